@@ -12,60 +12,65 @@
 
 class GfxTexture;
 
-class TDisplayHost {
- public:
-  virtual ~TDisplayHost() = default;
+class TDisplayHost
+{
+public:
+    virtual ~TDisplayHost() = default;
 
-  // --- host state ---
-  virtual uint32_t GetTime();                 // application milliseconds
-  virtual void Sleep(uint32_t ms);
-  virtual bool IsActive() { return true; }
-  // True while an activation change waits; *newState is the state it brings.
-  virtual bool GetPendingActivation(bool* newState) { (void)newState; return false; }
-  virtual bool IsSuspended() { return false; }  // deactivated while in full screen
-  virtual bool IsForeground() { return true; }
-  virtual bool HasPqSwitch() { return false; }  // "-pq=" on the command line
-  virtual bool IsEmbedded() { return false; }   // runs as a child of a portal page
-  virtual bool HasExternalParent() { return false; }
-  virtual bool IsExternalParentAlive() { return true; }
-  virtual bool IsZylomMode() { return false; }
-  virtual bool IsWindowsVistaOrLater() { return true; }
-  virtual float GetViewportScale() { return scale_; }
-  virtual void SetViewportScale(float s) { scale_ = s; }
-  virtual float GetStoredViewportScale() { return storedScale_; }
-  virtual void* GetMainWindow() { return nullptr; }  // the SDL_Window* the device presents into
-  virtual void SetDisplayModeChanged() {}
+    // --- host state ---
+    virtual uint32_t GetTime();  // application milliseconds
+    virtual void Sleep(uint32_t ms);
+    virtual bool IsActive() { return true; }
+    // True while an activation change waits; *newState is the state it brings.
+    virtual bool GetPendingActivation(bool* newState)
+    {
+        (void)newState;
+        return false;
+    }
+    virtual bool IsSuspended() { return false; }  // deactivated while in full screen
+    virtual bool IsForeground() { return true; }
+    virtual bool HasPqSwitch() { return false; }  // "-pq=" on the command line
+    virtual bool IsEmbedded() { return false; }   // runs as a child of a portal page
+    virtual bool HasExternalParent() { return false; }
+    virtual bool IsExternalParentAlive() { return true; }
+    virtual bool IsZylomMode() { return false; }
+    virtual bool IsWindowsVistaOrLater() { return true; }
+    virtual float GetViewportScale() { return scale_; }
+    virtual void SetViewportScale(float s) { scale_ = s; }
+    virtual float GetStoredViewportScale() { return storedScale_; }
+    virtual void* GetMainWindow() { return nullptr; }  // the SDL_Window* the device presents into
+    virtual void SetDisplayModeChanged() {}
 
-  // --- neighbours ---
-  virtual void ReleaseAllAssets();   // the asset manager's ReleaseAll
-  virtual void RestoreAllAssets();   // the asset manager's RestoreAll
-  virtual int GetAssetCount();
-  virtual void RunIdleTasks() {}     // one pass of the application task list
-  virtual void InvalidateWindows() {}
-  virtual bool HasWindowManager() { return false; }
-  virtual bool HoldsPresentation() { return false; }
-  virtual void ReapplyCursors() {}
-  virtual void InstallDefaultCursor() {}
-  virtual void ReportOutOfVideoMemory();  // default: the display handler's OutOfVideoMemory
-  virtual void ShowMessage(const char* text, const char* caption);
-  virtual void ExitProcess(int code);
-  virtual void PostQuit(int code);
+    // --- neighbours ---
+    virtual void ReleaseAllAssets();  // the asset manager's ReleaseAll
+    virtual void RestoreAllAssets();  // the asset manager's RestoreAll
+    virtual int GetAssetCount();
+    virtual void RunIdleTasks() {}  // one pass of the application task list
+    virtual void InvalidateWindows() {}
+    virtual bool HasWindowManager() { return false; }
+    virtual bool HoldsPresentation() { return false; }
+    virtual void ReapplyCursors() {}
+    virtual void InstallDefaultCursor() {}
+    virtual void ReportOutOfVideoMemory();  // default: the display handler's OutOfVideoMemory
+    virtual void ShowMessage(const char* text, const char* caption);
+    virtual void ExitProcess(int code);
+    virtual void PostQuit(int code);
 
-  // --- the drawing context ---
-  virtual bool IsDrawing() { return false; }
-  virtual bool Is2d() { return true; }
-  virtual bool Is3d() { return false; }
-  virtual void Begin2d() {}
-  virtual void End2d() {}
-  virtual void Begin3d() {}
-  virtual void End3d() {}
-  virtual GfxTexture* GetCurrentTexture() { return nullptr; }
-  virtual void SetCurrentTexture(GfxTexture* texture) { (void)texture; }
-  // The frame-capture texture, taken out of the context (null when none).
-  virtual GfxTexture* TakeCaptureTexture() { return nullptr; }
-  virtual void GiveBackCaptureTexture(GfxTexture* texture) { (void)texture; }
+    // --- the drawing context ---
+    virtual bool IsDrawing() { return false; }
+    virtual bool Is2d() { return true; }
+    virtual bool Is3d() { return false; }
+    virtual void Begin2d() {}
+    virtual void End2d() {}
+    virtual void Begin3d() {}
+    virtual void End3d() {}
+    virtual GfxTexture* GetCurrentTexture() { return nullptr; }
+    virtual void SetCurrentTexture(GfxTexture* texture) { (void)texture; }
+    // The frame-capture texture, taken out of the context (null when none).
+    virtual GfxTexture* TakeCaptureTexture() { return nullptr; }
+    virtual void GiveBackCaptureTexture(GfxTexture* texture) { (void)texture; }
 
- private:
-  float scale_ = 1.0f;
-  float storedScale_ = 1.0f;
+private:
+    float scale_ = 1.0f;
+    float storedScale_ = 1.0f;
 };
