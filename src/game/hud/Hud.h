@@ -143,7 +143,7 @@ public:
     // --- Read-outs, purchases and the shop buttons ---
     // Refreshes the read-outs: a text is rebuilt only when its value changed;
     // mana and workers every call.
-    void UpdateResourceTexts();
+    void UpdateResourceTexts() override;
     // Gives the text room for the icon as leading spaces, shows it and places
     // the icon in that room.
     void PlaceTextIcon(TMySpritePattern& icon, HudText& text, const TString& shown);

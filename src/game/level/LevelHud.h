@@ -60,6 +60,8 @@ public:
     virtual void UpdateClock() {}
     // The build tabs' new-draft marks, once the level's offers are read.
     virtual void InitDraftCounters() {}
+    // Rebuilds the money, mana, worker, goods and coverage read-outs.
+    virtual void UpdateResourceTexts() {}
     virtual void SetProfitBarComplete(bool complete) { (void)complete; }
     // 2 when the time ran out, 1 at least the expert time left, else 0.
     virtual int32_t GetTimeGrade() const { return 0; }
@@ -84,6 +86,9 @@ public:
     // ids into description indices once its descriptions are ordered).
     using TConditionVisitor = std::function<void(int32_t kind, int32_t stallKind, int32_t& stallId)>;
     virtual void VisitTaskConditions(const TConditionVisitor& visit) { (void)visit; }
+    // Orders the conditions by their keys (task, then condition), keeping
+    // equal keys in the order they were added.
+    virtual void SortTasks() {}
     // The level's tasks and how many of them are complete.
     virtual int32_t GetTaskCount() const { return 0; }
     virtual int32_t GetCompletedTaskCount() const { return 0; }
@@ -103,6 +108,9 @@ class ILevelHelper
 public:
     virtual ~ILevelHelper() = default;
 
+    // A level starts: the helper reads its part of the helper script for it
+    // and queues the level's time hints.
+    virtual void BeginLevel(int32_t levelNumber) { (void)levelNumber; }
     // The helper is active in this level.
     virtual bool IsActiveInLevel() const { return false; }
     // A tutorial part is shown.
