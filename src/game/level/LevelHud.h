@@ -89,6 +89,19 @@ public:
     // Orders the conditions by their keys (task, then condition), keeping
     // equal keys in the order they were added.
     virtual void SortTasks() {}
+    // One row of the intro card per task condition (at most four): its
+    // label, its target text, a third text (empty) and its star count.
+    struct TTaskRow
+    {
+        TString label;
+        TString target;
+        TString third;
+        int32_t stars = 0;
+    };
+    virtual std::vector<TTaskRow> GetTaskSummary() const { return {}; }
+    // The result screen's row thresholds "zl_level" and "zg_level".
+    virtual int32_t GetResultRowLow() const { return 0; }
+    virtual int32_t GetResultRowHigh() const { return 0; }
     // The level's tasks and how many of them are complete.
     virtual int32_t GetTaskCount() const { return 0; }
     virtual int32_t GetCompletedTaskCount() const { return 0; }
