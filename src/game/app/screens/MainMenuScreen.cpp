@@ -15,6 +15,7 @@
 #include "game/app/Player.h"
 #include "game/app/Res.h"
 #include "game/app/ScreenSize.h"
+#include "game/app/screens/FrontEndGroups.h"
 #include "graphics/DrawContext.h"
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
@@ -179,17 +180,10 @@ TWindow* TMainMenuScreen::Required(const char* name)
 
 std::vector<TString> TMainMenuScreen::GroupsFor(int users, int comicDue)
 {
-    std::vector<TString> groups = {"helper", "main_menu", "map", "core_audio", "window_audio"};
-    if (users == 0)
-    {
-        groups.push_back("comics_1");
-    }
-    else if (comicDue != -1)
-    {
-        groups.push_back("comics");
-        groups.push_back(TString::Format("comics_%d", comicDue));
-        groups.push_back(TString::Format("comics_%d_audio", comicDue));
-    }
+    // Before any profile the story's first comics is loaded with the menu.
+    if (users != 0) return FrontEndGroups(comicDue);
+    std::vector<TString> groups = FrontEndGroups(-1);
+    groups.push_back("comics_1");
     return groups;
 }
 
