@@ -7,6 +7,7 @@
 #include "game/app/controls/CustomSlider.h"
 #include "game/app/controls/CustomTextEdit.h"
 #include "game/app/controls/CustomWindow.h"
+#include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/CreditsScreen.h"
 #include "game/app/screens/HelpScreen.h"
 #include "game/app/screens/LoadScreen.h"
@@ -32,7 +33,7 @@ const std::vector<TWindowTypeRow>& WindowTypeTable()
         {"MapScreen", nullptr},
         {"LoadScreen", TLoadScreen::ClassId()},
         {"OptionsScreen", TOptionsScreen::ClassId()},
-        {"ComicsScreen", nullptr},
+        {"ComicsScreen", TComicsScreen::ClassId()},
         {"ProfileScreen", TProfileScreen::ClassId()},
         {"IntroScreen", nullptr},
         {"CreditsScreen", TCreditsScreen::ClassId()},

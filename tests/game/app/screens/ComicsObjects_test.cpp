@@ -210,9 +210,13 @@ TEST_F(ComicsObjectsTest, BadTablesAreSkippedAndLogged)
         EXPECT_EQ(names, c.names) << c.what;
         const std::string log = assets_.NewLog();
         if (c.logged == nullptr)
+        {
             EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.what << ": " << log;
+        }
         else
+        {
             EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        }
     }
     // The one action that is a table is kept.
     Build("o = { action = { 'move', { 'z', 3 } } }");
