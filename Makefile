@@ -35,16 +35,18 @@ tsan: deps
 	@cmake --build --preset tsan -j $(JOBS) --target sound_stress_SoundStress_test services_stress_HttpStress_test script_stress_ScriptObjectStress_test
 	@ctest --preset tsan
 
-# Regenerates every committed picture, sound and particle file from art/
+# Regenerates every committed picture, sound, particle file and level script
+# from art/
 # (pictures need rsvg-convert, which tools/render-art.sh installs when
 # missing).
 content: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target orvelle-synth orvelle-psi
+	@cmake --build --preset release -j $(JOBS) --target orvelle-synth orvelle-psi orvelle-levels
 	@./tools/render-art.sh
 	@./tools/synth-audio.sh build/release/orvelle-synth
 	@./tools/make-particles.sh build/release/orvelle-psi
 	@./tools/make-animations.sh
+	@./tools/make-levels.sh build/release/orvelle-levels
 
 clean:
 	rm -rf build

@@ -18,7 +18,9 @@
 
 #include "core/FileTestSupport.h"
 #include "core/StringTable.h"
+#include "core/AssetIndex.h"
 #include "graphics/ImageDecoder.h"
+#include "levels/LevelWriter.h"
 #include "psi/ParticleDescription.h"
 #include "sound/OggDataSource.h"
 #include "synth/SynthRender.h"
@@ -214,6 +216,49 @@ TEST_F(ContentTest, EveryParticleFileIsWrittenFromItsDescription)
     // The cursor trail's file and picture.
     EXPECT_TRUE(fs::exists(kRoot / "assets/images/core/particle/mouse_move.psi"));
     EXPECT_TRUE(fs::exists(kRoot / "assets/images/core/particle/mouse_move.png"));
+}
+
+// orvelle-levels writes every committed level script again byte for byte,
+// every description passes the tool's checks, and every shipped level has
+// its description.
+TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(kRoot);
+    ClearAssetIndex();
+    ScanAssetFolder("assets", "");
+    SLevelRules rules;
+    std::string error;
+    ASSERT_TRUE(LoadLevelRules(rules, error)) << error;
+    std::set<std::string> described;
+    for (const auto& entry : fs::directory_iterator(kRoot / "art" / "levels"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        SLevelDescription level;
+        TLevelError fault;
+        ASSERT_TRUE(ReadLevelDescription(entry.path().string(), (kRoot / "art/levels/templates").string(), level,
+                                         fault))
+            << fault.Text();
+        EXPECT_EQ(entry.path().filename().string(), "level_" + std::to_string(level.level) + ".txt");
+        for (const std::string& f : CheckLevel(level, rules)) ADD_FAILURE() << f;
+        SLevelTexts texts;
+        ASSERT_TRUE(BuildLevelTexts(level, texts));
+        const std::pair<const char*, const std::string*> files[] = {
+            {"info", &texts.info}, {"gr", &texts.layout}, {"pass", &texts.pass}};
+        for (const auto& [part, bytes] : files)
+        {
+            const fs::path script = LevelOutputName((kRoot / "assets/scripts/levels").string(), level.level, part);
+            described.insert(script.filename().string());
+            ASSERT_TRUE(fs::exists(script)) << script << " not written: run make content";
+            EXPECT_EQ(ReadAll(script), *bytes) << script << " differs from its description: run make content";
+        }
+    }
+    EXPECT_GE(described.size(), 3u);
+    for (const auto& entry : fs::directory_iterator(kRoot / "assets" / "scripts" / "levels"))
+        EXPECT_EQ(described.count(entry.path().filename().string()), 1u)
+            << entry.path().filename() << " has no description under art/levels/";
+    fs::current_path(before);
 }
 
 // The files the start-up and its first screens load by these names.

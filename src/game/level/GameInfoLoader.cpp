@@ -106,3 +106,11 @@ void TGameLogic::LoadGameInfo()
     if (auto table = script.Table("gGameObjectCommon")) ReadCommon(script, *table, common_);
     ReadGameCaptions(script, false);
 }
+
+SGameObjectCommon ReadGameObjectCommon()
+{
+    SGameObjectCommon common;
+    TLevelScript script(kGameInfoFile);
+    if (auto table = script.Table("gGameObjectCommon")) ReadCommon(script, *table, common);
+    return common;
+}

@@ -77,6 +77,10 @@ struct SGameObjectCommon
     SLuckyBubble luckyBubble;
 };
 
+// The "gGameObjectCommon" table of the game's info script alone, read as the
+// level logic reads it (for the level tools and checks, which need no level).
+SGameObjectCommon ReadGameObjectCommon();
+
 // The caption of a won level ("gGameOverText" of the game's info script).
 struct SGameOverCaption
 {

@@ -1,0 +1,241 @@
+// orvelle-levels: descriptions and templates read (and faulty ones refused
+// with their line), the checks refusing a level that cannot be played, and
+// the run writing only what changed.
+#include "levels/LevelWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "core/AssetIndex.h"
+#include "core/FileTestSupport.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = ORVELLE_SOURCE_DIR;
+
+// A small template: a 4-cell-wide road along row 30, one customer entry on
+// the right, one monster entry on the left and two slots above the road.
+std::string Template(const std::string& wall = "")
+{
+    std::string t = "# test meadow\nlocation = 2\ncustomer = 790 305\nmonster = 10 305\n"
+                    "element = 0 location_2:images/game_logic/location_2/fon 400 300 0 0 0\n"
+                    "slot = 200 260 location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0 "
+                    "location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0\n"
+                    "slot = 500 260 location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1 "
+                    "location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1\n";
+    for (int row = 0; row < 60; ++row)
+    {
+        std::string cells(40, row >= 20 && row <= 34 ? '.' : '#');
+        if (!wall.empty() && row >= 20 && row <= 34) cells[20] = '#';
+        t += "grid = " + cells + "\n";
+    }
+    return t;
+}
+
+const char kDescription[] = "level = 7\ntitle = a test\nlayout = road\nopen = 1\nstall = 2 1 0 0 0\n"
+                            "time = 6:00\nexpert = 4:30\ngold = 1000\nmana = 100\nworkers = 2\n"
+                            "land_worker = 1\nland_mana = 40\n"
+                            "task = 1-0 0 2000\ntask = 1-1 5 1 1 0\n"
+                            "trade = time_break=60000 time_pay=8000\nattr = -\n"
+                            "wave = 0 60000 10000 0 50 100 10 5000 -1\n"
+                            "price = 20\ninterval = 3000\nweights = 60 40\n";
+
+class LevelToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::current_path(kRoot);
+        ClearAssetIndex();
+        ScanAssetFolder("assets", "");
+        std::string error;
+        ASSERT_TRUE(LoadLevelRules(rules_, error)) << error;
+    }
+    void TearDown() override { fs::current_path(tree_.Root()); }
+
+    bool Parse(const std::string& text, const std::string& templateText, SLevelDescription& out, TLevelError& error)
+    {
+        return ParseLevelDescription(text, "level.txt",
+                                     [&](const std::string& name, std::string& t) {
+                                         if (name != "road") return false;
+                                         t = templateText;
+                                         return true;
+                                     },
+                                     out, error);
+    }
+
+    filetest::TempTree tree_;
+    SLevelRules rules_;
+};
+
+TEST_F(LevelToolTest, RulesComeFromTheGamesScripts)
+{
+    EXPECT_EQ(rules_.stalls[1].size(), 7u);
+    EXPECT_FALSE(rules_.stalls[1][0].rightSide);
+    EXPECT_TRUE(rules_.stalls[1][1].rightSide);
+    EXPECT_TRUE(rules_.stalls[1][1].secondPlaces);
+    EXPECT_EQ(rules_.monsters.size(), 3u);
+    EXPECT_EQ(rules_.monsters[1].actionId, 0);
+    EXPECT_EQ(rules_.customerTypes, 2);
+    EXPECT_EQ(rules_.common.passCnt, 2);
+}
+
+TEST_F(LevelToolTest, ADescriptionGivesTheThreeScripts)
+{
+    SLevelDescription level;
+    TLevelError error;
+    ASSERT_TRUE(Parse(kDescription, Template(), level, error)) << error.Text();
+    EXPECT_TRUE(CheckLevel(level, rules_).empty());
+    SLevelTexts texts;
+    ASSERT_TRUE(BuildLevelTexts(level, texts));
+    const std::string info = texts.info;
+    EXPECT_EQ(info.rfind("-- Level 7: a test (location 2).\n\n", 0), 0u) << info;
+    EXPECT_NE(info.find("Trade =\n{\n\t{ time_break = 60000, time_pay = 8000 },\n}\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bonus =\n{\n}\n"), std::string::npos);
+    EXPECT_NE(info.find("Attr =\n{\n\t{},\n}\n"), std::string::npos);
+    EXPECT_NE(info.find("\ttime_min = 6,\n\ttime_sec = 0,\n\ttime_exp_min = 4,\n\ttime_exp_sec = 30,\n"),
+              std::string::npos);
+    EXPECT_NE(info.find("\t\t{0, 2000, \"1-0\"},\n\t\t{5, 1, 1, 0, \"1-1\"},\n"), std::string::npos);
+    EXPECT_EQ(info.find("Story"), std::string::npos);
+    EXPECT_NE(info.find("\t{0, 60000, 10000, 0, 50, 100, 10, 5000, -1},\n"), std::string::npos);
+    EXPECT_NE(info.find("\tprice = 20,\n\ttime = 3000,\n\tprob = {60, 40},\n}\n"), std::string::npos);
+    // The layout: the slots' access and the standing stall from the description.
+    EXPECT_NE(texts.layout.find("\t{200,260,\"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0\","
+                                "\"location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0\",1},\n"),
+              std::string::npos)
+        << texts.layout;
+    EXPECT_NE(texts.layout.find("fun_slot_1\",0,1,0,0,0},\n"), std::string::npos);
+    EXPECT_NE(texts.layout.find("Resources=\n{\n\t\"location_2\",\n"), std::string::npos);
+    // The walk grid: row 19 blocked, row 20 free.
+    std::istringstream rows(texts.pass);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(rows, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 63u);
+    EXPECT_EQ(lines[2 + 19].substr(0, 5), "\t{1,1");
+    EXPECT_EQ(lines[2 + 20].substr(0, 5), "\t{0,0");
+}
+
+// Each fault names its rule; the tool writes nothing for such a level.
+TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string from;
+        std::string to;
+        bool wall;
+        const char* rule;
+    };
+    const SCase cases[] = {
+        {"a wall between the entries and the slots", "", "", true, "reach:"},
+        {"a task naming a stall not offered", "task = 1-1 5 1 1 0", "task = 1-1 5 1 1 3", false, "task:"},
+        {"a task naming a draft without access", "trade = time_break=60000 time_pay=8000",
+         "trade = time_break=60000 time_pay=8000\ntrade = is_draft=1\ntask = 2-0 8 1 1 1", false, "task:"},
+        {"a wave with spread 0", "60000 10000 0", "60000 0 0", false, "wave:"},
+        {"a wave from an entry the layout lacks", "60000 10000 0 50", "60000 10000 1 50", false, "wave:"},
+        {"a monster type without a script", "wave = 0", "wave = 9", false, "wave:"},
+        {"a customer weight of 0", "weights = 60 40", "weights = 60 0", false, "customer:"},
+        {"more weights than customer types", "weights = 60 40", "weights = 60 40 10", false, "customer:"},
+        {"a price of 0", "price = 20", "price = 0", false, "customer:"},
+        {"no task", "task = 1-0 0 2000\ntask = 1-1 5 1 1 0\n", "", false, "task:"},
+        {"a standing stall the info has no entry for", "stall = 2 1 0 0 0", "stall = 2 0 3 0 0", false, "stalls:"},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string text = kDescription;
+        if (!c.from.empty())
+        {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, c.from.size(), c.to);
+        }
+        SLevelDescription level;
+        TLevelError error;
+        ASSERT_TRUE(Parse(text, Template(c.wall ? "wall" : ""), level, error)) << c.what << ": " << error.Text();
+        const std::vector<std::string> faults = CheckLevel(level, rules_);
+        ASSERT_FALSE(faults.empty()) << c.what;
+        EXPECT_EQ(faults[0].rfind(c.rule, 0), 0u) << c.what << ": " << faults[0];
+    }
+}
+
+TEST_F(LevelToolTest, FaultyDescriptionsAreRefusedWithTheirLine)
+{
+    struct SCase
+    {
+        std::string from;
+        std::string to;
+        int line;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"level = 7", "level = 61", 1, "the level is 1 to 60"},
+        {"level = 7", "level = 7\nlevel = 8", 2, "given twice"},
+        {"open = 1", "open = 3", 4, "no slot 3"},
+        {"stall = 2 1 0 0 0", "stall = 2 1 0 5 0", 5, "level 0 to 3"},
+        {"time = 6:00", "time = 6", 6, "minutes and seconds"},
+        {"gold = 1000", "gold = lots", 8, "not a whole number"},
+        {"task = 1-0 0 2000", "task = 10 0 2000", 13, "task key"},
+        {"attr = -", "attr = time_run=5", 16, "unknown stall setting"},
+        {"attr = -", "attr = fest_time_do=5", 16, "festivals belong to bonus stalls"},
+        {"wave = 0 60000", "wave = 60000", 17, "takes 9 numbers"},
+        {"price = 20", "cost = 20", 18, "unknown name"},
+        {"weights = 60 40\n", "", 0, "\"weights\" is missing"},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string text = kDescription;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        SLevelDescription level;
+        TLevelError error;
+        EXPECT_FALSE(Parse(text, Template(), level, error)) << c.to;
+        EXPECT_EQ(error.line, c.line) << c.to << ": " << error.Text();
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.Text();
+    }
+    // Template faults name the template's file.
+    SLevelDescription level;
+    TLevelError error;
+    std::string bad = Template();
+    bad.replace(bad.rfind("grid = "), 47, "grid = ....");
+    EXPECT_FALSE(Parse(kDescription, bad, level, error));
+    EXPECT_EQ(error.file, "road.txt");
+    EXPECT_NE(error.message.find("40 cells"), std::string::npos) << error.Text();
+    EXPECT_FALSE(Parse(kDescription, "location = 5\n", level, error));
+    EXPECT_NE(error.message.find("0 to 4"), std::string::npos) << error.Text();
+    EXPECT_FALSE(Parse(kDescription, Template() + "grid = " + std::string(40, '.') + "\n", level, error));
+    EXPECT_NE(error.message.find("60 rows"), std::string::npos) << error.Text();
+}
+
+// A run writes the three files, a second run none; a refused level leaves
+// the earlier files as they were.
+TEST_F(LevelToolTest, RunWritesOnlyWhatChanged)
+{
+    const fs::path art = tree_.Root() / "art";
+    const fs::path out = tree_.Root() / "out";
+    tree_.Write("art/templates/road.txt", Template());
+    tree_.Write("art/level_7.txt", kDescription);
+    std::ostringstream said;
+    std::ostringstream err;
+    ASSERT_EQ(RunLevels((art / "level_7.txt").string(), out.string(), rules_, said, err), 0) << err.str();
+    EXPECT_EQ(said.str(), "wrote " + (out / "level_7_info.lua").string() + "\nwrote " +
+                              (out / "level_7_gr.lua").string() + "\nwrote " + (out / "level_7_pass.lua").string() +
+                              "\n");
+    said.str("");
+    ASSERT_EQ(RunLevels((art / "level_7.txt").string(), out.string(), rules_, said, err), 0);
+    EXPECT_EQ(said.str(), "");
+    const std::string before = filetest::ReadAll(out / "level_7_info.lua");
+    std::string faulty = kDescription;
+    faulty.replace(faulty.find("price = 20"), 10, "price = 0");
+    tree_.Write("art/level_7.txt", faulty);
+    EXPECT_EQ(RunLevels((art / "level_7.txt").string(), out.string(), rules_, said, err), 1);
+    EXPECT_NE(err.str().find("customer: price 0"), std::string::npos) << err.str();
+    EXPECT_EQ(filetest::ReadAll(out / "level_7_info.lua"), before);
+}
+
+}  // namespace

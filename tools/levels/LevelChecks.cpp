@@ -1,0 +1,239 @@
+// The level checks and the rules they read from the game's scripts.
+#include "levels/LevelChecks.h"
+
+#include <set>
+
+#include "core/FileNames.h"
+#include "game/level/LevelObjects.h"
+#include "game/level/LevelScript.h"
+#include "script/LuaTable.h"
+
+namespace
+{
+
+const char* const kKindNames[3] = {"attraction", "trade stall", "bonus stall"};
+const char* const kStallFiles[3] = {"scripts/game_logic/attr/attr_%d.lua", "scripts/game_logic/stall/stall_%d.lua",
+                                    "scripts/game_logic/bonus/bonus_%d.lua"};
+
+std::string CellText(TGridCell c)
+{
+    return "cell " + std::to_string(c.column) + "," + std::to_string(c.row);
+}
+
+// A description the level offers: it has an entry, and is no draft the
+// player cannot buy.
+bool Offered(const SLevelDescription& level, int kind, int32_t number)
+{
+    if (kind < 0 || kind > 2 || number < 0) return false;
+    const auto& entries = level.stalls[static_cast<size_t>(kind)];
+    if (static_cast<size_t>(number) >= entries.size()) return false;
+    bool draft = false;
+    bool access = false;
+    for (const auto& [key, value] : entries[static_cast<size_t>(number)].values)
+    {
+        if (key == "is_draft") draft = value != 0;
+        if (key == "is_draft_access") access = value != 0;
+    }
+    return !draft || access;
+}
+
+// The cells a walker heads for at a stall of the description on the slot:
+// the entrance and the ends of the service places' ways in and out.
+std::vector<TGridCell> StallCells(const SGameObjectCommon& common, const TLevelLayout::SSlotRow& slot,
+                                  const SLevelRules::SStall& stall, bool placesToo)
+{
+    const TGridCell cell = WalkGrid::PixelToCell(slot.x, slot.y);
+    const TPoint offset = stall.rightSide ? common.rightEntry : common.leftEntry;
+    const TGridCell entrance{cell.column + offset.x, cell.row + offset.y};
+    std::vector<TGridCell> cells = {entrance};
+    if (!placesToo) return cells;
+    using C = SGameObjectCommon;
+    const int32_t in = stall.secondPlaces ? (stall.rightSide ? C::kRightStallIn : C::kLeftStallIn)
+                                          : (stall.rightSide ? C::kRightHouseIn : C::kLeftHouseIn);
+    for (int32_t list : {in, in + 1})
+        for (const auto& path : common.paths[static_cast<size_t>(list)])
+            if (!path.empty())
+                cells.push_back({entrance.column + path.back().x, entrance.row + path.back().y});
+    return cells;
+}
+
+}  // namespace
+
+bool LoadLevelRules(SLevelRules& rules, std::string& error)
+{
+    rules = SLevelRules();
+    rules.common = ReadGameObjectCommon();
+    if (rules.common.paths[SGameObjectCommon::kRightHouseIn].empty())
+    {
+        error = "scripts/game_logic/game_logic_info.lua: no service places";
+        return false;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        for (int n = 0;; ++n)
+        {
+            const TString file = TString::Format(kStallFiles[kind], n);
+            if (!FileExists(file)) break;
+            TLevelScript script(file);
+            auto main = script.Table("Main");
+            if (!main)
+            {
+                error = std::string(file.CStr()) + ": no Main table";
+                return false;
+            }
+            SLevelRules::SStall stall;
+            stall.rightSide = levelscript::Flag(*main, "is_right_side");
+            stall.secondPlaces = kind == 1 && levelscript::Int(*main, "trade_type") != 0;
+            rules.stalls[static_cast<size_t>(kind)].push_back(stall);
+        }
+    }
+    for (int n = 0;; ++n)
+    {
+        const TString file = TString::Format("scripts/game_logic/monsters/monster_%d.lua", n);
+        if (!FileExists(file)) break;
+        TLevelScript script(file);
+        auto main = script.Table("Main");
+        if (!main)
+        {
+            error = std::string(file.CStr()) + ": no Main table";
+            return false;
+        }
+        SLevelRules::SMonster monster;
+        monster.actionId = levelscript::Int(*main, "action_id", 1);
+        monster.flyer = levelscript::Int(*main, "move_type") == 1;
+        rules.monsters.push_back(monster);
+    }
+    while (FileExists(TString::Format("scripts/game_logic/customers/customer_%d.lua", rules.customerTypes)))
+        ++rules.customerTypes;
+    if (rules.stalls[1].empty() || rules.monsters.empty() || rules.customerTypes == 0)
+    {
+        error = "the game's stall, monster and customer scripts are not found";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevelRules& rules)
+{
+    std::vector<std::string> faults;
+    const auto fault = [&](const std::string& rule, const std::string& what) { faults.push_back(rule + ": " + what); };
+
+    // Clock and money.
+    if (level.timeMin * 60 + level.timeSec <= 0) fault("clock", "the level has no time");
+    if (level.gold < 0 || level.mana < 0 || level.workers < 0) fault("stock", "a negative starting stock");
+
+    // Descriptions: every entry has its file.
+    for (int kind = 0; kind < 3; ++kind)
+        if (level.stalls[static_cast<size_t>(kind)].size() > rules.stalls[static_cast<size_t>(kind)].size())
+            fault("stalls", std::string("more ") + kKindNames[kind] + " entries than descriptions");
+
+    // Tasks name offered descriptions.
+    for (const STaskCondition& task : level.tasks)
+    {
+        const int32_t kind = task.values[0];
+        if (kind < 0 || kind > 12)
+        {
+            fault("task", task.key + " has no condition kind " + std::to_string(kind));
+            continue;
+        }
+        const bool namesStall = kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 10 || kind == 11;
+        if (!namesStall) continue;
+        const int32_t stallKind = task.values.size() > 2 ? task.values[2] : -1;
+        const int32_t number = task.values.size() > 3 ? task.values[3] : -1;
+        if (!Offered(level, stallKind, number))
+            fault("task", task.key + " names a stall description the level does not offer (kind " +
+                              std::to_string(stallKind) + ", number " + std::to_string(number) + ")");
+    }
+    if (level.tasks.empty()) fault("task", "the level has no task");
+
+    // Waves.
+    for (size_t i = 0; i < level.waves.size(); ++i)
+    {
+        const auto& w = level.waves[i];
+        const std::string name = "wave " + std::to_string(i + 1);
+        if (w[0] < 0 || static_cast<size_t>(w[0]) >= rules.monsters.size())
+            fault("wave", name + " has no monster type " + std::to_string(w[0]));
+        if (w[2] <= 0) fault("wave", name + " has spread " + std::to_string(w[2]) + "; it must be above 0");
+        if (w[1] < 0) fault("wave", name + " comes before the level starts");
+        if (w[3] < 0 || static_cast<size_t>(w[3]) >= level.layout.monsterEntries.size())
+            fault("wave", name + " uses monster entry " + std::to_string(w[3]) + ", which the layout lacks");
+    }
+
+    // Customers.
+    if (level.price <= 0) fault("customer", "price " + std::to_string(level.price) + "; it must be above 0");
+    if (level.interval <= 0) fault("customer", "interval " + std::to_string(level.interval) + "; it must be above 0");
+    if (level.weights.size() > static_cast<size_t>(rules.customerTypes))
+        fault("customer", "more weights than customer types");
+    for (size_t i = 0; i < level.weights.size(); ++i)
+        if (level.weights[i] <= 0)
+            fault("customer", "customer type " + std::to_string(i) + " has weight " +
+                                  std::to_string(level.weights[i]) + "; it must be above 0");
+    if (level.layout.customerEntries.empty()) fault("reach", "the layout has no customer entry");
+
+    // Stalls standing from the start are offered by the level info.
+    for (size_t i = 0; i < level.layout.slots.size(); ++i)
+    {
+        const auto& slot = level.layout.slots[i];
+        if (slot.hasStall &&
+            static_cast<size_t>(slot.stallNumber) >= level.stalls[static_cast<size_t>(slot.stallKind)].size())
+            fault("stalls", "slot " + std::to_string(i + 1) + " stands a " + kKindNames[slot.stallKind] + " " +
+                                std::to_string(slot.stallNumber) + " the level info has no entry for");
+    }
+
+    // Reachability, on the grid as the level has it: the slots' footprints
+    // blocked.
+    WalkGrid grid = level.grid;
+    for (const auto& slot : level.layout.slots)
+    {
+        const TGridCell cell = WalkGrid::PixelToCell(slot.x, slot.y);
+        BlockSlotFootprint(grid, cell.column, cell.row, rules.common);
+    }
+    // The descriptions the level may put on a slot, by kind.
+    std::vector<std::pair<int, SLevelRules::SStall>> offered;
+    for (int kind = 0; kind < 3; ++kind)
+        for (size_t n = 0; n < level.stalls[static_cast<size_t>(kind)].size(); ++n)
+            if (n < rules.stalls[static_cast<size_t>(kind)].size() && Offered(level, kind, static_cast<int32_t>(n)))
+                offered.emplace_back(kind, rules.stalls[static_cast<size_t>(kind)][n]);
+    for (size_t i = 0; i < level.layout.slots.size(); ++i)
+        if (level.layout.slots[i].hasStall)
+        {
+            const auto& slot = level.layout.slots[i];
+            const auto& files = rules.stalls[static_cast<size_t>(slot.stallKind)];
+            if (static_cast<size_t>(slot.stallNumber) < files.size())
+                offered.emplace_back(slot.stallKind, files[static_cast<size_t>(slot.stallNumber)]);
+        }
+
+    std::set<std::string> reported;
+    const auto reach = [&](const std::string& who, TGridCell from, TGridCell to, size_t slotIndex) {
+        const TPathResult path = grid.GetPath(from, to);
+        if (path.Ok()) return;
+        const std::string line = who + " at " + CellText(from) + " cannot reach slot " + std::to_string(slotIndex + 1) +
+                                 " (" + CellText(to) + "): " + PathErrorMessage(path.error);
+        if (reported.insert(line).second) fault("reach", line);
+    };
+    for (size_t i = 0; i < level.layout.slots.size(); ++i)
+    {
+        const auto& slot = level.layout.slots[i];
+        if (slot.firstImage.IsEmpty()) continue;  // nothing is built there
+        for (const auto& [kind, stall] : offered)
+        {
+            // Customers come to attractions and trade stalls; couriers walk
+            // in from the same entries to every stall.
+            for (const TGridCell entry : level.layout.customerEntries)
+                for (const TGridCell to : StallCells(rules.common, slot, stall, true))
+                    reach("customer entry", entry, to, i);
+            std::set<int32_t> entries;
+            for (const auto& w : level.waves)
+            {
+                if (w[0] < 0 || static_cast<size_t>(w[0]) >= rules.monsters.size()) continue;
+                const SLevelRules::SMonster& monster = rules.monsters[static_cast<size_t>(w[0])];
+                if (monster.flyer || (monster.actionId == 0 && kind != 1)) continue;
+                if (w[3] < 0 || static_cast<size_t>(w[3]) >= level.layout.monsterEntries.size()) continue;
+                if (!entries.insert(w[3]).second) continue;
+                reach("monster entry", level.layout.monsterEntries[static_cast<size_t>(w[3])],
+                      StallCells(rules.common, slot, stall, false)[0], i);
+            }
+        }
+    }
+    return faults;
+}
