@@ -1,6 +1,7 @@
 // The level checks and the rules they read from the game's scripts.
 #include "levels/LevelChecks.h"
 
+#include <functional>
 #include <set>
 
 #include "core/FileNames.h"
@@ -68,12 +69,13 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error)
         error = "scripts/game_logic/game_logic_info.lua: no service places";
         return false;
     }
-    for (int kind = 0; kind < 3; ++kind)
-    {
+    // Each numbered script of a pattern in turn, up to the first missing one;
+    // false when one has no Main table.
+    const auto eachMain = [&error](const char* pattern, const std::function<void(const TLuaTable&)>& read) {
         for (int n = 0;; ++n)
         {
-            const TString file = TString::Format(kStallFiles[kind], n);
-            if (!FileExists(file)) break;
+            const TString file = TString::Format(pattern, n);
+            if (!FileExists(file)) return true;
             TLevelScript script(file);
             auto main = script.Table("Main");
             if (!main)
@@ -81,28 +83,26 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error)
                 error = std::string(file.CStr()) + ": no Main table";
                 return false;
             }
-            SLevelRules::SStall stall;
-            stall.rightSide = levelscript::Flag(*main, "is_right_side");
-            stall.secondPlaces = kind == 1 && levelscript::Int(*main, "trade_type") != 0;
-            rules.stalls[static_cast<size_t>(kind)].push_back(stall);
+            read(*main);
         }
-    }
-    for (int n = 0;; ++n)
+    };
+    for (int kind = 0; kind < 3; ++kind)
     {
-        const TString file = TString::Format("scripts/game_logic/monsters/monster_%d.lua", n);
-        if (!FileExists(file)) break;
-        TLevelScript script(file);
-        auto main = script.Table("Main");
-        if (!main)
-        {
-            error = std::string(file.CStr()) + ": no Main table";
-            return false;
-        }
-        SLevelRules::SMonster monster;
-        monster.actionId = levelscript::Int(*main, "action_id", 1);
-        monster.flyer = levelscript::Int(*main, "move_type") == 1;
-        rules.monsters.push_back(monster);
+        const bool ok = eachMain(kStallFiles[kind], [&](const TLuaTable& main) {
+            SLevelRules::SStall stall;
+            stall.rightSide = levelscript::Flag(main, "is_right_side");
+            stall.secondPlaces = kind == 1 && levelscript::Int(main, "trade_type") != 0;
+            rules.stalls[static_cast<size_t>(kind)].push_back(stall);
+        });
+        if (!ok) return false;
     }
+    const bool ok = eachMain("scripts/game_logic/monsters/monster_%d.lua", [&](const TLuaTable& main) {
+        SLevelRules::SMonster monster;
+        monster.actionId = levelscript::Int(main, "action_id", 1);
+        monster.flyer = levelscript::Int(main, "move_type") == 1;
+        rules.monsters.push_back(monster);
+    });
+    if (!ok) return false;
     while (FileExists(TString::Format("scripts/game_logic/customers/customer_%d.lua", rules.customerTypes)))
         ++rules.customerTypes;
     if (rules.stalls[1].empty() || rules.monsters.empty() || rules.customerTypes == 0)

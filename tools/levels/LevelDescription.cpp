@@ -10,6 +10,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "synth/Synth.h"
+
 namespace
 {
 
@@ -34,17 +36,6 @@ std::vector<std::string> Words(const std::string& text)
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
     return words;
-}
-
-bool ParseInt(const std::string& word, int32_t& out)
-{
-    if (word.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int32_t>(v);
-    return true;
 }
 
 // "name = value" lines; blank lines and lines starting with '#' skipped.
@@ -127,7 +118,7 @@ public:
         for (const std::string& w : words)
         {
             int32_t v = 0;
-            if (!ParseInt(w, v)) return Fail(l.number, "\"" + w + "\" is not a whole number");
+            if (!ParseWholeNumber(w, v)) return Fail(l.number, "\"" + w + "\" is not a whole number");
             out.push_back(v);
         }
         return true;
@@ -148,8 +139,8 @@ public:
         const size_t colon = l->value.find(':');
         int32_t m = 0;
         int32_t s = 0;
-        if (colon == std::string::npos || !ParseInt(l->value.substr(0, colon), m) ||
-            !ParseInt(l->value.substr(colon + 1), s) || m < 0 || s < 0 || s > 59 ||
+        if (colon == std::string::npos || !ParseWholeNumber(l->value.substr(0, colon), m) ||
+            !ParseWholeNumber(l->value.substr(colon + 1), s) || m < 0 || s < 0 || s > 59 ||
             l->value.size() - colon != 3)
             return Fail(l->number, "\"" + name + "\" takes minutes and seconds, as 8:00");
         minutes = m;
@@ -208,7 +199,7 @@ bool ReadTemplate(const std::string& text, const std::string& file, SLevelDescri
         int32_t value = 0;
         for (size_t i : {0u, 2u, 3u, 4u, 5u, 6u})
         {
-            if (!ParseInt(words[i], value))
+            if (!ParseWholeNumber(words[i], value))
                 return r.Fail(l->number, "\"" + words[i] + "\" is not a whole number"), fail();
             n.push_back(value);
         }
@@ -229,7 +220,7 @@ bool ReadTemplate(const std::string& text, const std::string& file, SLevelDescri
         const std::vector<std::string> words = Words(l->value);
         if (words.size() != 4) return r.Fail(l->number, "a slot takes x, y and two pictures"), fail();
         TLevelLayout::SSlotRow row;
-        if (!ParseInt(words[0], row.x) || !ParseInt(words[1], row.y) || row.x < 0 || row.x >= 800 || row.y < 0 ||
+        if (!ParseWholeNumber(words[0], row.x) || !ParseWholeNumber(words[1], row.y) || row.x < 0 || row.x >= 800 || row.y < 0 ||
             row.y >= 600)
             return r.Fail(l->number, "a slot lies inside the 800 x 600 map"), fail();
         std::string first;
@@ -361,7 +352,7 @@ bool ParseLevelDescription(const std::string& text, const std::string& name,
         for (size_t i = 1; i < words.size(); ++i)
         {
             int32_t value = 0;
-            if (!ParseInt(words[i], value))
+            if (!ParseWholeNumber(words[i], value))
                 return r.Fail(l->number, "\"" + words[i] + "\" is not a whole number"), fail();
             task.values.push_back(value);
         }
@@ -381,7 +372,7 @@ bool ParseLevelDescription(const std::string& text, const std::string& name,
                 {
                     const size_t eq = w.find('=');
                     int32_t value = 0;
-                    if (eq == std::string::npos || !ParseInt(w.substr(eq + 1), value))
+                    if (eq == std::string::npos || !ParseWholeNumber(w.substr(eq + 1), value))
                         return r.Fail(l->number, "\"" + w + "\" is not name=number"), fail();
                     const std::string key = w.substr(0, eq);
                     const auto& names = StallSettingNames();
@@ -413,7 +404,7 @@ bool ParseLevelDescription(const std::string& text, const std::string& name,
               std::tuple{finish, &out.finishCharacter, &out.finishText}})
         {
             const std::vector<std::string> words = Words(line->value);
-            if (words.size() != 2 || !ParseInt(words[0], *character))
+            if (words.size() != 2 || !ParseWholeNumber(words[0], *character))
                 return r.Fail(line->number, "\"" + line->name + "\" takes a character and a label"), fail();
             if (!r.Name(*line, words[1], *label)) return fail();
         }

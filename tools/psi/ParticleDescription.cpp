@@ -14,17 +14,6 @@
 namespace
 {
 
-bool ParseInt(const std::string& word, int32_t& out)
-{
-    if (word.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 bool ParseFloat(const std::string& word, float& out)
 {
     if (word.empty()) return false;
@@ -52,7 +41,7 @@ bool Points(const std::vector<std::string>& words, std::vector<SParticlePoint>& 
     for (size_t i = 0; i < words.size(); i += 2)
     {
         SParticlePoint p;
-        if (!ParseInt(words[i], p.x) || !ParseInt(words[i + 1], p.y)) return false;
+        if (!ParseWholeNumber(words[i], p.x) || !ParseWholeNumber(words[i + 1], p.y)) return false;
         points.push_back(p);
     }
     return true;
@@ -66,7 +55,7 @@ bool ParseRecord(const std::string& name, const std::vector<std::string>& words,
     {
         int32_t v;
         why = "takes 0 or 1";
-        if (words.size() != 1 || !ParseInt(words[0], v) || (v != 0 && v != 1)) return false;
+        if (words.size() != 1 || !ParseWholeNumber(words[0], v) || (v != 0 && v != 1)) return false;
         file.blend = v != 0;
         return true;
     }
@@ -84,8 +73,8 @@ bool ParseRecord(const std::string& name, const std::vector<std::string>& words,
     }
     // path_values
     why = "takes two integers";
-    file.hasPathValues = words.size() == 2 && ParseInt(words[0], file.pathValues[0]) &&
-                         ParseInt(words[1], file.pathValues[1]);
+    file.hasPathValues = words.size() == 2 && ParseWholeNumber(words[0], file.pathValues[0]) &&
+                         ParseWholeNumber(words[1], file.pathValues[1]);
     return file.hasPathValues;
 }
 
@@ -104,7 +93,7 @@ bool ParseField(const SParticleField& field, const std::vector<std::string>& wor
         {
             int32_t v;
             why = "takes an integer from 0 to 255";
-            if (!ParseInt(words[0], v) || v < 0 || v > 255) return false;
+            if (!ParseWholeNumber(words[0], v) || v < 0 || v > 255) return false;
             record[field.offset] = static_cast<uint8_t>(v);
             return true;
         }
@@ -112,7 +101,7 @@ bool ParseField(const SParticleField& field, const std::vector<std::string>& wor
         {
             int32_t v;
             why = "takes an integer";
-            if (!ParseInt(words[0], v)) return false;
+            if (!ParseWholeNumber(words[0], v)) return false;
             std::memcpy(record + field.offset, &v, 4);
             return true;
         }

@@ -14,6 +14,17 @@
 
 const TOggEncoding kSynthEncoding = {0.4f, 0x4f52564c};
 
+bool ParseWholeNumber(const std::string& word, int32_t& out)
+{
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(word.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes)
 {
     std::error_code ignored;

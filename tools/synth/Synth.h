@@ -1,6 +1,7 @@
 // orvelle-synth's work: a sound description file in, an Ogg Vorbis file out.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -21,3 +22,6 @@ int RunSynth(const std::string& input, const std::string& output, std::ostream& 
 // Writes bytes to path through a temporary file in the same folder and a
 // rename. False when anything fails; no temporary file is left behind.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// A whole decimal number that fits 32 bits, the whole word and nothing else.
+bool ParseWholeNumber(const std::string& word, int32_t& out);
