@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes the walk-grid pictures into art/images/common/ and the editor's
+slot marker into art/images/editor/: the two overlays "pass_net_1" (a fine
+plum net, for light ground) and "pass_net_2" (a cream net, for dark ground),
+both 800 x 600 with a line on every edge of the 40 x 60 cells of 20 x 10
+pixels; the cell marks "pass_image" (a free cell), "unpass_image" (a blocked
+cell), "entry_image" (a customer entry) and "entry_image_2" (a monster
+entry), each one cell of 20 x 10; and "editor/slot", the 100 x 50 frame the
+editor shows for a building slot. Run from the repository root; then
+`make content` renders them."""
+import os
+
+INK = "#3B2A4A"
+CREAM = "#FFF4DE"
+GOLD = "#F2B33D"
+GOLD_DARK = "#C98A1E"
+LEAF = "#7CC35A"
+LEAF_DARK = "#5A9A3E"
+BERRY = "#D9486B"
+TEAL = "#2FA39A"
+TEAL_LIGHT = "#8FE3DA"
+NIGHT = "#27345C"
+
+COLUMNS, ROWS, CELL_W, CELL_H = 40, 60, 20, 10
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as out:
+        out.write(text)
+
+
+def svg(width, height, body, comment):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
+
+
+def net(colour, opacity, every_fifth):
+    # One path for the fine lines, a second, stronger one every fifth line so
+    # that a slot's 100 x 50 footprint can be counted at a glance.
+    width, height = COLUMNS * CELL_W, ROWS * CELL_H
+    fine = "".join(f"M{x + 0.5} 0V{height}" for x in range(0, width, CELL_W))
+    fine += "".join(f"M0 {y + 0.5}H{width}" for y in range(0, height, CELL_H))
+    strong = "".join(f"M{x + 0.5} 0V{height}" for x in range(0, width, CELL_W * 5))
+    strong += "".join(f"M0 {y + 0.5}H{width}" for y in range(0, height, CELL_H * 5))
+    return (f'  <path d="{fine}" stroke="{colour}" stroke-opacity="{opacity}" stroke-width="1" fill="none"/>\n'
+            f'  <path d="{strong}" stroke="{colour}" stroke-opacity="{every_fifth}" stroke-width="1" fill="none"/>\n')
+
+
+def cell(fill, opacity, rim, mark=""):
+    return (f'  <rect x="0.5" y="0.5" width="{CELL_W - 1}" height="{CELL_H - 1}" rx="2" fill="{fill}" '
+            f'fill-opacity="{opacity}" stroke="{rim}" stroke-width="1"/>\n{mark}')
+
+
+def slot():
+    return (f'  <rect x="3" y="3" width="94" height="44" rx="12" fill="{TEAL_LIGHT}" fill-opacity="0.45" '
+            f'stroke="{INK}" stroke-width="2"/>\n'
+            f'  <rect x="8" y="8" width="84" height="34" rx="8" fill="none" stroke="{TEAL}" stroke-width="2" '
+            f'stroke-dasharray="6 4"/>\n'
+            f'  <path d="M44 25H56M50 19V31" stroke="{INK}" stroke-width="3" stroke-linecap="round"/>\n')
+
+
+write("art/images/common/pass_net_1.svg",
+      svg(800, 600, net(INK, 0.25, 0.5), "The walk-grid overlay for light ground"))
+write("art/images/common/pass_net_2.svg",
+      svg(800, 600, net(CREAM, 0.35, 0.7), "The walk-grid overlay for dark ground"))
+write("art/images/common/pass_image.svg",
+      svg(CELL_W, CELL_H, cell(LEAF, 0.45, LEAF_DARK), "A free walk-grid cell"))
+write("art/images/common/unpass_image.svg",
+      svg(CELL_W, CELL_H, cell(BERRY, 0.6, INK,
+                               f'  <path d="M6 3L14 7M14 3L6 7" stroke="{INK}" stroke-width="1.5" '
+                               f'stroke-linecap="round"/>\n'), "A blocked walk-grid cell"))
+write("art/images/common/entry_image.svg",
+      svg(CELL_W, CELL_H, cell(GOLD, 0.9, GOLD_DARK), "A cell where customers enter"))
+write("art/images/common/entry_image_2.svg",
+      svg(CELL_W, CELL_H, cell(NIGHT, 0.85, INK), "A cell where monsters enter"))
+write("art/images/editor/slot.svg", svg(100, 50, slot(), "The editor's building slot"))
