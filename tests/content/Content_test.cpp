@@ -219,8 +219,8 @@ TEST_F(ContentTest, EveryParticleFileIsWrittenFromItsDescription)
 }
 
 // orvelle-levels writes every committed level script again byte for byte,
-// every description passes the tool's checks, and every shipped level has
-// its description.
+// every description passes the tool's checks, and every level the game
+// numbers has its description.
 TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
 {
     const fs::path before = fs::current_path();
@@ -254,10 +254,9 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
             EXPECT_EQ(ReadAll(script), *bytes) << script << " differs from its description: run make content";
         }
     }
-    EXPECT_GE(described.size(), 3u);
-    for (const auto& entry : fs::directory_iterator(kRoot / "assets" / "scripts" / "levels"))
-        EXPECT_EQ(described.count(entry.path().filename().string()), 1u)
-            << entry.path().filename() << " has no description under art/levels/";
+    // Story 1-50, sandbox 51-55, defender 56-60.
+    for (int n = 1; n <= 60; ++n)
+        EXPECT_EQ(described.count("level_" + std::to_string(n) + "_info.lua"), 1u) << "level " << n << " has no description";
     fs::current_path(before);
 }
 

@@ -1,8 +1,10 @@
 // The level checks and the rules they read from the game's scripts.
 #include "levels/LevelChecks.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "core/FileNames.h"
 #include "game/level/LevelObjects.h"
@@ -203,6 +205,18 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
                 offered.emplace_back(slot.stallKind, files[static_cast<size_t>(slot.stallNumber)]);
         }
 
+    // Stalls of one side, place set and attack rule head for the same cells.
+    std::sort(offered.begin(), offered.end(), [](const auto& a, const auto& b) {
+        return std::tuple(a.first == 1, a.second.rightSide, a.second.secondPlaces) <
+               std::tuple(b.first == 1, b.second.rightSide, b.second.secondPlaces);
+    });
+    offered.erase(std::unique(offered.begin(), offered.end(),
+                              [](const auto& a, const auto& b) {
+                                  return (a.first == 1) == (b.first == 1) &&
+                                         a.second.rightSide == b.second.rightSide &&
+                                         a.second.secondPlaces == b.second.secondPlaces;
+                              }),
+                  offered.end());
     std::set<std::string> reported;
     const auto reach = [&](const std::string& who, TGridCell from, TGridCell to, size_t slotIndex) {
         const TPathResult path = grid.GetPath(from, to);

@@ -1,0 +1,60 @@
+-- Level 3: a guarded day at the meadow (location 0).
+
+-- One entry per description file of each kind (entry i for file i - 1).
+Trade =
+{
+	{ time_break = 87900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 92900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+}
+
+Bonus =
+{
+	{ time_break = 87900, time_break_rand = 20000, fest_time_wait = 147000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+}
+
+Attr =
+{
+	{ time_break = 87900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+}
+
+Main =
+{
+	time_min = 8,
+	time_sec = 0,
+	time_exp_min = 5,
+	time_exp_sec = 0,
+	-- {kind, value, [a, [b, [c,]]] "task-condition"}
+	task =
+	{
+		{5, 1, 1, 0, "1-0"},
+		{5, 1, 0, 0, "1-1"},
+		{0, 3040, "3-0"},
+	},
+	start_gold = 1680,
+	start_mana = 218,
+	start_worker = 3,
+	land_worker = 1,
+	land_mana = 56,
+}
+
+Story =
+{
+	start_character = 2,
+	start_text = "level_3_story_start",
+	finish_character = 1,
+	finish_text = "level_3_story_finish",
+	money_text_text = "level_3_story_money",
+}
+
+-- {type, time, spread, entry, mana, health, damage, value, repeat}
+Monsters =
+{
+	{0, 60000, 10000, 0, 50, 112, 11, 5000, -1},
+}
+
+Customer =
+{
+	price = 21,
+	time = 2925,
+	prob = {59, 41},
+}

@@ -1,0 +1,44 @@
+Entry=
+{
+	["customer"]=
+	{
+		790,265,
+		790,385,
+		570,595,
+	},
+	["monster"]=
+	{
+		10,205,
+		10,455,
+		230,95,
+	},
+}
+LandElement=
+{
+	{0,"location_3:images/game_logic/location_3/fon",400,300,0,0,0},
+	{1,"location_3:images/game_logic/location_3/ground_0",130,430,60,30,0},
+	{1,"location_3:images/game_logic/location_3/ground_1",610,170,60,30,0},
+	{2,"location_3:images/game_logic/location_3/land_0",60,330,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_0",760,170,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_2",400,470,40,54,0},
+	{2,"location_3:images/game_logic/location_3/land_1",700,480,40,54,0},
+}
+Slot=
+{
+	{100,200,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
+	{240,150,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{380,140,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{520,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{660,210,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{160,310,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{300,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{440,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{580,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{520,390,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+}
+Resources=
+{
+	"location_3",
+	"location_3_break_slot",
+	"location_3_fun_slot",
+}

@@ -1,0 +1,42 @@
+Entry=
+{
+	["customer"]=
+	{
+		790,185,
+		790,385,
+		530,595,
+	},
+	["monster"]=
+	{
+		10,255,
+		10,455,
+	},
+}
+LandElement=
+{
+	{0,"location_1:images/game_logic/location_1/fon",400,300,0,0,0},
+	{1,"location_1:images/game_logic/location_1/ground_0",140,440,60,30,0},
+	{1,"location_1:images/game_logic/location_1/ground_1",680,200,60,30,0},
+	{2,"location_1:images/game_logic/location_1/land_0",60,160,40,104,0},
+	{2,"location_1:images/game_logic/location_1/land_2",740,290,40,54,0},
+	{2,"location_1:images/game_logic/location_1/land_1",120,490,40,54,0},
+	{2,"location_1:images/game_logic/location_1/land_2",380,470,40,54,0},
+}
+Slot=
+{
+	{120,230,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1,1,0,1,0},
+	{260,170,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1,0,0,1,0},
+	{400,140,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{540,160,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{680,220,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{200,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{360,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{520,280,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{560,390,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+}
+Resources=
+{
+	"location_1",
+	"location_1_break_slot",
+	"location_1_fun_slot",
+}

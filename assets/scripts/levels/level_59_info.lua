@@ -1,0 +1,87 @@
+-- Level 59: the defence of the forest clearing (location 3).
+
+-- One entry per description file of each kind (entry i for file i - 1).
+Trade =
+{
+	{ time_break = 55000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 60000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 65000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 70000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 75000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 80000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 85000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+}
+
+Bonus =
+{
+	{ time_break = 55000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 60000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 65000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 70000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 75000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 80000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 85000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+}
+
+Attr =
+{
+	{ time_break = 55000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 60000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 65000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 70000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 75000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 80000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 85000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+}
+
+Main =
+{
+	time_min = 10,
+	time_sec = 0,
+	time_exp_min = 7,
+	time_exp_sec = 0,
+	-- {kind, value, [a, [b, [c,]]] "task-condition"}
+	task =
+	{
+		{5, 2, 1, 0, "1-0"},
+		{0, 9000, "2-0"},
+	},
+	start_gold = 2800,
+	start_mana = 550,
+	start_worker = 4,
+	land_worker = 1,
+	land_mana = 150,
+}
+
+Story =
+{
+	start_character = 2,
+	start_text = "level_59_story_start",
+	finish_character = 1,
+	finish_text = "level_59_story_finish",
+	money_text_text = "level_59_story_money",
+}
+
+-- {type, time, spread, entry, mana, health, damage, value, repeat}
+Monsters =
+{
+	{0, 30000, 8000, 0, 60, 220, 26, 5000, 25000},
+	{1, 70000, 8000, 1, 60, 220, 26, 5000, -1},
+	{2, 110000, 8000, 2, 60, 260, 26, 5000, -1},
+	{0, 150000, 8000, 0, 60, 220, 26, 5000, -1},
+	{1, 190000, 8000, 1, 60, 220, 26, 5000, -1},
+	{2, 230000, 8000, 2, 60, 260, 26, 5000, -1},
+	{0, 270000, 8000, 0, 60, 220, 26, 5000, -1},
+	{1, 310000, 8000, 1, 60, 220, 26, 5000, -1},
+	{2, 350000, 8000, 2, 60, 260, 26, 5000, -1},
+	{0, 390000, 8000, 0, 60, 220, 26, 5000, -1},
+	{1, 430000, 8000, 1, 60, 220, 26, 5000, -1},
+	{2, 470000, 8000, 2, 60, 260, 26, 5000, -1},
+}
+
+Customer =
+{
+	price = 49,
+	time = 1750,
+	prob = {31, 69},
+}
