@@ -13,22 +13,22 @@ Entry=
 LandElement=
 {
 	{0,"location_1:images/game_logic/location_1/fon",400,300,0,0,0},
-	{1,"location_1:images/game_logic/location_1/ground_0",180,420,60,30,0},
-	{1,"location_1:images/game_logic/location_1/ground_1",620,170,60,30,0},
-	{2,"location_1:images/game_logic/location_1/land_0",90,180,40,104,0},
-	{2,"location_1:images/game_logic/location_1/land_0",700,300,40,104,0},
-	{2,"location_1:images/game_logic/location_1/land_2",500,110,40,54,0},
-	{2,"location_1:images/game_logic/location_1/land_1",260,470,40,54,0},
+	{1,"location_1:images/game_logic/location_1/ground_0",320,480,60,30,0},
+	{1,"location_1:images/game_logic/location_1/ground_1",680,180,60,30,0},
+	{2,"location_1:images/game_logic/location_1/land_0",60,180,40,104,0},
+	{2,"location_1:images/game_logic/location_1/land_0",720,150,40,104,0},
+	{2,"location_1:images/game_logic/location_1/land_2",480,150,40,54,0},
+	{2,"location_1:images/game_logic/location_1/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{160,230,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
-	{300,190,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
-	{460,170,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{600,210,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{220,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{380,320,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{540,330,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{160,160,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
+	{320,160,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
+	{200,260,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{340,250,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{560,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{700,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{640,410,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
 }
 Resources=
 {

@@ -15,24 +15,23 @@ Entry=
 LandElement=
 {
 	{0,"location_1:images/game_logic/location_1/fon",400,300,0,0,0},
-	{1,"location_1:images/game_logic/location_1/ground_0",140,440,60,30,0},
-	{1,"location_1:images/game_logic/location_1/ground_1",680,200,60,30,0},
-	{2,"location_1:images/game_logic/location_1/land_0",60,160,40,104,0},
-	{2,"location_1:images/game_logic/location_1/land_2",740,290,40,54,0},
-	{2,"location_1:images/game_logic/location_1/land_1",120,490,40,54,0},
-	{2,"location_1:images/game_logic/location_1/land_2",380,470,40,54,0},
+	{1,"location_1:images/game_logic/location_1/ground_0",360,480,60,30,0},
+	{1,"location_1:images/game_logic/location_1/ground_1",700,160,60,30,0},
+	{2,"location_1:images/game_logic/location_1/land_0",60,430,40,104,0},
+	{2,"location_1:images/game_logic/location_1/land_2",740,135,40,54,0},
+	{2,"location_1:images/game_logic/location_1/land_1",460,470,40,54,0},
 }
 Slot=
 {
-	{120,230,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
-	{260,170,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
-	{400,140,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{540,160,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{680,220,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{200,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{360,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{520,280,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{560,390,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{140,150,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
+	{280,150,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
+	{420,140,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{160,250,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{300,250,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{100,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{560,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{700,260,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{660,410,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
 }
 Resources=
 {

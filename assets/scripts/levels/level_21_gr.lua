@@ -14,23 +14,22 @@ Entry=
 LandElement=
 {
 	{0,"location_2:images/game_logic/location_2/fon",400,300,0,0,0},
-	{1,"location_2:images/game_logic/location_2/ground_0",160,430,60,30,0},
-	{1,"location_2:images/game_logic/location_2/ground_1",640,180,60,30,0},
-	{2,"location_2:images/game_logic/location_2/land_0",70,170,40,104,0},
-	{2,"location_2:images/game_logic/location_2/land_2",560,110,40,54,0},
-	{2,"location_2:images/game_logic/location_2/land_1",710,470,40,54,0},
-	{2,"location_2:images/game_logic/location_2/land_0",760,250,40,104,0},
+	{1,"location_2:images/game_logic/location_2/ground_0",360,470,60,30,0},
+	{1,"location_2:images/game_logic/location_2/ground_1",700,170,60,30,0},
+	{2,"location_2:images/game_logic/location_2/land_0",60,430,40,104,0},
+	{2,"location_2:images/game_logic/location_2/land_2",560,150,40,54,0},
+	{2,"location_2:images/game_logic/location_2/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{130,230,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
-	{270,190,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{420,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{580,210,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{170,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{330,310,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{490,330,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{640,320,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{140,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
+	{280,150,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{420,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{200,260,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{340,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{560,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{700,300,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{620,420,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }
 Resources=
 {

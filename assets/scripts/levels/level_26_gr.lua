@@ -16,24 +16,24 @@ Entry=
 LandElement=
 {
 	{0,"location_2:images/game_logic/location_2/fon",400,300,0,0,0},
-	{1,"location_2:images/game_logic/location_2/ground_0",110,440,60,30,0},
-	{1,"location_2:images/game_logic/location_2/ground_1",620,160,60,30,0},
-	{2,"location_2:images/game_logic/location_2/land_0",740,330,40,104,0},
-	{2,"location_2:images/game_logic/location_2/land_2",460,470,40,54,0},
-	{2,"location_2:images/game_logic/location_2/land_1",680,480,40,54,0},
+	{1,"location_2:images/game_logic/location_2/ground_0",300,490,60,30,0},
+	{1,"location_2:images/game_logic/location_2/ground_1",700,160,60,30,0},
+	{2,"location_2:images/game_logic/location_2/land_0",740,140,40,104,0},
+	{2,"location_2:images/game_logic/location_2/land_2",60,260,40,54,0},
+	{2,"location_2:images/game_logic/location_2/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{100,200,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
-	{240,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{380,130,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{100,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
+	{240,150,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{380,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
 	{520,150,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{660,190,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{120,320,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{260,290,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{400,300,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{540,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{600,380,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{180,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{320,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{120,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{560,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{700,280,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{640,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -14,23 +14,23 @@ Entry=
 LandElement=
 {
 	{0,"location_3:images/game_logic/location_3/fon",400,300,0,0,0},
-	{1,"location_3:images/game_logic/location_3/ground_0",150,420,60,30,0},
-	{1,"location_3:images/game_logic/location_3/ground_1",650,180,60,30,0},
-	{2,"location_3:images/game_logic/location_3/land_0",80,150,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_0",720,260,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_2",540,110,40,54,0},
-	{2,"location_3:images/game_logic/location_3/land_1",240,480,40,54,0},
+	{1,"location_3:images/game_logic/location_3/ground_0",360,480,60,30,0},
+	{1,"location_3:images/game_logic/location_3/ground_1",700,170,60,30,0},
+	{2,"location_3:images/game_logic/location_3/land_0",60,430,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_0",720,150,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_2",480,150,40,54,0},
+	{2,"location_3:images/game_logic/location_3/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{150,230,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
-	{290,180,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{430,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{590,210,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{190,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{350,300,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{500,340,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{650,330,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{140,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
+	{300,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{180,260,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{320,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{100,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{560,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{700,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{620,420,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -13,23 +13,22 @@ Entry=
 LandElement=
 {
 	{0,"location_4:images/game_logic/location_4/fon",400,300,0,0,0},
-	{1,"location_4:images/game_logic/location_4/ground_0",150,430,60,30,0},
-	{1,"location_4:images/game_logic/location_4/ground_1",650,180,60,30,0},
-	{2,"location_4:images/game_logic/location_4/land_0",80,160,40,104,0},
-	{2,"location_4:images/game_logic/location_4/land_2",560,120,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_1",720,470,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_2",260,480,40,54,0},
+	{1,"location_4:images/game_logic/location_4/ground_0",360,470,60,30,0},
+	{1,"location_4:images/game_logic/location_4/ground_1",700,170,60,30,0},
+	{2,"location_4:images/game_logic/location_4/land_0",60,430,40,104,0},
+	{2,"location_4:images/game_logic/location_4/land_2",560,150,40,54,0},
+	{2,"location_4:images/game_logic/location_4/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{140,230,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
-	{280,190,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{420,160,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{580,200,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{180,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{340,310,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{500,340,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{650,320,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{140,160,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
+	{280,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{420,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{200,260,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{340,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{560,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{700,300,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{640,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -16,25 +16,24 @@ Entry=
 LandElement=
 {
 	{0,"location_4:images/game_logic/location_4/fon",400,300,0,0,0},
-	{1,"location_4:images/game_logic/location_4/ground_0",120,440,60,30,0},
-	{1,"location_4:images/game_logic/location_4/ground_1",620,160,60,30,0},
-	{2,"location_4:images/game_logic/location_4/land_0",60,300,40,104,0},
-	{2,"location_4:images/game_logic/location_4/land_2",740,150,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_1",700,480,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_2",320,470,40,54,0},
+	{1,"location_4:images/game_logic/location_4/ground_0",320,490,60,30,0},
+	{1,"location_4:images/game_logic/location_4/ground_1",700,160,60,30,0},
+	{2,"location_4:images/game_logic/location_4/land_0",60,320,40,104,0},
+	{2,"location_4:images/game_logic/location_4/land_2",740,140,40,54,0},
+	{2,"location_4:images/game_logic/location_4/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{100,180,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
-	{240,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{380,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{520,130,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{660,190,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{140,310,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{280,270,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{420,290,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{560,260,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{620,380,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{120,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
+	{260,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{400,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{540,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{180,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{320,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{520,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{560,330,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{700,280,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{660,400,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -15,22 +15,22 @@ Entry=
 LandElement=
 {
 	{0,"location_0:images/game_logic/location_0/fon",400,300,0,0,0},
-	{1,"location_0:images/game_logic/location_0/ground_0",150,430,60,30,0},
-	{1,"location_0:images/game_logic/location_0/ground_1",660,190,60,30,0},
-	{2,"location_0:images/game_logic/location_0/land_0",80,150,40,104,0},
-	{2,"location_0:images/game_logic/location_0/land_2",620,120,40,54,0},
-	{2,"location_0:images/game_logic/location_0/land_1",720,470,40,54,0},
+	{1,"location_0:images/game_logic/location_0/ground_0",360,470,60,30,0},
+	{1,"location_0:images/game_logic/location_0/ground_1",700,190,60,30,0},
+	{2,"location_0:images/game_logic/location_0/land_0",60,430,40,104,0},
+	{2,"location_0:images/game_logic/location_0/land_2",640,140,40,54,0},
+	{2,"location_0:images/game_logic/location_0/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{140,220,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,0,0,0},
-	{280,180,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
-	{420,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
-	{560,200,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{180,340,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{340,300,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{500,340,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{640,300,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{140,160,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,0,0,0},
+	{280,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
+	{420,140,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
+	{200,260,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{340,250,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{560,350,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{700,300,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{640,420,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
 }
 Resources=
 {

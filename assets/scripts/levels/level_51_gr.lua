@@ -17,25 +17,24 @@ Entry=
 LandElement=
 {
 	{0,"location_0:images/game_logic/location_0/fon",400,300,0,0,0},
-	{1,"location_0:images/game_logic/location_0/ground_0",120,440,60,30,0},
-	{1,"location_0:images/game_logic/location_0/ground_1",600,160,60,30,0},
-	{2,"location_0:images/game_logic/location_0/land_0",60,300,40,104,0},
+	{1,"location_0:images/game_logic/location_0/ground_0",340,480,60,30,0},
+	{1,"location_0:images/game_logic/location_0/ground_1",700,170,60,30,0},
+	{2,"location_0:images/game_logic/location_0/land_0",60,320,40,104,0},
 	{2,"location_0:images/game_logic/location_0/land_2",740,140,40,54,0},
-	{2,"location_0:images/game_logic/location_0/land_1",700,480,40,54,0},
-	{2,"location_0:images/game_logic/location_0/land_2",300,470,40,54,0},
+	{2,"location_0:images/game_logic/location_0/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{100,170,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
-	{240,140,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
-	{380,160,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{520,130,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{660,180,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{140,300,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{280,270,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{420,290,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{560,260,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{620,380,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{120,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
+	{260,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
+	{400,140,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{540,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{180,250,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{320,250,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{520,420,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{560,330,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{700,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{660,400,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
 }
 Resources=
 {

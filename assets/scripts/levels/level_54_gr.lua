@@ -16,25 +16,24 @@ Entry=
 LandElement=
 {
 	{0,"location_3:images/game_logic/location_3/fon",400,300,0,0,0},
-	{1,"location_3:images/game_logic/location_3/ground_0",130,430,60,30,0},
-	{1,"location_3:images/game_logic/location_3/ground_1",610,170,60,30,0},
+	{1,"location_3:images/game_logic/location_3/ground_0",320,490,60,30,0},
+	{1,"location_3:images/game_logic/location_3/ground_1",700,160,60,30,0},
 	{2,"location_3:images/game_logic/location_3/land_0",60,330,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_0",760,170,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_2",400,470,40,54,0},
-	{2,"location_3:images/game_logic/location_3/land_1",700,480,40,54,0},
+	{2,"location_3:images/game_logic/location_3/land_0",760,130,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{100,200,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
-	{240,150,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1},
-	{380,140,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{520,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{660,210,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{160,310,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{300,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{440,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{580,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{520,390,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{120,150,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
+	{260,150,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1},
+	{400,140,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{540,150,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{180,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{320,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{520,420,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{560,330,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{700,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{660,400,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -39,14 +39,14 @@ protected:
 
     // The shipped assets, their string table and the level's own groups
     // loaded; the level logic made with the given factory.
-    bool LoadGroups(std::unique_ptr<ILevelFactory> factory)
+    bool LoadGroups(std::unique_ptr<ILevelFactory> factory, int level = 1)
     {
         UseShippedAssets();
         SetGlobalAssetManager(&manager_);
         RegisterTextureAssetLoader();
         level_ = std::make_unique<TGameLogic>(std::move(factory), kSeed);
         std::vector<TString> groups;
-        level_->ListLevelResources(1, groups);
+        level_->ListLevelResources(level, groups);
         // The level's own groups (the HUD's and the helper's come with them).
         for (const TString& group : groups)
         {
@@ -55,7 +55,7 @@ protected:
                 name == "game_logic_common" || name == "effect")
                 TRes::GetInstance()->LoadGroupNow(group);
         }
-        return TRes::GetInstance()->IsGroupLoaded("location_0");
+        return TRes::GetInstance()->IsGroupLoaded(TString::Format("location_%d", level_->GetLevelLocation()));
     }
     void DrawOnce(ImageDisplay& display)
     {
@@ -117,6 +117,29 @@ TEST_F(SampleLevelLookTest, TheGamesStallsStandOnTheirSlots)
     EXPECT_FALSE(level_->GetStallAt(2)->active);
     DrawOnce(display);
     SaveFrame(display, "level_1_stalls.png");
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+// A level of every location with the game's stalls: the location's art and
+// slots drawn without a missing picture, each frame saved for a look.
+TEST_F(SampleLevelLookTest, ALevelOfEveryLocationIsDrawn)
+{
+    ImageDisplay display(800, 600);
+    ASSERT_TRUE(display.Ready());
+    for (const int level : {12, 23, 34, 45, 60})
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        level_.reset();
+        DestroySingletons();
+        ASSERT_TRUE(LoadGroups(std::make_unique<TLevelFactory>(), level));
+        level_->BeginLevel(level, level_->GetLevelLocation());
+        level_->LoadLevel();
+        EXPECT_GT(level_->GetSlotCount(), 6);
+        DrawOnce(display);
+        SaveFrame(display, "level_" + std::to_string(level) + ".png");
+        // The sky band along the top is the location's, not the clear colour.
+        EXPECT_FALSE(RgbNear(display.Pixel(300, 20), 0x000000, 12));
+    }
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
 }
 
