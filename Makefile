@@ -3,6 +3,15 @@
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
 JOBS ?= $(shell nproc)
 
+# A compiler cache, where the machine has one, makes a rebuild in a fresh
+# clone cheap (paths inside the checkout are hashed relative to it).
+ifneq ($(shell command -v ccache 2>/dev/null),)
+export CMAKE_CXX_COMPILER_LAUNCHER ?= ccache
+export CMAKE_C_COMPILER_LAUNCHER ?= ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+endif
+
 .PHONY: run test build bench fuzz tsan content deps clean
 
 deps:
