@@ -217,6 +217,93 @@ comics_1 = {
 comics_1_audio = {
 }
 
+-- Comics 2 to 6, one after every tenth story level: the backgrounds are
+-- the locations' own, the figures art/generators/comics_art.py's.
+
+comics_2 = {
+    "images/game_logic/location_0/fon",
+    "images/game_logic/location_1/fon",
+    "images/comics/people_happy_0",
+    "images/comics/people_happy_1",
+    "images/comics/people_happy_2",
+    "images/comics/people_0",
+    "images/comics/stall_3",
+    "images/comics/wagon",
+}
+
+comics_2_audio = {
+    "audio/sound/comics/cheer?group=1000",
+    "audio/sound/comics/wagon?group=1000",
+}
+
+comics_3 = {
+    "images/game_logic/location_1/fon",
+    "images/game_logic/location_2/fon",
+    "images/comics/monster_0",
+    "images/comics/people_0",
+    "images/comics/people_1",
+    "images/comics/people_happy_0",
+    "images/comics/people_happy_2",
+    "images/comics/wagon",
+}
+
+comics_3_audio = {
+    "audio/sound/comics/growl?group=1000",
+    "audio/sound/comics/wagon?group=1000",
+    "audio/sound/comics/cheer?group=1000",
+}
+
+comics_4 = {
+    "images/game_logic/location_2/fon",
+    "images/game_logic/location_3/fon",
+    "images/comics/attr_1",
+    "images/comics/fireworks",
+    "images/comics/people_happy_1",
+    "images/comics/people_happy_2",
+    "images/comics/monster_1",
+    "images/comics/wagon",
+}
+
+comics_4_audio = {
+    "audio/sound/comics/fireworks?group=1000",
+    "audio/sound/comics/growl?group=1000",
+    "audio/sound/comics/wagon?group=1000",
+}
+
+comics_5 = {
+    "images/game_logic/location_3/fon",
+    "images/game_logic/location_4/fon",
+    "images/comics/monster_2",
+    "images/comics/people_0",
+    "images/comics/people_2",
+    "images/comics/wagon",
+}
+
+comics_5_audio = {
+    "audio/sound/comics/growl?group=1000",
+    "audio/sound/comics/cheer?group=1000",
+    "audio/sound/comics/wagon?group=1000",
+}
+
+comics_6 = {
+    "images/game_logic/location_4/fon",
+    "images/comics/stall_3",
+    "images/comics/attr_1",
+    "images/comics/bonus_6",
+    "images/comics/people_happy_0",
+    "images/comics/people_happy_1",
+    "images/comics/people_happy_2",
+    "images/comics/fireworks",
+    "images/comics/monster_0",
+    "images/comics/monster_1",
+    "images/comics/monster_2",
+}
+
+comics_6_audio = {
+    "audio/sound/comics/cheer?group=1000",
+    "audio/sound/comics/fireworks?group=1000",
+}
+
 -- The locations' art: background, ground and land pieces (each with its
 -- snow layer) and the slot pictures; the slots for sale and what replaces
 -- them once a level is won.

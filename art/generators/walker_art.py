@@ -201,7 +201,8 @@ def stills():
               svg(8, 8, f'  <circle cx="4" cy="4" r="3.5" fill="{colour}"/>\n', "a particle dot"))
 
 
-people()
-monsters()
-workers()
-stills()
+if __name__ == "__main__":
+    people()
+    monsters()
+    workers()
+    stills()

@@ -260,6 +260,56 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
     fs::current_path(before);
 }
 
+// The scenes of comics 2 to 6 (scene files comics_<n><k>.lua): every picture
+// comes from the comics' own group, every sound from its sound group, and
+// every subtitle has its label.
+TEST_F(ContentTest, ComicsScenesUseTheirOwnGroups)
+{
+    const std::string resources = ReadAll(kRoot / "assets/resources.lua");
+    const std::string strings = ReadAll(kRoot / "assets/strings.xml");
+    // The entries of group name in resources.lua, as written.
+    const auto group = [&](const std::string& name) {
+        std::set<std::string> entries;
+        const size_t at = resources.find("\n" + name + " = {\n");
+        if (at == std::string::npos) return entries;
+        const size_t end = resources.find("\n}", at);
+        const std::regex entry("\"([^\"?]+)(\\?[^\"]*)?\"");
+        const std::string body = resources.substr(at, end - at);
+        for (std::sregex_iterator m(body.begin(), body.end(), entry), e; m != e; ++m) entries.insert((*m)[1]);
+        return entries;
+    };
+    int scenes = 0;
+    for (int comics = 2; comics <= 6; ++comics)
+    {
+        const std::set<std::string> pictures = group("comics_" + std::to_string(comics));
+        const std::set<std::string> sounds = group("comics_" + std::to_string(comics) + "_audio");
+        ASSERT_FALSE(pictures.empty()) << comics;
+        ASSERT_FALSE(sounds.empty()) << comics;
+        for (int k = 1; k <= 9; ++k)
+        {
+            const fs::path scene =
+                kRoot / "assets/scripts/comics" / ("comics_" + std::to_string(comics * 10 + k) + ".lua");
+            if (!fs::exists(scene)) continue;
+            ++scenes;
+            SCOPED_TRACE(scene.filename().string());
+            const std::string text = ReadAll(scene);
+            const std::regex picture("name = \"(comics_[0-9]+):([^\"]+)\"");
+            for (std::sregex_iterator m(text.begin(), text.end(), picture), e; m != e; ++m)
+            {
+                EXPECT_EQ((*m)[1].str(), "comics_" + std::to_string(comics));
+                EXPECT_EQ(pictures.count((*m)[2]), 1u) << (*m)[2] << " is not in its group";
+            }
+            const std::regex sound("\\{\"[a-z_0-9]*:([^\"]+)\", [0-9]+, -?[0-9]+\\}");
+            for (std::sregex_iterator m(text.begin(), text.end(), sound), e; m != e; ++m)
+                EXPECT_EQ(sounds.count((*m)[1]), 1u) << (*m)[1] << " is not in its sound group";
+            const std::regex subtitle("\\{\"(comics_[0-9]+_text_[0-9]+)\", [0-9]+, [0-9]+\\}");
+            for (std::sregex_iterator m(text.begin(), text.end(), subtitle), e; m != e; ++m)
+                EXPECT_NE(strings.find("<Data>" + (*m)[1].str() + "</Data>"), std::string::npos) << (*m)[1];
+        }
+    }
+    EXPECT_GE(scenes, 10);
+}
+
 // The files the start-up and its first screens load by these names.
 TEST_F(ContentTest, StartUpContentIsWhereTheGameLooks)
 {
