@@ -5,6 +5,7 @@
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySprite.h"
 #include "game/app/TextFormat.h"
+#include "game/hud/HudNeeds.h"
 #include "core/Saturate.h"
 #include "game/level/GameLogic.h"
 #include "graphics/DrawParams.h"
@@ -118,6 +119,7 @@ void HUD::Update()
     if (stallInfo_) stallInfo_->Step();
     StepProfitBar();
     StepPurchaseProgress();
+    StepPanelProgress();
     UpdateResourceTexts();
 }
 
@@ -129,8 +131,7 @@ void HUD::StepPurchaseProgress()
         for (auto& b : buttons_)
         {
             if (b->GetId() != p.item) continue;
-            const float f = p.duration > 0 ? static_cast<float>(now - p.start) / static_cast<float>(p.duration) : 1.0f;
-            b->SetProgress(f);
+            b->SetProgress(hudneeds::Running(hudneeds::Fraction(int64_t{now} - p.start, p.duration)));
         }
     };
     if (openTab_ == 0) show(manaPurchase_);
@@ -322,7 +323,35 @@ void HUD::SelectTab(int32_t tab, bool force)
             ClearDraftBlink(static_cast<int32_t>(k));
             buildKind_ = static_cast<int32_t>(k) - 2;
             draggedEntry_ = -1;
-            DeleteButtons();
+            BuildBuildListTab();
+            break;
+        case 5:
+        {
+            // The selected stall's tab: a locked one offers its purchase, one
+            // looking for a buyer (or with one waiting) its sale.
+            const TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+            if (stall == nullptr)
+            {
+                DeleteButtons();
+            }
+            else if (!stall->active)
+            {
+                openTab_ = 7;
+                BuildBuyPanel();
+            }
+            else if (stall->state == kStateFindBuyer || stall->buyerWaiting)
+            {
+                openTab_ = 8;
+                BuildStallPanel();
+            }
+            else
+            {
+                BuildServiceTab();
+            }
+            break;
+        }
+        case 6:
+            BuildLandTab();
             break;
         default:
             DeleteButtons();

@@ -237,6 +237,40 @@ public:
     // The pea step angle: pi / (count / 2); 0 below two peas.
     float PeaStep() const;
 
+    // --- Tabs 2 to 8: the build lists, the selected stall's panels and the
+    // land tab (HudTabs.cpp), and their callbacks (HudCallbacks.cpp). With
+    // no stall or slot selected a panel builds no buttons and its callbacks
+    // do nothing ---
+    // One button per entry of the open build list, its id the entry's index.
+    void BuildBuildListTab();
+    // Repair, upgrade, crash, sell, and for a trade stall delivery.
+    void BuildServiceTab();
+    void BuildLandTab();
+    // Buy at the price, or at a risky price.
+    void BuildBuyPanel();
+    // Accept the buyer, reject him, cancel the sale.
+    void BuildStallPanel();
+    void RefreshBuildListTab();
+    void RefreshServiceTab();
+    void RefreshLandTab();
+    void RefreshBuyPanel();
+    void RefreshStallPanel();
+    // A draft entry starts its purchase (nothing while a draft purchase runs
+    // or the money is short); a stall entry starts dragging a new stall.
+    void OnBuildListButton(int32_t kind, int32_t entry);
+    void OnServiceButton(int32_t disabled, int32_t service);
+    void OnStallPanelButton(int32_t action);
+    void OnLandButton();
+    void OnBuyPanelButton(int32_t choice);
+    int32_t GetBuildKind() const { return buildKind_; }
+    int32_t GetDraggedEntry() const { return draggedEntry_; }
+    int32_t GetBuyChoice() const { return buyChoice_; }
+    // The summed discount of the stalls of a bonus type, as a percentage
+    // clamped to 0..100.
+    int32_t Discount(int32_t bonusType, int32_t x, int32_t y);
+    // amount less amount x discount / 100, truncated, never below 0.
+    static int32_t Discounted(int32_t amount, int32_t discount);
+
 private:
     void DeleteButtons();
     // n buttons in a row centred on x = 400, with ids 0 to n - 1.
@@ -250,6 +284,8 @@ private:
     void DropSelectedSlot(bool keepBoughtLand);
     void PlaySound(const char* name);
     void StepPurchaseProgress();
+    // The progress of the selected stall's or slot's timed work on its button.
+    void StepPanelProgress();
     void RefreshShopTab(bool mana);
     // Shows the value through the text's own format unless it is the value
     // last shown; true when it was rebuilt.

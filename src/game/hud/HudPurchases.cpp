@@ -27,14 +27,6 @@ constexpr int32_t kHintNoMoney = 0;
 constexpr int32_t kHintManaRunning = 9;
 constexpr int32_t kHintWorkerRunning = 10;
 
-// price less price x discount / 100, truncated, never below 0.
-int32_t Discounted(int32_t price, int32_t discount)
-{
-    const double p = price;
-    const double cost = p - p * static_cast<double>(discount) / 100.0;
-    return std::max(0, ClampToInt32(static_cast<int64_t>(cost)));
-}
-
 bool Elapsed(const HUD::SPurchase& p, int32_t now)
 {
     return int64_t{now} - p.start >= p.duration;
@@ -42,12 +34,25 @@ bool Elapsed(const HUD::SPurchase& p, int32_t now)
 
 }  // namespace
 
+int32_t HUD::Discount(int32_t bonusType, int32_t x, int32_t y)
+{
+    // The level pays with the same clamp: what is shown is what is paid.
+    return std::clamp(owner_.SumStallsByType(bonusType, x, y), 0, 100);
+}
+
+int32_t HUD::Discounted(int32_t amount, int32_t discount)
+{
+    const double a = amount;
+    const double cost = a - a * static_cast<double>(discount) / 100.0;
+    return std::max(0, ClampToInt32(static_cast<int64_t>(cost)));
+}
+
 int32_t HUD::ShopCost(bool mana, int32_t item)
 {
     const auto& offers = mana ? manaOffers_ : workerOffers_;
     if (item < 0 || static_cast<size_t>(item) >= offers.size()) return 0;
-    const int32_t discount = owner_.SumStallsByType(mana ? kManaDiscountType : kWorkerDiscountType, 0, 0);
-    return Discounted(offers[static_cast<size_t>(item)].second, discount);
+    return Discounted(offers[static_cast<size_t>(item)].second,
+                      Discount(mana ? kManaDiscountType : kWorkerDiscountType, 0, 0));
 }
 
 void HUD::Pay(int32_t kind, int32_t item, int32_t listKind)
@@ -135,6 +140,23 @@ void HUD::RefreshTabButtons()
         case 1:
             RefreshShopTab(false);
             break;
+        case 2:
+        case 3:
+        case 4:
+            RefreshBuildListTab();
+            break;
+        case 5:
+            RefreshServiceTab();
+            break;
+        case 6:
+            RefreshLandTab();
+            break;
+        case 7:
+            RefreshBuyPanel();
+            break;
+        case 8:
+            RefreshStallPanel();
+            break;
         default:
             break;
     }
@@ -172,6 +194,7 @@ void HUD::CompletePurchases()
         if (item < 0 || static_cast<size_t>(item) >= list.size() || !list[static_cast<size_t>(item)]) return;
         // The stall can be built now.
         list[static_cast<size_t>(item)]->draft = false;
+        if (openTab_ == static_cast<uint32_t>(kind) + 2) BuildBuildListTab();
         if (newDrafts_.size() < 3) newDrafts_.resize(3, 0);
         newDrafts_[static_cast<size_t>(kind)] = 1;
         if (!blinkRunning_)

@@ -34,7 +34,7 @@ public:
     int32_t GetTargetStallId() const override { return returning_ ? -1 : targetStallId_; }
     void ForgetTargetStall() override { targetStallId_ = -1; }
     // 0 at the start of the walk to the target, rising to 1 on arrival.
-    float GetProgress() const;
+    float GetProgress() const override;
 
     int32_t GetMoveType() const { return moveType_; }
     int32_t GetScriptMoveType() const { return scriptMoveType_; }

@@ -151,7 +151,8 @@ public:
 
     // --- Read by the level, the HUD and tests ---
     const SStallDesc& GetDesc() const { return desc_; }
-    int32_t GetMaxLevel() const { return maxLevel_; }
+    int32_t GetMaxLevel() const override { return maxLevel_; }
+    int32_t GetStateDuration() const override { return timerTarget_; }
     int32_t GetTimerTarget() const { return timerTarget_; }
     bool IsBarShown() const { return barShown_; }
     int32_t GetSleepRounds() const { return sleepRounds_; }

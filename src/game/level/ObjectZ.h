@@ -170,6 +170,11 @@ public:
     {
         return (void)costKind, (void)type, (void)atLevel, 0;
     }
+    // The top upgrade level.
+    virtual int32_t GetMaxLevel() const { return 0; }
+    // How long the timed state under way lasts on the stall's clock (ms);
+    // 0 for a state without one.
+    virtual int32_t GetStateDuration() const { return 0; }
 
     // --- Kind-specific: a stall that does not trade has no goods, sells
     // nothing and has no room; one that is no bonus stall covers nothing ---
@@ -247,6 +252,8 @@ public:
     // Courier: the goods it brings.
     virtual void SetLoad(int32_t load) { (void)load; }
     virtual int32_t GetLoad() const { return 0; }
+    // How far it is on its way to the stall, 0 to 1.
+    virtual float GetProgress() const { return 0.0f; }
 
     // Monster: parameters 1 to 4 of its spawn event.
     virtual void SetSpawnParameters(int32_t entryIndex, int32_t manaReward, float health, float damage)

@@ -87,6 +87,8 @@ public:
     void SetSelectImage(bool attention) override { attentionShown = attention; }
 
     bool CanDoAction(int32_t) const override { return true; }
+    int32_t GetMaxLevel() const override { return maxLevel; }
+    int32_t GetStateDuration() const override { return stateDuration; }
     bool IsServiceable(int32_t) const override { return serviceable; }
     bool IsWorking() const override { return active && state == kStateWorking; }
     int32_t GetGoods() const override { return goods; }
@@ -113,6 +115,8 @@ public:
 
     // Scripted answers.
     bool serviceable = true;
+    int32_t maxLevel = 3;
+    int32_t stateDuration = 0;
     int32_t goods = 0;
     int32_t goodsLimit = 0;
     // Points IsInArea holds (while active).
@@ -169,6 +173,7 @@ public:
     void BeHappy() override { happy = true; }
     void SetLoad(int32_t n) override { load = n; }
     int32_t GetLoad() const override { return load; }
+    float GetProgress() const override { return progress; }
     void SetSpawnParameters(int32_t entry, int32_t mana, float hp, float dmg) override;
     bool IsDying() const override { return dying; }
     TFloatPoint GetPosition() const override { return position; }
@@ -186,6 +191,7 @@ public:
     bool dying = false;
     bool clickable = false;
     int32_t load = 0;
+    float progress = 0.0f;
     // Set-up as the level called it.
     int32_t setupX = 0;
     int32_t setupY = 0;

@@ -1,0 +1,506 @@
+// The HUD's tabs 2 to 8: the three build lists, the selected stall's service
+// tab, buy panel and sale panel, and the land tab of the selected slot. How
+// each row is built from the level's data, how its buttons are priced,
+// enabled and hinted every frame, and the progress of the selected stall's or
+// slot's timed work on its button.
+#include <algorithm>
+#include <cstddef>
+
+#include "core/Saturate.h"
+#include "game/app/TextFormat.h"
+#include "game/hud/Hud.h"
+#include "game/hud/HudNeeds.h"
+#include "game/level/Economic.h"
+#include "game/level/GameLogic.h"
+
+namespace
+{
+
+const char* const kOverlayDraft = "hud:images/game_logic/hud/button/disable_icon/build_draft";
+const char* const kOverlayDraftOff = "hud:images/game_logic/hud/button/disable_icon/build_draft_d";
+const char* const kOverlayAccess = "hud:images/game_logic/hud/button/disable_icon/build_access";
+const char* const kOverlayDone = "hud:images/game_logic/hud/button/disable_icon/draft_done";
+const char* const kBuyNormalSound = "game_logic_audio:audio/sound/game_logic/hud_buy_normal";
+const char* const kBuyRiskSound = "game_logic_audio:audio/sound/game_logic/hud_buy_risk";
+const char* const kSellCancelSound = "game_logic_audio:audio/sound/game_logic/hud_sell_cancel";
+
+// Helper messages of the disabled panel buttons (the resource ones are the
+// needs' own, hudneeds::kHint*).
+constexpr int32_t kHintNoBuyer = 5;
+constexpr int32_t kHintSelling = 11;
+constexpr int32_t kHintSlotWork = 12;
+constexpr int32_t kHintNoAccess = 14;
+constexpr int32_t kHintBuilding = 17;
+constexpr int32_t kHintUpgrading = 18;
+constexpr int32_t kHintBroken = 19;
+constexpr int32_t kHintRepairing = 20;
+constexpr int32_t kHintBonusBroken = 21;
+constexpr int32_t kHintNoGoods = 22;
+constexpr int32_t kHintWorking = 24;
+constexpr int32_t kHintTopLevel = 25;
+constexpr int32_t kHintNoRoom = 26;
+constexpr int32_t kHintCrashing = 27;
+constexpr int32_t kHintDraftDone = 29;
+constexpr int32_t kHintNotNow = 30;
+constexpr int32_t kHintNotForSale = 31;
+
+// The service buttons by id.
+enum TService : int32_t
+{
+    kRepair = 0,
+    kUpgrade,
+    kCrash,
+    kSell,
+    kDelivery,
+};
+
+// A stall's timed work reaching this fraction no longer shows.
+constexpr float kProgressEnd = 0.99f;
+
+void SetIcons(HudButton& b, const TString& normal, const TString& disabled)
+{
+    b.SetIconImages({normal, normal, normal, disabled});
+}
+
+// "name_%d" / "name_d_%d" of the button's id.
+void SetNumberedIcons(HudButton& b, const char* normal, const char* disabled)
+{
+    SetIcons(b, FormatDataText(normal, {b.GetId()}), FormatDataText(disabled, {b.GetId()}));
+}
+
+// The overlay pair and order, loaded only when they change.
+void ShowOverlay(HudButton& b, const char* enabled, const char* disabled, int32_t order)
+{
+    const TString on = enabled;
+    const TString off = *disabled != '\0' ? TString(disabled) : on;
+    if (b.GetOverlayName(0) == on && b.GetOverlayName(1) == off && b.GetOverlayOrder() == order) return;
+    b.SetOverlay(on, off, order);
+}
+
+// What a refresh decides for a button before it is applied once.
+struct SDecision
+{
+    enum Op : int32_t
+    {
+        kLeave,
+        kEnable,
+        kDisable,
+    };
+    Op op = kLeave;
+    int32_t hint = -1;
+};
+
+void Apply(const std::vector<std::unique_ptr<HudButton>>& buttons, const std::vector<SDecision>& decisions)
+{
+    for (size_t i = 0; i < buttons.size() && i < decisions.size(); ++i)
+    {
+        if (decisions[i].op == SDecision::kEnable) buttons[i]->SetEnabled(true, -1);
+        if (decisions[i].op == SDecision::kDisable) buttons[i]->SetEnabled(false, decisions[i].hint);
+    }
+}
+
+}  // namespace
+
+// --- The build lists ---
+
+void HUD::BuildBuildListTab()
+{
+    if (buildKind_ < 0 || buildKind_ > 2)
+    {
+        DeleteButtons();
+        return;
+    }
+    const int32_t kind = buildKind_;
+    const auto& list = owner_.GetDescriptions(kind);
+    MakeButtonRow(static_cast<int32_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        HudButton& b = *buttons_[i];
+        const int32_t entry = static_cast<int32_t>(i);
+        b.SetCallback([this, kind, entry] { OnBuildListButton(kind, entry); });
+        if (!list[i]) continue;
+        const SStallDesc& desc = *list[i];
+        SetIcons(b, desc.icon, desc.iconDisabled);
+        if (!desc.draft)
+        {
+            b.SetCosts(hudneeds::Costs(hudneeds::BuildNeeds(desc, kind)));
+        }
+        else if (desc.draftAccess)
+        {
+            ShowOverlay(b, kOverlayDraft, kOverlayDraftOff, 0);
+            b.SetCosts(hudneeds::Costs({{hudneeds::kMoney, desc.draftCost}}));
+        }
+        else
+        {
+            ShowOverlay(b, kOverlayAccess, "", 1);
+            b.SetEnabled(false, kHintNoAccess);
+        }
+    }
+}
+
+void HUD::RefreshBuildListTab()
+{
+    if (buildKind_ < 0 || buildKind_ > 2) return;
+    const int32_t kind = buildKind_;
+    const auto& list = owner_.GetDescriptions(kind);
+    // A bonus stall of a description stands once on a level.
+    std::vector<int32_t> placed;
+    if (kind == kStallBonus)
+        for (int32_t i = 0; i < owner_.GetStallCount(); ++i)
+            if (const TLevelStall* s = owner_.GetStallAt(i); s != nullptr && s->kind == kStallBonus)
+                placed.push_back(s->descriptionId);
+    const hudneeds::SHave have = hudneeds::Have(owner_);
+    for (auto& bp : buttons_)
+    {
+        HudButton& b = *bp;
+        const int32_t entry = b.GetId();
+        if (entry < 0 || static_cast<size_t>(entry) >= list.size() || !list[static_cast<size_t>(entry)]) continue;
+        const SStallDesc& desc = *list[static_cast<size_t>(entry)];
+        if (std::find(placed.begin(), placed.end(), entry) != placed.end())
+        {
+            ShowOverlay(b, kOverlayDone, "", 1);
+            b.SetEnabled(false, kHintDraftDone);
+            continue;
+        }
+        std::vector<hudneeds::SNeed> needs;
+        if (!desc.draft)
+        {
+            ShowOverlay(b, "", "", 1);
+            needs = hudneeds::BuildNeeds(desc, kind);
+        }
+        else if (!desc.draftAccess)
+        {
+            ShowOverlay(b, kOverlayAccess, "", 1);
+            b.SetEnabled(false, kHintNoAccess);
+            continue;
+        }
+        else
+        {
+            ShowOverlay(b, kOverlayDraft, kOverlayDraftOff, 0);
+            needs = {{hudneeds::kMoney, desc.draftCost}};
+        }
+        const int32_t hint = hudneeds::Check(b, needs, have, false);
+        b.SetEnabled(hint < 0, hint);
+    }
+}
+
+// --- The selected stall's services ---
+
+void HUD::BuildServiceTab()
+{
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr)
+    {
+        DeleteButtons();
+        return;
+    }
+    const bool trade = stall->kind == kStallTrade;
+    MakeButtonRow(trade ? 5 : 4);
+    for (auto& bp : buttons_)
+    {
+        HudButton& b = *bp;
+        const int32_t service = b.GetId();
+        SetNumberedIcons(b, "hud:images/game_logic/hud/ico/service_%d", "hud:images/game_logic/hud/ico/service_d_%d");
+        b.SetCallback([this, service] { OnServiceButton(0, service); });
+    }
+    if (stall->description == nullptr) return;
+    const SStallDesc& desc = *stall->description;
+    const int32_t level = stall->level;
+    if (stall->kind != kStallBonus) buttons_[kRepair]->SetCosts(hudneeds::Costs(hudneeds::RepairNeeds(desc, level)));
+    if (level < stall->GetMaxLevel())
+        buttons_[kUpgrade]->SetCosts(hudneeds::Costs(
+            hudneeds::UpgradeNeeds(desc, stall->kind, level, Discount(hudneeds::kUpgradeDiscountType, stall->x, stall->y))));
+    buttons_[kCrash]->SetCosts(hudneeds::Costs(hudneeds::CrashNeeds(desc, level)));
+    if (trade && stall->GetGoodsRoom() > 0)
+        buttons_[kDelivery]->SetCosts(hudneeds::Costs({{hudneeds::kMoney, hudneeds::DeliveryCost(*stall)}}));
+}
+
+void HUD::RefreshServiceTab()
+{
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr || buttons_.empty()) return;
+    const size_t n = buttons_.size();
+    const bool bonus = stall->kind == kStallBonus;
+    const bool trade = stall->kind == kStallTrade;
+    std::vector<SDecision> decide(n);
+    auto disable = [&](size_t i, int32_t hint) {
+        if (i < n) decide[i] = {SDecision::kDisable, hint};
+    };
+    auto disableAll = [&](int32_t hint) {
+        for (size_t i = 0; i < n; ++i) disable(i, hint);
+    };
+    // First by the stall's state.
+    bool ruled = true;
+    switch (stall->state)
+    {
+        case kStateWorking:
+            disable(kRepair, kHintWorking);
+            for (size_t i = 1; i < n; ++i) decide[i] = {SDecision::kEnable, -1};
+            break;
+        case kStateBuilding:
+            disableAll(kHintBuilding);
+            break;
+        case kStateUpgrading:
+            disableAll(kHintUpgrading);
+            break;
+        case kStateRepairing:
+            disableAll(kHintRepairing);
+            break;
+        case kStateCrashing:
+            disableAll(kHintCrashing);
+            break;
+        case kStateBroken:
+            // A broken stall can be cleared away; one that is no bonus stall
+            // can be repaired too.
+            for (size_t i = 0; i < n; ++i)
+                if (i != kCrash && (bonus || i != kRepair)) disable(i, bonus ? kHintBonusBroken : kHintBroken);
+            ruled = bonus;
+            break;
+        default:
+            ruled = false;
+            break;
+    }
+    std::vector<bool> ruledOff(n);
+    for (size_t i = 0; i < n; ++i) ruledOff[i] = decide[i].op == SDecision::kDisable;
+    // Then the costs: their colours always; the enabling where the state
+    // left the button alone.
+    auto check = [&](size_t i, const std::vector<hudneeds::SNeed>& needs, bool mayEnable) {
+        const int32_t hint = hudneeds::Check(*buttons_[i], needs, hudneeds::Have(owner_), false);
+        if (hint >= 0)
+            disable(i, hint);
+        else if (mayEnable)
+            decide[i] = {SDecision::kEnable, -1};
+    };
+    const SStallDesc* desc = stall->description;
+    const int32_t level = stall->level;
+    if (desc != nullptr && !bonus && !ruled) check(kRepair, hudneeds::RepairNeeds(*desc, level), true);
+    if (n > kUpgrade)
+    {
+        HudButton& up = *buttons_[kUpgrade];
+        if (level >= stall->GetMaxLevel())
+        {
+            if (up.GetCostCount() != 0) up.ClearCosts();
+            disable(kUpgrade, kHintTopLevel);
+        }
+        else if (desc != nullptr)
+        {
+            const std::vector<hudneeds::SNeed> needs = hudneeds::UpgradeNeeds(
+                *desc, stall->kind, level, Discount(hudneeds::kUpgradeDiscountType, stall->x, stall->y));
+            hudneeds::Reprice(up, needs);
+            check(kUpgrade, needs, !ruledOff[kUpgrade]);
+        }
+    }
+    if (n > kCrash && desc != nullptr) check(kCrash, hudneeds::CrashNeeds(*desc, level), !ruledOff[kCrash]);
+    if (trade && n > kDelivery)
+    {
+        HudButton& send = *buttons_[kDelivery];
+        if (hudneeds::CourierUnderWay(owner_, *stall))
+        {
+            // One delivery at a time: a second would be paid and not fit.
+            disable(kDelivery, kHintNoRoom);
+        }
+        else if (stall->GetGoodsRoom() > 0)
+        {
+            const std::vector<hudneeds::SNeed> needs = {{hudneeds::kMoney, hudneeds::DeliveryCost(*stall)}};
+            hudneeds::Reprice(send, needs);
+            check(kDelivery, needs, !ruledOff[kDelivery]);
+        }
+        else
+        {
+            if (send.GetCostCount() != 0) send.ClearCosts();
+            disable(kDelivery, kHintNoRoom);
+        }
+    }
+    if (trade && stall->GetGoods() == 0)
+        for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, kHintNoGoods);
+    Apply(buttons_, decide);
+}
+
+// --- The land tab ---
+
+void HUD::BuildLandTab()
+{
+    const SSlot* slot = owner_.GetSlot(owner_.GetSelectedSlot());
+    if (slot == nullptr)
+    {
+        DeleteButtons();
+        return;
+    }
+    MakeButtonRow(1);
+    HudButton& b = *buttons_[0];
+    SetIcons(b, "hud:images/game_logic/hud/ico/land", "hud:images/game_logic/hud/ico/land_d");
+    int32_t w = 0;
+    int32_t h = 0;
+    b.GetSize(&w, &h);
+    b.SetPosition(400 - w / 2, layout_.buttonY);
+    b.SetCosts(hudneeds::Costs(hudneeds::LandNeeds(*slot)));
+    b.SetCallback([this] { OnLandButton(); });
+}
+
+void HUD::RefreshLandTab()
+{
+    const SSlot* slot = owner_.GetSlot(owner_.GetSelectedSlot());
+    if (slot == nullptr || buttons_.empty()) return;
+    HudButton& b = *buttons_[0];
+    if (slot->beingBought)
+    {
+        b.SetEnabled(false, kHintSlotWork);
+        return;
+    }
+    const int32_t hint = hudneeds::Check(b, hudneeds::LandNeeds(*slot), hudneeds::Have(owner_), true);
+    b.SetEnabled(hint < 0, hint);
+}
+
+// --- The buy panel of a locked stall ---
+
+void HUD::BuildBuyPanel()
+{
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr)
+    {
+        DeleteButtons();
+        return;
+    }
+    MakeButtonRow(2);
+    const int32_t cost = stall->GetCost(3, 0, -1);
+    for (auto& bp : buttons_)
+    {
+        HudButton& b = *bp;
+        const int32_t choice = b.GetId();
+        SetNumberedIcons(b, "hud:images/game_logic/hud/ico/pay_%d", "hud:images/game_logic/hud/ico/pay_d_%d");
+        b.SetPressSound(choice == 0 ? kBuyNormalSound : kBuyRiskSound);
+        b.SetCallback([this, choice] { OnBuyPanelButton(choice); });
+    }
+    buttons_[0]->SetCosts(hudneeds::Costs({{hudneeds::kMoney, cost}}));
+    buttons_[1]->SetCosts({{hudneeds::Icon(hudneeds::kMoney), FormatDataText("~%d", {hudneeds::RiskyCost(cost)})}});
+}
+
+void HUD::RefreshBuyPanel()
+{
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr || buttons_.size() < 2) return;
+    if (!stall->offerOn)
+    {
+        for (auto& b : buttons_)
+        {
+            b->SetCostColour(0, true);
+            b->SetEnabled(false, kHintNotForSale);
+        }
+        return;
+    }
+    if (stall->state != kStateWorking)
+    {
+        for (auto& b : buttons_) b->SetEnabled(false, kHintNotNow);
+        return;
+    }
+    const int32_t cost = stall->GetCost(3, 0, -1);
+    const hudneeds::SHave have = hudneeds::Have(owner_);
+    for (int32_t choice = 0; choice < 2; ++choice)
+    {
+        const int32_t price = choice == 0 ? cost : hudneeds::RiskyCost(cost);
+        HudButton& b = *buttons_[static_cast<size_t>(choice)];
+        // The row of the risky choice may show the final price already.
+        const int32_t hint = hudneeds::Check(b, {{hudneeds::kMoney, price}}, have, false);
+        b.SetEnabled(hint < 0, hint);
+    }
+}
+
+// --- The sale panel of a stall looking for a buyer ---
+
+void HUD::BuildStallPanel()
+{
+    if (owner_.FindStall(owner_.GetSelectedStallId()) == nullptr)
+    {
+        DeleteButtons();
+        return;
+    }
+    MakeButtonRow(3);
+    for (auto& bp : buttons_)
+    {
+        HudButton& b = *bp;
+        const int32_t action = b.GetId();
+        SetNumberedIcons(b, "hud:images/game_logic/hud/ico/buy_%d", "hud:images/game_logic/hud/ico/buy_d_%d");
+        if (action == 2) b.SetPressSound(kSellCancelSound);
+        b.SetCallback([this, action] { OnStallPanelButton(action); });
+    }
+}
+
+void HUD::RefreshStallPanel()
+{
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr || buttons_.size() < 3) return;
+    buttons_[2]->SetEnabled(true, -1);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        if (stall->state == kStateSelling)
+            buttons_[i]->SetEnabled(false, kHintSelling);
+        else if (hudneeds::BuyerWaiting(*stall))
+            buttons_[i]->SetEnabled(true, -1);
+        else
+            buttons_[i]->SetEnabled(false, kHintNoBuyer);
+    }
+}
+
+// --- Progress of the selected stall's or slot's work ---
+
+void HUD::StepPanelProgress()
+{
+    if (openTab_ < 5 || openTab_ > 8) return;
+    int32_t button = -1;
+    float fraction = 0.0f;
+    bool stallWork = false;
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    auto stateWork = [&](int32_t b) {
+        button = b;
+        fraction = hudneeds::Fraction(stall->clock.GetTime(), stall->GetStateDuration());
+        stallWork = true;
+    };
+    switch (openTab_)
+    {
+        case 5:
+            if (stall == nullptr) break;
+            if (stall->state == kStateUpgrading) stateWork(kUpgrade);
+            if (stall->state == kStateRepairing) stateWork(kRepair);
+            if (stall->state == kStateCrashing) stateWork(kCrash);
+            if (button < 0 && stall->kind == kStallTrade)
+                if (const TLevelWalker* courier = hudneeds::CourierUnderWay(owner_, *stall))
+                {
+                    button = kDelivery;
+                    fraction = courier->GetProgress();
+                }
+            break;
+        case 7:
+            if (stall != nullptr && stall->state == kStatePurchase) stateWork(buyChoice_);
+            break;
+        case 8:
+            if (stall != nullptr && stall->state == kStateSelling) stateWork(0);
+            break;
+        case 6:
+            if (const SSlot* slot = owner_.GetSlot(owner_.GetSelectedSlot()); slot != nullptr && slot->beingBought)
+            {
+                button = 0;
+                fraction = hudneeds::Fraction(slot->purchaseClock.GetTime(), slot->buyTime);
+            }
+            break;
+        default:
+            break;
+    }
+    // A stall's work near its end no longer shows.
+    if (stallWork && fraction >= kProgressEnd) button = -1;
+    bool ended = false;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+    {
+        HudButton& b = *buttons_[i];
+        if (static_cast<int32_t>(i) == button)
+        {
+            b.SetProgress(hudneeds::Running(fraction));
+        }
+        else if (b.IsProgressOn())
+        {
+            // The work ended: the button comes back as the refresh says.
+            b.SetProgress(0.0f);
+            ended = true;
+        }
+    }
+    if (ended) RefreshTabButtons();
+}
