@@ -206,6 +206,7 @@ void HudButton::SetCosts(const std::vector<TCost>& costs)
         bool estimate = false;
         const int32_t amount = ReadAmount(cost.second, &estimate);
         costAmounts_.push_back(amount);
+        costAffordable_.push_back(true);
         costTexts_.push_back(TTextGraphic::Create(FormatThousands(amount, estimate ? "~%d" : "%d"), kCostTextWidth,
                                                   kCostTextHeight, kCostTextFlags, kCostFont, kCostFontSize,
                                                   affordable_));
@@ -279,6 +280,12 @@ void HudButton::SetCostColour(int32_t index, bool affordable)
 {
     if (index < 0 || index >= GetCostCount()) return;
     costTexts_[static_cast<size_t>(index)]->SetColor(affordable ? affordable_ : notAffordable_);
+    costAffordable_[static_cast<size_t>(index)] = affordable;
+}
+
+bool HudButton::IsCostAffordable(int32_t index) const
+{
+    return index >= 0 && index < GetCostCount() && costAffordable_[static_cast<size_t>(index)];
 }
 
 void HudButton::ClearCosts()
@@ -287,6 +294,7 @@ void HudButton::ClearCosts()
     costRects_.clear();
     costIcons_.clear();
     costAmounts_.clear();
+    costAffordable_.clear();
 }
 
 void HudButton::StartParticle(std::unique_ptr<TMyParticle> particle)

@@ -86,6 +86,8 @@ public:
     // 0 outside the row.
     int32_t GetCostAmount(int32_t index) const;
     void SetCostColour(int32_t index, bool affordable);
+    // Whether cost index shows in the affordable colour (false outside the row).
+    bool IsCostAffordable(int32_t index) const;
     void ClearCosts();
     int32_t GetCostCount() const { return static_cast<int32_t>(costAmounts_.size()); }
     // The shown text of cost index ("" outside the row).
@@ -156,6 +158,7 @@ private:
     std::vector<TRect> costRects_;
     std::vector<std::unique_ptr<TMySprite>> costIcons_;
     std::vector<int32_t> costAmounts_;
+    std::vector<bool> costAffordable_;
     TFloatVector4 affordable_{1.0f, 1.0f, 1.0f, 1.0f};
     TFloatVector4 notAffordable_{1.0f, 0.2f, 0.2f, 1.0f};
     int32_t progressOffX_ = 0;

@@ -260,55 +260,60 @@ void HUD::RefreshServiceTab()
             ruled = false;
             break;
     }
-    std::vector<bool> ruledOff(n);
-    for (size_t i = 0; i < n; ++i) ruledOff[i] = decide[i].op == SDecision::kDisable;
-    // Then the costs: their colours always; the enabling where the state
-    // left the button alone.
-    auto check = [&](size_t i, const std::vector<hudneeds::SNeed>& needs, bool mayEnable) {
-        const int32_t hint = hudneeds::Check(*buttons_[i], needs, hudneeds::Have(owner_), false);
-        if (hint >= 0)
-            disable(i, hint);
-        else if (mayEnable)
-            decide[i] = {SDecision::kEnable, -1};
+    // Then the costs: their colours always; the enabling (and its hint)
+    // only of a button the state left alone.
+    std::vector<bool> free(n);
+    for (size_t i = 0; i < n; ++i) free[i] = decide[i].op != SDecision::kDisable;
+    auto decideFree = [&](size_t i, int32_t hint) {
+        if (free[i]) decide[i] = hint < 0 ? SDecision{SDecision::kEnable, -1} : SDecision{SDecision::kDisable, hint};
+    };
+    auto check = [&](size_t i, const std::vector<hudneeds::SNeed>& needs) {
+        decideFree(i, hudneeds::Check(*buttons_[i], needs, hudneeds::Have(owner_), false));
     };
     const SStallDesc* desc = stall->description;
     const int32_t level = stall->level;
-    if (desc != nullptr && !bonus && !ruled) check(kRepair, hudneeds::RepairNeeds(*desc, level), true);
+    // Repair is decided by its costs only where the state decided nothing.
+    if (desc != nullptr && !bonus)
+    {
+        const int32_t hint = hudneeds::Check(*buttons_[kRepair], hudneeds::RepairNeeds(*desc, level),
+                                             hudneeds::Have(owner_), false);
+        if (!ruled) decideFree(kRepair, hint);
+    }
     if (n > kUpgrade)
     {
         HudButton& up = *buttons_[kUpgrade];
         if (level >= stall->GetMaxLevel())
         {
             if (up.GetCostCount() != 0) up.ClearCosts();
-            disable(kUpgrade, kHintTopLevel);
+            decideFree(kUpgrade, kHintTopLevel);
         }
         else if (desc != nullptr)
         {
             const std::vector<hudneeds::SNeed> needs = hudneeds::UpgradeNeeds(
                 *desc, stall->kind, level, Discount(hudneeds::kUpgradeDiscountType, stall->x, stall->y));
             hudneeds::Reprice(up, needs);
-            check(kUpgrade, needs, !ruledOff[kUpgrade]);
+            check(kUpgrade, needs);
         }
     }
-    if (n > kCrash && desc != nullptr) check(kCrash, hudneeds::CrashNeeds(*desc, level), !ruledOff[kCrash]);
+    if (n > kCrash && desc != nullptr) check(kCrash, hudneeds::CrashNeeds(*desc, level));
     if (trade && n > kDelivery)
     {
         HudButton& send = *buttons_[kDelivery];
         if (hudneeds::CourierUnderWay(owner_, *stall))
         {
             // One delivery at a time: a second would be paid and not fit.
-            disable(kDelivery, kHintNoRoom);
+            decideFree(kDelivery, kHintNoRoom);
         }
         else if (stall->GetGoodsRoom() > 0)
         {
             const std::vector<hudneeds::SNeed> needs = {{hudneeds::kMoney, hudneeds::DeliveryCost(*stall)}};
             hudneeds::Reprice(send, needs);
-            check(kDelivery, needs, !ruledOff[kDelivery]);
+            check(kDelivery, needs);
         }
         else
         {
             if (send.GetCostCount() != 0) send.ClearCosts();
-            disable(kDelivery, kHintNoRoom);
+            decideFree(kDelivery, kHintNoRoom);
         }
     }
     if (trade && stall->GetGoods() == 0)

@@ -89,6 +89,11 @@ public:
     bool CanDoAction(int32_t) const override { return true; }
     int32_t GetMaxLevel() const override { return maxLevel; }
     int32_t GetStateDuration() const override { return stateDuration; }
+    // A locked stall's purchase cost (kind 3); every other cost is 0.
+    int32_t GetCost(int32_t costKind, int32_t type, int32_t) const override
+    {
+        return costKind == 3 && type == 0 ? buyCost : 0;
+    }
     bool IsServiceable(int32_t) const override { return serviceable; }
     bool IsWorking() const override { return active && state == kStateWorking; }
     int32_t GetGoods() const override { return goods; }
@@ -117,6 +122,7 @@ public:
     bool serviceable = true;
     int32_t maxLevel = 3;
     int32_t stateDuration = 0;
+    int32_t buyCost = 0;
     int32_t goods = 0;
     int32_t goodsLimit = 0;
     // Points IsInArea holds (while active).

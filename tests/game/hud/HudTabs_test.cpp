@@ -1,0 +1,774 @@
+// The HUD's tabs 2 to 8 on a hidden display at a stepped clock: the rows
+// and where they sit, which panel the selected stall opens, the refresh
+// tables of the build lists, the services, the land, the buy and the sale
+// panels, their callbacks (each acting once and only while usable, nothing
+// without a selection), and the progress of timed work on its button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/hud/support/HudScene.h"
+#include "game/level/Economic.h"
+#include "game/level/LevelRecords.h"
+#include "game/level/support/FakeLevel.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+const std::string kIco = "hud:images/game_logic/hud/ico/";
+const std::string kOverlays = "hud:images/game_logic/hud/button/disable_icon/";
+const char* const kBuyNormal = "game_logic_audio:audio/sound/game_logic/hud_buy_normal";
+const char* const kBuyRisk = "game_logic_audio:audio/sound/game_logic/hud_buy_risk";
+const char* const kSellCancel = "game_logic_audio:audio/sound/game_logic/hud_sell_cancel";
+const char* const kPayScroll = "game_logic_audio:audio/sound/game_logic/hud_pay_scroll";
+
+// What the level has.
+struct SStock
+{
+    int32_t money = 0;
+    int32_t mana = 0;
+    int32_t workers = 0;
+    int32_t coverage = 0;
+    int32_t goodsSold = 0;
+};
+
+class HudTabsTest : public HudFixture
+{
+protected:
+    HudTabsTest()
+    {
+        hudscene::PutPictures(*this);
+        const std::string hud = "images/game_logic/hud/";
+        for (int i = 0; i < 5; ++i)
+            for (const char* name : {"service_", "service_d_", "pay_", "pay_d_", "buy_", "buy_d_"})
+                PutPicture(hud + "ico/" + name + std::to_string(i), 40, 40, TRect(0, 0, 40, 40), 0xFF30A030u);
+        for (const char* name : {"land", "land_d", "ico_mana", "ico_worker", "ico_lucky", "ico_good"})
+            PutPicture(hud + "ico/" + name, 16, 16, TRect(0, 0, 16, 16), 0xFFA0A030u);
+        for (const char* name : {"build_draft", "build_draft_d", "build_access", "draft_done"})
+            PutPicture(hud + "button/disable_icon/" + name, 90, 60, TRect(0, 0, 20, 20), 0xFFC03030u);
+        PutLayout(hudscene::Layout());
+        loaded_ = LoadPictures();
+    }
+    void SetUp() override { ASSERT_TRUE(loaded_); }
+
+    HUD& StartWith(const SStock& s)
+    {
+        HUD& hud = Start(1);
+        Stock(s);
+        return hud;
+    }
+    void Stock(const SStock& s)
+    {
+        Economic& e = level_->GetEconomic();
+        e.SetMoney(s.money);
+        e.SetMana(s.mana);
+        e.SetWorkers(s.workers, true);
+        level_->SetGoodsSold(s.goodsSold);
+        // Coverage: one attraction stall's customers, none used.
+        if (s.coverage > 0)
+        {
+            auto attr = std::make_unique<SAttrStallDesc>();
+            attr->customerCount = {s.coverage};
+            auto stall = std::make_unique<FakeStall>(900 + static_cast<int32_t>(coverDescs_.size()), kStallAttraction);
+            stall->description = attr.get();
+            level_->AddGameObject(std::move(stall), -1, false);
+            e.AddCoverageSource(900 + static_cast<int32_t>(coverDescs_.size()));
+            coverDescs_.push_back(std::move(attr));
+        }
+    }
+    // A description of the kind, appended to its list; the level owns it.
+    SStallDesc& AddDesc(int32_t kind)
+    {
+        std::unique_ptr<SStallDesc> d;
+        if (kind == kStallTrade)
+            d = std::make_unique<STradeStallDesc>();
+        else if (kind == kStallBonus)
+            d = std::make_unique<SBonusStallDesc>();
+        else
+            d = std::make_unique<SAttrStallDesc>();
+        d->id = static_cast<int32_t>(level_->GetDescriptions(kind).size());
+        d->icon = (kIco + "mana_0").c_str();
+        d->iconDisabled = (kIco + "mana_d_0").c_str();
+        d->mana.build = {20, 30, 40, 50};
+        d->workers.build = {1, 1, 2, 2};
+        d->mana.repair = {10, 12, 14, 16};
+        d->workers.repair = {1, 1, 1, 2};
+        d->workers.sell = {0, 1, 1, 1};
+        SStallDesc& ref = *d;
+        level_->AddDescription(std::move(d));
+        return ref;
+    }
+    // A stall of the description on the level, selected (its tab opens).
+    FakeStall& AddSelectedStall(int32_t id, const SStallDesc& desc, int32_t state, bool active = true)
+    {
+        auto owned = std::make_unique<FakeStall>(id, desc.kind, 300, 200);
+        FakeStall& s = *owned;
+        s.description = &desc;
+        s.descriptionId = desc.id;
+        s.state = state;
+        s.active = active;
+        level_->AddGameObject(std::move(owned), -1, false);
+        level_->SelectGameObject(level_->GetStallCount() - 1);
+        return s;
+    }
+    HudButton& Button(size_t i) const { return *hud_->GetButtons().at(i); }
+    bool Disabled(size_t i) const { return Button(i).GetState() == HudButton::kDisabled; }
+    // Press and release at the button's centre.
+    void Click(size_t i)
+    {
+        const TPoint at = Button(i).GetPosition();
+        ASSERT_TRUE(hud_->OnMouseDown(at.x, at.y));
+        ASSERT_TRUE(hud_->OnMouseUp(at.x, at.y));
+    }
+
+    bool loaded_ = false;
+    std::vector<std::unique_ptr<SAttrStallDesc>> coverDescs_;
+};
+
+std::vector<int32_t> Xs(const HUD& hud)
+{
+    std::vector<int32_t> xs;
+    for (const auto& b : hud.GetButtons()) xs.push_back(b->GetPosition().x);
+    return xs;
+}
+
+TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
+{
+    // Three attraction entries: the rows of the spec's example, ids the
+    // entries' indices.
+    HUD& hud = StartWith({});
+    for (int i = 0; i < 3; ++i) AddDesc(kStallAttraction);
+    hud.SelectTab(2, false);
+    EXPECT_EQ(Xs(hud), (std::vector<int32_t>{255, 355, 455}));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Button(i).GetId(), static_cast<int32_t>(i));
+        EXPECT_EQ(Button(i).GetPosition().y, 562);
+        ASSERT_EQ(Button(i).GetCostCount(), 2);
+        EXPECT_EQ(Button(i).GetCostAmount(0), 20) << "mana";
+        EXPECT_EQ(Button(i).GetCostAmount(1), 1) << "workers";
+    }
+
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        int32_t state;
+        bool active;
+        int32_t tab;
+        std::vector<int32_t> xs;
+        std::vector<std::string> sounds;  // per button, pressed in order
+    };
+    const std::vector<Case> cases = {
+        {"services", kStallAttraction, kStateWorking, true, 5, {205, 305, 405, 505}, {"", "", "", ""}},
+        {"trade services", kStallTrade, kStateWorking, true, 5, {155, 255, 355, 455, 555}, {"", "", "", "", ""}},
+        {"buy panel", kStallAttraction, kStateWorking, false, 7, {305, 405}, {kBuyNormal, kBuyRisk}},
+        {"sale panel", kStallAttraction, kStateFindBuyer, true, 8, {255, 355, 455}, {"", "", kSellCancel}},
+    };
+    for (const Case& c : cases)
+    {
+        HUD& h = StartWith({});
+        AddSelectedStall(40, AddDesc(c.kind), c.state, c.active);
+        EXPECT_EQ(h.GetCurrentTab(), c.tab) << c.what;
+        EXPECT_EQ(Xs(h), c.xs) << c.what;
+        for (size_t i = 0; i < c.sounds.size() && i < h.GetButtons().size(); ++i)
+        {
+            sounds_.clear();
+            const TPoint at = Button(i).GetPosition();
+            EXPECT_TRUE(h.OnMouseDown(at.x, at.y));
+            EXPECT_EQ(sounds_.empty() ? std::string() : sounds_.back(), c.sounds[i]) << c.what << " " << i;
+        }
+    }
+
+    // The land tab: one button, placed by its own width.
+    HUD& land = StartWith({});
+    SSlot* slot = level_->AddSlot(200, 200, 50, 1);
+    slot->forSale = true;
+    level_->SelectSlot(0);
+    EXPECT_EQ(land.GetCurrentTab(), 6);
+    EXPECT_EQ(Xs(land), (std::vector<int32_t>{355}));
+    ASSERT_EQ(Button(0).GetCostCount(), 2);
+    EXPECT_EQ(Button(0).GetCostAmount(0), 50);
+    EXPECT_EQ(Button(0).GetCostAmount(1), 1);
+}
+
+TEST_F(HudTabsTest, TabFiveOpensThePanelTheSelectedStallNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        bool active;
+        int32_t state;
+        bool buyerWaiting;
+        int32_t tab;
+        size_t buttons;
+    };
+    for (const Case& c : {Case{"working", true, kStateWorking, false, 5, 4},
+                          Case{"locked on offer", false, kStateWorking, false, 7, 2},
+                          Case{"locked while bought", false, kStatePurchase, false, 7, 2},
+                          Case{"looking for a buyer", true, kStateFindBuyer, false, 8, 3},
+                          Case{"a buyer waits", true, kStateIdle, true, 8, 3},
+                          Case{"broken", true, kStateBroken, false, 5, 4}})
+    {
+        HUD& hud = StartWith({});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.state, c.active);
+        s.buyerWaiting = c.buyerWaiting;
+        hud.SelectTab(5, true);
+        EXPECT_EQ(hud.GetCurrentTab(), c.tab) << c.what;
+        EXPECT_EQ(hud.GetButtons().size(), c.buttons) << c.what;
+    }
+}
+
+TEST_F(HudTabsTest, WithNothingSelectedThePanelsBuildNothingAndDoNothing)
+{
+    HUD& hud = StartWith({10000, 1000, 10, 0, 0});
+    FakeStall& s = AddSelectedStall(40, AddDesc(kStallTrade), kStateBroken);
+    s.goodsLimit = 10;
+    s.goods = 5;
+    level_->ClearSelectedStall();
+    for (int32_t tab : {5, 6, 7, 8})
+    {
+        hud.SelectTab(tab, true);
+        EXPECT_TRUE(hud.GetButtons().empty()) << tab;
+        hud.Update();
+    }
+    // Callbacks bound before the selection went away.
+    for (int32_t service = 0; service < 5; ++service) hud.OnServiceButton(0, service);
+    for (int32_t action = 0; action < 3; ++action) hud.OnStallPanelButton(action);
+    hud.OnBuyPanelButton(0);
+    hud.OnBuyPanelButton(1);
+    hud.OnLandButton();
+    EXPECT_TRUE(s.reports.empty());
+    EXPECT_EQ(level_->GetCourierCount(), 0);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 10000);
+    EXPECT_EQ(level_->GetEconomic().GetMana(), 1000);
+}
+
+TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        bool draft;
+        bool access;
+        SStock stock;
+        bool enabled;
+        int32_t hint;
+        std::vector<bool> affordable;
+        std::string overlay;
+    };
+    const std::vector<Case> cases = {
+        {"attraction, enough", kStallAttraction, false, false, {0, 20, 1}, true, -1, {true, true}, ""},
+        {"mana short", kStallAttraction, false, false, {0, 19, 1}, false, 1, {false, true}, ""},
+        {"workers short only", kStallTrade, false, false, {0, 100, 0}, false, 2, {true, false}, ""},
+        {"both short: mana first", kStallAttraction, false, false, {0, 0, 0}, false, 1, {false, false}, ""},
+        {"draft too dear", kStallAttraction, true, true, {599}, false, 0, {false}, "build_draft"},
+        {"draft paid for", kStallTrade, true, true, {600}, true, -1, {true}, "build_draft"},
+        {"draft without access", kStallAttraction, true, false, {100000, 1000, 10}, false, 14, {}, "build_access"},
+        {"bonus, coverage short", kStallBonus, false, false, {0, 0, 5, 4, 10}, false, 3, {false, true, true}, ""},
+        {"bonus, goods short", kStallBonus, false, false, {0, 0, 5, 5, 9}, false, 4, {true, false, true}, ""},
+        {"bonus, workers short", kStallBonus, false, false, {0, 0, 0, 5, 10}, false, 2, {true, true, false}, ""},
+        {"bonus, enough", kStallBonus, false, false, {0, 0, 1, 5, 10}, true, -1, {true, true, true}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        HUD& hud = StartWith(c.stock);
+        SStallDesc& d = AddDesc(c.kind);
+        d.draft = c.draft;
+        d.draftAccess = c.access;
+        d.draftCost = 600;
+        if (c.kind == kStallBonus)
+        {
+            d.lucky = {5, 8};
+            d.good = {10, 20};
+        }
+        hud.SelectTab(2 + c.kind, false);
+        ASSERT_EQ(hud.GetButtons().size(), 1u) << c.what;
+        hud.Update();
+        EXPECT_EQ(!Disabled(0), c.enabled) << c.what;
+        if (!c.enabled) EXPECT_EQ(Button(0).GetHintId(), c.hint) << c.what;
+        ASSERT_EQ(Button(0).GetCostCount(), static_cast<int32_t>(c.affordable.size())) << c.what;
+        for (size_t i = 0; i < c.affordable.size(); ++i)
+            EXPECT_EQ(Button(0).IsCostAffordable(static_cast<int32_t>(i)), c.affordable[i]) << c.what << " " << i;
+        const std::string overlay = c.overlay.empty() ? "" : kOverlays + c.overlay;
+        EXPECT_EQ(Button(0).GetOverlayName(0).CStr(), overlay) << c.what;
+    }
+}
+
+TEST_F(HudTabsTest, ABonusStallAlreadyOnTheLevelShowsTheDraftDoneOverlay)
+{
+    HUD& hud = StartWith({100000, 1000, 10, 100, 100});
+    SStallDesc& placed = AddDesc(kStallBonus);
+    AddDesc(kStallBonus);
+    auto stall = std::make_unique<FakeStall>(41, kStallBonus);
+    stall->description = &placed;
+    stall->descriptionId = placed.id;
+    level_->AddGameObject(std::move(stall), -1, false);
+    hud.SelectTab(4, false);
+    hud.Update();
+    ASSERT_EQ(hud.GetButtons().size(), 2u);
+    EXPECT_TRUE(Disabled(0));
+    EXPECT_EQ(Button(0).GetHintId(), 29);
+    EXPECT_EQ(Button(0).GetOverlayName(0).CStr(), kOverlays + "draft_done");
+    EXPECT_EQ(Button(0).GetOverlayOrder(), 1);
+    EXPECT_FALSE(Disabled(1)) << "the other description is free to build";
+    // A press on it does nothing but show its hint.
+    Click(0);
+    EXPECT_FALSE(level_->IsDragging());
+    EXPECT_EQ(helper_.hints, (std::vector<int32_t>{29}));
+}
+
+TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
+{
+    // Per button: -1 usable, otherwise the hint it is disabled with.
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        int32_t state;
+        int32_t level;
+        int32_t goods;
+        SStock stock;
+        std::vector<int32_t> hints;
+    };
+    const SStock rich{100000, 1000, 10, 100, 100};
+    const std::vector<Case> cases = {
+        {"working", kStallAttraction, kStateWorking, 0, 0, rich, {24, -1, -1, -1}},
+        {"building", kStallAttraction, kStateBuilding, 0, 0, rich, {17, 17, 17, 17}},
+        {"upgrading", kStallTrade, kStateUpgrading, 0, 5, rich, {18, 18, 18, 18, 18}},
+        {"repairing", kStallAttraction, kStateRepairing, 0, 0, rich, {20, 20, 20, 20}},
+        {"crashing", kStallAttraction, kStateCrashing, 0, 0, rich, {27, 27, 27, 27}},
+        {"broken", kStallAttraction, kStateBroken, 0, 0, rich, {-1, 19, -1, 19}},
+        {"broken, no mana to repair", kStallAttraction, kStateBroken, 0, 0, {100000, 9, 10}, {1, 19, -1, 19}},
+        {"broken bonus", kStallBonus, kStateBroken, 0, 0, rich, {21, 21, -1, 21}},
+        {"at the top level", kStallAttraction, kStateWorking, 3, 0, rich, {24, 25, -1, -1}},
+        {"no mana to upgrade", kStallAttraction, kStateWorking, 0, 0, {100000, 29, 10}, {24, 1, -1, -1}},
+        {"no workers at all", kStallAttraction, kStateWorking, 1, 0, {100000, 1000, 0}, {24, 2, 2, -1}},
+        {"bonus, coverage short", kStallBonus, kStateWorking, 0, 0, {100000, 1000, 10, 2, 100}, {24, 3, -1, -1}},
+        {"bonus, goods short", kStallBonus, kStateWorking, 0, 0, {100000, 1000, 10, 100, 19}, {24, 4, -1, -1}},
+        {"trade with room", kStallTrade, kStateWorking, 0, 5, rich, {24, -1, -1, -1, -1}},
+        {"trade, delivery too dear", kStallTrade, kStateWorking, 0, 5, {49, 1000, 10}, {24, -1, -1, -1, 0}},
+        {"trade full", kStallTrade, kStateWorking, 0, 10, rich, {24, -1, -1, -1, 26}},
+        {"trade out of goods", kStallTrade, kStateWorking, 0, 0, rich, {22, 22, -1, 22, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        HUD& hud = StartWith(c.stock);
+        SStallDesc& d = AddDesc(c.kind);
+        if (c.kind == kStallBonus)
+        {
+            d.lucky = {5, 8, 12, 20};
+            d.good = {10, 20, 30, 40};
+        }
+        if (c.kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+        FakeStall& s = AddSelectedStall(40, d, c.state);
+        s.level = c.level;
+        s.goodsLimit = 10;
+        s.goods = c.goods;
+        hud.SelectTab(5, true);
+        hud.Update();
+        ASSERT_EQ(hud.GetButtons().size(), c.hints.size()) << c.what;
+        for (size_t i = 0; i < c.hints.size(); ++i)
+        {
+            EXPECT_EQ(Disabled(i), c.hints[i] >= 0) << c.what << ": button " << i;
+            if (c.hints[i] >= 0) EXPECT_EQ(Button(i).GetHintId(), c.hints[i]) << c.what << ": button " << i;
+        }
+    }
+}
+
+TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
+{
+    HUD& hud = StartWith({100000, 1000, 10});
+    SStallDesc& d = AddDesc(kStallTrade);
+    static_cast<STradeStallDesc&>(d).goodCost = {10, 12, 14, 16};
+    FakeStall& s = AddSelectedStall(40, d, kStateWorking);
+    s.level = 1;
+    s.goodsLimit = 10;
+    s.goods = 4;
+    hud.SelectTab(5, true);
+    ASSERT_EQ(hud.GetButtons().size(), 5u);
+    EXPECT_EQ(Button(0).GetCostAmount(0), 12) << "repair mana at level 1";
+    EXPECT_EQ(Button(1).GetCostAmount(0), 40) << "upgrade mana of level 2";
+    EXPECT_EQ(Button(1).GetCostAmount(1), 2);
+    EXPECT_EQ(Button(2).GetCostAmount(0), 1) << "crash workers";
+    EXPECT_EQ(Button(3).GetCostCount(), 0);
+    EXPECT_EQ(Button(4).GetCostAmount(0), 72) << "six goods at 12";
+
+    // Upgrade discounts, clamped as the level clamps what it takes.
+    struct Case
+    {
+        int32_t discount;
+        int32_t mana;
+    };
+    std::vector<std::unique_ptr<SBonusStallDesc>> bonus;
+    int32_t sum = 0;
+    for (const Case& c : {Case{25, 30}, Case{100, 0}, Case{150, 0}, Case{-300, 40}})
+    {
+        auto b = std::make_unique<SBonusStallDesc>();
+        b->bonusType = 4;
+        b->bonus = {c.discount - sum};
+        sum = c.discount;
+        auto stall = std::make_unique<FakeStall>(100 + static_cast<int32_t>(bonus.size()), kStallBonus);
+        stall->description = b.get();
+        stall->area = {{300, 200}};
+        level_->AddGameObject(std::move(stall), -1, false);
+        bonus.push_back(std::move(b));
+        hud.Update();
+        EXPECT_EQ(Button(1).GetCostAmount(0), c.mana) << c.discount;
+    }
+    // The room changes: the delivery's price follows; full, its row goes.
+    s.goods = 9;
+    hud.Update();
+    EXPECT_EQ(Button(4).GetCostAmount(0), 12);
+    s.goods = 10;
+    hud.Update();
+    EXPECT_EQ(Button(4).GetCostCount(), 0);
+    EXPECT_EQ(Button(4).GetHintId(), 26);
+    s.goods = 2;
+    hud.Update();
+    ASSERT_EQ(Button(4).GetCostCount(), 1);
+    EXPECT_EQ(Button(4).GetCostAmount(0), 96);
+}
+
+TEST_F(HudTabsTest, ServiceButtonsActOnTheSelectedStallOnce)
+{
+    HUD& hud = StartWith({1000, 1000, 10});
+    SStallDesc& d = AddDesc(kStallTrade);
+    static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+    FakeStall& s = AddSelectedStall(40, d, kStateWorking);
+    s.goodsLimit = 10;
+    s.goods = 4;
+    hud.Update();
+    // Delivery: a courier for the stall with the room as its load, from off
+    // the map, paid at once.
+    Click(4);
+    ASSERT_EQ(level_->GetCourierCount(), 1);
+    auto* courier = static_cast<FakeWalker*>(level_->GetCourierAt(0));
+    EXPECT_EQ(courier->targetStallId, 40);
+    EXPECT_EQ(courier->load, 6);
+    EXPECT_EQ(courier->setupX, -100);
+    EXPECT_EQ(courier->setupY, -100);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 940);
+    // While it is under way a second delivery is neither paid nor sent.
+    s.courierId = courier->id;
+    hud.OnServiceButton(0, 4);
+    hud.Update();
+    EXPECT_TRUE(Disabled(4));
+    EXPECT_EQ(level_->GetCourierCount(), 1);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 940);
+    // Its walk shows on the button.
+    courier->progress = 0.25f;
+    hud.Update();
+    EXPECT_FLOAT_EQ(Button(4).GetProgress(), 0.25f);
+    // A disabled flag does nothing.
+    hud.OnServiceButton(1, 1);
+    EXPECT_TRUE(s.reports.empty());
+    // Upgrade: the stall upgrades and the tab shows it at once.
+    Click(1);
+    EXPECT_EQ(s.reports.back().second, kStateUpgrading);
+    s.state = kStateUpgrading;
+    const size_t reports = s.reports.size();
+    EXPECT_TRUE(Disabled(1)) << "refreshed in the release";
+    hud.OnMouseUp(Button(1).GetPosition().x, Button(1).GetPosition().y);
+    EXPECT_EQ(s.reports.size(), reports) << "a second release finds it disabled";
+    // Sell: the stall looks for a buyer and the sale panel opens.
+    s.state = kStateWorking;
+    hud.Update();
+    hud.OnServiceButton(0, 3);
+    EXPECT_EQ(s.reports.back().second, kStateFindBuyer);
+    EXPECT_EQ(hud.GetCurrentTab(), 8);
+}
+
+TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t state;
+        int32_t offer;
+        int32_t hint;  // of buttons 0 and 1; -1 usable
+    };
+    for (const Case& c : {Case{"looking", kStateFindBuyer, 0, 5}, Case{"selling", kStateSelling, 500, 11},
+                          Case{"a buyer waits", kStateIdle, 500, -1}})
+    {
+        HUD& hud = StartWith({});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.state);
+        // A buyer found stays flagged while the stall is sold.
+        s.buyerWaiting = c.state != kStateFindBuyer;
+        s.offer = c.offer;
+        hud.SelectTab(5, true);
+        ASSERT_EQ(hud.GetCurrentTab(), 8) << c.what;
+        hud.Update();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(Disabled(i), c.hint >= 0) << c.what << " " << i;
+            if (c.hint >= 0) EXPECT_EQ(Button(i).GetHintId(), c.hint) << c.what;
+        }
+        EXPECT_FALSE(Disabled(2)) << c.what;
+        // Accepting without a waiting buyer does nothing.
+        hud.OnStallPanelButton(0);
+        if (c.hint >= 0) EXPECT_TRUE(s.reports.empty()) << c.what;
+    }
+    // Accept sells; reject looks again; cancel works on and shows the services.
+    for (int32_t action : {0, 1, 2})
+    {
+        HUD& hud = StartWith({});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), kStateIdle);
+        s.buyerWaiting = true;
+        s.offer = 500;
+        hud.SelectTab(5, true);
+        hud.Update();
+        Click(static_cast<size_t>(action));
+        ASSERT_FALSE(s.reports.empty()) << action;
+        const int32_t expected[] = {kStateSelling, kStateFindBuyer, kStateWorking};
+        EXPECT_EQ(s.reports.back().second, expected[action]);
+        if (action == 2) EXPECT_EQ(hud.GetCurrentTab(), 5);
+    }
+}
+
+TEST_F(HudTabsTest, TheBuyPanelByOfferAndStateAndARiskyPurchase)
+{
+    struct Case
+    {
+        const char* what;
+        bool offerOn;
+        int32_t state;
+        int32_t money;
+        int32_t hint0;
+        int32_t hint1;
+    };
+    // The stall's price is 200 (risky: 300).
+    for (const Case& c : {Case{"not on offer", false, kStateWorking, 100000, 31, 31},
+                          Case{"on offer, rich", true, kStateWorking, 300, -1, -1},
+                          Case{"on offer, only the plain price", true, kStateWorking, 299, -1, 0},
+                          Case{"on offer, poor", true, kStateWorking, 199, 0, 0},
+                          Case{"being bought", true, kStatePurchase, 100000, 30, 30}})
+    {
+        HUD& hud = StartWith({c.money});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.state, false);
+        s.offerOn = c.offerOn;
+        s.buyCost = 200;
+        ASSERT_EQ(hud.GetCurrentTab(), 7);
+        hud.Update();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const int32_t hint = i == 0 ? c.hint0 : c.hint1;
+            EXPECT_EQ(Disabled(i), hint >= 0) << c.what << " " << i;
+            if (hint >= 0) EXPECT_EQ(Button(i).GetHintId(), hint) << c.what << " " << i;
+        }
+    }
+}
+
+TEST_F(HudTabsTest, ARiskyPurchaseShowsItsPriceAndItsProgressOnce)
+{
+    HUD& hud = StartWith({1000});
+    FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), kStateWorking, false);
+    s.offerOn = true;
+    s.buyCost = 200;
+    hud.SelectTab(5, true);
+    s.price = 250;  // what the stall's randomised price came to
+    s.stateDuration = 2000;
+    hud.Update();
+    EXPECT_EQ(Button(1).GetCostText(0).CStr(), std::string("~300"));
+    Click(1);
+    EXPECT_EQ(hud.GetBuyChoice(), 1);
+    ASSERT_FALSE(s.reports.empty());
+    EXPECT_EQ(s.reports.back().second, kStatePurchase);
+    EXPECT_EQ(Button(1).GetCostText(0).CStr(), std::string("250")) << "the final price";
+    const size_t reports = s.reports.size();
+    hud.OnBuyPanelButton(0);
+    EXPECT_EQ(s.reports.size(), reports) << "bought once";
+    // Its progress on the chosen button from the first frame, never usable.
+    s.state = kStatePurchase;
+    s.clock.Reset();
+    s.clock.Start();
+    hud.Update();
+    EXPECT_TRUE(Button(1).IsProgressOn());
+    EXPECT_TRUE(Disabled(1));
+    Advance(1000);
+    hud.Update();
+    EXPECT_FLOAT_EQ(Button(1).GetProgress(), 0.5f);
+    EXPECT_FALSE(Button(0).IsProgressOn());
+}
+
+TEST_F(HudTabsTest, TheLandTabWhereTheWorkerHintWins)
+{
+    struct Case
+    {
+        SStock stock;
+        int32_t hint;
+        std::vector<bool> affordable;
+    };
+    for (const Case& c : {Case{{0, 50, 2}, -1, {true, true}}, Case{{0, 49, 2}, 1, {false, true}},
+                          Case{{0, 50, 1}, 2, {true, false}}, Case{{0, 0, 0}, 2, {false, false}}})
+    {
+        HUD& hud = StartWith(c.stock);
+        SSlot* slot = level_->AddSlot(200, 200, 50, 2);
+        slot->forSale = true;
+        level_->SelectSlot(0);
+        hud.Update();
+        EXPECT_EQ(Disabled(0), c.hint >= 0) << c.hint;
+        if (c.hint >= 0) EXPECT_EQ(Button(0).GetHintId(), c.hint);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(Button(0).IsCostAffordable(static_cast<int32_t>(i)), c.affordable[i]) << c.hint << " " << i;
+    }
+}
+
+TEST_F(HudTabsTest, APlotIsPaidOnceAndItsWorkShows)
+{
+    HUD& hud = StartWith({0, 120, 5});
+    SSlot* slot = level_->AddSlot(200, 200, 50, 2);
+    slot->forSale = true;
+    slot->buyTime = 4000;
+    level_->SelectSlot(0);
+    hud.Update();
+    Click(0);
+    EXPECT_TRUE(slot->beingBought);
+    EXPECT_EQ(level_->GetEconomic().GetMana(), 70);
+    EXPECT_EQ(level_->GetEconomic().GetFreeWorkers(), 3);
+    hud.OnLandButton();
+    EXPECT_EQ(level_->GetEconomic().GetMana(), 70) << "paid once";
+    hud.Update();
+    EXPECT_TRUE(Disabled(0));
+    EXPECT_EQ(Button(0).GetHintId(), 12);
+    EXPECT_TRUE(Button(0).IsProgressOn()) << "on its first frame";
+    Advance(1000);
+    hud.Update();
+    EXPECT_FLOAT_EQ(Button(0).GetProgress(), 0.25f);
+    // A plot that takes no time: full, no division.
+    slot->buyTime = 0;
+    hud.Update();
+    EXPECT_FLOAT_EQ(Button(0).GetProgress(), 1.0f);
+}
+
+TEST_F(HudTabsTest, TimedStallWorkShowsOnItsButtonUntilNearItsEnd)
+{
+    struct Case
+    {
+        int32_t state;
+        int32_t duration;
+        uint32_t elapsed;
+        size_t button;
+        float shown;  // 0: no progress
+    };
+    for (const Case& c : {Case{kStateUpgrading, 1000, 500, 1, 0.5f}, Case{kStateRepairing, 1000, 250, 0, 0.25f},
+                          Case{kStateCrashing, 1000, 0, 2, -1.0f}, Case{kStateUpgrading, 1000, 995, 1, 0.0f},
+                          Case{kStateRepairing, 0, 0, 0, 0.0f}, Case{kStateCrashing, -5, 10, 2, 0.0f}})
+    {
+        HUD& hud = StartWith({});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.state);
+        s.stateDuration = c.duration;
+        s.clock.Reset();
+        s.clock.Start();
+        Advance(c.elapsed);
+        hud.Update();
+        HudButton& b = Button(c.button);
+        if (c.shown < 0)
+        {
+            // Its first frame: on, and the button not usable.
+            EXPECT_TRUE(b.IsProgressOn()) << c.state;
+            EXPECT_TRUE(Disabled(c.button)) << c.state;
+        }
+        else if (c.shown == 0.0f)
+        {
+            EXPECT_FALSE(b.IsProgressOn()) << c.state << " " << c.duration << " " << c.elapsed;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(b.GetProgress(), c.shown) << c.state;
+        }
+        for (size_t i = 0; i < hud.GetButtons().size(); ++i)
+            if (i != c.button) EXPECT_FALSE(Button(i).IsProgressOn()) << c.state << " " << i;
+    }
+    // Work that ended leaves no progress behind; the button is what the
+    // refresh says.
+    HUD& hud = StartWith({});
+    FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), kStateRepairing);
+    s.stateDuration = 1000;
+    s.clock.Reset();
+    s.clock.Start();
+    Advance(100);
+    hud.Update();
+    ASSERT_TRUE(Button(0).IsProgressOn());
+    s.state = kStateWorking;
+    hud.Update();
+    EXPECT_FALSE(Button(0).IsProgressOn());
+    EXPECT_TRUE(Disabled(0));
+    EXPECT_EQ(Button(0).GetHintId(), 24);
+}
+
+TEST_F(HudTabsTest, AShopPurchaseNeverShowsItsButtonsUsableOnItsFirstFrame)
+{
+    HUD& hud = StartWith({10000});
+    hud.Update();
+    Click(1);
+    ASSERT_EQ(hud.GetPurchase(0).item, 1);
+    // The same clock: no time has passed yet.
+    hud.Update();
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(Disabled(i)) << i;
+    EXPECT_TRUE(Button(1).IsProgressOn());
+    EXPECT_EQ(Button(0).GetHintId(), 9);
+    // A purchase that takes no time completes and shows no progress.
+    level_->GetGameInfo().shopMagic = 0;
+    hud.SelectTab(1, false);
+    hud.Update();
+    hud.OnWorkerButton(0);
+    hud.Update();
+    EXPECT_EQ(hud.GetPurchase(1).item, -1);
+    EXPECT_FALSE(Button(0).IsProgressOn());
+}
+
+TEST_F(HudTabsTest, ADraftIsPaidOnceThenItsEntryBuildsAStall)
+{
+    HUD& hud = StartWith({1000, 100, 5});
+    level_->GetGameInfo().shopDraft = 500;
+    for (int i = 0; i < 2; ++i)
+    {
+        SStallDesc& d = AddDesc(kStallAttraction);
+        d.draft = true;
+        d.draftAccess = true;
+        d.draftCost = 400;
+    }
+    hud.SelectTab(2, false);
+    hud.Update();
+    Click(0);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 600);
+    EXPECT_EQ(Sounds(kPayScroll), 1u);
+    EXPECT_EQ(hud.GetPurchase(2).item, 0);
+    EXPECT_EQ(hud.GetPurchase(2).kind, 0);
+    // Another draft while this one runs, or a third one the money cannot
+    // pay, is refused: nothing paid, nothing lost.
+    hud.OnBuildListButton(0, 1);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 600);
+    EXPECT_EQ(hud.GetPurchase(2).item, 0);
+    hud.Update();
+    EXPECT_TRUE(Button(0).IsProgressOn());
+    Advance(500);
+    hud.Update();
+    // Done: the entry is a stall now, the row built again with its costs.
+    EXPECT_FALSE(level_->GetDescriptions(0)[0]->draft);
+    ASSERT_EQ(hud.GetButtons().size(), 2u);
+    EXPECT_EQ(Button(0).GetCostCount(), 2);
+    EXPECT_EQ(Button(0).GetOverlayName(0).CStr(), std::string());
+    level_->GetEconomic().SetMoney(399);
+    hud.OnBuildListButton(0, 1);
+    EXPECT_EQ(hud.GetPurchase(2).item, -1) << "too dear";
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 399);
+    // The built entry drags a new stall from where the mouse is.
+    level_->OnMouseMove(300, 300);
+    hud.Update();
+    Click(0);
+    EXPECT_TRUE(level_->IsDragging());
+    EXPECT_EQ(hud.GetDraggedEntry(), 0);
+    ASSERT_NE(level_->GetDraggedStall(), nullptr);
+    EXPECT_EQ(level_->GetDraggedStall()->descriptionId, 0);
+}
+
+}  // namespace
