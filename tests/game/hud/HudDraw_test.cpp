@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/app/MySprite.h"
 #include "game/hud/support/HudScene.h"
@@ -64,6 +65,21 @@ protected:
         return {-1.0f, -1.0f};
     }
 
+    // The left edge of every draw of the named picture, in order.
+    std::vector<float> Lefts(const std::string& name) const
+    {
+        std::vector<float> lefts;
+        for (const auto& d : scene_->device.draws)
+        {
+            auto it = names_.find(d.texture);
+            if (it == names_.end() || it->second != name || d.vertices.empty()) continue;
+            float x = d.vertices[0].x;
+            for (const auto& v : d.vertices) x = std::min(x, v.x);
+            lefts.push_back(x);
+        }
+        return lefts;
+    }
+
     bool loaded_ = false;
     std::map<const GfxTexture*, std::string> names_;
 };
@@ -92,11 +108,24 @@ TEST_F(HudDrawTest, BackToFrontInTheFixedOrder)
     Name(&hud.GetButtons()[0]->Icon(), "mana_icon");
     Name(&hud.GetButtons()[1]->Icon(), "mana_icon");
     Name(&hud.GetButtons()[2]->Icon(), "mana_icon");
+    // The shop row's prices: a money icon under each button.
+    TMySprite money("hud:images/game_logic/hud/ico/ico_money", true);
+    Name(&money, "price");
 
     scene_->Frame([&] { hud.Draw(); });
     EXPECT_EQ(Drawn(),
               "panel goods_icon plate_lev plate_prv profit_1 profit_2 money_icon face pea expert_hand hand "
-              "tab5 tab4 tab3 tab2 tab1 tab0 menu help button mana_icon button mana_icon button mana_icon");
+              "tab5 tab4 tab3 tab2 tab1 tab0 menu help button mana_icon price button mana_icon price button "
+              "mana_icon price");
+    EXPECT_EQ(Lefts("button"), (std::vector<float>{210.0f, 310.0f, 410.0f}));
+    const std::vector<float> prices = Lefts("price");
+    ASSERT_EQ(prices.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        // Centred under its button: icon and amount to either side of x.
+        EXPECT_LT(prices[i], 255.0f + 100.0f * static_cast<float>(i)) << i;
+        EXPECT_GT(prices[i], 210.0f + 100.0f * static_cast<float>(i)) << i;
+    }
 
     // The strip's tabs are placed by their centre: (400, 500) less the raise
     // for the open one.

@@ -257,17 +257,7 @@ TEST_F(HudShippedTest, DrawnOnceHeadless)
     display_->dc->End2d();
     display_->dc->EndDraw(false);
 
-    std::vector<uint32_t> argb(800u * 600u, 0);
-    std::vector<uint32_t> row(800, 0);
-    for (int y = 0; y < 600; ++y)
-    {
-        display_->Device()->ReadBack({0, y, 800, y + 1}, row.data());
-        for (int x = 0; x < 800; ++x) argb[static_cast<size_t>(y * 800 + x)] = row[static_cast<size_t>(x)] | 0xFF000000u;
-    }
-    if (const char* out = std::getenv("HUD_FRAME_PNG"))
-    {
-        std::ofstream(out, std::ios::binary) << imagefx::PngFromArgb(800, 600, argb);
-    }
+    ReadFrame();
     // The tray's wood under the buttons' row ends, its cream wells, the
     // dial's face, and black above the tray where the level would show.
     EXPECT_TRUE(RgbNear(display_->Pixel(200, 560), 0xB9763F, 24)) << "tray";

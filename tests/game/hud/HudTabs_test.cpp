@@ -117,7 +117,23 @@ protected:
         level_->SelectGameObject(level_->GetStallCount() - 1);
         return s;
     }
+    // A working trade stall with room for ten goods, four in stock, selected.
+    FakeStall& AddSelectedTrade(std::vector<int32_t> goodCost)
+    {
+        SStallDesc& d = AddDesc(kStallTrade);
+        static_cast<STradeStallDesc&>(d).goodCost = std::move(goodCost);
+        FakeStall& s = AddSelectedStall(40, d, kStateWorking);
+        s.goodsLimit = 10;
+        s.goods = 4;
+        return s;
+    }
     HudButton& Button(size_t i) const { return *hud_->GetButtons().at(i); }
+    // Button i usable (hint -1), or disabled with that hint.
+    void ExpectHint(size_t i, int32_t hint, const std::string& what) const
+    {
+        EXPECT_EQ(Disabled(i), hint >= 0) << what << ": button " << i;
+        if (hint >= 0) EXPECT_EQ(Button(i).GetHintId(), hint) << what << ": button " << i;
+    }
     bool Disabled(size_t i) const { return Button(i).GetState() == HudButton::kDisabled; }
     // Press and release at the button's centre.
     void Click(size_t i)
@@ -375,23 +391,15 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
         hud.SelectTab(5, true);
         hud.Update();
         ASSERT_EQ(hud.GetButtons().size(), c.hints.size()) << c.what;
-        for (size_t i = 0; i < c.hints.size(); ++i)
-        {
-            EXPECT_EQ(Disabled(i), c.hints[i] >= 0) << c.what << ": button " << i;
-            if (c.hints[i] >= 0) EXPECT_EQ(Button(i).GetHintId(), c.hints[i]) << c.what << ": button " << i;
-        }
+        for (size_t i = 0; i < c.hints.size(); ++i) ExpectHint(i, c.hints[i], c.what);
     }
 }
 
 TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
 {
     HUD& hud = StartWith({100000, 1000, 10});
-    SStallDesc& d = AddDesc(kStallTrade);
-    static_cast<STradeStallDesc&>(d).goodCost = {10, 12, 14, 16};
-    FakeStall& s = AddSelectedStall(40, d, kStateWorking);
+    FakeStall& s = AddSelectedTrade({10, 12, 14, 16});
     s.level = 1;
-    s.goodsLimit = 10;
-    s.goods = 4;
     hud.SelectTab(5, true);
     ASSERT_EQ(hud.GetButtons().size(), 5u);
     EXPECT_EQ(Button(0).GetCostAmount(0), 12) << "repair mana at level 1";
@@ -440,11 +448,7 @@ TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
 TEST_F(HudTabsTest, ServiceButtonsActOnTheSelectedStallOnce)
 {
     HUD& hud = StartWith({1000, 1000, 10});
-    SStallDesc& d = AddDesc(kStallTrade);
-    static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
-    FakeStall& s = AddSelectedStall(40, d, kStateWorking);
-    s.goodsLimit = 10;
-    s.goods = 4;
+    FakeStall& s = AddSelectedTrade({10, 10, 10, 10});
     hud.Update();
     // Delivery: a courier for the stall with the room as its load, from off
     // the map, paid at once.
@@ -506,11 +510,7 @@ TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
         hud.SelectTab(5, true);
         ASSERT_EQ(hud.GetCurrentTab(), 8) << c.what;
         hud.Update();
-        for (size_t i = 0; i < 2; ++i)
-        {
-            EXPECT_EQ(Disabled(i), c.hint >= 0) << c.what << " " << i;
-            if (c.hint >= 0) EXPECT_EQ(Button(i).GetHintId(), c.hint) << c.what;
-        }
+        for (size_t i = 0; i < 2; ++i) ExpectHint(i, c.hint, c.what);
         EXPECT_FALSE(Disabled(2)) << c.what;
         // Accepting without a waiting buyer does nothing.
         hud.OnStallPanelButton(0);
@@ -557,12 +557,8 @@ TEST_F(HudTabsTest, TheBuyPanelByOfferAndStateAndARiskyPurchase)
         s.buyCost = 200;
         ASSERT_EQ(hud.GetCurrentTab(), 7);
         hud.Update();
-        for (size_t i = 0; i < 2; ++i)
-        {
-            const int32_t hint = i == 0 ? c.hint0 : c.hint1;
-            EXPECT_EQ(Disabled(i), hint >= 0) << c.what << " " << i;
-            if (hint >= 0) EXPECT_EQ(Button(i).GetHintId(), hint) << c.what << " " << i;
-        }
+        ExpectHint(0, c.hint0, c.what);
+        ExpectHint(1, c.hint1, c.what);
     }
 }
 
@@ -614,8 +610,7 @@ TEST_F(HudTabsTest, TheLandTabWhereTheWorkerHintWins)
         slot->forSale = true;
         level_->SelectSlot(0);
         hud.Update();
-        EXPECT_EQ(Disabled(0), c.hint >= 0) << c.hint;
-        if (c.hint >= 0) EXPECT_EQ(Button(0).GetHintId(), c.hint);
+        ExpectHint(0, c.hint, "land");
         for (size_t i = 0; i < 2; ++i)
             EXPECT_EQ(Button(0).IsCostAffordable(static_cast<int32_t>(i)), c.affordable[i]) << c.hint << " " << i;
     }

@@ -1,15 +1,17 @@
 // Level 1 played in a whole-game run, headless and in-process: from the main
 // menu into the level screen, the loading screen, the intro (a stand-in
-// card), the level running, a stall placed on a free slot with the mouse,
-// the level stored by a close request and running on after "No", a lost
-// focus pausing it under "pause" and the regained focus (and the pause's
-// button) letting it run again, then the won level's result in the profile
-// under the game-over card (a stand-in).
+// card), the level running, a stall taken from the HUD's build tab and
+// placed on a free slot with the mouse, the level stored by a close request
+// and running on after "No", a lost focus pausing it under "pause" and the
+// regained focus (and the pause's button) letting it run again, then the won
+// level's result in the profile under the game-over card (a stand-in).
 #include <gtest/gtest.h>
 
 #include "core/FileNames.h"
 #include "core/Prefs.h"
+#include "game/app/MySprite.h"
 #include "game/app/Player.h"
+#include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
@@ -67,6 +69,26 @@ int StoredInt(const char* key)
     return prefs.GetInt(key, -100, 0);
 }
 
+HUD* Hud()
+{
+    return static_cast<HUD*>(&Level()->GetHud());
+}
+
+// A point of tab i's picture in the HUD's strip that no earlier tab takes.
+TPoint TabPoint(uint32_t tab)
+{
+    for (int32_t y = 486; y < 524; y += 2)
+        for (int32_t x = 0; x < 800; x += 2)
+        {
+            uint32_t first = HUD::kTabCount;
+            for (uint32_t i = 0; i < HUD::kTabCount && first == HUD::kTabCount; ++i)
+                if (Hud()->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) first = i;
+            if (first == tab) return {x, y};
+        }
+    ADD_FAILURE() << "no point of tab " << tab;
+    return {-1, -1};
+}
+
 // The first slot free for building with nothing on it; -1 when none.
 int32_t FreeSlot()
 {
@@ -120,9 +142,15 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
                   money = Level()->GetEconomic().GetMoney();
                   stalls = Level()->GetStallCount();
                   ASSERT_GE(FreeSlot(), 0);
-                  // The HUD's build button starts the drag of a stall.
-                  Level()->StartStallDrag(true, kStallAttraction, 0, 0, 0);
-                  ASSERT_TRUE(Level()->IsDragging());
+                  // The attraction stalls' build tab.
+                  const TPoint tab = TabPoint(2);
+                  TGameRun::ClickAt(tab.x, tab.y);
+              })
+        .Step("the build tab open", [] { return Hud()->GetCurrentTab() == 2 && !Hud()->GetButtons().empty(); },
+              [] {
+                  // Its first stall's button starts the drag of a new stall.
+                  const TPoint at = Hud()->GetButtons()[0]->GetPosition();
+                  TGameRun::ClickAt(at.x, at.y);
               })
         .Step("the stall dragged",
               [] { return Level()->IsDragging() && !Level()->IsDragDelayed(); },

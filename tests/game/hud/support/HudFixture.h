@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +136,22 @@ public:
         return *hud_;
     }
     void Advance(uint32_t ms) { fake_clock::gNow += ms; }
+    // The hidden display's back buffer, 800 x 600 ARGB; also written as a
+    // PNG to the file HUD_FRAME_PNG names, for a person to look at.
+    std::vector<uint32_t> ReadFrame() const
+    {
+        std::vector<uint32_t> argb(800u * 600u, 0);
+        std::vector<uint32_t> row(800, 0);
+        for (int y = 0; y < 600; ++y)
+        {
+            display_->Device()->ReadBack({0, y, 800, y + 1}, row.data());
+            for (int x = 0; x < 800; ++x)
+                argb[static_cast<size_t>(y * 800 + x)] = row[static_cast<size_t>(x)] | 0xFF000000u;
+        }
+        if (const char* out = std::getenv("HUD_FRAME_PNG"))
+            std::ofstream(out, std::ios::binary) << imagefx::PngFromArgb(800, 600, argb);
+        return argb;
+    }
 
     ImageAssets assets_;
     TAssetManager manager_;

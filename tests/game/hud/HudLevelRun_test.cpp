@@ -1,0 +1,227 @@
+// The shipped level 1 played in-process with the real HUD: the game's own
+// factory, layout, pictures and labels, the fake helper, 16 ms frames at a
+// stepped clock, and the mouse handed to the level as the level screen hands
+// it (moves, presses, then the release to the HUD and the button code). Mana
+// bought and credited when its purchase ends, a draft paid and its tab label
+// blinking, a stall dragged from a build tab onto a free plot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/app/MySprite.h"
+#include "game/app/Res.h"
+#include "game/hud/support/HudFixture.h"
+#include "game/level/Economic.h"
+#include "game/level/LevelFactory.h"
+#include "game/level/LevelObjects.h"
+#include "graphics/FontRegistry.h"
+#include "graphics/VecDraw.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+constexpr uint32_t kFrameMs = 16;
+
+class HudLevelRunTest : public HudFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(UseShippedAssets());
+        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 1234);
+        level_->SetSoundSink([this](const TString& name, bool loop, bool stop) {
+            sounds_.push_back(std::string(stop ? "stop " : loop ? "loop " : "") + name.CStr());
+        });
+        std::vector<TString> groups;
+        level_->ListLevelResources(1, groups);
+        for (const char* more : {"game_logic_common", "effect"}) groups.push_back(TString(more));
+        for (const TString& group : groups) TRes::GetInstance()->LoadGroupNow(group);
+        level_->StartLevel(1);
+        ASSERT_NE(hud_, nullptr);
+        hud_->InitDraftCounters();
+        level_->OnIntroClosed();
+        Frames(1);
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            Advance(kFrameMs);
+            level_->Update();
+        }
+    }
+    // A frame passes between the press and the release, as with a hand.
+    void ClickAt(TPoint p)
+    {
+        level_->OnMouseMove(p.x, p.y);
+        level_->OnMouseDown(p.x, p.y);
+        Frames(1);
+        level_->OnHudMouseUp(p.x, p.y);
+        level_->OnMouseUp(p.x, p.y, 0);
+        Frames(1);
+    }
+    // A point of tab i's picture in the strip that no earlier tab takes.
+    TPoint TabPoint(uint32_t tab) const
+    {
+        for (int32_t y = 486; y < 524; y += 2)
+            for (int32_t x = 0; x < 800; x += 2)
+            {
+                uint32_t first = HUD::kTabCount;
+                for (uint32_t i = 0; i < HUD::kTabCount && first == HUD::kTabCount; ++i)
+                    if (hud_->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) first = i;
+                if (first == tab) return {x, y};
+            }
+        ADD_FAILURE() << "no point of tab " << tab;
+        return {-1, -1};
+    }
+    TPoint ButtonPoint(size_t i) const { return hud_->GetButtons().at(i)->GetPosition(); }
+    int32_t Money() const { return level_->GetEconomic().GetMoney(); }
+    int32_t Mana() const { return level_->GetEconomic().GetMana(); }
+};
+
+TEST_F(HudLevelRunTest, ManaBoughtIsCreditedWhenItsPurchaseEnds)
+{
+    ASSERT_EQ(hud_->GetCurrentTab(), 0) << "the mana shop is open at the start";
+    ASSERT_EQ(hud_->GetButtons().size(), 3u);
+    const int32_t money = Money();
+    const int32_t mana = Mana();
+    const int32_t duration = level_->GetGameInfo().shopMana;
+    ASSERT_GE(money, hud_->GetManaOffers()[0].second);
+    ClickAt(ButtonPoint(0));
+    EXPECT_EQ(Money(), money - hud_->GetManaOffers()[0].second);
+    EXPECT_EQ(Mana(), mana);
+    // The shop waits, the button filling up.
+    Frames(duration / static_cast<int>(kFrameMs) / 2);
+    EXPECT_EQ(Mana(), mana);
+    EXPECT_GT(hud_->GetButtons()[0]->GetProgress(), 0.3f);
+    for (const auto& b : hud_->GetButtons()) EXPECT_EQ(b->GetState(), HudButton::kDisabled);
+    Frames(duration / static_cast<int>(kFrameMs) / 2 + 2);
+    EXPECT_EQ(Mana(), mana + hud_->GetManaOffers()[0].first);
+    EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/hud_pay_mana_complete"), 1u);
+    Frames(100);
+    EXPECT_EQ(Mana(), mana + hud_->GetManaOffers()[0].first) << "credited once";
+}
+
+TEST_F(HudLevelRunTest, APaidDraftMakesItsTabBlink)
+{
+    // Level 1 offers its third trade stall as a draft.
+    const auto& trade = level_->GetDescriptions(kStallTrade);
+    ASSERT_EQ(trade.size(), 3u);
+    ASSERT_TRUE(trade[2]->draft);
+    level_->GetEconomic().AddMoney(trade[2]->draftCost);
+    ClickAt(TabPoint(3));
+    ASSERT_EQ(hud_->GetCurrentTab(), 3);
+    ASSERT_EQ(hud_->GetButtons().size(), 3u);
+    const int32_t money = Money();
+    ClickAt(ButtonPoint(2));
+    EXPECT_EQ(Money(), money - trade[2]->draftCost);
+    // Elsewhere while it is bought; then its label blinks.
+    ClickAt(TabPoint(0));
+    Frames(level_->GetGameInfo().shopDraft / static_cast<int>(kFrameMs) + 2);
+    EXPECT_FALSE(trade[2]->draft) << "the stall can be built now";
+    ASSERT_TRUE(hud_->IsDraftBlinkRunning());
+    ASSERT_TRUE(hud_->IsNewDraft(kStallTrade));
+    const auto& labels = hud_->GetTabTexts();
+    ASSERT_EQ(labels.size(), 8u);
+    std::vector<bool> shown;
+    for (int i = 0; i < 8; ++i)
+    {
+        Frames(hud_->GetLayout().blinkInterval / static_cast<int>(kFrameMs) / 2);
+        EXPECT_NE(labels[3]->visible, labels[6]->visible);
+        shown.push_back(labels[3]->visible);
+    }
+    EXPECT_NE(std::count(shown.begin(), shown.end(), true), 0);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), false), 0);
+    // Opening the tab ends it; the entry now builds a stall.
+    ClickAt(TabPoint(3));
+    EXPECT_FALSE(hud_->IsDraftBlinkRunning());
+    EXPECT_TRUE(labels[3]->visible);
+    EXPECT_FALSE(labels[6]->visible);
+    EXPECT_NE(hud_->GetButtons()[2]->GetCostCount(), 1) << "mana and workers, not the draft's price";
+}
+
+TEST_F(HudLevelRunTest, AStallIsDraggedFromABuildTabOntoAFreePlot)
+{
+    int32_t plot = -1;
+    for (int32_t i = 0; i < level_->GetSlotCount() && plot < 0; ++i)
+        if (level_->GetSlot(i)->free && !level_->GetSlot(i)->covered) plot = i;
+    ASSERT_GE(plot, 0);
+    const int32_t stalls = level_->GetStallCount();
+    const int32_t mana = Mana();
+    ClickAt(TabPoint(2));
+    ASSERT_EQ(hud_->GetCurrentTab(), 2);
+    ASSERT_FALSE(hud_->GetButtons().empty());
+    ASSERT_NE(hud_->GetButtons()[0]->GetState(), HudButton::kDisabled);
+    ClickAt(ButtonPoint(0));
+    ASSERT_TRUE(level_->IsDragging());
+    EXPECT_EQ(hud_->GetDraggedEntry(), 0);
+    Frames(5);
+    ASSERT_FALSE(level_->IsDragDelayed());
+    // A point of the plot's picture.
+    SSlot* slot = level_->GetSlot(plot);
+    TPoint at{-1, -1};
+    for (int32_t dy = -40; dy <= 40 && at.x < 0; dy += 2)
+        for (int32_t dx = -60; dx <= 60 && at.x < 0; dx += 2)
+            if (slot->HitTest(slot->x + dx, slot->y + dy)) at = {slot->x + dx, slot->y + dy};
+    ASSERT_GE(at.x, 0);
+    level_->OnMouseMove(at.x, at.y);
+    Frames(1);
+    level_->OnMouseDown(at.x, at.y);
+    level_->OnHudMouseUp(at.x, at.y);
+    Frames(1);
+    EXPECT_FALSE(level_->IsDragging());
+    ASSERT_EQ(level_->GetStallCount(), stalls + 1);
+    const TLevelStall* built = level_->GetStallAt(stalls);
+    EXPECT_EQ(built->slotIndex, plot);
+    EXPECT_EQ(built->state, kStateBuilding);
+    EXPECT_EQ(Mana(), mana - LevelValue(level_->GetDescriptions(kStallAttraction)[0]->mana.build, 0));
+    // The new stall is selected: its services are open.
+    EXPECT_EQ(hud_->GetCurrentTab(), 5);
+    EXPECT_EQ(level_->GetSelectedStallId(), built->id);
+}
+
+TEST_F(HudLevelRunTest, ABuildTabDrawnOverTheLevel)
+{
+    // The texts need the vector drawer.
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    ClickAt(TabPoint(3));
+    level_->OnMouseMove(400, 300);
+    Frames(2);
+    ASSERT_EQ(hud_->GetButtons().size(), 3u);
+
+    display_->Clear();
+    ASSERT_TRUE(display_->dc->BeginDraw(false));
+    ASSERT_TRUE(display_->dc->Begin2d());
+    level_->Draw();
+    display_->dc->End2d();
+    display_->dc->EndDraw(false);
+    ReadFrame();
+    // Each of the three buttons shows its frame and the stall's icon: the
+    // column through its centre is not the tray's wood all the way.
+    for (const auto& b : hud_->GetButtons())
+    {
+        const TPoint at = b->GetPosition();
+        int32_t w = 0;
+        int32_t h = 0;
+        b->GetSize(&w, &h);
+        int differing = 0;
+        for (int y = at.y - h / 2; y < at.y + h / 2; ++y)
+            differing += RgbNear(display_->Pixel(at.x, y), 0xB9763F, 24) ? 0 : 1;
+        EXPECT_GT(differing, h / 2) << at.x;
+    }
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+}  // namespace
