@@ -43,9 +43,11 @@ def write(path, text):
         out.write(text)
 
 
-def svg(width, height, body, comment):
+def svg(width, height, body, comment, view=None):
+    """A picture width x height; view (x, y, w, h) when the body is drawn on another grid."""
+    vx, vy, vw, vh = view if view else (0, 0, width, height)
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
+            f'viewBox="{vx} {vy} {vw} {vh}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def stripes(x, y, w, h, colour, count=5):
@@ -106,6 +108,10 @@ def ground(n):
     return (f'  <ellipse cx="60" cy="30" rx="56" ry="24" fill="{WOOD}" stroke="{INK}" stroke-width="3"/>\n'
             f'  <ellipse cx="60" cy="30" rx="40" ry="16" fill="none" stroke="{WOOD_DARK}" stroke-width="2" '
             f'stroke-dasharray="8 5"/>\n')
+
+
+# The 48-unit icon drawing at the top middle of a 60-unit square.
+ICON_VIEW = (-6, 0, 60, 60)
 
 
 def icon(kind, n, disabled):
@@ -204,8 +210,12 @@ def main():
             write(f"{art}/break_.svg", svg(100, 100, veiled(body(kind, n, broken=True)),
                                            f"{kind} stall {n}, broken, fading"))
             write(f"{art}/ground.svg", svg(120, 60, ground(n), f"{kind} stall {n}, ground"))
-            write(f"{art}/ico.svg", svg(48, 48, icon(kind, n, False), f"{kind} stall {n}, icon"))
-            write(f"{art}/ico_d.svg", svg(48, 48, icon(kind, n, True), f"{kind} stall {n}, icon disabled"))
+            # The build tab's button icon: the size of the HUD's own button
+            # icons, drawn in their upper part so the cost row under it
+            # stays clear.
+            write(f"{art}/ico.svg", svg(36, 36, icon(kind, n, False), f"{kind} stall {n}, icon", ICON_VIEW))
+            write(f"{art}/ico_d.svg", svg(36, 36, icon(kind, n, True), f"{kind} stall {n}, icon disabled",
+                                          ICON_VIEW))
             write(f"assets/scripts/game_logic/{folder}/{prefix}_{n}.lua", description(kind, n))
     if os.environ.get("PRINT_LABELS"):
         for label, text in bonus_label_rows():

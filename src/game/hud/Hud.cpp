@@ -391,6 +391,11 @@ void HUD::MakeButtonRow(int32_t n)
         b->SetProgressImage(kProgressImage);
         b->SetPosition(ClampToInt32(left + i * (w + gap)), layout_.buttonY);
         b->SetProgress(0.0f);
+        // The amounts in the tab buttons' own colour, a price the level
+        // cannot pay in the info windows' colour for one.
+        const TFloatVector4 dear = buttonInfo_ && buttonInfo_->colors[1].w > 0.0f ? buttonInfo_->colors[1]
+                                                                                 : TFloatVector4(1.0f, 0.2f, 0.2f, 1.0f);
+        b->SetCostColours(layout_.mainColor, dear);
         b->SetSoundSink([this](const TString& name) { owner_.PlaySound(name, false); });
         b->SetHintSink([](int32_t hint) { GetLevelHelper().ShowHint(hint); });
         buttons_.push_back(std::move(b));
