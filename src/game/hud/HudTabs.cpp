@@ -404,7 +404,6 @@ void HUD::RefreshBuyPanel()
     {
         const int32_t price = choice == 0 ? cost : hudneeds::RiskyCost(cost);
         HudButton& b = *buttons_[static_cast<size_t>(choice)];
-        // The row of the risky choice may show the final price already.
         const int32_t hint = hudneeds::Check(b, {{hudneeds::kMoney, price}}, have, false);
         b.SetEnabled(hint < 0, hint);
     }

@@ -232,14 +232,15 @@ TEST_F(HudPurchaseTest, AWorkerPurchaseCompletesWhateverTabIsOpen)
     for (const auto& b : hud.GetButtons()) EXPECT_EQ(b->GetHintId(), 0);
 }
 
-TEST_F(HudPurchaseTest, DiscountsLowerPricesButNeverBelowZero)
+TEST_F(HudPurchaseTest, DiscountsLowerPricesButNeverBelowZeroNorRaiseThem)
 {
     struct Case
     {
         int32_t discount;
         int32_t cost1;  // item 1, price 2000
     };
-    for (const Case& c : {Case{0, 2000}, Case{15, 1700}, Case{99, 20}, Case{100, 0}, Case{150, 0}})
+    for (const Case& c : {Case{0, 2000}, Case{15, 1700}, Case{99, 20}, Case{100, 0}, Case{150, 0},
+                          Case{-50, 2000}})
     {
         HUD& hud = StartWith(1000);
         if (c.discount != 0) AddDiscountStall(90, 2, c.discount);
