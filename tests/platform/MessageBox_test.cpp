@@ -19,7 +19,8 @@ TEST(MessageBox, HeadlessBoxesAreLogged)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::ShowMessageBox("LoadRes", "missing \xC3\xA9 file");
     platform::SetMessageBoxesToLog(true);
-    platform::ShowMessageBox("Second", "text");
+    platform::ShowMessageBox("Second", "text", platform::TMessageBoxKind::kWarning);
+    platform::ShowMessageBox("Third", "text", platform::TMessageBoxKind::kError);
     platform::SetMessageBoxesToLog(false);
     SetLogFolder(nullptr);
     std::ifstream in(dir + "/logfile.txt");
@@ -28,5 +29,6 @@ TEST(MessageBox, HeadlessBoxesAreLogged)
     EXPECT_NE(std::string::npos, ss.str().find(": MessageBox: LoadRes: missing \xC3\xA9 file\n"))
         << ss.str();
     EXPECT_NE(std::string::npos, ss.str().find(": MessageBox: Second: text\n"));
+    EXPECT_NE(std::string::npos, ss.str().find(": MessageBox: Third: text\n"));
     std::filesystem::remove_all(dir);
 }

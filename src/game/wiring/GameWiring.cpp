@@ -2,6 +2,7 @@
 #include "game/wiring/GameWiring.h"
 
 #include "game/app/WindowTypes.h"
+#include "game/editor/EditorWindowTypes.h"
 #include "game/hud/Hud.h"
 #include "game/level/LevelWindowTypes.h"
 #include "game/level/RunningLevelLink.h"
@@ -13,6 +14,7 @@ void WireGame(TGameSetup& setup)
     static TRunningLevelLink gLevelLink;
     setup.windowTypes = GetAppWindowTypes();
     for (const TWindowTypeRow& row : GetLevelWindowTypes()) setup.windowTypes.push_back(row);
+    for (const TWindowTypeRow& row : GetEditorWindowTypes()) setup.windowTypes.push_back(row);
     setup.level = &gLevelLink;
     // Every level's HUD.
     SetLevelHudMaker(MakeGameHud);

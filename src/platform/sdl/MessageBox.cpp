@@ -28,11 +28,13 @@ void SetMessageBoxesToLog(bool toLog)
     gToLog = toLog;
 }
 
-void ShowMessageBox(const std::string& title, const std::string& text)
+void ShowMessageBox(const std::string& title, const std::string& text, TMessageBoxKind kind)
 {
+    const uint32_t flags = kind == TMessageBoxKind::kError     ? SDL_MESSAGEBOX_ERROR
+                           : kind == TMessageBoxKind::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                               : SDL_MESSAGEBOX_INFORMATION;
     if (gToLog || Headless() ||
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
-                                 nullptr) != 0)
+        SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) != 0)
         LogPrintf("MessageBox: %s: %s", title.c_str(), text.c_str());
 }
 

@@ -89,7 +89,9 @@ MakeDialog{
             flags = kVAlignCenter, font = { "fonts/default.mvec", 22, { 1, 0.96, 0.87, 1 } },
             label = "",
         },
-        -- Kept outside the picture until the level editor gives it a command.
-        Button{ name = "editor", x = 400, y = -200, graphics = buttonGraphics },
+        -- The level editor, kept outside the picture: Ctrl+E presses it.
+        Button{ name = "editor", x = 400, y = -200, graphics = buttonGraphics,
+                command = function() SwapToModal("scripts/editor/editor.lua") end },
     },
 }
+RegisterHotkey("ctrl-E", "editor")
