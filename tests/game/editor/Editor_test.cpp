@@ -5,6 +5,7 @@
 #include "game/editor/support/EditorTest.h"
 
 #include "game/app/Res.h"
+#include "game/editor/EditorDraw.h"
 #include "graphics/DrawContext.h"
 
 extern "C" const char* __asan_default_options()
@@ -292,6 +293,19 @@ TEST_F(EditorScreenTest, AnEditorGoneWhileItsGroupsLoadIsNotCalledBack)
     LoadAll(200);
     Pass(16);
     EXPECT_EQ(TEditorParam::GetIfMade() != nullptr ? TEditorParam::GetIfMade()->GetEditor() : nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST(EditorIcons, AnIconIsLoadedByTheNameAfterItsFirstColon)
+{
+    EXPECT_EQ(editordraw::IconFileName("icons:images/icons/attr_0"), TString("images/icons/attr_0"));
+    EXPECT_EQ(editordraw::IconFileName("images/icons/bonus_6"), TString("images/icons/bonus_6"));
+    EXPECT_EQ(editordraw::IconFileName("a:b:c"), TString("b:c"));
+    EXPECT_EQ(editordraw::IconFileName(""), TString(""));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+Entry=
+{
+	["customer"]=
+	{
+		10,5,
+		390,595,
+	},
+	["monster"]=
+	{
+		790,295,
+	},
+}
+LandElement=
+{
+	{2,"location_0:images/game_logic/location_0/tree",210,290,40,85,1},
+	{0,"location_0:images/game_logic/location_0/back",400,300,200,100,0},
+	{1,"location_0:images/game_logic/location_0/wide",401,303,100,25,0},
+}
+Slot=
+{
+	{300,200,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{500,200,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0,1,3,2,1},
+	{100,100,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,0,1,0,0,1},
+}
+Resources=
+{
+	"location_0",
+	"location_0_break_slot",
+	"location_0_fun_slot",
+}
