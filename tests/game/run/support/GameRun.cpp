@@ -39,12 +39,12 @@ TAppHost* Host()
     return app != nullptr ? app->GetHost() : nullptr;
 }
 
-void Push(int32_t type, int32_t x, int32_t y, int32_t data)
+void Push(int32_t type, int32_t x, int32_t y, int32_t data, int32_t modifiers = 0)
 {
     if (TAppHost* host = Host())
     {
         TEvent ev;
-        ev.Set(type, x, y, data, 0);
+        ev.Set(type, x, y, data, modifiers);
         host->pendingEvents.push_back(ev);
     }
 }
@@ -220,12 +220,12 @@ void TGameRun::SetFocus(bool gained)
     Signal(gained ? platform::WindowSignal::AppActivated : platform::WindowSignal::AppDeactivated);
 }
 
-void TGameRun::PressKey(int32_t virtualKey)
+void TGameRun::PressKey(int32_t virtualKey, int32_t modifiers)
 {
-    Push(kEventKeyDown, 0, 0, virtualKey);
+    Push(kEventKeyDown, 0, 0, virtualKey, modifiers);
     if (const int32_t c = platform::ControlCharacterFor(virtualKey, false, false))
-        Push(kEventCharUtf8, 0, 0, c);
-    Push(kEventKeyUp, 0, 0, virtualKey);
+        Push(kEventCharUtf8, 0, 0, c, modifiers);
+    Push(kEventKeyUp, 0, 0, virtualKey, modifiers);
 }
 
 std::string TGameRun::FailureText() const

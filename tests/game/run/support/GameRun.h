@@ -75,8 +75,9 @@ public:
     static void CloseWindow();
     static void TerminateFromOutside();
     static void SetFocus(bool gained);
-    // Key down, its character (Enter, Escape and the like type one), key up.
-    static void PressKey(int32_t virtualKey);
+    // Key down, its character (Enter, Escape and the like type one), key up,
+    // each with the modifier bits (TEventModifier).
+    static void PressKey(int32_t virtualKey, int32_t modifiers = 0);
     // Each character as the text input the platform hands over.
     static void TypeText(const char* text);
     // Moves onto the centre of the named window below the top modal, presses
