@@ -5,8 +5,10 @@ plum net, for light ground) and "pass_net_2" (a cream net, for dark ground),
 both 800 x 600 with a line on every edge of the 40 x 60 cells of 20 x 10
 pixels; the cell marks "pass_image" (a free cell), "unpass_image" (a blocked
 cell), "entry_image" (a customer entry) and "entry_image_2" (a monster
-entry), each one cell of 20 x 10; and "editor/slot", the 100 x 50 frame the
-editor shows for a building slot. Run from the repository root; then
+entry), each one cell of 20 x 10; "editor/slot", the 100 x 50 frame the
+editor shows for a building slot (dark, so that its white label reads on
+it); and the editor dialogs' cards "editor/panel" (460 x 400) and
+"editor/panel_tall" (460 x 560). Run from the repository root; then
 `make content` renders them."""
 import os
 
@@ -19,6 +21,7 @@ LEAF_DARK = "#5A9A3E"
 BERRY = "#D9486B"
 TEAL = "#2FA39A"
 TEAL_LIGHT = "#8FE3DA"
+TEAL_DARK = "#1E7770"
 NIGHT = "#27345C"
 
 COLUMNS, ROWS, CELL_W, CELL_H = 40, 60, 20, 10
@@ -53,11 +56,24 @@ def cell(fill, opacity, rim, mark=""):
 
 
 def slot():
-    return (f'  <rect x="3" y="3" width="94" height="44" rx="12" fill="{TEAL_LIGHT}" fill-opacity="0.45" '
+    return (f'  <rect x="3" y="3" width="94" height="44" rx="12" fill="{TEAL_DARK}" fill-opacity="0.8" '
             f'stroke="{INK}" stroke-width="2"/>\n'
-            f'  <rect x="8" y="8" width="84" height="34" rx="8" fill="none" stroke="{TEAL}" stroke-width="2" '
-            f'stroke-dasharray="6 4"/>\n'
-            f'  <path d="M44 25H56M50 19V31" stroke="{INK}" stroke-width="3" stroke-linecap="round"/>\n')
+            f'  <rect x="8" y="8" width="84" height="34" rx="8" fill="none" stroke="{TEAL_LIGHT}" stroke-width="2" '
+            f'stroke-dasharray="6 4"/>\n')
+
+
+def panel(width, height):
+    # The small dialogs' card, at the editor dialogs' sizes.
+    return (f'  <rect x="6" y="10" width="{width - 8}" height="{height - 12}" rx="20" fill="{INK}" '
+            f'fill-opacity="0.3"/>\n'
+            f'  <rect x="1.5" y="1.5" width="{width - 10}" height="{height - 12}" rx="18" fill="{CREAM}" '
+            f'stroke="{INK}" stroke-width="3"/>\n'
+            f'  <rect x="12" y="12" width="{width - 31}" height="{height - 34}" rx="10" fill="none" '
+            f'stroke="{GOLD}" stroke-width="2"/>\n'
+            f'  <g fill="{GOLD}" stroke="{INK}" stroke-width="2">\n'
+            + "".join(f'    <circle cx="{cx}" cy="{cy}" r="4"/>\n'
+                      for cx in (24, width - 31) for cy in (24, height - 34))
+            + '  </g>\n')
 
 
 write("art/images/common/pass_net_1.svg",
@@ -75,3 +91,5 @@ write("art/images/common/entry_image.svg",
 write("art/images/common/entry_image_2.svg",
       svg(CELL_W, CELL_H, cell(NIGHT, 0.85, INK), "A cell where monsters enter"))
 write("art/images/editor/slot.svg", svg(100, 50, slot(), "The editor's building slot"))
+write("art/images/editor/panel.svg", svg(460, 400, panel(460, 400), "The editor options' card"))
+write("art/images/editor/panel_tall.svg", svg(460, 560, panel(460, 560), "The editor's element and slot card"))

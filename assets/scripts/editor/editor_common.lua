@@ -30,7 +30,8 @@ end
 -- A toggle sending code to press, its label to its right (a child, so that
 -- it shows and hides with the toggle).
 function EditorToggle(name, x, y, label, press, code, labelWidth)
-    return Button{ name = name, x = x, y = y, type = 1, graphics = gEditorKit.toggleGraphics,
+    return Button{ name = name, x = x, y = y, w = 48 + (labelWidth or 150), h = 40, type = 1,
+                   graphics = gEditorKit.toggleGraphics,
                    sound = gEditorKit.clickSound, rolloversound = gEditorKit.rolloverSound,
                    command = function() press(code) end,
                    Text{ name = name .. "_label", x = 48, y = 0, w = labelWidth or 150, h = 40,

@@ -6,7 +6,7 @@ local function Press(code) EditorOptionsButtonDepress(code) end
 
 MakeDialog{
     name = "editor_options", x = 0, y = 0, w = 800, h = 600,
-    Bitmap{ name = "panel", x = 170, y = 100, image = "images/core/options/panel" },
+    Bitmap{ name = "panel", x = 170, y = 100, image = "images/editor/panel" },
     Bitmap{ name = "level_plate", x = 410, y = 150, image = "images/core/dialog/button_pressed" },
     Bitmap{ name = "location_plate", x = 410, y = 210, image = "images/core/dialog/button_pressed" },
     EditorOptionsScreen{

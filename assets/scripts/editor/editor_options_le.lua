@@ -5,12 +5,12 @@ local function Press(code) EditorOptionsLEButtonDepress(code) end
 
 MakeDialog{
     name = "editor_options_le", x = 0, y = 0, w = 800, h = 600,
-    Bitmap{ name = "panel", x = 170, y = 40, image = "images/core/options/panel" },
-    Bitmap{ name = "panel_2", x = 170, y = 160, image = "images/core/options/panel" },
+    Bitmap{ name = "panel", x = 170, y = 20, image = "images/editor/panel_tall" },
     EditorOptionsLEScreen{
         name = "editor_options_le_screen", x = 0, y = 0, w = 800, h = 600,
         image_x = 400, image_y = 230,
-        EditorText("image_name", 190, 44, 420),
+        Text{ name = "image_name", x = 190, y = 36, w = 420, h = 32, flags = kVAlignCenter,
+              font = { "fonts/default.mvec", 15, { 0.23, 0.16, 0.29, 1 } }, label = "" },
         EditorToggle("layer_1", 190, 400, "editor_layer_background", Press, 1),
         EditorToggle("layer_2", 190, 445, "editor_layer_ground", Press, 2),
         EditorToggle("layer_3", 190, 490, "editor_layer_land", Press, 3),

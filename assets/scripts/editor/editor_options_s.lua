@@ -6,8 +6,7 @@ local function Press(code) EditorOptionsSButtonDepress(code) end
 
 MakeDialog{
     name = "editor_options_s", x = 0, y = 0, w = 800, h = 600,
-    Bitmap{ name = "panel", x = 170, y = 20, image = "images/core/options/panel" },
-    Bitmap{ name = "panel_2", x = 170, y = 180, image = "images/core/options/panel" },
+    Bitmap{ name = "panel", x = 170, y = 20, image = "images/editor/panel_tall" },
     EditorOptionsSScreen{
         name = "editor_options_s_screen", x = 0, y = 0, w = 800, h = 600,
         slot_image_1_x = 295, slot_image_1_y = 85,

@@ -108,7 +108,11 @@ void TEditor::OpenDialog(const char* script)
 
 void TEditor::Tick()
 {
-    if (notReady_) return;
+    if (!notReady_) SortLists();
+}
+
+void TEditor::SortLists()
+{
     SortByDepth(elements_);
     SortByDepth(drawList_);
 }

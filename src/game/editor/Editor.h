@@ -213,6 +213,8 @@ protected:
     void Tick() override;
 
 private:
+    // The element and draw lists stable-sorted by ascending depth.
+    void SortLists();
     void ClearSelection();
     void SelectElement(SLandElement* element);
     void SelectSlot(SSlot* slot);

@@ -1,8 +1,6 @@
 // Saving and loading the edited level: the layout and walk-grid files of the
 // level number, written into the user folder and read from the shipped level
 // when there is one, else from the user's copy.
-#include <algorithm>
-
 #include "core/FileNames.h"
 #include "core/Log.h"
 #include "game/editor/Editor.h"
@@ -29,8 +27,8 @@ TString ChooseFile(TString (*name)(const char*, int), int level)
 void TEditor::SaveLevel()
 {
     if (notReady_) return;
-    std::stable_sort(elements_.begin(), elements_.end(),
-                     [](const auto& a, const auto& b) { return a->depth < b->depth; });
+    // Elements in depth order also when no tick ran since the last move.
+    SortLists();
     TLevelLayout layout;
     layout.customerEntries = customerEntries_;
     layout.monsterEntries = monsterEntries_;
@@ -72,7 +70,12 @@ void TEditor::LoadLevel()
         SLandElement* element = AddLandElement(*picture);
         element->type = row.type;
         element->SetPosition(row.x, row.y);
-        element->SetOrigin(row.originX, row.originY);
+        // The game centres a background and never reads its origin, which
+        // the shipped levels leave at 0: shown as the game shows it.
+        if (row.type == 0)
+            element->SetOrigin(element->width / 2, element->height / 2);
+        else
+            element->SetOrigin(row.originX, row.originY);
         element->lock = row.locked;
     }
     for (const TLevelLayout::SSlotRow& row : layout.slots)

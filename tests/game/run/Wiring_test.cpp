@@ -24,9 +24,17 @@ TEST(GameWiring, HandsTheLevelLinkAndTheWindowRows)
     TGameSetup setup;
     WireGame(setup);
     EXPECT_NE(dynamic_cast<TRunningLevelLink*>(setup.level), nullptr);
-    // The app's rows, then the level's screen.
-    ASSERT_EQ(setup.windowTypes.size(), GetAppWindowTypes().size() + 1);
-    EXPECT_STREQ(setup.windowTypes.back().typeName, "GameLogicScreen");
+    // The app's rows, then the level's screen and the editor's four.
+    ASSERT_EQ(setup.windowTypes.size(), GetAppWindowTypes().size() + 5);
+    const size_t first = GetAppWindowTypes().size();
+    EXPECT_STREQ(setup.windowTypes[first].typeName, "GameLogicScreen");
+    const char* const editor[] = {"EditorScreen", "EditorOptionsScreen", "EditorOptionsLEScreen",
+                                  "EditorOptionsSScreen"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_STREQ(setup.windowTypes[first + 1 + i].typeName, editor[i]);
+        EXPECT_NE(setup.windowTypes[first + 1 + i].classId, nullptr);
+    }
     EXPECT_EQ(setup.helper, nullptr);
 
     // One link for every wiring: the program hands out the same object.
