@@ -36,9 +36,9 @@ Attr =
 
 Main =
 {
-	time_min = 20,
+	time_min = 8,
 	time_sec = 0,
-	time_exp_min = 15,
+	time_exp_min = 6,
 	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =

@@ -122,7 +122,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(hud_->calls[0], "clock 8:0");
     EXPECT_EQ(hud_->calls[1], "expert 5:30");
     const std::vector<FakeHud::SCondition> tasks = {
-        {1, 3000, "1-0", -1, -1, -1}, {5, 2, "1-1", 1, 1, -1}, {6, 1, "2-0", 0, 1, 2}};
+        {1, 40, "1-0", -1, -1, -1}, {5, 2, "1-1", 1, 1, -1}, {6, 1, "2-0", 0, 1, 2}};
     EXPECT_EQ(hud_->conditions, tasks);
 
     // The economy, the story, the customers, the waves.
