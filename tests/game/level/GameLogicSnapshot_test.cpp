@@ -11,6 +11,7 @@
 #include "game/app/Singleton.h"
 #include "game/app/support/ProfileFolder.h"
 #include "game/level/GameLogic.h"
+#include "game/level/LevelFiles.h"
 #include "game/level/support/LevelDataFixture.h"
 
 namespace
@@ -166,9 +167,15 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     level_->SaveLevelState();
     EXPECT_EQ(player_->GetSavedLevel(), s1);
 
-    // Another level starts afresh and leaves the saved one alone.
+    // Another level starts afresh, with only the stalls its own layout
+    // builds, and leaves the saved one alone.
+    TLevelLayout second;
+    ASSERT_TRUE(ReadLevelLayout(LevelLayoutFileName(kShippedLevelFolder, 2), second));
+    int32_t prebuilt = 0;
+    for (const TLevelLayout::SSlotRow& row : second.slots) prebuilt += row.hasStall ? 1 : 0;
     StartFresh(2);
-    EXPECT_EQ(level_->GetStallCount(), 0);
+    EXPECT_EQ(level_->GetStallCount(), prebuilt);
+    EXPECT_EQ(level_->GetMainClock().GetTime(), 0);
     EXPECT_EQ(player_->GetSavedLevel(), s1);
 
     // The next run reads it back and restores it.
