@@ -490,6 +490,29 @@ TEST_F(HudTabsTest, ServiceButtonsActOnTheSelectedStallOnce)
     EXPECT_EQ(hud.GetCurrentTab(), 8);
 }
 
+TEST_F(HudTabsTest, EachServiceButtonPutsTheStallIntoItsState)
+{
+    struct Case
+    {
+        int32_t service;
+        int32_t from;
+        int32_t entered;
+        int32_t tab;
+    };
+    for (const Case& c : {Case{0, kStateBroken, kStateRepairing, 5}, Case{1, kStateWorking, kStateUpgrading, 5},
+                          Case{2, kStateWorking, kStateCrashing, 5}, Case{2, kStateBroken, kStateCrashing, 5},
+                          Case{3, kStateWorking, kStateFindBuyer, 8}})
+    {
+        HUD& hud = StartWith({100000, 1000, 10});
+        FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.from);
+        hud.Update();
+        Click(static_cast<size_t>(c.service));
+        ASSERT_EQ(s.reports.size(), 1u) << c.service;
+        EXPECT_EQ(s.reports[0], std::make_pair(c.from, c.entered)) << c.service;
+        EXPECT_EQ(hud.GetCurrentTab(), c.tab) << c.service;
+    }
+}
+
 TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
 {
     struct Case
