@@ -177,6 +177,12 @@ void HUD::RefreshBuildListTab()
         else
         {
             ShowOverlay(b, kOverlayDraft, kOverlayDraftOff, 0);
+            // The draft being bought shows its progress, never as usable.
+            if (buildPurchase_.item == entry && buildPurchase_.kind == kind)
+            {
+                b.SetEnabled(false, -1);
+                continue;
+            }
             needs = {{hudneeds::kMoney, desc.draftCost}};
         }
         const int32_t hint = hudneeds::Check(b, needs, have, false);

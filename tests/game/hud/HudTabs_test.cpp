@@ -768,6 +768,8 @@ TEST_F(HudTabsTest, ADraftIsPaidOnceThenItsEntryBuildsAStall)
     EXPECT_EQ(hud.GetPurchase(2).item, 0);
     hud.Update();
     EXPECT_TRUE(Button(0).IsProgressOn());
+    EXPECT_TRUE(Disabled(0)) << "bought: not usable while it is";
+    EXPECT_FALSE(Disabled(1));
     Advance(500);
     hud.Update();
     // Done: the entry is a stall now, the row built again with its costs.
