@@ -111,16 +111,18 @@ void HUD::Update()
     RefreshTabButtons();
     if (!stopped) StepClock();
     CompletePurchases();
-    // Delayed shows of the little window, the middle window and the task hint.
-    if (littleInfo_) littleInfo_->Step();
-    if (middleInfo_) middleInfo_->Step();
-    if (taskHint_) taskHint_->Step();
-    if (buttonInfo_) buttonInfo_->Step();
-    if (stallInfo_) stallInfo_->Step();
+    StepInfoWindows();
     StepProfitBar();
     StepPurchaseProgress();
     StepPanelProgress();
     UpdateResourceTexts();
+    // The tasks stand still while the level does and while it is being won.
+    if (!stopped && !owner_.IsWinSequenceRunning())
+    {
+        EvaluateTasks();
+        EvaluateTaskValues();
+        RefreshTasks(false);
+    }
 }
 
 void HUD::StepPurchaseProgress()
@@ -161,11 +163,7 @@ void HUD::Draw()
     for (int32_t i : {kMoney, kProfit, kMana, kWorker, kWorker2, kWorkerDop})
         if (static_cast<size_t>(i) < readOuts_.size()) readOuts_[static_cast<size_t>(i)]->Draw();
     if (showTimeText_ && readOuts_.size() > static_cast<size_t>(kTime)) readOuts_[kTime]->Draw();
-    if (taskListOpen_)
-    {
-        for (const auto& group : taskTextGroups_) DrawTexts(group);
-        for (auto& icon : taskIcons_) icon->Draw();
-    }
+    DrawTaskWindow();
     // The fixed texts of the panel and of the information tab.
     DrawTexts(defStaticTexts_);
     DrawTexts(tabStaticTexts_);
@@ -181,7 +179,7 @@ void HUD::Draw()
     if (helpButton_) helpButton_->Draw();
     for (auto& b : buttons_) b->Draw();
     if (buttonInfo_) buttonInfo_->Draw();
-    if (stallInfo_) stallInfo_->Draw();
+    if (stallInfo_ && (stallInfo_->stallId < 0 || ShownStall() != nullptr)) stallInfo_->Draw();
     if (middleInfo_) middleInfo_->Draw();
     if (littleInfo_) littleInfo_->Draw();
     if (taskHint_) taskHint_->Draw();
@@ -269,14 +267,7 @@ bool HUD::OnMouseMove(int32_t x, int32_t y)
         hovered = true;
         if (!buttonInfo_) continue;
         if (buttonInfo_->IsShown() && buttonInfo_->shownId == b.GetId()) continue;
-        // The window's texts are filled by the open tab; here it is placed
-        // over the button and armed.
-        int32_t w = 0;
-        int32_t h = 0;
-        b.GetSize(&w, &h);
-        buttonInfo_->shownId = b.GetId();
-        buttonInfo_->SetPosition(b.GetPosition().x + w / 2, b.GetPosition().y);
-        buttonInfo_->StartShowDelay();
+        ShowButtonInfo(i);
     }
     if (!hovered && buttonInfo_) buttonInfo_->Clear();
     return false;
@@ -422,36 +413,6 @@ void HUD::BuildShopTab(bool mana)
         else
             b.SetCallback([this, n] { OnWorkerButton(n); });
     }
-}
-
-// --- The info windows the level drives ---
-
-void HUD::ShowStallInfo(int32_t stallId, int32_t x, int32_t y)
-{
-    // Filling the window's texts comes with the info windows' behaviour;
-    // until then it only remembers the stall.
-    (void)x, (void)y;
-    if (stallInfo_) stallInfo_->stallId = stallId;
-}
-
-int32_t HUD::GetShownStallId() const
-{
-    return stallInfo_ ? stallInfo_->stallId : -1;
-}
-
-void HUD::ClearStallInfo()
-{
-    if (stallInfo_) stallInfo_->Clear();
-}
-
-bool HUD::IsMiddleInfoShownFor(int32_t kind, int32_t id) const
-{
-    return middleInfo_ && middleInfo_->IsShownFor(kind, id);
-}
-
-void HUD::ResetMiddleInfo()
-{
-    if (middleInfo_) middleInfo_->Reset();
 }
 
 std::unique_ptr<ILevelHud> MakeGameHud(TGameLogic& level)

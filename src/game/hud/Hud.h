@@ -19,11 +19,13 @@
 #include "game/level/LevelHud.h"
 
 class TGameLogic;
+class TLevelStall;
 class TLuaTable;
 class TMyAnimSprite;
 class TMySprite;
 class TMySpritePattern;
 class TTextGraphic;
+struct SStallDesc;
 
 class HUD : public ILevelHud
 {
@@ -179,6 +181,96 @@ public:
     {
         return kind == 0 ? manaPurchase_ : kind == 1 ? workerPurchase_ : buildPurchase_;
     }
+
+    // --- Info windows (HudInfo.cpp) ---
+    // Fills the button info window for button i of the open tab by the tab
+    // and arms it (on build tabs a draft that cannot be bought clears it).
+    void ShowButtonInfo(size_t i);
+    // Tab 5: the info of the selected stall's service button shown.
+    void RefreshButtonInfo() override;
+    // The description's name and values at the level.
+    void FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& window, int32_t level);
+    // The stall's name and values; the window remembers the stall's id.
+    void FillStallInfo(TLevelStall& stall, HudInfoWindow& window);
+    void ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y) override;
+    void ShowMonsterInfo(int32_t walkerId, int32_t x, int32_t y) override;
+    void UpdateInfoHover(int32_t x, int32_t y) override;
+    // The task hint for condition i of the shown task (text: what a done
+    // condition shows).
+    void ShowTaskCondition(int32_t i, const TString& text);
+    // Colours condition i's line as selected (or as its state says).
+    void SetTaskSelected(int32_t i, bool selected);
+    // The windows' delayed shows and per-frame refills (from Update).
+    void StepInfoWindows();
+    // The stall the stall info window shows; null (and the window closed)
+    // once that stall is gone.
+    TLevelStall* ShownStall();
+    // The layout text by index; empty for an index the layout lacks.
+    const TString& LayoutText(int32_t index) const;
+    int32_t GetBadgeThreshold() const override { return layout_.zlLevel; }
+    int32_t GetResultRowLow() const override { return layout_.zlLevel; }
+    int32_t GetResultRowHigh() const override { return layout_.zgLevel; }
+
+    // --- Level tasks (HudTasks.cpp) ---
+    struct STaskCondition
+    {
+        int32_t kind = 0;
+        int32_t stallKind = -1;
+        int32_t description = -1;
+        int32_t level = -1;
+        int32_t firstStar = -1;
+        int32_t target = 0;
+        int32_t progress = 0;
+        bool done = false;
+        int32_t index = 0;
+    };
+    struct STaskGroup
+    {
+        std::vector<STaskCondition> conditions;
+        int32_t number = 0;
+    };
+    // One line of the task window: its icon and five texts (label,
+    // progress, separator, target, the line under it).
+    struct STaskLine
+    {
+        std::unique_ptr<TMySprite> icon;
+        std::vector<std::unique_ptr<HudText>> texts;
+    };
+    void AddTaskCondition(int32_t kind, int32_t value, const TString& key, int32_t a, int32_t b, int32_t c) override;
+    void VisitTaskConditions(const TConditionVisitor& visit) override;
+    void SortTasks() override;
+    // Progress of the kinds that count stalls and the statistics records.
+    void EvaluateTasks();
+    // Progress of the kinds that read the economy and the level's counters.
+    void EvaluateTaskValues();
+    // Done states, the sound, the next task; the last task won finishes the
+    // level (once).
+    void RefreshTasks(bool force);
+    void BuildTaskWindow();
+    // The progress text of line i.
+    void UpdateTaskConditionText(size_t i);
+    // Line i's icon and colours as done or not.
+    void SetTaskLineDone(size_t i, bool done);
+    // The label of a condition's line: the layout's pattern of its kind or
+    // the name of the stall it names.
+    TString TaskLabel(const STaskCondition& c) const;
+    void DrawTaskWindow();
+    std::vector<TTaskRow> GetTaskSummary() const override { return taskSummary_; }
+    int32_t GetTaskCount() const override { return static_cast<int32_t>(taskGroups_.size()); }
+    int32_t GetCompletedTaskCount() const override { return tasksCompleted_; }
+    std::vector<LevelSnapshot::PayDraft> GetPayDrafts() const override { return payDrafts_; }
+    void SetPayDrafts(const std::vector<LevelSnapshot::PayDraft>& drafts) override { payDrafts_ = drafts; }
+    // The kill tally: the monster-name list's counters, by monster type.
+    void AddMonsterKill(int32_t monsterType) override;
+    std::vector<int32_t> GetMonsterKills() const override { return monsterCounters_; }
+    void SetMonsterKills(const std::vector<int32_t>& kills) override;
+    const std::vector<STaskGroup>& GetTaskGroups() const { return taskGroups_; }
+    int32_t GetShownTaskGroup() const { return shownGroup_; }
+    int32_t GetDoneConditionCount() const { return doneConditions_; }
+    const std::vector<STaskLine>& GetTaskLines() const { return taskLines_; }
+    const std::vector<std::unique_ptr<TMySprite>>& GetTaskStars() const { return taskStars_; }
+    TMySprite* GetTaskWindow() const { return taskWindow_.get(); }
+    bool IsTaskListOpen() const { return taskListOpen_; }
 
     // One frame of the clock (from Update unless the level is stopped).
     void StepClock();
@@ -379,6 +471,17 @@ private:
     int32_t blinkLast_ = 0;
     bool blinkPhase_ = false;
     std::vector<int32_t> newDrafts_;
+    // The level tasks.
+    std::vector<STaskGroup> taskGroups_;
+    int32_t shownGroup_ = 0;
+    int32_t doneConditions_ = 0;
+    int32_t tasksCompleted_ = 0;
+    bool levelFinished_ = false;
+    std::vector<STaskLine> taskLines_;
+    std::vector<std::unique_ptr<TMySprite>> taskStars_;
+    std::unique_ptr<TMySprite> taskWindow_;
+    std::vector<TTaskRow> taskSummary_;
+    std::vector<LevelSnapshot::PayDraft> payDrafts_;
     // The level intro closed.
     bool started_ = false;
     // The time read-out is kept current but drawn only under this flag,

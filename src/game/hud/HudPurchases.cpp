@@ -80,6 +80,8 @@ void HUD::Pay(int32_t kind, int32_t item, int32_t listKind)
             buildPurchase_.item = item;
             buildPurchase_.start = now;
             buildPurchase_.duration = owner_.GetGameInfo().shopDraft;
+            // What a saved level keeps of the drafts paid.
+            payDrafts_.push_back({listKind, item});
             for (auto& b : buttons_)
                 if (b->GetId() == item) b->StopPulse();
             PlaySound(kPayScroll);

@@ -1,6 +1,10 @@
 #include "game/hud/HudWindows.h"
 
+#include <algorithm>
+#include <numbers>
+
 #include "game/app/MySprite.h"
+#include "game/app/TextFormat.h"
 #include "core/Saturate.h"
 #include "graphics/TextGraphic.h"
 
@@ -10,6 +14,7 @@ namespace
 const char* const kInfoBubble = "hud:images/game_logic/hud/window_info/babl";
 const char* const kInfoArrow = "hud:images/game_logic/hud/window_info/arrow_2";
 const char* const kSmallBubble = "hud:images/game_logic/hud/window_info/babl_small_3";
+const char* const kSmallBubbleN = "hud:images/game_logic/hud/window_info/babl_small_%d";
 const char* const kLittleArrow = "hud:images/game_logic/hud/window_info/arrow";
 const char* const kTaskBubble = "hud:images/game_logic/hud/window_info/babl_task";
 const char* const kTaskArrow = "hud:images/game_logic/hud/window_info/arrow_3";
@@ -71,14 +76,61 @@ void HudInfoWindow::CreateTexts()
     title = TTextGraphic::Create(TString(), titleSize.x, titleSize.y, kFlagsTitle, font, fontBigSize,
                                  kind == 1 ? colors[0] : colors[1]);
     for (int i = 0; i < kLineCount; ++i)
-    {
-        const int pair = i / 2;
-        const bool last = i == kLineCount - 1;
-        const int flags = last ? kFlagsTitle : (i % 2 == 0 ? kFlagsLeft : kFlagsRight);
-        const TFloatVector4& colour = pair % 2 == 0 ? colors[2] : colors[3];
-        lines[i] = TTextGraphic::Create(TString(), lineSize.x, lineSize.y, flags, font, fontSize, colour);
-    }
+        lines[i] = TTextGraphic::Create(TString(), lineSize.x, lineSize.y, LineFlags(i), font, fontSize,
+                                        LineColour(i));
     lineRects.assign(static_cast<size_t>(kLineCount), TRect());
+}
+
+// Line 1 is the heading; then pairs of a label (left) and its value (right).
+int HudInfoWindow::LineFlags(int i)
+{
+    if (i == 0) return kFlagsLeft;
+    return i % 2 == 1 ? kFlagsLeft : kFlagsRight;
+}
+
+const TFloatVector4& HudInfoWindow::LineColour(int i) const
+{
+    if (i == 0) return colors[0];
+    return i % 2 == 1 ? colors[2] : colors[3];
+}
+
+void HudInfoWindow::ClearTexts()
+{
+    for (int i = 0; i < kLineCount; ++i)
+    {
+        if (!lines[i]) continue;
+        lines[i]->SetText(TString());
+        lines[i]->SetColor(LineColour(i));
+    }
+    if (title) title->SetText(TString());
+}
+
+void HudInfoWindow::SetLine(int32_t n, const TString& text)
+{
+    if (n < 1 || n > kLineCount || !lines[n - 1]) return;
+    lines[n - 1]->SetText(text);
+}
+
+void HudInfoWindow::SetLine(int32_t n, const TString& text, const TFloatVector4& colour)
+{
+    SetLine(n, text);
+    if (n >= 1 && n <= kLineCount && lines[n - 1]) lines[n - 1]->SetColor(colour);
+}
+
+TString HudInfoWindow::GetLine(int32_t n) const
+{
+    if (n < 1 || n > kLineCount || !lines[n - 1]) return TString();
+    return lines[n - 1]->GetText();
+}
+
+void HudInfoWindow::SetTitle(const TString& text)
+{
+    if (title) title->SetText(text);
+}
+
+TString HudInfoWindow::GetTitle() const
+{
+    return title ? title->GetText() : TString();
 }
 
 void HudInfoWindow::CopyLayout(const HudInfoWindow& from)
@@ -151,6 +203,67 @@ void HudMiddleInfoWindow::CreateSprites()
     text = TTextGraphic::Create(TString(), textSize.x, textSize.y, kFlagsTitle, font, fontSize, colors[0]);
 }
 
+void HudMiddleInfoWindow::Show(int32_t k, int32_t objectId, const TString& label, const TFloatVector4& colour,
+                               TPoint offset)
+{
+    kind = k;
+    id = objectId;
+    shownOffset = offset;
+    if (text)
+    {
+        text->SetText(label);
+        text->SetColor(colour);
+    }
+}
+
+namespace
+{
+
+// The middle window keeps its pictures between a left margin and the right
+// edge 770; both tests look at the unclamped centre.
+int64_t ClampMiddle(int64_t v, int64_t w, int64_t margin)
+{
+    constexpr int64_t kRightEdge = 770;
+    int64_t out = v;
+    if (v - w / 2 <= margin) out = w / 2 + margin;
+    if (v + w / 2 >= kRightEdge) out -= v + w / 2 - kRightEdge;
+    return out;
+}
+
+float F(int64_t v)
+{
+    return static_cast<float>(ClampToInt32(v));
+}
+
+}  // namespace
+
+void HudMiddleInfoWindow::SetPosition(int32_t x, int32_t y)
+{
+    constexpr int64_t kArrowMargin = 40;
+    constexpr int64_t kFrameMargin = 30;
+    const TPoint d = shownOffset;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (arrow)
+    {
+        arrow->GetSize(&w, &h);
+        arrow->SetPosition(F(int64_t{arrowOffset.x} + d.x + ClampMiddle(int64_t{x} + arrowOffset.x, w, kArrowMargin)),
+                           F(int64_t{arrowOffset.y} + d.y + y));
+        arrow->UpdateTransform();
+    }
+    w = 0;
+    if (frame) frame->GetSize(&w, &h);
+    const int64_t f = ClampMiddle(int64_t{x} + d.x + frameOffset.x, w, kFrameMargin);
+    if (frame)
+    {
+        frame->SetPosition(F(f), F(int64_t{frameOffset.y} + d.y + y));
+        frame->UpdateTransform();
+    }
+    const int64_t left = int64_t{d.x} + textOffset.x + f;
+    const int64_t top = int64_t{d.y} + textOffset.y + y;
+    textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
+}
+
 void HudMiddleInfoWindow::Draw()
 {
     if (!shown) return;
@@ -170,6 +283,67 @@ void HudLittleInfoWindow::CreateSprites()
     text = TTextGraphic::Create(TString(), textSize.x, textSize.y, kFlagsTitle, font, fontSize, color);
 }
 
+void HudLittleInfoWindow::UpdateHover(int32_t x, int32_t y, bool clockRunning)
+{
+    if ((shown || pending) && selected >= 0 && static_cast<size_t>(selected) < items.size() &&
+        items[static_cast<size_t>(selected)].click.Contains(x, y))
+        return;
+    for (size_t i = clockRunning ? 0 : 1; i < items.size(); ++i)
+    {
+        if (!items[i].click.Contains(x, y)) continue;
+        Select(static_cast<int32_t>(i));
+        return;
+    }
+    Hide();
+    selected = -1;
+}
+
+int32_t HudLittleInfoWindow::BubbleFor(int32_t width) const
+{
+    if (bubbleWidths.empty()) return 0;
+    for (size_t i = 0; i < bubbleWidths.size(); ++i)
+        if (bubbleWidths[i] >= width) return static_cast<int32_t>(i) + 1;
+    // Wider than every class: the widest there is.
+    const auto widest = std::max_element(bubbleWidths.begin(), bubbleWidths.end());
+    return static_cast<int32_t>(widest - bubbleWidths.begin()) + 1;
+}
+
+void HudLittleInfoWindow::Select(int32_t item)
+{
+    if (item < 0 || static_cast<size_t>(item) >= items.size()) return;
+    const SItem& it = items[static_cast<size_t>(item)];
+    selected = item;
+    if (arrow)
+    {
+        arrow->SetPosition(static_cast<float>(it.arrow.x), static_cast<float>(it.arrow.y));
+        arrow->SetRotation(static_cast<float>(it.angle) * std::numbers::pi_v<float> / 180.0f);
+        arrow->UpdateTransform();
+    }
+    int32_t textWidth = 0;
+    if (text)
+    {
+        text->SetText(it.text);
+        const TRect b = text->GetTextBounds(1.0f);
+        textWidth = b.right - b.left;
+    }
+    const int32_t n = BubbleFor(textWidth);
+    if (n > 0 && bubble) bubble->Load(FormatDataText(kSmallBubbleN, {n}), true);
+    int32_t w = 0;
+    int32_t h = 0;
+    if (bubble) bubble->GetSize(&w, &h);
+    int64_t bx = it.point.x;
+    if (bx < w / 2) bx = w / 2;
+    if (bubble)
+    {
+        bubble->SetPosition(static_cast<float>(bx), static_cast<float>(it.point.y));
+        bubble->UpdateTransform();
+    }
+    const int64_t left = bx + textOffset.x;
+    const int64_t top = int64_t{it.point.y} + textOffset.y;
+    textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
+    StartShowDelay();
+}
+
 void HudLittleInfoWindow::Draw()
 {
     if (!shown) return;
@@ -186,6 +360,26 @@ void HudTaskHint::CreateSprites()
     bubble = std::make_unique<TMySprite>(kTaskBubble, true);
     arrow = std::make_unique<TMySprite>(kTaskArrow, true);
     text = TTextGraphic::Create(TString(), textSize.x, textSize.y, kFlagsLeft, font, fontSize, color);
+}
+
+void HudTaskHint::SetPosition(int32_t x, int32_t y)
+{
+    auto place = [&](TMySprite* sprite, TPoint offset) {
+        if (sprite == nullptr) return;
+        sprite->SetPosition(F(int64_t{x} + offset.x), F(int64_t{y} + offset.y));
+        sprite->UpdateTransform();
+    };
+    place(bubble.get(), bubbleOffset);
+    place(arrow.get(), arrowOffset);
+    const int64_t left = int64_t{x} + textOffset.x;
+    const int64_t top = int64_t{y} + textOffset.y;
+    textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
+}
+
+void HudTaskHint::Reset()
+{
+    Hide();
+    conditionId = -1;
 }
 
 void HudTaskHint::Draw()

@@ -48,6 +48,19 @@ public:
     // the line rectangles for a point of interest at (x, y).
     void SetPosition(int32_t x, int32_t y);
     void Draw();
+    // Empties the seven lines and the title; each line back to its colour.
+    void ClearTexts();
+    // Line n, 1 to 7 (others do nothing); with a colour, in that colour.
+    void SetLine(int32_t n, const TString& text);
+    void SetLine(int32_t n, const TString& text, const TFloatVector4& colour);
+    TString GetLine(int32_t n) const;
+    void SetTitle(const TString& text);
+    TString GetTitle() const;
+    // The colour of the value lines and of a price the player cannot pay.
+    const TFloatVector4& MainColour() const { return colors[3]; }
+    const TFloatVector4& ShortColour() const { return colors[4]; }
+    static int LineFlags(int i);
+    const TFloatVector4& LineColour(int i) const;
 
     int32_t shownId = -1;
     int32_t kind = 0;
@@ -81,6 +94,12 @@ public:
     bool IsShownFor(int32_t k, int32_t objectId) const { return (shown || pending) && kind == k && id == objectId; }
     void CreateSprites();
     void Draw();
+    // What it shows: kind 0 a slot, 1 a monster (offset: its display
+    // offsets), with the text in the colour.
+    void Show(int32_t k, int32_t objectId, const TString& label, const TFloatVector4& colour, TPoint offset);
+    // Frame, arrow and text kept between the margins for a point of
+    // interest at (x, y).
+    void SetPosition(int32_t x, int32_t y);
 
     int32_t kind = -1;
     int32_t id = -1;
@@ -99,6 +118,8 @@ public:
     TString textSlotFree;
     std::unique_ptr<TTextGraphic> text;
     TRect textRect;
+    // The offsets of what it shows.
+    TPoint shownOffset;
 };
 
 class HudLittleInfoWindow : public HudDelayedShow
@@ -121,6 +142,15 @@ public:
 
     void CreateSprites();
     void Draw();
+    // Selects the item under the point (item 0 only while the level clock
+    // runs); none hides the window.
+    void UpdateHover(int32_t x, int32_t y, bool clockRunning);
+    // Places the arrow, the text and a bubble wide enough for it, and arms
+    // the show. An item it does not have does nothing.
+    void Select(int32_t item);
+    // The 1-based number of the bubble picture chosen for a text width: the
+    // first class at least as wide, else the widest; 0 without classes.
+    int32_t BubbleFor(int32_t width) const;
 
     int32_t selected = -1;
     std::unique_ptr<TMySprite> bubble;
@@ -145,6 +175,9 @@ public:
 
     void CreateSprites();
     void Draw();
+    void SetPosition(int32_t x, int32_t y);
+    // Hidden, no condition.
+    void Reset();
 
     int32_t conditionId = -1;
     std::unique_ptr<TMySprite> bubble;

@@ -284,15 +284,6 @@ bool GameObject::IsWorking() const
     return active && state == kStateWorking && (kind == kStallAttraction || kind == kStallTrade);
 }
 
-bool GameObject::IsKindLevel(int32_t stallKind, int32_t descId, int32_t minLevel) const
-{
-    return IsKind(stallKind, descId) && level >= minLevel;
-}
-
-bool GameObject::IsKind(int32_t stallKind, int32_t descId) const
-{
-    return active && state == kStateWorking && kind == stallKind && descriptionId == descId;
-}
 
 // --- The timed-state pattern ---
 

@@ -105,8 +105,6 @@ public:
     bool CanDoAction(int32_t action) const override;
     bool IsServiceable(int32_t need) const override;
     bool IsWorking() const override;
-    virtual bool IsKindLevel(int32_t stallKind, int32_t descId, int32_t minLevel) const;
-    virtual bool IsKind(int32_t stallKind, int32_t descId) const;
 
     // --- Lock, level and life ---
     void SetActive(bool on, bool instant) override;

@@ -166,6 +166,16 @@ public:
     virtual bool CanDoAction(int32_t action) const { return (void)action, false; }
     virtual bool IsServiceable(int32_t need) const { return (void)need, false; }
     virtual bool IsWorking() const { return false; }
+    // Owned, working, of that kind and description (the level's tasks
+    // count these); and at least that upgrade level.
+    virtual bool IsKind(int32_t stallKind, int32_t descId) const
+    {
+        return active && state == kStateWorking && kind == stallKind && descriptionId == descId;
+    }
+    virtual bool IsKindLevel(int32_t stallKind, int32_t descId, int32_t minLevel) const
+    {
+        return IsKind(stallKind, descId) && level >= minLevel;
+    }
     virtual int32_t GetCost(int32_t costKind, int32_t type, int32_t atLevel) const
     {
         return (void)costKind, (void)type, (void)atLevel, 0;

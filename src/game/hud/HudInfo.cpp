@@ -1,0 +1,531 @@
+// The HUD's bubbles: the button info window filled by the open tab, the
+// stall info window (which names its stall by id and closes when the stall
+// is gone), the middle window over slots and monsters, the little window
+// over the HUD's read-outs and the hint over a task condition.
+#include <algorithm>
+
+#include "game/app/MySprite.h"
+#include "game/app/TextFormat.h"
+#include "game/hud/Hud.h"
+#include "game/level/GameLogic.h"
+#include "game/level/Monster.h"
+#include "graphics/TextGraphic.h"
+
+namespace
+{
+
+// The layout texts by index.
+enum LayoutText : int32_t
+{
+    kProfitText = 0,
+    kPriceText,
+    kStoreText,
+    kLuckyText,
+    kManaText,
+    kWorkerText,
+    kCountText,
+    kRepairText,
+    kUpgradeText,
+    kCrashText,
+    kSellText,
+    kGoodText,
+    kGoodMaxText,
+    kGoodNeedText,
+    kGoodCourierText,
+    kLandText,
+    kBuyText,
+    kBuyRiskText,
+    kAcceptText,
+    kRejectText,
+    kCancelText,
+    kRepairDisc,
+    kCrashDisc,
+    kSellDisc,
+    kUpgradeMax,
+    kLandDisc,
+    kBuyDisc,
+    kBuyRiskDisc,
+    kAcceptDisc,
+    kRejectDisc,
+    kCancelDisc,
+    kBrokenText,
+    kNoLuckyText,
+    kNoGoodText,
+};
+
+// Service buttons of tab 5.
+enum Service : int32_t
+{
+    kServiceRepair = 0,
+    kServiceUpgrade = 1,
+    kServiceCrash = 2,
+    kServiceSell = 3,
+    kServiceDelivery = 4,
+};
+
+TString Number(int32_t n)
+{
+    return FormatDataText("%d", {n});
+}
+
+TString Thousands(int32_t n)
+{
+    return FormatThousands(n, "%d");
+}
+
+const TString& At(const std::vector<TString>& list, int32_t i)
+{
+    static const TString kEmpty;
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : kEmpty;
+}
+
+int32_t Price(const SStallDesc& desc, int32_t level)
+{
+    return LevelValue(desc.money.build, level);
+}
+
+int32_t Profit(const SStallDesc& desc, int32_t level)
+{
+    if (desc.kind == kStallAttraction) return LevelValue(static_cast<const SAttrStallDesc&>(desc).profit, level);
+    if (desc.kind == kStallTrade) return LevelValue(static_cast<const STradeStallDesc&>(desc).profit, level);
+    return 0;
+}
+
+}  // namespace
+
+const TString& HUD::LayoutText(int32_t index) const
+{
+    return At(layoutTexts_, index);
+}
+
+// --- The button info window ---
+
+void HUD::ShowButtonInfo(size_t i)
+{
+    if (!buttonInfo_ || i >= buttons_.size()) return;
+    HudButton& b = *buttons_[i];
+    HudInfoWindow& w = *buttonInfo_;
+    const int32_t id = b.GetId();
+    int32_t bw = 0;
+    int32_t bh = 0;
+    b.GetSize(&bw, &bh);
+    w.shownId = id;
+    w.SetPosition(b.GetPosition().x + bw / 2, b.GetPosition().y);
+    w.ClearTexts();
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    switch (openTab_)
+    {
+        case 0:
+        case 1:
+        {
+            const bool mana = openTab_ == 0;
+            const auto& offers = mana ? manaOffers_ : workerOffers_;
+            if (id < 0 || static_cast<size_t>(id) >= offers.size()) break;
+            w.SetLine(1, LayoutText(mana ? kManaText : kWorkerText));
+            w.SetLine(2, LayoutText(kCountText));
+            w.SetLine(3, Number(offers[static_cast<size_t>(id)].first));
+            w.SetLine(4, LayoutText(kPriceText));
+            const int32_t cost = ShopCost(mana, id);
+            w.SetLine(5, Number(cost), owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour());
+            break;
+        }
+        case 2:
+        case 3:
+        case 4:
+        {
+            const int32_t kind = static_cast<int32_t>(openTab_) - 2;
+            const auto& list = owner_.GetDescriptions(kind);
+            const SStallDesc* desc =
+                id >= 0 && static_cast<size_t>(id) < list.size() ? list[static_cast<size_t>(id)].get() : nullptr;
+            // A draft the player may not buy yet has nothing to tell.
+            if (desc == nullptr || (desc->draft && !desc->draftAccess))
+            {
+                w.Clear();
+                return;
+            }
+            FillDescriptionInfo(kind, desc, w, 0);
+            break;
+        }
+        case 5:
+            RefreshButtonInfo();
+            break;
+        case 6:
+            w.SetLine(1, LayoutText(kLandText));
+            w.SetTitle(LayoutText(kLandDisc));
+            break;
+        case 7:
+            w.SetLine(1, LayoutText(id == 0 ? kBuyText : kBuyRiskText));
+            w.SetTitle(LayoutText(id == 0 ? kBuyDisc : kBuyRiskDisc));
+            break;
+        case 8:
+            if (id == 0 && stall != nullptr && stall->state == kStateIdle && stall->price > 0)
+            {
+                w.SetLine(1, LayoutText(kAcceptText));
+                w.SetLine(2, LayoutText(kPriceText));
+                w.SetLine(3, Number(stall->price), w.MainColour());
+            }
+            else if (id == 0)
+            {
+                w.SetLine(1, LayoutText(kAcceptText));
+                w.SetTitle(LayoutText(kAcceptDisc));
+            }
+            else
+            {
+                w.SetLine(1, LayoutText(id == 1 ? kRejectText : kCancelText));
+                w.SetTitle(LayoutText(id == 1 ? kRejectDisc : kCancelDisc));
+            }
+            break;
+        default:
+            break;
+    }
+    w.StartShowDelay();
+}
+
+void HUD::RefreshButtonInfo()
+{
+    if (!buttonInfo_ || openTab_ != 5) return;
+    HudInfoWindow& w = *buttonInfo_;
+    TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    w.ClearTexts();
+    if (stall == nullptr) return;
+    switch (w.shownId)
+    {
+        case kServiceRepair:
+            w.SetLine(1, LayoutText(kRepairText));
+            w.SetTitle(LayoutText(kRepairDisc));
+            break;
+        case kServiceCrash:
+            w.SetLine(1, LayoutText(kCrashText));
+            w.SetTitle(LayoutText(kCrashDisc));
+            break;
+        case kServiceSell:
+            w.SetLine(1, LayoutText(kSellText));
+            w.SetTitle(LayoutText(kSellDisc));
+            break;
+        case kServiceUpgrade:
+        {
+            const SStallDesc* desc = stall->description;
+            if (desc == nullptr || stall->level + 1 >= desc->levelCount)
+            {
+                w.SetLine(1, LayoutText(kUpgradeText));
+                w.SetTitle(LayoutText(kUpgradeMax));
+                break;
+            }
+            const int32_t next = stall->level + 1;
+            FillDescriptionInfo(stall->kind, desc, w, next);
+            w.SetLine(1, LayoutText(kUpgradeText));
+            // The next level's values as plain numbers.
+            const TFloatVector4& main = w.MainColour();
+            if (stall->kind == kStallTrade)
+            {
+                w.SetLine(3, Number(Profit(*desc, next)), main);
+                w.SetLine(5, Number(Price(*desc, next)), main);
+                w.SetLine(7, Number(LevelValue(static_cast<const STradeStallDesc*>(desc)->goodStore, next)), main);
+            }
+            else if (stall->kind == kStallBonus)
+            {
+                w.SetLine(5, Number(LevelValue(desc->lucky, next)), main);
+                w.SetLine(7, Number(Price(*desc, next)), main);
+            }
+            else
+            {
+                w.SetLine(3, Number(Profit(*desc, next)), main);
+                w.SetLine(5, Number(Price(*desc, next)), main);
+                if (owner_.GetLevelNumber() >= layout_.zlLevel)
+                    w.SetLine(7, Number(LevelValue(static_cast<const SAttrStallDesc*>(desc)->customerCount, next)), main);
+            }
+            break;
+        }
+        case kServiceDelivery:
+        {
+            w.SetLine(1, LayoutText(kGoodText));
+            TLevelWalker* courier = nullptr;
+            for (int32_t c = 0; stall->courierId >= 0 && c < owner_.GetCourierCount(); ++c)
+                if (TLevelWalker* walker = owner_.GetCourierAt(c); walker != nullptr && walker->id == stall->courierId)
+                    courier = walker;
+            if (courier != nullptr)
+            {
+                w.SetLine(2, LayoutText(kGoodCourierText));
+                w.SetLine(3, Number(courier->GetLoad()), w.MainColour());
+            }
+            else if (stall->GetGoodsRoom() > 0)
+            {
+                w.SetLine(2, LayoutText(kStoreText));
+                w.SetLine(3, Number(stall->GetGoods()), w.MainColour());
+                w.SetLine(4, LayoutText(kGoodNeedText));
+                w.SetLine(5, Number(stall->GetGoodsRoom()), w.MainColour());
+            }
+            else
+            {
+                w.SetTitle(LayoutText(kGoodMaxText));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& w, int32_t level)
+{
+    if (desc == nullptr) return;
+    const TFloatVector4& main = w.MainColour();
+    w.SetLine(1, desc->name);
+    switch (kind)
+    {
+        case kStallAttraction:
+            w.SetLine(2, LayoutText(kProfitText));
+            w.SetLine(3, Thousands(Profit(*desc, level)), main);
+            w.SetLine(4, LayoutText(kPriceText));
+            w.SetLine(5, Thousands(Price(*desc, level)), main);
+            if (desc->kind == kStallAttraction && owner_.GetLevelNumber() >= layout_.zlLevel)
+            {
+                w.SetLine(6, LayoutText(kLuckyText));
+                w.SetLine(7, Number(LevelValue(static_cast<const SAttrStallDesc*>(desc)->customerCount, level)), main);
+            }
+            break;
+        case kStallTrade:
+            w.SetLine(2, LayoutText(kProfitText));
+            w.SetLine(3, Thousands(Profit(*desc, level)), main);
+            w.SetLine(4, LayoutText(kPriceText));
+            w.SetLine(5, Thousands(Price(*desc, level)), main);
+            w.SetLine(6, LayoutText(kStoreText));
+            if (desc->kind == kStallTrade)
+                w.SetLine(7, Number(LevelValue(static_cast<const STradeStallDesc*>(desc)->goodStore, level)), main);
+            break;
+        case kStallBonus:
+            if (desc->kind == kStallBonus)
+            {
+                const auto* bonus = static_cast<const SBonusStallDesc*>(desc);
+                w.SetLine(2, At(bonus->bonusName, level));
+                w.SetLine(4, At(bonus->bonusValueName, level));
+            }
+            w.SetLine(6, LayoutText(kPriceText));
+            w.SetLine(7, Thousands(Price(*desc, level)), main);
+            break;
+        default:
+            break;
+    }
+}
+
+// --- The stall info window ---
+
+void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
+{
+    w.ClearTexts();
+    w.stallId = stall.id;
+    stall.infoChanged = false;
+    const SStallDesc* desc = stall.description;
+    if (desc != nullptr) w.SetLine(1, desc->name);
+    const bool broken = stall.state == kStateBroken;
+    switch (stall.kind)
+    {
+        case kStallAttraction:
+            if (broken)
+                w.SetTitle(LayoutText(kBrokenText));
+            else
+                FillDescriptionInfo(kStallAttraction, desc, w, stall.level);
+            break;
+        case kStallTrade:
+            if (broken)
+            {
+                w.SetTitle(LayoutText(kBrokenText));
+            }
+            else if (stall.GetGoods() == 0)
+            {
+                w.SetTitle(LayoutText(kNoGoodText));
+            }
+            else
+            {
+                FillDescriptionInfo(kStallTrade, desc, w, stall.level);
+                w.SetLine(6, LayoutText(kStoreText));
+                w.SetLine(7, Number(stall.GetGoods()), w.MainColour());
+            }
+            break;
+        case kStallBonus:
+            if (broken)
+            {
+                w.SetTitle(LayoutText(kNoLuckyText));
+                break;
+            }
+            if (desc != nullptr && desc->kind == kStallBonus)
+            {
+                const auto* bonus = static_cast<const SBonusStallDesc*>(desc);
+                w.SetLine(2, At(bonus->bonusName, stall.level));
+                w.SetLine(4, At(bonus->bonusValueName, stall.level));
+            }
+            w.SetLine(6, LayoutText(kPriceText));
+            w.SetLine(7, Thousands(desc != nullptr ? LevelValue(desc->lucky, stall.level) : 0), w.MainColour());
+            break;
+        default:
+            break;
+    }
+}
+
+TLevelStall* HUD::ShownStall()
+{
+    if (!stallInfo_ || stallInfo_->stallId < 0) return nullptr;
+    TLevelStall* stall = owner_.FindStall(stallInfo_->stallId);
+    // A stall that is gone (removed, sold, crashed) closes its window.
+    if (stall == nullptr || stall->removeMe || stall->IsDestroying())
+    {
+        stallInfo_->Clear();
+        return nullptr;
+    }
+    return stall;
+}
+
+void HUD::ShowStallInfo(int32_t stallId, int32_t x, int32_t y)
+{
+    if (!stallInfo_) return;
+    TLevelStall* stall = owner_.FindStall(stallId);
+    if (stall == nullptr)
+    {
+        stallInfo_->Clear();
+        return;
+    }
+    const bool same = stallInfo_->IsShown() && stallInfo_->stallId == stallId;
+    FillStallInfo(*stall, *stallInfo_);
+    if (same) return;
+    stallInfo_->SetPosition(x, y);
+    stallInfo_->StartShowDelay();
+}
+
+int32_t HUD::GetShownStallId() const
+{
+    return stallInfo_ ? stallInfo_->stallId : -1;
+}
+
+void HUD::ClearStallInfo()
+{
+    if (stallInfo_) stallInfo_->Clear();
+}
+
+// --- The middle window ---
+
+void HUD::ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y)
+{
+    if (!middleInfo_) return;
+    HudMiddleInfoWindow& m = *middleInfo_;
+    const SSlot* slot = owner_.GetSlot(slotIndex);
+    if (slot == nullptr)
+    {
+        m.Reset();
+        return;
+    }
+    if (slot->free)
+        m.Show(0, slotIndex, m.textSlotFree, m.colors[2], m.slotOffset);
+    else
+        m.Show(0, slotIndex, m.textSlotBreake, m.colors[1], m.slotOffset);
+    m.SetPosition(x, y);
+    m.StartShowDelay();
+}
+
+void HUD::ShowMonsterInfo(int32_t walkerId, int32_t x, int32_t y)
+{
+    if (!middleInfo_) return;
+    HudMiddleInfoWindow& m = *middleInfo_;
+    TLevelWalker* walker = owner_.FindMonster(walkerId);
+    if (walker == nullptr)
+    {
+        m.Reset();
+        return;
+    }
+    const auto* monster = dynamic_cast<const Monster*>(walker);
+    m.Show(1, walkerId, monster != nullptr ? monster->GetDisplayName() : TString(), m.colors[0],
+           monster != nullptr ? monster->GetBubblePlace() : TPoint());
+    (void)x, (void)y;
+    const TFloatPoint at = walker->GetPosition();
+    m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+    m.StartShowDelay();
+}
+
+bool HUD::IsMiddleInfoShownFor(int32_t kind, int32_t id) const
+{
+    return middleInfo_ && middleInfo_->IsShownFor(kind, id);
+}
+
+void HUD::ResetMiddleInfo()
+{
+    if (middleInfo_) middleInfo_->Reset();
+}
+
+// --- Hover of the little window and the task hint ---
+
+void HUD::UpdateInfoHover(int32_t x, int32_t y)
+{
+    if (littleInfo_) littleInfo_->UpdateHover(x, y, clockRunning_);
+    if (!taskHint_) return;
+    HudTaskHint& hint = *taskHint_;
+    for (size_t i = 0; i < taskLines_.size(); ++i)
+    {
+        const auto& texts = taskLines_[i].texts;
+        if (texts.empty() || !texts[0]->rect.Contains(x, y)) continue;
+        if ((hint.shown || hint.pending) && hint.conditionId == static_cast<int32_t>(i)) return;
+        const TRect& r = texts[0]->rect;
+        hint.SetPosition(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
+        ShowTaskCondition(static_cast<int32_t>(i), hint.completePattern);
+        return;
+    }
+    SetTaskSelected(hint.conditionId, false);
+    hint.Reset();
+}
+
+// --- The frame ---
+
+void HUD::StepInfoWindows()
+{
+    // The shops' price line follows the discount and the money.
+    if ((openTab_ == 0 || openTab_ == 1) && buttonInfo_ && buttonInfo_->IsShown())
+    {
+        HudInfoWindow& w = *buttonInfo_;
+        const bool mana = openTab_ == 0;
+        const auto& offers = mana ? manaOffers_ : workerOffers_;
+        if (w.shownId >= 0 && static_cast<size_t>(w.shownId) < offers.size())
+        {
+            const int32_t cost = ShopCost(mana, w.shownId);
+            const TString shown = Number(cost);
+            if (shown != w.GetLine(5))
+                w.SetLine(5, shown, owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour());
+        }
+    }
+    if (openTab_ == 8 && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)
+    {
+        HudInfoWindow& w = *buttonInfo_;
+        TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+        if (stall != nullptr && stall->state == kStateIdle && stall->price > 0 && w.GetLine(2).IsEmpty())
+        {
+            w.SetTitle(TString());
+            w.SetLine(1, LayoutText(kAcceptText));
+            w.SetLine(2, LayoutText(kPriceText));
+            w.SetLine(3, Number(stall->price), w.MainColour());
+        }
+    }
+    if (littleInfo_) littleInfo_->Step();
+    if (middleInfo_)
+    {
+        HudMiddleInfoWindow& m = *middleInfo_;
+        m.Step();
+        if (m.kind == 1 && m.IsShownFor(1, m.id))
+        {
+            TLevelWalker* walker = owner_.FindMonster(m.id);
+            if (walker == nullptr)
+            {
+                m.Reset();
+            }
+            else
+            {
+                const TFloatPoint at = walker->GetPosition();
+                m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+            }
+        }
+    }
+    if (taskHint_ && taskHint_->Step()) SetTaskSelected(taskHint_->conditionId, true);
+    if (buttonInfo_) buttonInfo_->Step();
+    if (stallInfo_)
+    {
+        stallInfo_->Step();
+        TLevelStall* stall = ShownStall();
+        if (stall != nullptr && stall->infoChanged) FillStallInfo(*stall, *stallInfo_);
+    }
+}
