@@ -461,7 +461,7 @@ void HUD::UpdateInfoHover(int32_t x, int32_t y)
     {
         const auto& texts = taskLines_[i].texts;
         if (texts.empty() || !texts[0]->rect.Contains(x, y)) continue;
-        if ((hint.shown || hint.pending) && hint.conditionId == static_cast<int32_t>(i)) return;
+        if (hint.IsShown() && hint.conditionId == static_cast<int32_t>(i)) return;
         const TRect& r = texts[0]->rect;
         hint.SetPosition(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
         ShowTaskCondition(static_cast<int32_t>(i), hint.completePattern);
@@ -483,10 +483,14 @@ void HUD::StepInfoWindows()
         const auto& offers = mana ? manaOffers_ : workerOffers_;
         if (w.shownId >= 0 && static_cast<size_t>(w.shownId) < offers.size())
         {
+            // Rebuilt when the price changed; the colour follows the money.
             const int32_t cost = ShopCost(mana, w.shownId);
             const TString shown = Number(cost);
+            const TFloatVector4& colour = owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour();
             if (shown != w.GetLine(5))
-                w.SetLine(5, shown, owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour());
+                w.SetLine(5, shown, colour);
+            else if (w.lines[4])
+                w.lines[4]->SetColor(colour);
         }
     }
     if (openTab_ == 8 && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)

@@ -28,6 +28,8 @@ struct HudDelayedShow
     // turned shown now.
     bool Step();
     void Hide();
+    // Shown or pending.
+    bool IsShown() const { return shown || pending; }
 };
 
 class HudInfoWindow : public HudDelayedShow
@@ -39,7 +41,6 @@ public:
     ~HudInfoWindow();
 
     void Clear();
-    bool IsShown() const { return shown || pending; }
     // The title and the seven lines, empty, from the layout values.
     void CreateTexts();
     // The numeric layout values, the font and the line offsets.

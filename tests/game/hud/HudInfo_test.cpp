@@ -1,0 +1,329 @@
+// The HUD's bubbles: the info window kept clear of the panel, the delay not
+// restarted by the same button and cancelled by a clear, the shops' lines,
+// the services' lines, stall info by kind and state, a stall gone while its
+// window is open, the middle window over slots, the little window's items
+// and bubble classes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/app/MySprite.h"
+#include "game/hud/support/HudTaskScene.h"
+#include "game/level/Economic.h"
+#include "game/level/LevelRecords.h"
+#include "game/level/support/FakeLevel.h"
+#include "graphics/TextGraphic.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+class HudInfoTest : public HudFixture
+{
+protected:
+    HudInfoTest()
+    {
+        hudtasks::PutPictures(*this);
+        PutLayout(hudtasks::Layout());
+        PutStrings(hudtasks::Strings());
+        loaded_ = LoadPictures();
+    }
+    void SetUp() override { ASSERT_TRUE(loaded_); }
+
+    // Lines 1 to 7, then the title, joined with "|".
+    static std::string Lines(const HudInfoWindow& w)
+    {
+        std::string out;
+        for (int32_t n = 1; n <= HudInfoWindow::kLineCount; ++n) out += std::string(w.GetLine(n).CStr()) + "|";
+        return out + w.GetTitle().CStr();
+    }
+    template <typename Desc>
+    Desc& AddDesc(const char* name)
+    {
+        auto d = std::make_unique<Desc>();
+        Desc& ref = *d;
+        d->name = name;
+        d->money.build = {500, 1500, 2500};
+        d->levelCount = 3;
+        level_->AddDescription(std::move(d));
+        return ref;
+    }
+    FakeStall& AddStall(int32_t kind, const SStallDesc& desc, int32_t state, int32_t upgrade = 0)
+    {
+        auto s = std::make_unique<FakeStall>(nextId_++, kind, 300, 300);
+        FakeStall& ref = *s;
+        s->description = &desc;
+        s->descriptionId = 0;
+        s->CreateSprites(s->id, 300, 300);
+        s->state = state;
+        s->level = upgrade;
+        level_->AddGameObject(std::move(s), -1, false);
+        return ref;
+    }
+
+    bool loaded_ = false;
+    int32_t nextId_ = 1;
+};
+
+TEST_F(HudInfoTest, TheBubbleAndArrowKeepClearOfThePanel)
+{
+    HUD& hud = Start(1);
+    HudInfoWindow& w = hud.GetButtonInfo();
+    // Bubble 220 wide, arrow 20; no x offsets.
+    w.SetPosition(100, 300);
+    EXPECT_FLOAT_EQ(w.bubble->GetPosition().x - 110.0f, 160.0f) << "the bubble's left edge";
+    EXPECT_FLOAT_EQ(w.arrow->GetPosition().x - 10.0f, 170.0f) << "the arrow's left edge";
+    EXPECT_FLOAT_EQ(w.bubble->GetPosition().y, 230.0f);
+    EXPECT_FLOAT_EQ(w.arrow->GetPosition().y, 290.0f);
+    EXPECT_EQ(w.lineRects[0].left, 270 - 100);
+    EXPECT_EQ(w.lineRects[0].top, 300 - 120);
+    EXPECT_EQ(w.titleRect.right - w.titleRect.left, 200) << "the title in line 2's place, its own size";
+    w.SetPosition(400, 300);
+    EXPECT_FLOAT_EQ(w.bubble->GetPosition().x, 400.0f);
+    EXPECT_FLOAT_EQ(w.arrow->GetPosition().x, 400.0f);
+    // The stall window adds its kind offsets.
+    hud.GetStallInfo().SetPosition(400, 300);
+    EXPECT_FLOAT_EQ(hud.GetStallInfo().bubble->GetPosition().y, 300.0f - 40.0f - 70.0f);
+}
+
+TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
+{
+    HUD& hud = Start(1);
+    level_->GetEconomic().SetMoney(1500);
+    hud.Update();
+    HudInfoWindow& w = hud.GetButtonInfo();
+    hud.OnMouseMove(360, 560);
+    ASSERT_TRUE(w.pending);
+    EXPECT_EQ(Lines(w), "i_mana|i_count|250|i_price|2000|||");
+    EXPECT_EQ(w.lines[4]->GetColor().x, w.colors[4].x) << "more than the money: the short colour";
+    Advance(500);
+    hud.OnMouseMove(361, 561);
+    Advance(300);
+    hud.Update();
+    EXPECT_TRUE(w.shown) << "hovered again, the delay ran on";
+    // The price follows the money every frame.
+    level_->GetEconomic().SetMoney(5000);
+    hud.Update();
+    EXPECT_EQ(w.lines[4]->GetColor().x, w.colors[3].x);
+    hud.SelectTab(1, false);
+    hud.OnMouseMove(355, 560);
+    EXPECT_EQ(Lines(w), "i_worker|i_count|1|i_price|500|||");
+    hud.OnMouseMove(400, 300);
+    EXPECT_FALSE(w.IsShown());
+}
+
+TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
+{
+    HUD& hud = Start(1);
+    auto& bakery = AddDesc<STradeStallDesc>("Bakery");
+    bakery.profit = {10, 20, 30};
+    bakery.goodStore = {5, 8, 12};
+    FakeStall& stall = AddStall(kStallTrade, bakery, kStateWorking, 0);
+    stall.goods = 3;
+    stall.goodsLimit = 5;
+    level_->SelectGameObject(0);
+    ASSERT_EQ(hud.GetCurrentTab(), 5);
+    HudInfoWindow& w = hud.GetButtonInfo();
+    struct Case
+    {
+        int32_t id;
+        int32_t level;
+        int32_t goods;
+        const char* lines;
+    };
+    for (const Case& c : {
+             Case{0, 0, 3, "i_repair|||||||i_repair_disc"},
+             Case{2, 0, 3, "i_crash|||||||i_crash_disc"},
+             Case{3, 0, 3, "i_sell|||||||i_sell_disc"},
+             Case{1, 0, 3, "i_upgrade|i_profit|20|i_price|1500|i_store|8|"},
+             Case{1, 2, 3, "i_upgrade|||||||i_upgrade_max"},
+             Case{4, 0, 3, "i_good|i_store|3|i_good_need|2|||"},
+             Case{4, 0, 5, "i_good|||||||i_good_max"},
+         })
+    {
+        stall.level = c.level;
+        stall.goods = c.goods;
+        w.shownId = c.id;
+        hud.RefreshButtonInfo();
+        EXPECT_EQ(Lines(w), c.lines) << c.id;
+    }
+    // Nothing selected: the window is emptied and nothing read.
+    level_->ClearSelectedStall();
+    hud.SelectTab(5, true);
+    w.shownId = 1;
+    hud.RefreshButtonInfo();
+    EXPECT_EQ(Lines(w), "|||||||");
+}
+
+TEST_F(HudInfoTest, StallInfoByKindAndState)
+{
+    HUD& hud = Start(3);
+    auto& carousel = AddDesc<SAttrStallDesc>("Carousel");
+    carousel.profit = {1200, 2400};
+    carousel.customerCount = {4, 6};
+    auto& bakery = AddDesc<STradeStallDesc>("Bakery");
+    bakery.profit = {10};
+    auto& well = AddDesc<SBonusStallDesc>("Well");
+    well.bonusName = {"Luck"};
+    well.bonusValueName = {"for all"};
+    well.lucky = {3400};
+    struct Case
+    {
+        int32_t kind;
+        const SStallDesc* desc;
+        int32_t state;
+        int32_t goods;
+        int32_t levelNumber;
+        const char* lines;
+    };
+    for (const Case& c : {
+             Case{kStallTrade, &bakery, kStateWorking, 0, 1, "Bakery|||||||i_no_good"},
+             Case{kStallTrade, &bakery, kStateWorking, 2, 1, "Bakery|i_profit|10|i_price|500|i_store|2|"},
+             Case{kStallTrade, &bakery, kStateBroken, 2, 1, "Bakery|||||||i_broken"},
+             Case{kStallAttraction, &carousel, kStateWorking, 0, 1, "Carousel|i_profit|1,200|i_price|500|||"},
+             Case{kStallAttraction, &carousel, kStateBroken, 0, 1, "Carousel|||||||i_broken"},
+             Case{kStallBonus, &well, kStateWorking, 0, 1, "Well|Luck||for all||i_price|3,400|"},
+             Case{kStallBonus, &well, kStateBroken, 0, 1, "Well|||||||i_no_lucky"},
+         })
+    {
+        FakeStall& s = AddStall(c.kind, *c.desc, c.state);
+        s.goods = c.goods;
+        s.goodsLimit = 5;
+        s.infoChanged = true;
+        hud.ShowStallInfo(s.id, 300, 300);
+        EXPECT_EQ(Lines(hud.GetStallInfo()), c.lines) << c.desc->name.CStr() << " " << c.state;
+        EXPECT_EQ(hud.GetShownStallId(), s.id);
+        EXPECT_FALSE(s.infoChanged);
+    }
+    // The luck row shows from its level on (zl_level 99 here): not yet.
+    EXPECT_EQ(hud.GetLayout().zlLevel, 99);
+}
+
+TEST_F(HudInfoTest, AStallGoneWhileItsWindowIsOpenClosesIt)
+{
+    HUD& hud = Start(1);
+    auto& bakery = AddDesc<STradeStallDesc>("Bakery");
+    FakeStall& s = AddStall(kStallTrade, bakery, kStateWorking);
+    s.goods = 1;
+    const int32_t id = s.id;
+    HudInfoWindow& w = hud.GetStallInfo();
+    hud.ShowStallInfo(id, 300, 300);
+    EXPECT_TRUE(w.pending);
+    // Cleared while pending: it never shows.
+    hud.ClearStallInfo();
+    Advance(1000);
+    hud.Update();
+    EXPECT_FALSE(w.IsShown());
+    hud.ShowStallInfo(id, 300, 300);
+    Advance(1000);
+    hud.Update();
+    ASSERT_TRUE(w.shown);
+    // A change of the stall refills the window the next frame.
+    s.goods = 4;
+    s.infoChanged = true;
+    hud.Update();
+    EXPECT_EQ(std::string(w.GetLine(7).CStr()), "4");
+    // The stall goes: the next draw finds it gone and draws nothing of it.
+    level_->DeleteGameObject(id);
+    hud.Draw();
+    EXPECT_FALSE(w.IsShown());
+    EXPECT_EQ(hud.GetShownStallId(), -1);
+    hud.Update();
+    // A stall being pulled down closes it too.
+    FakeStall& t = AddStall(kStallTrade, bakery, kStateWorking);
+    t.goods = 1;
+    hud.ShowStallInfo(t.id, 300, 300);
+    t.destroyed = true;
+    hud.Update();
+    EXPECT_FALSE(w.IsShown());
+    // An id the level does not have shows nothing.
+    hud.ShowStallInfo(9999, 300, 300);
+    EXPECT_FALSE(w.IsShown());
+}
+
+TEST_F(HudInfoTest, TheMiddleWindowOverSlots)
+{
+    HUD& hud = Start(1);
+    SSlot* freeSlot = level_->AddSlot(100, 200, 0, 0);
+    freeSlot->free = true;
+    level_->AddSlot(500, 200, 0, 0)->free = false;
+    HudMiddleInfoWindow& m = hud.GetMiddleInfo();
+    hud.ShowSlotInfo(0, 20, 200);
+    EXPECT_TRUE(hud.IsMiddleInfoShownFor(0, 0));
+    EXPECT_FALSE(hud.IsMiddleInfoShownFor(0, 1));
+    EXPECT_EQ(std::string(m.text->GetText().CStr()), "s_free");
+    // The frame (140 wide) kept right of 30: its centre at 100; the arrow
+    // (20 wide) right of 40.
+    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(m.frame->GetPosition().y, 200.0f - 30.0f - 40.0f);
+    EXPECT_FLOAT_EQ(m.arrow->GetPosition().x, 50.0f);
+    EXPECT_EQ(m.textRect.left, 100 - 55);
+    hud.ShowSlotInfo(1, 760, 200);
+    EXPECT_EQ(std::string(m.text->GetText().CStr()), "s_broken");
+    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 760.0f - 60.0f) << "and left of 770";
+    Advance(600);
+    hud.Update();
+    EXPECT_TRUE(m.shown);
+    hud.ResetMiddleInfo();
+    EXPECT_FALSE(hud.IsMiddleInfoShownFor(0, 1));
+    hud.ShowSlotInfo(7, 10, 10);
+    EXPECT_FALSE(m.IsShownFor(0, 7)) << "a slot the level lacks";
+    hud.ShowMonsterInfo(42, 10, 10);
+    EXPECT_FALSE(m.IsShownFor(1, 42)) << "a monster the level lacks";
+}
+
+TEST_F(HudInfoTest, TheLittleWindowsItemsAndBubbles)
+{
+    HUD& hud = Start(1);
+    HudLittleInfoWindow& l = hud.GetLittleInfo();
+    // Item 0 (10..110 x 10..40) only while the level clock runs.
+    hud.UpdateInfoHover(20, 20);
+    EXPECT_EQ(l.selected, -1);
+    EXPECT_FALSE(l.IsShown());
+    hud.UpdateInfoHover(20, 60);
+    EXPECT_EQ(l.selected, 1);
+    EXPECT_TRUE(l.pending);
+    hud.StartClock(2, 0);
+    hud.UpdateInfoHover(20, 20);
+    EXPECT_EQ(l.selected, 0);
+    Advance(4000);
+    hud.Update();
+    EXPECT_TRUE(l.shown);
+    hud.UpdateInfoHover(21, 21);
+    EXPECT_TRUE(l.shown) << "still inside the item: nothing changes";
+    hud.UpdateInfoHover(300, 300);
+    EXPECT_FALSE(l.IsShown());
+
+    struct Case
+    {
+        std::vector<int32_t> widths;
+        int32_t text;
+        int32_t bubble;
+    };
+    for (const Case& c : {Case{{80, 110, 140}, 50, 1}, Case{{80, 110, 140}, 110, 2}, Case{{80, 110, 140}, 111, 3},
+                          Case{{80, 110, 140}, 500, 3}, Case{{140, 80}, 500, 1}, Case{{}, 10, 0}})
+    {
+        l.bubbleWidths = c.widths;
+        EXPECT_EQ(l.BubbleFor(c.text), c.bubble) << c.text;
+    }
+    // A text wider than every class takes the widest bubble; a bubble near
+    // the left edge keeps whole.
+    l.bubbleWidths = {80, 110, 140, 170};
+    l.text = TTextGraphic::Create(TString(), 400, 20, 4, "fonts/default.mvec", 14, TFloatVector4(0, 0, 0, 1));
+    l.items[1].text = "A text far too long for any bubble class there is";
+    l.items[1].point = TPoint(20, 300);
+    l.Select(1);
+    int32_t w = 0;
+    int32_t h = 0;
+    l.bubble->GetSize(&w, &h);
+    EXPECT_EQ(w, 170);
+    EXPECT_FLOAT_EQ(l.bubble->GetPosition().x, 85.0f);
+    l.Select(7);
+    EXPECT_EQ(l.selected, 1) << "an item it lacks does nothing";
+}
+
+}  // namespace
