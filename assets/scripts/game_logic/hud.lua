@@ -40,8 +40,8 @@ gTab = {
     -- The new-draft labels blink at this interval (ms).
     tab_text_time = 700,
     tab_text_acc = 1.5,
-    -- The task window.
-    task_window_y = 160, task_window_x = 104,
+    -- The task window's top centre (it grows downward with its lines).
+    task_window_y = 72, task_window_x = 104,
     param_fun_customer = "hud_param_fun_customer",
     param_needed_good = "hud_param_needed_good",
 }
@@ -77,17 +77,19 @@ gInfoWindow = {
     stall_y = -40, stall_x = 0,
     arrow_y = -38, arrow_x = 0,
     text_rect_size_y = 18, text_rect_size_x = 100,
-    big_text_rect_size_y = 22, big_text_rect_size_x = 200,
+    big_text_rect_size_y = 58, big_text_rect_size_x = 200,
     font = "fonts/default.mvec",
     font_size = 13,
-    font_big_size = 15,
+    font_big_size = 13,
     color_1 = { 0.23, 0.16, 0.29, 1 },
     color_1_2 = { 0.85, 0.28, 0.42, 1 },
     color_2 = { 0.23, 0.16, 0.29, 1 },
     color_3 = { 0.54, 0.32, 0.16, 1 },
     color_4 = { 0.85, 0.28, 0.42, 1 },
-    -- The lines' places (x, y pairs) from the point the bubble belongs to.
-    text_disp = { -104, -152, 4, -152, -104, -132, 4, -132, -104, -112, 4, -112, -100, -90 },
+    -- The lines' places (x, y pairs) from the bubble's centre and the point
+    -- it belongs to: the name, then three rows of a label and its value.
+    -- A description (the title) takes the rows' place.
+    text_disp = { -100, -158, -100, -136, 0, -136, -100, -116, 0, -116, -100, -96, 0, -96 },
     -- The labels the windows and the tab buttons pick by index.
     profit = "hud_info_profit",
     price = "hud_info_price",
@@ -188,7 +190,10 @@ gTaskInfoWindow = {
     color_1 = { 0.23, 0.16, 0.29, 1 },
     select_task_color = { 0.95, 0.70, 0.24, 1 },
     select_task_color_dop = { 0.79, 0.54, 0.12, 1 },
-    -- Two formats per condition kind 0 to 12: the hint's title and its line.
+    -- Two formats per condition kind 0 to 12: the hint (kinds 0 and 1 take
+    -- the target in thousands; 5, 7, 10, 11 the target and the stall's name;
+    -- 6 also the upgrade level and its name; 8 the name alone) and what is
+    -- left, joined to it while a count is under way.
     pattern = {
         "hud_task_hint_0_a", "hud_task_hint_0_b",
         "hud_task_hint_1_a", "hud_task_hint_1_b",
@@ -340,26 +345,26 @@ gTabInfo = {
     -- The task list: groups of five texts (a header, then four lines whose
     -- last entry is their caption), one group per line of the window.
     task_text = {
-        { 4, "", { 110, 118, 150, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
-        { 6, "", { 176, 118, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 5, "", { 194, 118, 10, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
-        { 4, "", { 214, 118, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 4, "", { 110, 129, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
-        { 4, "", { 110, 144, 150, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
-        { 6, "", { 176, 144, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 5, "", { 194, 144, 10, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
-        { 4, "", { 214, 144, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 4, "", { 110, 155, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
-        { 4, "", { 110, 170, 150, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
-        { 6, "", { 176, 170, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 5, "", { 194, 170, 10, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
-        { 4, "", { 214, 170, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 4, "", { 110, 181, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
-        { 4, "", { 110, 196, 150, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
-        { 6, "", { 176, 196, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 5, "", { 194, 196, 10, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
-        { 4, "", { 214, 196, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
-        { 4, "", { 110, 207, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
+        { 4, "", { 79, 118, 90, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
+        { 6, "", { 144, 118, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 5, "", { 168, 118, 8, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
+        { 4, "", { 188, 118, 32, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 4, "", { 120, 129, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
+        { 4, "", { 79, 144, 90, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
+        { 6, "", { 144, 144, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 5, "", { 168, 144, 8, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
+        { 4, "", { 188, 144, 32, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 4, "", { 120, 155, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
+        { 4, "", { 79, 170, 90, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
+        { 6, "", { 144, 170, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 5, "", { 168, 170, 8, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
+        { 4, "", { 188, 170, 32, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 4, "", { 120, 181, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
+        { 4, "", { 79, 196, 90, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.54, 0.32, 0.16, 1 }, 13, "fonts/default.mvec", "" },
+        { 6, "", { 144, 196, 40, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 5, "", { 168, 196, 8, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "/" },
+        { 4, "", { 188, 196, 32, 22 }, { 0.23, 0.16, 0.29, 1 }, { 0.35, 0.60, 0.24, 1 }, 13, "fonts/default.mvec", "%d" },
+        { 4, "", { 120, 207, 150, 12 }, { 0.54, 0.32, 0.16, 1 }, { 0.35, 0.60, 0.24, 1 }, 11, "fonts/default.mvec", "" },
     },
     dop_pattern = "hud_dop_pattern",
     task_ico = {
@@ -368,7 +373,9 @@ gTabInfo = {
         { "hud:images/game_logic/hud/ico/ico_task_0", 24, 170 },
         { "hud:images/game_logic/hud/ico/ico_task_0", 24, 196 },
     },
-    -- Two formats per condition kind 0 to 12: the line and its done form.
+    -- In pairs: the first of pair n labels a line of condition kind n (kinds
+    -- 0 to 4 and 9; the stall kinds show the stall's name); the second of
+    -- pair 12 labels kind 12. The other second entries are not shown.
     task_pattern = {
         "hud_task_0_a", "hud_task_0_b",
         "hud_task_1_a", "hud_task_1_b",

@@ -207,6 +207,7 @@ public:
     TLevelStall* ShownStall();
     // The layout text by index; empty for an index the layout lacks.
     const TString& LayoutText(int32_t index) const;
+    void ClearButtonInfo() override;
     int32_t GetBadgeThreshold() const override { return layout_.zlLevel; }
     int32_t GetResultRowLow() const override { return layout_.zlLevel; }
     int32_t GetResultRowHigh() const override { return layout_.zgLevel; }

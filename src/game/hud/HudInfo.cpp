@@ -181,6 +181,11 @@ void HUD::ShowButtonInfo(size_t i)
     w.StartShowDelay();
 }
 
+void HUD::ClearButtonInfo()
+{
+    if (buttonInfo_) buttonInfo_->Clear();
+}
+
 void HUD::RefreshButtonInfo()
 {
     if (!buttonInfo_ || openTab_ != 5) return;
@@ -489,8 +494,8 @@ void HUD::StepInfoWindows()
             const TFloatVector4& colour = owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour();
             if (shown != w.GetLine(5))
                 w.SetLine(5, shown, colour);
-            else if (w.lines[4])
-                w.lines[4]->SetColor(colour);
+            else
+                w.SetLineColour(5, colour);
         }
     }
     if (openTab_ == 8 && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)

@@ -472,9 +472,8 @@ void HUD::SetTaskSelected(int32_t i, bool selected)
     for (size_t k = 0; k < texts.size(); ++k)
     {
         HudText& t = *texts[k];
-        if (!t.graphic) continue;
         if (selected)
-            t.graphic->SetColor(k == 1 || k == 2 ? taskHint_->selectColor2 : taskHint_->selectColor);
+            t.SetColour(k == 1 || k == 2 ? taskHint_->selectColor2 : taskHint_->selectColor);
         else
             t.UseColour(done);
     }

@@ -13,6 +13,7 @@ void HudText::Create()
     rect = TRect(left, top, ClampToInt32(int64_t{left} + width), ClampToInt32(int64_t{top} + height));
     graphic = TTextGraphic::Create(text, width, height, flags, font, fontSize, color);
     bounds = graphic->GetTextBounds(1.0f);
+    shownColour = color;
     visible = true;
 }
 
@@ -40,7 +41,14 @@ void HudText::MoveLeftTo(int64_t x)
 
 void HudText::UseColour(bool alternative)
 {
-    if (graphic) graphic->SetColor(alternative ? color2 : color);
+    SetColour(alternative ? color2 : color);
+}
+
+void HudText::SetColour(const TFloatVector4& colour)
+{
+    if (!graphic) return;
+    graphic->SetColor(colour);
+    shownColour = colour;
 }
 
 void HudText::SetFontSize(int32_t size)

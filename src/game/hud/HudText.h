@@ -31,6 +31,8 @@ struct HudText
     int32_t MeasuredWidth() const { return bounds.right - bounds.left; }
     // Normal (false) or alternative (true) colour.
     void UseColour(bool alternative);
+    // Any other colour.
+    void SetColour(const TFloatVector4& colour);
     void SetFontSize(int32_t size);
     // At the rectangle's top-left; nothing without a graphic or when hidden.
     void Draw() const;
@@ -52,4 +54,6 @@ struct HudText
     TString font;
     TRect bounds;
     bool visible = false;
+    // The colour the graphic shows.
+    TFloatVector4 shownColour;
 };

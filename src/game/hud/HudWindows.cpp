@@ -76,8 +76,11 @@ void HudInfoWindow::CreateTexts()
     title = TTextGraphic::Create(TString(), titleSize.x, titleSize.y, kFlagsTitle, font, fontBigSize,
                                  kind == 1 ? colors[0] : colors[1]);
     for (int i = 0; i < kLineCount; ++i)
+    {
         lines[i] = TTextGraphic::Create(TString(), lineSize.x, lineSize.y, LineFlags(i), font, fontSize,
                                         LineColour(i));
+        lineColours[i] = LineColour(i);
+    }
     lineRects.assign(static_cast<size_t>(kLineCount), TRect());
 }
 
@@ -100,7 +103,7 @@ void HudInfoWindow::ClearTexts()
     {
         if (!lines[i]) continue;
         lines[i]->SetText(TString());
-        lines[i]->SetColor(LineColour(i));
+        SetLineColour(i + 1, LineColour(i));
     }
     if (title) title->SetText(TString());
 }
@@ -114,7 +117,19 @@ void HudInfoWindow::SetLine(int32_t n, const TString& text)
 void HudInfoWindow::SetLine(int32_t n, const TString& text, const TFloatVector4& colour)
 {
     SetLine(n, text);
-    if (n >= 1 && n <= kLineCount && lines[n - 1]) lines[n - 1]->SetColor(colour);
+    SetLineColour(n, colour);
+}
+
+void HudInfoWindow::SetLineColour(int32_t n, const TFloatVector4& colour)
+{
+    if (n < 1 || n > kLineCount || !lines[n - 1]) return;
+    lines[n - 1]->SetColor(colour);
+    lineColours[n - 1] = colour;
+}
+
+TFloatVector4 HudInfoWindow::GetLineColour(int32_t n) const
+{
+    return n >= 1 && n <= kLineCount ? lineColours[n - 1] : TFloatVector4();
 }
 
 TString HudInfoWindow::GetLine(int32_t n) const

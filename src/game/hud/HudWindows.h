@@ -55,6 +55,9 @@ public:
     void SetLine(int32_t n, const TString& text);
     void SetLine(int32_t n, const TString& text, const TFloatVector4& colour);
     TString GetLine(int32_t n) const;
+    void SetLineColour(int32_t n, const TFloatVector4& colour);
+    // The colour line n shows.
+    TFloatVector4 GetLineColour(int32_t n) const;
     void SetTitle(const TString& text);
     TString GetTitle() const;
     // The colour of the value lines and of a price the player cannot pay.
@@ -79,6 +82,7 @@ public:
     int32_t fontBigSize = 0;
     std::unique_ptr<TTextGraphic> lines[kLineCount];
     std::unique_ptr<TTextGraphic> title;
+    TFloatVector4 lineColours[kLineCount];
     std::vector<TPoint> lineOffsets;
     std::vector<TRect> lineRects;
     TRect titleRect;

@@ -133,8 +133,9 @@ bool TGameLogic::OnMouseMove(int32_t x, int32_t y)
         UpdateHover(x, y);
     }
     hud.UpdateButtonHover(x, y);
+    // Over the map the buttons' info goes; the stall's, just shown, stays.
     if (y < kHudTop + 1)
-        hud.ClearStallInfo();
+        hud.ClearButtonInfo();
     else if (hud.OnMouseMove(x, y))
         return true;
     return false;

@@ -29,6 +29,8 @@ public:
     virtual bool OnMouseUp(int32_t x, int32_t y) { return (void)x, (void)y, false; }
     // The menu and help buttons' hover.
     virtual void UpdateButtonHover(int32_t x, int32_t y) { (void)x, (void)y; }
+    // The pointer left the HUD's buttons for the map: their info window goes.
+    virtual void ClearButtonInfo() {}
     // The little info window's and the task hint's hover.
     virtual void UpdateInfoHover(int32_t x, int32_t y) { (void)x, (void)y; }
 

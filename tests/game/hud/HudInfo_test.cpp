@@ -99,7 +99,7 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     hud.OnMouseMove(360, 560);
     ASSERT_TRUE(w.pending);
     EXPECT_EQ(Lines(w), "i_mana|i_count|250|i_price|2000|||");
-    EXPECT_EQ(w.lines[4]->GetColor().x, w.colors[4].x) << "more than the money: the short colour";
+    EXPECT_EQ(w.GetLineColour(5).x, w.colors[4].x) << "more than the money: the short colour";
     Advance(500);
     hud.OnMouseMove(361, 561);
     Advance(300);
@@ -108,7 +108,7 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     // The price follows the money every frame.
     level_->GetEconomic().SetMoney(5000);
     hud.Update();
-    EXPECT_EQ(w.lines[4]->GetColor().x, w.colors[3].x);
+    EXPECT_EQ(w.GetLineColour(5).x, w.colors[3].x);
     hud.SelectTab(1, false);
     hud.OnMouseMove(355, 560);
     EXPECT_EQ(Lines(w), "i_worker|i_count|1|i_price|500|||");
@@ -240,6 +240,21 @@ TEST_F(HudInfoTest, AStallGoneWhileItsWindowIsOpenClosesIt)
     t.destroyed = true;
     hud.Update();
     EXPECT_FALSE(w.IsShown());
+    // The level's hover over a stall on the map shows its window, and the
+    // same move clears only the buttons' window.
+    FakeStall& u = AddStall(kStallTrade, bakery, kStateWorking);
+    u.goods = 2;
+    u.SetPosition(600, 200);
+    hud.OnMouseMove(360, 560);
+    ASSERT_TRUE(hud.GetButtonInfo().pending);
+    level_->OnMouseMove(u.x, u.y);
+    EXPECT_FALSE(hud.GetButtonInfo().IsShown());
+    EXPECT_EQ(hud.GetShownStallId(), u.id);
+    Advance(1000);
+    hud.Update();
+    EXPECT_TRUE(w.shown);
+    level_->OnMouseMove(700, 100);
+    EXPECT_FALSE(w.IsShown()) << "off the stall";
     // An id the level does not have shows nothing.
     hud.ShowStallInfo(9999, 300, 300);
     EXPECT_FALSE(w.IsShown());

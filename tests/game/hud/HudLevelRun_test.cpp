@@ -3,10 +3,15 @@
 // stepped clock, and the mouse handed to the level as the level screen hands
 // it (moves, presses, then the release to the HUD and the button code). Mana
 // bought and credited when its purchase ends, a draft paid and its tab label
-// blinking, a stall dragged from a build tab onto a free plot.
+// blinking, a stall dragged from a build tab onto a free plot. And with the
+// fake factory, whose stalls change state when told: every task met, the
+// level won once; the frame with the task window and the info windows saved
+// where ORVELLE_KEEP_FRAME names, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "game/level/LevelObjects.h"
 #include "graphics/FontRegistry.h"
 #include "graphics/VecDraw.h"
+#include "graphics/support/ImageFixtures.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -29,13 +35,14 @@ namespace
 
 constexpr uint32_t kFrameMs = 16;
 
-class HudLevelRunTest : public HudFixture
+// Level 1 started with its groups, the intro closed, one frame run.
+class LevelRun : public HudFixture
 {
 protected:
-    void SetUp() override
+    void StartLevelOne(std::unique_ptr<ILevelFactory> factory)
     {
         ASSERT_TRUE(UseShippedAssets());
-        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 1234);
+        level_ = std::make_unique<TGameLogic>(std::move(factory), 1234);
         level_->SetSoundSink([this](const TString& name, bool loop, bool stop) {
             sounds_.push_back(std::string(stop ? "stop " : loop ? "loop " : "") + name.CStr());
         });
@@ -85,6 +92,22 @@ protected:
     TPoint ButtonPoint(size_t i) const { return hud_->GetButtons().at(i)->GetPosition(); }
     int32_t Money() const { return level_->GetEconomic().GetMoney(); }
     int32_t Mana() const { return level_->GetEconomic().GetMana(); }
+    // A point of the plot's picture, for a press.
+    TPoint PlotPoint(int32_t plot)
+    {
+        SSlot* slot = level_->GetSlot(plot);
+        for (int32_t dy = -40; dy <= 40; dy += 2)
+            for (int32_t dx = -60; dx <= 60; dx += 2)
+                if (slot->HitTest(slot->x + dx, slot->y + dy)) return {slot->x + dx, slot->y + dy};
+        ADD_FAILURE() << "no point of plot " << plot;
+        return {-1, -1};
+    }
+};
+
+class HudLevelRunTest : public LevelRun
+{
+protected:
+    void SetUp() override { StartLevelOne(std::make_unique<TLevelFactory>()); }
 };
 
 TEST_F(HudLevelRunTest, ManaBoughtIsCreditedWhenItsPurchaseEnds)
@@ -165,12 +188,7 @@ TEST_F(HudLevelRunTest, AStallIsDraggedFromABuildTabOntoAFreePlot)
     EXPECT_EQ(hud_->GetDraggedEntry(), 0);
     Frames(5);
     ASSERT_FALSE(level_->IsDragDelayed());
-    // A point of the plot's picture.
-    SSlot* slot = level_->GetSlot(plot);
-    TPoint at{-1, -1};
-    for (int32_t dy = -40; dy <= 40 && at.x < 0; dy += 2)
-        for (int32_t dx = -60; dx <= 60 && at.x < 0; dx += 2)
-            if (slot->HitTest(slot->x + dx, slot->y + dy)) at = {slot->x + dx, slot->y + dy};
+    const TPoint at = PlotPoint(plot);
     ASSERT_GE(at.x, 0);
     level_->OnMouseMove(at.x, at.y);
     Frames(1);
@@ -222,6 +240,133 @@ TEST_F(HudLevelRunTest, ABuildTabDrawnOverTheLevel)
     level_.reset();
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
+}
+
+// The fake factory's stalls change state when the test says: the tasks are
+// met without waiting out build times.
+class HudLevelTasksRunTest : public LevelRun
+{
+protected:
+    void SetUp() override
+    {
+        // The texts need the vector drawer.
+        vectors_.CalibrateRendering();
+        SetVecDraw(&vectors_);
+        StartLevelOne(std::make_unique<FakeFactory>());
+        level_->onResult = [this](const SCompleteLevel&) { ++results_; };
+    }
+    void TearDown() override
+    {
+        level_.reset();
+        SetVecDraw(nullptr);
+        GetFontRegistry().Clear();
+    }
+    TLevelStall* StallOf(int32_t kind, int32_t desc) const
+    {
+        for (int32_t i = 0; i < level_->GetStallCount(); ++i)
+        {
+            TLevelStall* s = level_->GetStallAt(i);
+            if (s->kind == kind && s->descriptionId == desc) return s;
+        }
+        return nullptr;
+    }
+    void SaveFrame(const std::string& name)
+    {
+        display_->Clear();
+        ASSERT_TRUE(display_->dc->BeginDraw(false));
+        ASSERT_TRUE(display_->dc->Begin2d());
+        level_->Draw();
+        display_->dc->End2d();
+        display_->dc->EndDraw(false);
+        const std::vector<uint32_t> frame = ReadFrame();
+        if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))
+            std::ofstream(std::string(keep) + name, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
+    }
+
+    TQvMiniVecDraw vectors_;
+    int results_ = 0;
+};
+
+TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
+{
+    HUD& hud = *hud_;
+    // What the level start does after the load.
+    hud.SortTasks();
+    // Task 1: an income of 3,000 and two working stalls of the first trade
+    // description; task 2: the second attraction at upgrade level 2.
+    ASSERT_EQ(hud.GetTaskCount(), 2);
+    ASSERT_EQ(hud.GetTaskLines().size(), 2u);
+    const auto rows = hud.GetTaskSummary();
+    ASSERT_EQ(rows.size(), 2u);
+    const int32_t tradeDesc = hud.GetTaskGroups()[0].conditions[1].description;
+    const int32_t attrDesc = hud.GetTaskGroups()[1].conditions[0].description;
+    EXPECT_EQ(rows[1].label, level_->GetDescriptions(kStallTrade)[static_cast<size_t>(tradeDesc)]->name);
+    Frames(10);
+    EXPECT_EQ(hud.GetTaskGroups()[0].conditions[1].progress, 1) << "the level's own stall";
+
+    // A second one: bought, dragged and dropped on the free plot by a press.
+    level_->GetEconomic().SetMana(1000);
+    level_->GetEconomic().SetWorkers(10, true);
+    ASSERT_TRUE(level_->BuyStall(kStallTrade, tradeDesc));
+    const TPoint at = PlotPoint(0);
+    level_->OnMouseMove(at.x, at.y);
+    Frames(5);
+    EXPECT_TRUE(level_->OnMouseDown(at.x, at.y));
+    TLevelStall* placed = level_->FindStall(level_->GetSelectedStallId());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->state, kStateBuilding);
+    Frames(10);
+    EXPECT_EQ(hud.GetTaskGroups()[0].conditions[1].progress, 1) << "not while it is being built";
+    static_cast<FakeStall*>(placed)->Work(true);
+    Frames(2);
+    EXPECT_EQ(hud.GetTaskGroups()[0].conditions[1].progress, 2);
+    EXPECT_TRUE(hud.GetTaskGroups()[0].conditions[1].done);
+    EXPECT_EQ(hud.GetShownTaskGroup(), 0);
+    EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/task_complete"), 1u);
+    // A shop button's info over the tray, for a look.
+    level_->ClearSelectedStall();
+    level_->SelectTab(0, false);
+    level_->OnMouseMove(355, 560);
+    Frames(60);
+    EXPECT_TRUE(hud.GetButtonInfo().shown);
+    SaveFrame("hud_level_run_shop.png");
+    level_->OnMouseMove(700, 100);
+
+    // The income follows.
+    level_->GetEconomic().AddIncomeSource(3000, 9999);
+    Frames(2);
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1) << "task 1 met: task 2 shown";
+    EXPECT_EQ(hud.GetCompletedTaskCount(), 1);
+    ASSERT_EQ(hud.GetTaskLines().size(), 1u);
+    EXPECT_EQ(hud.GetTaskStars().size(), 2u);
+
+    // The attraction is repaired and upgraded twice.
+    auto* attr = static_cast<FakeStall*>(StallOf(kStallAttraction, attrDesc));
+    ASSERT_NE(attr, nullptr);
+    attr->Work(true);
+    attr->Upgrade(true);
+    attr->Work(true);
+    Frames(2);
+    EXPECT_FALSE(level_->IsWinSequenceRunning()) << "level 1 of 2";
+    EXPECT_EQ(hud.GetTaskGroups()[1].conditions[0].progress, 0);
+
+    // Its info window over the map, for a look.
+    level_->OnMouseMove(attr->x, attr->y);
+    Frames(100);
+    EXPECT_TRUE(hud.GetStallInfo().shown);
+    SaveFrame("hud_level_run.png");
+
+    attr->Upgrade(true);
+    attr->Work(true);
+    Frames(2);
+    EXPECT_TRUE(level_->IsWinSequenceRunning());
+    EXPECT_EQ(hud.GetCompletedTaskCount(), 2);
+    Frames(600);
+    EXPECT_FALSE(level_->IsWinSequenceRunning());
+    EXPECT_EQ(results_, 1);
+    Frames(60);
+    EXPECT_EQ(results_, 1) << "won once";
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1);
 }
 
 }  // namespace

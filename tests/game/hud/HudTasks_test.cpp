@@ -242,7 +242,7 @@ TEST_F(HudTasksTest, DoneAndUndoneWithOneSoundAFrame)
         const auto& line = hud.GetTaskLines()[i];
         const bool icon = line.icon->GetTexture() == doneIcon.GetTexture();
         const HudText& t = *line.texts[0];
-        EXPECT_TRUE(Same(t.graphic->GetColor(), icon ? t.color2 : t.color)) << "icon and colour agree";
+        EXPECT_TRUE(Same(t.shownColour, icon ? t.color2 : t.color)) << "icon and colour agree";
         return icon;
     };
     Frame();
@@ -349,11 +349,11 @@ TEST_F(HudTasksTest, TheTaskHintNamesWhatIsLeft)
     EXPECT_TRUE(hint.shown) << "the same condition does not restart the delay";
     const HudText& label = *hud.GetTaskLines()[0].texts[0];
     const HudText& progress = *hud.GetTaskLines()[0].texts[1];
-    EXPECT_TRUE(Same(label.graphic->GetColor(), hint.selectColor));
-    EXPECT_TRUE(Same(progress.graphic->GetColor(), hint.selectColor2));
+    EXPECT_TRUE(Same(label.shownColour, hint.selectColor));
+    EXPECT_TRUE(Same(progress.shownColour, hint.selectColor2));
     hud.UpdateInfoHover(40, 140);
     EXPECT_EQ(hint.conditionId, 1);
-    EXPECT_TRUE(Same(label.graphic->GetColor(), label.color)) << "the line left goes back to its colour";
+    EXPECT_TRUE(Same(label.shownColour, label.color)) << "the line left goes back to its colour";
     EXPECT_EQ(hintText(), "main0 2,000 2,000 2,000 2,000 rest 1,500") << "money in thousands";
     hud.UpdateInfoHover(40, 166);
     EXPECT_EQ(hintText(), "main8 Bakery") << "a draft: its name, nothing left to count";
