@@ -73,12 +73,6 @@ TString Thousands(int32_t n)
     return FormatThousands(n, "%d");
 }
 
-const TString& At(const std::vector<TString>& list, int32_t i)
-{
-    static const TString kEmpty;
-    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : kEmpty;
-}
-
 int32_t Price(const SStallDesc& desc, int32_t level)
 {
     return LevelValue(desc.money.build, level);
@@ -95,7 +89,7 @@ int32_t Profit(const SStallDesc& desc, int32_t level)
 
 const TString& HUD::LayoutText(int32_t index) const
 {
-    return At(layoutTexts_, index);
+    return TextAt(layoutTexts_, index);
 }
 
 // --- The button info window ---
@@ -302,8 +296,8 @@ void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindo
             if (desc->kind == kStallBonus)
             {
                 const auto* bonus = static_cast<const SBonusStallDesc*>(desc);
-                w.SetLine(2, At(bonus->bonusName, level));
-                w.SetLine(4, At(bonus->bonusValueName, level));
+                w.SetLine(2, TextAt(bonus->bonusName, level));
+                w.SetLine(4, TextAt(bonus->bonusValueName, level));
             }
             w.SetLine(6, LayoutText(kPriceText));
             w.SetLine(7, Thousands(Price(*desc, level)), main);
@@ -356,8 +350,8 @@ void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
             if (desc != nullptr && desc->kind == kStallBonus)
             {
                 const auto* bonus = static_cast<const SBonusStallDesc*>(desc);
-                w.SetLine(2, At(bonus->bonusName, stall.level));
-                w.SetLine(4, At(bonus->bonusValueName, stall.level));
+                w.SetLine(2, TextAt(bonus->bonusName, stall.level));
+                w.SetLine(4, TextAt(bonus->bonusValueName, stall.level));
             }
             w.SetLine(6, LayoutText(kPriceText));
             w.SetLine(7, Thousands(desc != nullptr ? LevelValue(desc->lucky, stall.level) : 0), w.MainColour());

@@ -64,12 +64,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-const TString& At(const std::vector<TString>& list, int32_t i)
-{
-    static const TString kEmpty;
-    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : kEmpty;
-}
-
 // A new text laid out as the layout's template.
 std::unique_ptr<HudText> CopyText(const HudText& from)
 {
@@ -318,8 +312,8 @@ TString HUD::TaskLabel(const STaskCondition& c) const
         const SStallDesc* desc = DescOf(owner_, c);
         return desc != nullptr ? desc->name : TString();
     }
-    if (c.kind == 12) return At(taskPatterns_[1], c.kind);
-    if ((c.kind >= 0 && c.kind <= 4) || c.kind == 9) return At(taskPatterns_[0], c.kind);
+    if (c.kind == 12) return TextAt(taskPatterns_[1], c.kind);
+    if ((c.kind >= 0 && c.kind <= 4) || c.kind == 9) return TextAt(taskPatterns_[0], c.kind);
     return TString();
 }
 
@@ -425,15 +419,15 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
     else
     {
         // Formats come from the layout: only through the safe formatter.
-        const TString& main = At(hint.patterns, c.kind * 2);
-        const TString& rest = At(hint.patterns, c.kind * 2 + 1);
+        const TString& main = TextAt(hint.patterns, c.kind * 2);
+        const TString& rest = TextAt(hint.patterns, c.kind * 2 + 1);
         const bool money = c.kind == 0 || c.kind == 1;
         if (NamesStall(c.kind))
         {
             const SStallDesc* desc = DescOf(owner_, c);
             const TString name = desc != nullptr ? desc->name : TString();
             if (c.kind == 6)
-                shown = FormatDataText(main, {c.target, name, c.level, At(taskPrefixes_, c.level - 1)});
+                shown = FormatDataText(main, {c.target, name, c.level, TextAt(taskPrefixes_, c.level - 1)});
             else if (c.kind == 8)
                 shown = FormatDataText(main, {name});
             else
@@ -441,7 +435,7 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
         }
         else if (c.kind == 12)
         {
-            shown = FormatDataText(main, {c.target, At(monsterNames_, c.index)});
+            shown = FormatDataText(main, {c.target, TextAt(monsterNames_, c.index)});
         }
         else if (money)
         {

@@ -5,11 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "core/ValueTypes.h"
 
 class TTextGraphic;
+
+// Entry i of a list of layout texts; empty for an entry the list lacks.
+inline const TString& TextAt(const std::vector<TString>& list, int32_t i)
+{
+    static const TString kEmpty;
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : kEmpty;
+}
 
 struct HudText
 {

@@ -92,6 +92,16 @@ protected:
     TPoint ButtonPoint(size_t i) const { return hud_->GetButtons().at(i)->GetPosition(); }
     int32_t Money() const { return level_->GetEconomic().GetMoney(); }
     int32_t Mana() const { return level_->GetEconomic().GetMana(); }
+    // The level and its HUD drawn on the hidden display.
+    void DrawFrame()
+    {
+        display_->Clear();
+        ASSERT_TRUE(display_->dc->BeginDraw(false));
+        ASSERT_TRUE(display_->dc->Begin2d());
+        level_->Draw();
+        display_->dc->End2d();
+        display_->dc->EndDraw(false);
+    }
     // A point of the plot's picture, for a press.
     TPoint PlotPoint(int32_t plot)
     {
@@ -217,12 +227,7 @@ TEST_F(HudLevelRunTest, ABuildTabDrawnOverTheLevel)
     Frames(2);
     ASSERT_EQ(hud_->GetButtons().size(), 3u);
 
-    display_->Clear();
-    ASSERT_TRUE(display_->dc->BeginDraw(false));
-    ASSERT_TRUE(display_->dc->Begin2d());
-    level_->Draw();
-    display_->dc->End2d();
-    display_->dc->EndDraw(false);
+    DrawFrame();
     ReadFrame();
     // Each of the three buttons shows its frame and the stall's icon: the
     // column through its centre is not the tray's wood all the way.
@@ -272,12 +277,7 @@ protected:
     }
     void SaveFrame(const std::string& name)
     {
-        display_->Clear();
-        ASSERT_TRUE(display_->dc->BeginDraw(false));
-        ASSERT_TRUE(display_->dc->Begin2d());
-        level_->Draw();
-        display_->dc->End2d();
-        display_->dc->EndDraw(false);
+        DrawFrame();
         const std::vector<uint32_t> frame = ReadFrame();
         if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))
             std::ofstream(std::string(keep) + name, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
