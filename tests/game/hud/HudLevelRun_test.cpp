@@ -292,7 +292,7 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
     HUD& hud = *hud_;
     // What the level start does after the load.
     hud.SortTasks();
-    // Task 1: an income of 3,000 and two working stalls of the first trade
+    // Task 1: an income of 40 and two working stalls of the first trade
     // description; task 2: the second attraction at upgrade level 2.
     ASSERT_EQ(hud.GetTaskCount(), 2);
     ASSERT_EQ(hud.GetTaskLines().size(), 2u);
@@ -333,7 +333,7 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
     level_->OnMouseMove(700, 100);
 
     // The income follows.
-    level_->GetEconomic().AddIncomeSource(3000, 9999);
+    level_->GetEconomic().AddIncomeSource(40, 9999);
     Frames(2);
     EXPECT_EQ(hud.GetShownTaskGroup(), 1) << "task 1 met: task 2 shown";
     EXPECT_EQ(hud.GetCompletedTaskCount(), 1);
