@@ -99,6 +99,8 @@ TEST(EditorRun, TheMenusHotKeyOpensTheEditorWhichSavesAndLeaves)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
     const std::string log = run.Log();
     EXPECT_NE(log.find("MessageBox: Save level:    Done      \n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LoadRes"), std::string::npos) << log;
     const std::filesystem::path levels = run.UserData() / "users" / "levels";
     const std::string layout = ReadAll(levels / "level_61_gr.lua");
     EXPECT_NE(layout.find("\t{1,\"location_0:images/game_logic/location_0/fon\",400,300,400,300,0},\n"),
