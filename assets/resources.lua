@@ -21,6 +21,38 @@ main_menu = {
 }
 
 map = {
+    -- The three maps, the locations' veils and papers.
+    "images/core/map_screen/fon_career",
+    "images/core/map_screen/fon_sandbox",
+    "images/core/map_screen/fon_defender",
+    "images/core/map_screen/locat_0",
+    "images/core/map_screen/locat_1",
+    "images/core/map_screen/locat_2",
+    "images/core/map_screen/locat_3",
+    "images/core/map_screen/locat_4",
+    "images/core/map_screen/up_paper/locat_0_paper",
+    "images/core/map_screen/up_paper/locat_1_paper",
+    "images/core/map_screen/up_paper/locat_2_paper",
+    "images/core/map_screen/up_paper/locat_3_paper",
+    "images/core/map_screen/up_paper/locat_4_paper",
+    -- Checkpoints, the selection rings, the lens and where it shows.
+    "images/core/map_screen/checkpoint_non_big",
+    "images/core/map_screen/checkpoint_non_small",
+    "images/core/map_screen/checkpoint_master_big",
+    "images/core/map_screen/checkpoint_master_small",
+    "images/core/map_screen/checkpoint_expert_big",
+    "images/core/map_screen/checkpoint_expert_small",
+    "images/core/map_screen/checkpoint_curent_big",
+    "images/core/map_screen/checkpoint_curent_small",
+    "images/core/map_screen/select",
+    "images/core/map_screen/select_2",
+    "images/core/map_screen/linza",
+    "images/core/map_screen/text_fon",
+    "images/core/map_screen/mask_cursor",
+    -- Animations: a finished checkpoint's twinkle, the bird, the flags.
+    "images/core/map_screen/anim/flash",
+    "images/core/map_screen/anim/bird_defence",
+    "images/core/map_screen/anim/flag",
 }
 
 core_audio = {
@@ -31,6 +63,11 @@ core_audio = {
     -- The options and credits screens.
     "audio/sound/core/sfx_slider_sound?group=1000",
     "audio/music/credits?group=1001",
+    -- The career map and the comics.
+    "audio/music/map?group=1001",
+    "audio/music/comics?group=1001",
+    "audio/sound/core/click_map?group=1000",
+    "audio/sound/core/click_map_dis?group=1000",
     -- A level starts.
     "audio/sound/core/click_map_play?group=1000",
 }

@@ -12,6 +12,7 @@
 #include "game/app/screens/HelpScreen.h"
 #include "game/app/screens/LoadScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
+#include "game/app/screens/MapScreen.h"
 #include "game/app/screens/OptionsScreen.h"
 #include "game/app/screens/ProfileScreen.h"
 #include "ui/WindowManager.h"
@@ -30,7 +31,7 @@ const std::vector<TWindowTypeRow>& WindowTypeTable()
         {"GameLogicScreen", nullptr},
         {"InGameScreen", nullptr},
         {"GameOverScreen", nullptr},
-        {"MapScreen", nullptr},
+        {"MapScreen", TMapScreen::ClassId()},
         {"LoadScreen", TLoadScreen::ClassId()},
         {"OptionsScreen", TOptionsScreen::ClassId()},
         {"ComicsScreen", TComicsScreen::ClassId()},

@@ -59,7 +59,9 @@ MakeDialog{
 
         Window{
             name = "shell", x = 0, y = 0, w = 800, h = 600,
-            MenuButton("play_button", 232, 262, "menu_play"),
+            MenuButton("play_button", 232, 262, "menu_play", function()
+                SwapToModal("scripts/core/screen/map.lua")
+            end),
             MenuButton("options", 232, 322, "menu_options", function()
                 DoModal("scripts/core/screen/options.lua")
             end),

@@ -1,0 +1,174 @@
+-- The career map: one MapScreen over the whole 800 x 600 picture. The
+-- screen reads the three modes' layouts, the bird and the lens from its own
+-- table (places are flat x, y lists); the bar's buttons are its children.
+-- The play button hands the chosen level to the level screen: the screen
+-- stores the selected checkpoint's level, unless MapButtonDepress(10) has
+-- just stored the saved level to resume (it sets gStartLevelFlag to 0).
+local clickSound = "audio/sound/core/click?group=1000"
+local rolloverSound = "audio/sound/core/rollover?group=1000"
+local buttonGraphics = {
+    "images/core/dialog/button_normal",
+    "images/core/dialog/button_hover",
+    "images/core/dialog/button_pressed",
+}
+local modeGraphics = {
+    "images/core/map_screen/mode_normal",
+    "images/core/map_screen/mode_hover",
+    "images/core/map_screen/mode_pressed",
+}
+local lockedGraphics = {
+    "images/core/map_screen/mode_locked",
+    "images/core/map_screen/mode_locked",
+    "images/core/map_screen/mode_locked",
+}
+local buttonFont = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }
+local modeFont = { "fonts/default.mvec", 17, { 1, 1, 1, 1 } }
+local lockedFont = { "fonts/default.mvec", 17, { 0.23, 0.16, 0.29, 1 } }
+
+gStartLevelFlag = 1
+
+-- The story levels shipped: the map shows one checkpoint for each, the
+-- first storyLevels places of the path below. A new story level needs only
+-- this count raised (the content test checks every checkpoint's level).
+local storyLevels = 1
+
+-- The story path: ten places (x, y) per location, in level order; written
+-- by art/generators/map_art.py --places, which drew the map around them.
+local careerPath = {
+    60, 480, 120, 490, 180, 470, 230, 440, 190, 400, 130, 410, 70, 380, 60, 330, 120, 320, 190, 330,  -- location 0
+    190, 260, 120, 250, 60, 220, 50, 160, 100, 120, 60, 70, 110, 40, 170, 70, 220, 110, 240, 50,  -- location 1
+    330, 50, 400, 70, 470, 50, 490, 110, 430, 140, 360, 170, 310, 230, 350, 300, 420, 330, 480, 390,  -- location 2
+    580, 470, 640, 490, 700, 470, 750, 440, 720, 390, 650, 400, 590, 370, 580, 320, 650, 310, 730, 320,  -- location 3
+    760, 220, 700, 210, 630, 230, 580, 190, 600, 130, 670, 150, 740, 120, 750, 60, 680, 50, 600, 60,  -- location 4
+}
+
+local function CareerCheckpoints()
+    local list = {}
+    for i = 1, storyLevels * 2 do
+        list[i] = careerPath[i]
+    end
+    return list
+end
+
+-- A mode button with its label; the bar's buttons are followed by the lens.
+local function ModeButton(name, x, label, command)
+    return CustomButton{ name = name, x = x, y = 540, graphics = modeGraphics, command = command,
+                         sound = clickSound, rolloversound = rolloverSound,
+                         Text{ name = name .. "_label", x = 0, y = 0, w = 120, h = 36,
+                               flags = kHAlignCenter + kVAlignCenter, font = modeFont, label = label } }
+end
+
+-- The plate that marks the mode shown.
+local function Selected(name, x, label)
+    return Bitmap{ name = name, x = x, y = 540, image = "images/core/map_screen/mode_selected",
+                   Text{ name = name .. "_label", x = 0, y = 0, w = 120, h = 36,
+                         flags = kHAlignCenter + kVAlignCenter, font = lockedFont, label = label } }
+end
+
+-- A mode not yet open: the locked plate (it clicks as a locked checkpoint)
+-- and, above it, its lock.
+local function Locked(name, lockName, x, label)
+    return CustomButton{ name = name, x = x, y = 540, graphics = lockedGraphics,
+                         sound = "audio/sound/core/click_map_dis?group=1000",
+                         Text{ name = name .. "_label", x = 0, y = 0, w = 120, h = 36,
+                               flags = kHAlignCenter + kVAlignCenter, font = lockedFont, label = label } },
+           Bitmap{ name = lockName, x = x + 96, y = 530, image = "images/core/map_screen/lock" }
+end
+
+local function BarButton(name, x, label, command)
+    return CustomButton{ name = name, x = x, y = 536, graphics = buttonGraphics, command = command,
+                         sound = clickSound, rolloversound = rolloverSound,
+                         Text{ name = name .. "_label", x = 0, y = 0, w = 160, h = 48,
+                               flags = kHAlignCenter + kVAlignCenter, font = buttonFont, label = label } }
+end
+
+local function Shell()
+    local shell = { name = "shell", x = 0, y = 0, w = 800, h = 600 }
+    local function add(w)
+        table.insert(shell, w)
+    end
+    local function addLocked(name, lockName, x, label)
+        local plate, lock = Locked(name, lockName, x, label)
+        add(plate)
+        add(lock)
+    end
+    add(BarButton("main_menu_button", 12, "map_menu", function()
+        SwapToModal("scripts/core/screen/main_menu.lua")
+    end))
+    -- Under the mode buttons: the locked plates, shown while a mode is shut.
+    addLocked("dis_btn_free", "dis_btn_2_l3", 340, "map_sandbox")
+    addLocked("dis_btn_defender", "dis_btn_3_l3", 470, "map_defender")
+    add(ModeButton("campain_button", 210, "map_career", function() MapButtonDepress(0) end))
+    add(ModeButton("free_game_button", 340, "map_sandbox", function() MapButtonDepress(1) end))
+    add(ModeButton("defender_button", 470, "map_defender", function() MapButtonDepress(2) end))
+    add(Selected("sel_btn_1", 210, "map_career"))
+    add(Selected("sel_btn_2", 340, "map_sandbox"))
+    add(Selected("sel_btn_3", 470, "map_defender"))
+    add(CustomButton{ name = "dis_btn_play", x = 628, y = 536, graphics = buttonGraphics,
+                      Text{ name = "dis_btn_play_label", x = 0, y = 0, w = 160, h = 48,
+                            flags = kHAlignCenter + kVAlignCenter, font = buttonFont,
+                            label = "map_play" } })
+    add(BarButton("play_button", 628, "map_play", function()
+        if gStartLevelFlag ~= 0 then
+            MapButtonDepress(11)
+        end
+        gStartLevelFlag = 1
+        SwapToModal("scripts/core/screen/game_logic.lua")
+    end))
+    return Window(shell)
+end
+
+MakeDialog{
+    name = "map",
+    MapScreen{
+        name = "map_screen", x = 0, y = 0, w = 800, h = 600,
+        Career = {
+            fon_file = "map:images/core/map_screen/fon_career",
+            checkpoint = CareerCheckpoints(),
+            anim = {
+                "map:images/core/map_screen/anim/flag", 100, 420, 0,
+                "map:images/core/map_screen/anim/flag", 40, 140, 1,
+                "map:images/core/map_screen/anim/flag", 400, 220, 2,
+                "map:images/core/map_screen/anim/flag", 680, 420, 3,
+                "map:images/core/map_screen/anim/flag", 700, 110, 4,
+            },
+            part = {
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 140, 440, 0,
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 150, 180, 1,
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 420, 240, 2,
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 670, 420, 3,
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 690, 140, 4,
+            },
+            -- The location pictures and papers cover the whole map.
+            locat_place = { 400, 300, 400, 300, 400, 300, 400, 300, 400, 300 },
+            clear_locat_place = { 140, 440, 150, 180, 420, 240, 670, 420, 690, 140 },
+        },
+        SandBox = {
+            fon_file = "map:images/core/map_screen/fon_sandbox",
+            140, 400, 270, 300, 400, 380, 530, 290, 660, 380,
+            anim = { "map:images/core/map_screen/anim/flag", 60, 230, "map:images/core/map_screen/anim/flag", 740, 200 },
+            part = {
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 420, 170,
+            },
+            clear_locat_place = { 140, 400, 270, 300, 400, 380, 530, 290, 660, 380 },
+        },
+        Defender = {
+            fon_file = "map:images/core/map_screen/fon_defender",
+            150, 420, 260, 300, 400, 240, 540, 300, 650, 420,
+            anim = { "map:images/core/map_screen/anim/flag", 400, 60 },
+            part = {
+                "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 690, 60,
+            },
+            clear_locat_place = { 150, 420, 260, 300, 400, 240, 540, 300, 650, 420 },
+        },
+        Bird = {
+            time_sleep = 3000, time_move = 5000,
+            way_point = { 40, 480, 760, 120, 760, 420, 60, 80, 120, 60, 700, 300 },
+        },
+        Linza = {
+            linza_file = "map:images/core/map_screen/linza", text_fon_file = "map:images/core/map_screen/text_fon",
+            text_size = 18, text_color = { 0.23, 0.16, 0.29, 1 }, text_font = "fonts/default.mvec",
+        },
+        Shell(),
+    },
+}

@@ -1,0 +1,58 @@
+// The career map's script functions.
+#include "core/Log.h"
+#include "game/app/Player.h"
+#include "game/app/screens/MapScreen.h"
+#include "script/Script.h"
+#include "ui/WindowManager.h"
+
+void TMapScreen::PublishBindings()
+{
+    Bindings().Member("MapButtonDepress", this, &TMapScreen::MapButtonDepress);
+    Bindings().Member("SetCurentLevelToPlayer", this, &TMapScreen::SetCurentLevelToPlayer);
+}
+
+void TMapScreen::MapButtonDepress(int32_t n)
+{
+    TPlayer* player = TPlayer::GetInstance();
+    switch (n)
+    {
+        case kCareer:
+        case kSandbox:
+        case kDefender:
+            if (n == data_.mode && built_) return;
+            if (player != nullptr) player->SetMode(n);
+            data_.mode = n;
+            if (built_) Rebuild();
+            return;
+        case 10:
+        {
+            // Only a saved level still held: its number may be stale or 0.
+            if (player == nullptr || !player->GetSavedLevel().valid)
+            {
+                LogPrintf("ERROR: The map: no saved level is held to resume");
+                return;
+            }
+            if (TScript* script = GetWindowManagerScript())
+                script->SetGlobalNumber("gStartLevelFlag", 0);
+            player->SetLevelToPlay(player->GetSavedLevel().level);
+            PressButton("play_button");
+            return;
+        }
+        case 11:
+            if (!built_ || plan_.shownCount <= 0)
+            {
+                LogPrintf("ERROR: The map: no checkpoint is shown to play");
+                return;
+            }
+            if (player != nullptr) player->SetLevelToPlay(plan_.levelBase + selected_ + 1);
+            return;
+        default:
+            return;
+    }
+}
+
+bool TMapScreen::SetCurentLevelToPlayer()
+{
+    TPlayer* player = TPlayer::GetInstance();
+    return player != nullptr && player->GetSavedLevel().valid;
+}
