@@ -246,6 +246,9 @@ monster_2 = {
 }
 
 comics = {
+    -- The comics' fade and the band behind its subtitles.
+    "images/comics/black_background",
+    "images/comics/black_stripe",
 }
 
 comics_1 = {
