@@ -15,6 +15,21 @@ main_menu = {
     "images/core/main_menu/flash_1",
     "images/core/main_menu/flash_2",
     "images/core/main_menu/lantern",
+    -- The story gallery's wall, its empty frame and each comics' picture.
+    "images/core/story/fon",
+    "images/core/story/frame",
+    "images/core/story/comics_1",
+    "images/core/story/comics_1_select",
+    "images/core/story/comics_2",
+    "images/core/story/comics_2_select",
+    "images/core/story/comics_3",
+    "images/core/story/comics_3_select",
+    "images/core/story/comics_4",
+    "images/core/story/comics_4_select",
+    "images/core/story/comics_5",
+    "images/core/story/comics_5_select",
+    "images/core/story/comics_6",
+    "images/core/story/comics_6_select",
     -- The credits' mask and pictures.
     "images/core/credits/mask",
     "images/core/credits/emblem",
@@ -252,9 +267,22 @@ comics = {
 }
 
 comics_1 = {
+    -- The story's first comics: the night fair, the gloom and the helper.
+    "images/comics/comics_1/fon_night",
+    "images/comics/comics_1/fon_gloom",
+    "images/comics/comics_1/moon",
+    "images/comics/comics_1/stall",
+    "images/comics/comics_1/awning",
+    "images/comics/comics_1/cloud",
+    "images/comics/comics_1/monster",
+    "images/comics/comics_1/helper",
+    "images/comics/comics_1/lantern",
 }
 
 comics_1_audio = {
+    "audio/sound/comics/comics_1/wind?group=1000",
+    "audio/sound/comics/comics_1/gloom?group=1000",
+    "audio/sound/comics/comics_1/chime?group=1000",
 }
 
 -- Comics 2 to 6, one after every tenth story level: the backgrounds are

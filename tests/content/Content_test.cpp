@@ -512,8 +512,16 @@ TEST_F(ContentTest, EveryNameTheScriptsAndTheCodeUseResolves)
     const std::regex picture(R"re("((images)/[A-Za-z_0-9/]+(\.psi)?)")re");
     const std::regex script(R"re("(scripts/[A-Za-z_0-9/]+\.lua)")re");
     const std::regex label(R"re(\b(?:label|text)\s*=\s*"([A-Za-z_][A-Za-z_0-9]*)")re");
-    // The scripts' helpers: MenuButton(name, x, y, label, ...), Page(n, labels...).
-    const std::regex helperLabel(R"re(\b(MenuButton|Page)\([^)]*\))re");
+    // The scripts' helpers: MenuButton(name, x, y, label, ...), Page(n, labels...),
+    // the map's bar: ModeButton, BarButton, Selected (name, x, label, ...) and
+    // Locked(name, lockName, x, label).
+    const std::regex helperLabel(
+        R"re(\b(MenuButton|Page|ModeButton|BarButton|Selected|Locked)\([^)]*\))re");
+    const std::map<std::string, size_t> helperSkips = {
+        {"MenuButton", 1}, {"Page", 0}, {"ModeButton", 1}, {"BarButton", 1}, {"Selected", 1},
+        {"Locked", 2}};
+    // A comics scene's subtitles: { label, start, end }.
+    const std::regex subtitle(R"re(\{\s*"([a-z][a-z_0-9]*)",\s*-?\d+)re");
     const std::regex quoted(R"re("([a-z][a-z_0-9]*)")re");
     // The code's own look-ups in the string table.
     const std::regex formatted(R"re(strings->GetString\("([A-Za-z_][A-Za-z_0-9]*)")re");
@@ -554,11 +562,13 @@ TEST_F(ContentTest, EveryNameTheScriptsAndTheCodeUseResolves)
         for (const std::string& name : Matches(text, script))
             EXPECT_TRUE(fs::exists(kRoot / "assets" / name)) << file << ": " << name;
         for (const std::string& name : Matches(text, label)) checkLabel(name, file);
+        if (file.parent_path().filename() == "comics")
+            for (const std::string& name : Matches(text, subtitle)) checkLabel(name, file);
         for (auto it = std::sregex_iterator(text.begin(), text.end(), helperLabel);
              it != std::sregex_iterator(); ++it)
         {
             const std::vector<std::string> args = Matches(it->str(), quoted);
-            const size_t first = (*it)[1].str() == "MenuButton" ? 1 : 0;
+            const size_t first = helperSkips.at((*it)[1].str());
             for (size_t i = first; i < args.size(); ++i) checkLabel(args[i], file);
         }
     }
@@ -567,6 +577,71 @@ TEST_F(ContentTest, EveryNameTheScriptsAndTheCodeUseResolves)
         const std::string text = ReadText(file);
         for (const std::string& name : Matches(text, grouped)) checkGrouped(name, file);
         for (const std::string& name : Matches(text, formatted)) checkLabel(name, file);
+    }
+}
+
+}  // namespace
+
+namespace
+{
+
+// The numbers of a flat Lua list's text ("1, 2, 3").
+std::vector<int> Numbers(const std::string& text)
+{
+    std::vector<int> out;
+    const std::regex number(R"(-?\d+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
+         ++it)
+        out.push_back(std::stoi(it->str()));
+    return out;
+}
+
+// Every story checkpoint of the map has its level; every comics the comics
+// screen lists has its scene scripts, its groups and its gallery picture;
+// the first comics is there.
+TEST_F(ContentTest, TheMapsLevelsAndTheComicsAreShipped)
+{
+    const std::string map = ReadText(kRoot / "assets" / "scripts" / "core" / "screen" / "map.lua");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(map, m, std::regex(R"(local storyLevels = (\d+))")));
+    const int storyLevels = std::stoi(m[1].str());
+    ASSERT_TRUE(std::regex_search(map, m, std::regex(R"(local careerPath = \{([^}]*)\})")));
+    std::string path = m[1].str();
+    path = std::regex_replace(path, std::regex("--[^\n]*"), "");
+    EXPECT_GE(int(Numbers(path).size()), storyLevels * 2) << "a place for every story level";
+    EXPECT_LE(storyLevels, 50);
+    for (int level = 1; level <= storyLevels; ++level)
+        for (const char* part : {"info", "gr", "pass"})
+            EXPECT_TRUE(fs::exists(kRoot / "assets" / "scripts" / "levels" /
+                                   ("level_" + std::to_string(level) + "_" + part + ".lua")))
+                << "the map's checkpoint " << level << " has no level_" << level << "_" << part;
+
+    const std::string comics =
+        ReadText(kRoot / "assets" / "scripts" / "core" / "screen" / "comics.lua");
+    ASSERT_TRUE(std::regex_search(comics, m, std::regex(R"(scene = \{((\s*\{[^}]*\},?)*)\s*\})")));
+    const std::string scenes = m[1].str();
+    std::vector<std::vector<int>> lists;
+    const std::regex list(R"(\{([^}]*)\})");
+    for (auto it = std::sregex_iterator(scenes.begin(), scenes.end(), list); it != std::sregex_iterator();
+         ++it)
+        lists.push_back(Numbers((*it)[1].str()));
+    ASSERT_GE(lists.size(), 1u);
+    EXPECT_FALSE(lists[0].empty()) << "the story's first comics";
+    const auto groups = ResourceGroups();
+    const std::string story = ReadText(kRoot / "assets" / "scripts" / "core" / "screen" / "story.lua");
+    for (size_t k = 1; k <= lists.size(); ++k)
+    {
+        if (lists[k - 1].empty()) continue;
+        SCOPED_TRACE("comics " + std::to_string(k));
+        for (int scene : lists[k - 1])
+            EXPECT_TRUE(fs::exists(kRoot / "assets" / "scripts" / "comics" /
+                                   ("comics_" + std::to_string(scene) + ".lua")))
+                << "scene " << scene;
+        EXPECT_EQ(groups.count("comics_" + std::to_string(k)), 1u);
+        EXPECT_EQ(groups.count("comics_" + std::to_string(k) + "_audio"), 1u);
+        EXPECT_NE(story.find("\"main_menu:images/core/story/comics_" + std::to_string(k) + "\""),
+                  std::string::npos)
+            << "its gallery picture";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/app/screens/MapScreen.h"
 #include "game/app/screens/OptionsScreen.h"
 #include "game/app/screens/ProfileScreen.h"
+#include "game/app/screens/StoryScreen.h"
 #include "ui/WindowManager.h"
 
 namespace
@@ -38,7 +39,7 @@ const std::vector<TWindowTypeRow>& WindowTypeTable()
         {"ProfileScreen", TProfileScreen::ClassId()},
         {"IntroScreen", nullptr},
         {"CreditsScreen", TCreditsScreen::ClassId()},
-        {"StoryScreen", nullptr},
+        {"StoryScreen", TStoryScreen::ClassId()},
         {"HelpScreen", THelpScreen::ClassId()},
         {"EditorScreen", nullptr},
         {"EditorOptionsScreen", nullptr},

@@ -27,7 +27,12 @@ MakeDialog{
         name = "comics_screen", x = 0, y = 0, w = 800, h = 600,
         -- Comics k + 1 follows the story's level 10 k.
         scene = {
-            {},
+            { 1, 2, 3 },
+            { 21, 22 },
+            { 31, 32 },
+            { 41, 42 },
+            { 51, 52 },
+            { 61, 62 },
         },
         subtitle = { color = { 1, 0.96, 0.87, 1 }, size = 22, font = "fonts/default.mvec", height = 90 },
         -- The screen mirrors "skip"'s left edge: written at -620, it stands at

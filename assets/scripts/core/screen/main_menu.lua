@@ -68,7 +68,9 @@ MakeDialog{
             MenuButton("help", 232, 382, "menu_help", function()
                 DoModal("scripts/core/screen/help.lua")
             end),
-            MenuButton("story", 408, 262, "menu_story"),
+            MenuButton("story", 408, 262, "menu_story", function()
+                SwapToModal("scripts/core/screen/story.lua")
+            end),
             MenuButton("credits", 408, 322, "menu_credits", function()
                 SwapToModal("scripts/core/screen/credits.lua")
             end),

@@ -30,7 +30,7 @@ gStartLevelFlag = 1
 -- The story levels shipped: the map shows one checkpoint for each, the
 -- first storyLevels places of the path below. A new story level needs only
 -- this count raised (the content test checks every checkpoint's level).
-local storyLevels = 1
+local storyLevels = 50
 
 -- The story path: ten places (x, y) per location, in level order; written
 -- by art/generators/map_art.py --places, which drew the map around them.

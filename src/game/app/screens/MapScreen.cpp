@@ -118,18 +118,19 @@ void PostCommand(const TString& text)
     TWindowManager* wm = GetWindowManager();
     TWindowScriptLink* link = wm != nullptr ? wm->GetScript() : nullptr;
     TScript* script = GetWindowManagerScript();
-    if (link == nullptr || script == nullptr) return;
+    if (link == nullptr || script == nullptr || script->GetState() == nullptr) return;
     lua_State* L = script->GetState();
-    const int top = lua_gettop(L);
-    if (script->DoLuaString(TString("return function() ") + text + " end", -1, 1) != 0 ||
-        lua_gettop(L) != top + 1)
+    if (script->DoLuaString(TString("gMapScreenCommand = function() ") + text + " end") != 0)
     {
-        lua_settop(L, top);
         LogPrintf("ERROR: The map could not queue \"%s\"", text.CStr());
         return;
     }
+    lua_pushstring(L, "gMapScreenCommand");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    auto command = std::make_unique<TLuaFunction>(L);
+    script->DoLuaString("gMapScreenCommand = nil");
     link->PostToScript(std::make_unique<TMessage>(kCommandOnly, TString("TMapScreen")),
-                       std::make_unique<TLuaFunction>(L));
+                       std::move(command));
 }
 
 void ShowCursor(bool show)

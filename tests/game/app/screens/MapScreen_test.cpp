@@ -17,7 +17,6 @@
 #include "game/app/Res.h"
 #include "game/app/screens/support/ScreenTest.h"
 #include "graphics/Texture.h"
-#include "graphics/support/ImageDisplay.h"
 #include "graphics/support/ImageFixtures.h"
 
 // The GL driver of the headless display keeps allocations past exit.
@@ -238,9 +237,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        TDrawContext::Destroy();
-        display_ = std::make_unique<ImageDisplay>(800, 600);
-        ASSERT_TRUE(display_->Ready());
+        UsePixelDisplay();
         RegisterTextureAssetLoader();
         const auto png = [](int w, int h, uint32_t argb)
         { return imagefx::PngFromArgb(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), argb)); };
@@ -267,11 +264,6 @@ protected:
         player->NoteComicsSeen(0);  // comics 1 seen: no comics due
         for (const char* g : {"helper", "main_menu", "map", "core_audio", "window_audio"})
             TRes::GetInstance()->LoadGroupNow(g);
-    }
-    void TearDown() override
-    {
-        ScreenTest::TearDown();
-        display_.reset();
     }
     // Story levels 1..n won as master.
     void Win(int n)
@@ -327,8 +319,6 @@ protected:
         const TPoint p = map->GetPlan().checkpoints[size_t(i)].place;
         map->OnMouseDown(p);
     }
-
-    std::unique_ptr<ImageDisplay> display_;
 };
 
 TEST_F(MapScreenTest, ANewPlayerSeesOneCheckpointSelected)

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/AssetManager.h"
 #include "game/app/Player.h"
 #include "game/app/Singleton.h"
 #include "game/app/controls/support/GameControlsTest.h"
 #include "game/app/support/ProfileFolder.h"
 #include "graphics/support/ImageAssets.h"
+#include "graphics/support/ImageDisplay.h"
 #include "graphics/support/RecordingScene.h"
 
 namespace screenstest
@@ -38,6 +41,15 @@ protected:
         DestroySingletons();
         GameControlsTest::TearDown();
         SetGlobalAssetManager(nullptr);
+        display.reset();
+    }
+    // Draws on the headless SDL display from here on, for tests that hit
+    // pictures by their pixels (the recording display draws none).
+    void UsePixelDisplay()
+    {
+        TDrawContext::Destroy();
+        display = std::make_unique<ImageDisplay>(800, 600);
+        ASSERT_TRUE(display->Ready());
     }
     // Time passes and the timers run (a pending command with them).
     void Tick(uint32_t ms = 16)
@@ -51,6 +63,7 @@ protected:
     TAssetManager manager;
     ImageAssets assets;
     TPlayer* player = nullptr;
+    std::unique_ptr<ImageDisplay> display;
 };
 
 }  // namespace screenstest

@@ -1,0 +1,182 @@
+// The career map in whole-game runs, headless and in-process, on the
+// shipped content: a new player presses Play, the map loads and hands over
+// to the story's first comics, whose scenes Enter steps through; back on the
+// map the comics is noted as seen, the one checkpoint is drawn as the
+// current one and selected, and a double click on it hands level 1 to the
+// level screen (a stand-in that only notes the level it was handed). A held
+// saved level is offered for resuming: "Go on" hands its level over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Prefs.h"
+#include "game/app/Player.h"
+#include "game/app/screens/ComicsScreen.h"
+#include "game/app/screens/MainMenuScreen.h"
+#include "game/app/screens/MapScreen.h"
+#include "game/run/support/GameRun.h"
+#include "game/wiring/GameWiring.h"
+#include "platform/Keys.h"
+#include "ui/Window.h"
+#include "ui/WindowStyle.h"
+
+using gametest::TGameRun;
+
+// The display driver's own allocations are not this program's.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+std::vector<int32_t> gLevelsHanded;
+
+// The level screen's stand-in: notes the level the profile hands it.
+class TLevelStandIn : public TWindow
+{
+public:
+    ORVELLE_WINDOW_CLASS(TWindow);
+    void PostInit(TWindowStyle& style) override
+    {
+        TWindow::PostInit(style);
+        if (TPlayer* player = TPlayer::GetIfMade()) gLevelsHanded.push_back(player->GetLevelToPlay());
+    }
+};
+
+}  // namespace
+
+ORVELLE_WINDOW_RECORD(TLevelStandIn)
+
+namespace
+{
+
+// The game as wired, its level screen the stand-in.
+TGameSetup StandInSetup()
+{
+    TGameSetup setup;
+    WireGame(setup);
+    for (TWindowTypeRow& row : setup.windowTypes)
+        if (std::string(row.typeName) == "GameLogicScreen") row.classId = TLevelStandIn::ClassId();
+    return setup;
+}
+
+TMapScreen* Map()
+{
+    return static_cast<TMapScreen*>(TGameRun::FindWindowOfClass(TMapScreen::ClassId()));
+}
+
+TComicsScreen* Comics()
+{
+    return static_cast<TComicsScreen*>(TGameRun::FindWindowOfClass(TComicsScreen::ClassId()));
+}
+
+TMainMenuScreen* Menu()
+{
+    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
+}
+
+bool MapShown()
+{
+    TMapScreen* map = Map();
+    return map != nullptr && !map->IsFirstFrame() && !map->IsComicPending() &&
+           TGameRun::IsTop("map") && !map->GetCheckpoints().empty();
+}
+
+// The open menu with its buttons shown.
+bool MenuOpen()
+{
+    TMainMenuScreen* menu = Menu();
+    TWindow* play = TGameRun::FindBelowTop("play_button");
+    return menu != nullptr && !menu->IsFirstFrame() && !menu->IsFlashOn() && play != nullptr &&
+           play->IsVisible();
+}
+
+int StoredInt(const char* key)
+{
+    TPrefs prefs(false);
+    return prefs.GetInt(key, -100, 0);
+}
+
+TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
+{
+    gLevelsHanded.clear();
+    TGameRun run;
+    TPoint first;
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); },
+              [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+              [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the map hands over to comics 1", [] { return Comics() != nullptr; },
+              [] {
+                  EXPECT_EQ(TPlayer::GetIfMade()->GetComicsNumber(), 1);
+                  EXPECT_EQ(TPlayer::GetIfMade()->GetReturnScript(),
+                            TString("scripts/core/screen/map.lua"));
+              });
+    // Enter through every scene: each press comes once the scene is in.
+    for (int scene = 0; scene < 3; ++scene)
+        run.Step("a scene", [] { return Comics() == nullptr || Comics()->GetSceneClock().GetTime() > 100; },
+                 [] {
+                     if (Comics() != nullptr) TGameRun::PressKey(platform::kVkReturn);
+                 });
+    run.Step("back on the map", MapShown,
+             [&] {
+                 EXPECT_EQ(StoredInt("look_comics"), 1);
+                 TMapScreen* map = Map();
+                 ASSERT_EQ(map->GetCheckpoints().size(), 1u);
+                 EXPECT_EQ(map->GetSelected(), 0);
+                 EXPECT_EQ(map->GetPlan().checkpoints[0].picture, TString("checkpoint_curent_big"));
+                 first = map->GetPlan().checkpoints[0].place;
+             })
+        // The pointer was put on the checkpoint, under the lens: off the map
+        // (a press on the bar between its buttons), the checkpoint shows.
+        .Do("the pointer off the map", [] { TGameRun::ClickAt(190, 565); })
+        // The current checkpoint's flat berry centre, once a frame is drawn
+        // without the lens.
+        .Step("the current checkpoint drawn",
+              [&] { return TGameRun::FramePixel(first.x, first.y) == 0xD9486Bu; },
+              [&] {
+                  TGameRun::ClickAt(first.x, first.y);
+                  TGameRun::ClickAt(first.x, first.y);
+              },
+              5000)
+        .Step("level 1 handed to the level screen", [] { return !gLevelsHanded.empty(); },
+              [] {
+                  EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{1});
+                  EXPECT_EQ(Map(), nullptr) << "the map is off the screen stack";
+                  TWindow* top = TPlayer::GetIfMade()->TopScreen();
+                  EXPECT_TRUE(top == nullptr || !top->IsKindOf(TMapScreen::ClassId()));
+              })
+        .Do("quit", [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(StandInSetup()), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+
+    // A level in progress held: the map asks to go on with it, and "Go on"
+    // hands its level over without choosing a checkpoint.
+    gLevelsHanded.clear();
+    run.Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+             [] {
+                 LevelSnapshot saved;
+                 saved.level = 3;
+                 saved.valid = true;
+                 TPlayer::GetIfMade()->SaveLevelState(saved);
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); },
+              [] { ASSERT_TRUE(TGameRun::Click("yes")); })
+        .Step("level 3 handed over", [] { return !gLevelsHanded.empty(); },
+              [] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{3}); })
+        .Do("quit", [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(StandInSetup()), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+}
+
+}  // namespace
