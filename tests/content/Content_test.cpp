@@ -596,9 +596,9 @@ std::vector<int> Numbers(const std::string& text)
     return out;
 }
 
-// Every story checkpoint of the map has its level; every comics the comics
-// screen lists has its scene scripts, its groups and its gallery picture;
-// the first comics is there.
+// Every story checkpoint of the map has its level; every comics due with the
+// shipped story levels is listed, and every comics listed has its scene
+// scripts, its groups and its gallery picture.
 TEST_F(ContentTest, TheMapsLevelsAndTheComicsAreShipped)
 {
     const std::string map = ReadText(kRoot / "assets" / "scripts" / "core" / "screen" / "map.lua");
@@ -625,8 +625,15 @@ TEST_F(ContentTest, TheMapsLevelsAndTheComicsAreShipped)
     for (auto it = std::sregex_iterator(scenes.begin(), scenes.end(), list); it != std::sregex_iterator();
          ++it)
         lists.push_back(Numbers((*it)[1].str()));
-    ASSERT_GE(lists.size(), 1u);
-    EXPECT_FALSE(lists[0].empty()) << "the story's first comics";
+    // Comics k + 1 is due after story level 10 k: every comics due with the
+    // story levels shipped is listed.
+    int shipped = 0;
+    while (shipped < 50 && fs::exists(kRoot / "assets" / "scripts" / "levels" /
+                                      ("level_" + std::to_string(shipped + 1) + "_info.lua")))
+        ++shipped;
+    const size_t due = size_t(std::min(shipped / 10 + 1, 6));
+    ASSERT_GE(lists.size(), due);
+    for (size_t k = 1; k <= due; ++k) EXPECT_FALSE(lists[k - 1].empty()) << "comics " << k;
     const auto groups = ResourceGroups();
     const std::string story = ReadText(kRoot / "assets" / "scripts" / "core" / "screen" / "story.lua");
     for (size_t k = 1; k <= lists.size(); ++k)
