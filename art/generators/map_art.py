@@ -79,9 +79,24 @@ def write(path, text):
         out.write(text)
 
 
-def svg(width, height, body, comment):
+def svg(width, height, body, comment, left=0, top=0):
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
+            f'viewBox="{left} {top} {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
+
+
+def region_box(n):
+    """The location's outline's box with room for its stroke: left, top,
+    width, height on the map."""
+    xs = [x for x, _ in REGIONS[n]]
+    ys = [y for _, y in REGIONS[n]]
+    left, top = max(min(xs) - 3, 0), max(min(ys) - 3, 0)
+    right, bottom = min(max(xs) + 3, 800), min(max(ys) + 3, 600)
+    return left, top, right - left, bottom - top
+
+
+def region_centre(n):
+    left, top, width, height = region_box(n)
+    return left + width // 2, top + height // 2
 
 
 def points(poly):
@@ -182,7 +197,9 @@ def gloom(n):
     body = f'  <polygon points="{points(region)}" fill="{INK}" opacity="0.45"/>\n'
     for dx, dy, r in [(-40, -30, 26), (0, -40, 32), (40, -28, 24)]:
         body += f'  <circle cx="{cx + dx}" cy="{cy + dy}" r="{r}" fill="#5A4A6A" opacity="0.8"/>\n'
-    return svg(800, 600, body, f"Location {n} before it is cleared: a veil over its outline")
+    left, top, width, height = region_box(n)
+    return svg(width, height, body, f"Location {n} before it is cleared: a veil over its outline",
+               left, top)
 
 
 def paper(n):
@@ -200,7 +217,8 @@ def paper(n):
     body += (f'  <path d="M{cx} {cy - 22} L{cx + 6} {cy - 6} L{cx + 22} {cy} L{cx + 6} {cy + 6} L{cx} {cy + 22} '
              f'L{cx - 6} {cy + 6} L{cx - 22} {cy} L{cx - 6} {cy - 6} Z" fill="{GOLD_LIGHT}" stroke="{INK}" '
              f'stroke-width="2" stroke-linejoin="round"/>\n')
-    return svg(800, 600, body, f"The paper over location {n} until it opens")
+    left, top, width, height = region_box(n)
+    return svg(width, height, body, f"The paper over location {n} until it opens", left, top)
 
 
 # The checkpoints' colours: each state differs plainly; a flat disc of
@@ -387,7 +405,8 @@ def lock():
 
 
 def lua_places():
-    lines = []
+    centres = ", ".join(f"{x}, {y}" for x, y in (region_centre(n) for n in range(5)))
+    lines = [f"    -- locat_place: {centres}"]
     for n in range(5):
         row = ", ".join(f"{x}, {y}" for x, y in CAREER_PLACES[n * 10:(n + 1) * 10])
         lines.append(f"    {row},  -- location {n}")

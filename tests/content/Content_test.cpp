@@ -520,7 +520,8 @@ TEST_F(ContentTest, EveryNameTheScriptsAndTheCodeUseResolves)
     const std::map<std::string, size_t> helperSkips = {
         {"MenuButton", 1}, {"Page", 0}, {"ModeButton", 1}, {"BarButton", 1}, {"Selected", 1},
         {"Locked", 2}};
-    // A comics scene's subtitles: { label, start, end }.
+    // A comics scene's subtitles: subtitle = { { label, start, end }, ... }.
+    const std::regex subtitles(R"re(subtitle\s*=\s*\{((\s*\{[^}]*\},?)*)\s*\})re");
     const std::regex subtitle(R"re(\{\s*"([a-z][a-z_0-9]*)",\s*-?\d+)re");
     const std::regex quoted(R"re("([a-z][a-z_0-9]*)")re");
     // The code's own look-ups in the string table.
@@ -563,7 +564,8 @@ TEST_F(ContentTest, EveryNameTheScriptsAndTheCodeUseResolves)
             EXPECT_TRUE(fs::exists(kRoot / "assets" / name)) << file << ": " << name;
         for (const std::string& name : Matches(text, label)) checkLabel(name, file);
         if (file.parent_path().filename() == "comics")
-            for (const std::string& name : Matches(text, subtitle)) checkLabel(name, file);
+            for (const std::string& list : Matches(text, subtitles))
+                for (const std::string& name : Matches(list, subtitle)) checkLabel(name, file);
         for (auto it = std::sregex_iterator(text.begin(), text.end(), helperLabel);
              it != std::sregex_iterator(); ++it)
         {

@@ -139,8 +139,8 @@ MakeDialog{
                 "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 670, 420, 3,
                 "images/core/map_screen/particle/sparkle.psi", "images/core/map_screen/particle/sparkle", 690, 140, 4,
             },
-            -- The location pictures and papers cover the whole map.
-            locat_place = { 400, 300, 400, 300, 400, 300, 400, 300, 400, 300 },
+            -- The centres of the locations' veils and papers (map_art.py --places).
+            locat_place = { 151, 410, 141, 151, 395, 261, 668, 390, 658, 141 },
             clear_locat_place = { 140, 440, 150, 180, 420, 240, 670, 420, 690, 140 },
         },
         SandBox = {
