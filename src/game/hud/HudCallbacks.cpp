@@ -23,9 +23,6 @@ void HUD::OnBuildListButton(int32_t kind, int32_t entry)
         if (!hudneeds::Met({{hudneeds::kMoney, desc.draftCost}}, have)) return;
         Pay(2, entry, kind);
         owner_.GetEconomic().SubMoney(desc.draftCost);
-        std::vector<LevelSnapshot::PayDraft> drafts = GetPayDrafts();
-        drafts.push_back({kind, entry});
-        SetPayDrafts(drafts);
         RefreshTabButtons();
         return;
     }

@@ -156,6 +156,7 @@ TEST_F(HudLevelRunTest, APaidDraftMakesItsTabBlink)
     const int32_t money = Money();
     ClickAt(ButtonPoint(2));
     EXPECT_EQ(Money(), money - trade[2]->draftCost);
+    EXPECT_EQ(hud_->GetPayDrafts(), (std::vector<LevelSnapshot::PayDraft>{{kStallTrade, 2}}));
     // Elsewhere while it is bought; then its label blinks.
     ClickAt(TabPoint(0));
     Frames(level_->GetGameInfo().shopDraft / static_cast<int>(kFrameMs) + 2);
