@@ -66,13 +66,14 @@ local function Selected(name, x, label)
 end
 
 -- A mode not yet open: the locked plate (it clicks as a locked checkpoint)
--- and, above it, its lock.
+-- and its lock, both under the mode's button, which covers them once the
+-- mode opens.
 local function Locked(name, lockName, x, label)
     return CustomButton{ name = name, x = x, y = 540, graphics = lockedGraphics,
                          sound = "audio/sound/core/click_map_dis?group=1000",
                          Text{ name = name .. "_label", x = 0, y = 0, w = 120, h = 36,
                                flags = kHAlignCenter + kVAlignCenter, font = lockedFont, label = label } },
-           Bitmap{ name = lockName, x = x + 96, y = 530, image = "images/core/map_screen/lock" }
+           Bitmap{ name = lockName, x = x + 92, y = 544, image = "images/core/map_screen/lock" }
 end
 
 local function BarButton(name, x, label, command)
