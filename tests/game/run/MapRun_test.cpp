@@ -4,7 +4,9 @@
 // map the comics is noted as seen, the one checkpoint is drawn as the
 // current one and selected, and a double click on it hands level 1 to the
 // level screen (a stand-in that only notes the level it was handed). A held
-// saved level is offered for resuming: "Go on" hands its level over.
+// saved level is offered for resuming: "Go on" hands its level over. The
+// story gallery from the menu shows the comics seen; its picture plays the
+// comics again, which comes back to the gallery.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/MapScreen.h"
+#include "game/app/screens/StoryScreen.h"
 #include "game/run/support/GameRun.h"
 #include "game/wiring/GameWiring.h"
 #include "platform/Keys.h"
@@ -71,6 +74,11 @@ TMapScreen* Map()
 TComicsScreen* Comics()
 {
     return static_cast<TComicsScreen*>(TGameRun::FindWindowOfClass(TComicsScreen::ClassId()));
+}
+
+TStoryScreen* Story()
+{
+    return static_cast<TStoryScreen*>(TGameRun::FindWindowOfClass(TStoryScreen::ClassId()));
 }
 
 TMainMenuScreen* Menu()
@@ -174,6 +182,28 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
               [] { ASSERT_TRUE(TGameRun::Click("yes")); })
         .Step("level 3 handed over", [] { return !gLevelsHanded.empty(); },
               [] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{3}); })
+        .Do("quit", [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(StandInSetup()), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+
+    // The first comics' picture sits in the gallery's first frame, centred
+    // on (180, 210).
+    run.Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+             [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("story")); })
+        .Step("the gallery", [] { return Story() != nullptr && Story()->AreGroupsLoaded(); },
+              [] {
+                  EXPECT_EQ(Story()->GetComicsShown(), 1);
+                  TGameRun::ClickAt(180, 210);
+              })
+        .Step("comics 1 from the gallery", [] { return Comics() != nullptr; },
+              [] {
+                  EXPECT_EQ(TPlayer::GetIfMade()->GetComicsNumber(), 1);
+                  EXPECT_EQ(TPlayer::GetIfMade()->GetReturnScript(),
+                            TString("scripts/core/screen/story.lua"));
+                  TGameRun::PressKey(platform::kVkEscape);
+              })
+        .Step("back in the gallery", [] { return Comics() == nullptr && Story() != nullptr; })
         .Do("quit", [] { TGameRun::TerminateFromOutside(); });
     EXPECT_EQ(run.Run(StandInSetup()), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
