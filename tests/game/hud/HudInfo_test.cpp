@@ -341,4 +341,44 @@ TEST_F(HudInfoTest, TheLittleWindowsItemsAndBubbles)
     EXPECT_EQ(l.selected, 1) << "an item it lacks does nothing";
 }
 
+TEST_F(HudInfoTest, ThePanelsInfoByButton)
+{
+    HUD& hud = Start(1);
+    HudInfoWindow& w = hud.GetButtonInfo();
+    auto hover = [&](int32_t x) {
+        hud.OnMouseMove(10, 10);
+        hud.OnMouseMove(x, 560);
+        return Lines(w);
+    };
+    level_->AddSlot(100, 200, 0, 0)->forSale = true;
+    level_->SelectSlot(0);
+    ASSERT_EQ(hud.GetCurrentTab(), 6);
+    EXPECT_EQ(hover(355), "i_land|||||||i_land_disc");
+
+    // A locked stall: its buy panel.
+    auto& bakery = AddDesc<STradeStallDesc>("Bakery");
+    FakeStall& stall = AddStall(kStallTrade, bakery, kStateIdle);
+    stall.active = false;
+    level_->SelectGameObject(0);
+    ASSERT_EQ(hud.GetCurrentTab(), 7);
+    EXPECT_EQ(hover(305), "i_buy|||||||i_buy_disc");
+    EXPECT_EQ(hover(405), "i_buy_risk|||||||i_buy_wr_disc");
+
+    // A buyer waits: the sale panel; an unbuilt stall with a price shows it.
+    stall.active = true;
+    stall.buyerWaiting = true;
+    level_->ClearSelectedStall();
+    level_->SelectGameObject(0);
+    ASSERT_EQ(hud.GetCurrentTab(), 8);
+    EXPECT_EQ(hover(255), "i_accept|||||||i_accept_disc");
+    EXPECT_EQ(hover(355), "i_reject|||||||i_reject_disc");
+    EXPECT_EQ(hover(455), "i_cancel|||||||i_cancel_disc");
+    EXPECT_EQ(hover(255), "i_accept|||||||i_accept_disc");
+    // The price comes while the window is up: the next frame shows it.
+    stall.price = 700;
+    hud.Update();
+    EXPECT_EQ(Lines(w), "i_accept|i_price|700|||||");
+    EXPECT_EQ(hover(255), "i_accept|i_price|700|||||");
+}
+
 }  // namespace
