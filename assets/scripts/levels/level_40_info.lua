@@ -49,7 +49,7 @@ Main =
 		{5, 1, 2, 0, "3-1"},
 		{0, 6800, "4-0"},
 	},
-	start_gold = 3900,
+	start_gold = 5400,
 	start_mana = 440,
 	start_worker = 6,
 	land_worker = 1,

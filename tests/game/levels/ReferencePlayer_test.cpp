@@ -1,0 +1,548 @@
+// A reference player for every shipped level: the level logic with the
+// game's own factory and the HUD and helper the game's wiring installs, the
+// level's pictures on a hidden display (its clicks hit what a player sees),
+// 16 ms frames on a stepped clock, and a simple rule-based player that acts
+// only through the mouse, on the level and on the HUD's tabs and buttons:
+// it clicks monsters, repairs, orders goods, buys land, workers and drafts,
+// builds and upgrades what the shown task asks for. A story level must be
+// won within its clock limit; a sandbox or defender level runs its whole
+// time without an error line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/AssetIndex.h"
+#include "core/AssetManager.h"
+#include "core/StringTable.h"
+#include "core/support/FakeClock.h"
+#include "core/FileTestSupport.h"
+#include "game/app/MySprite.h"
+#include "game/app/Res.h"
+#include "game/app/Singleton.h"
+#include "game/hud/Hud.h"
+#include "game/level/Economic.h"
+#include "game/level/GameLogic.h"
+#include "game/level/LevelFactory.h"
+#include "game/level/LevelObjects.h"
+#include "game/level/LevelScript.h"
+#include "game/wiring/GameWiring.h"
+#include "script/LuaTable.h"
+#include "graphics/AnimatedTexture.h"
+#include "graphics/Texture.h"
+#include "graphics/support/ImageDisplay.h"
+#include "ui/WindowAppLink.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+constexpr uint32_t kFrameMs = 16;
+// The player looks at the level every this many frames (a person's pace).
+constexpr int kThinkFrames = 12;
+
+class TStringsLink : public TWindowAppLink
+{
+public:
+    TStringTable* GetStringTable() const override { return const_cast<TStringTable*>(&strings); }
+    TStringTable strings;
+};
+
+// A point inside the rectangle around (x, y) where hit answers true;
+// nothing when none does.
+template <class F>
+std::optional<TPoint> FindPoint(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                F hit)
+{
+    // From the middle outwards, so the point is well inside the picture.
+    for (int32_t r = 0; r <= std::max({left, top, right, bottom}); r += 6)
+        for (int32_t dy = -std::min(r, top); dy <= std::min(r, bottom); dy += 6)
+            for (int32_t dx = -std::min(r, left); dx <= std::min(r, right); dx += 6)
+            {
+                if (std::max(std::abs(dx), std::abs(dy)) != r && r != 0) continue;
+                if (hit(x + dx, y + dy)) return TPoint(x + dx, y + dy);
+            }
+    return std::nullopt;
+}
+
+class ReferencePlayerTest : public ::testing::TestWithParam<int>
+{
+protected:
+    ReferencePlayerTest() : display_(800, 600)
+    {
+        fake_clock::gNow = 1000;
+        SetClockTimeSource(&fake_clock::FakeNow);
+        SetGlobalAssetManager(&manager_);
+        RegisterTextureAssetLoader();
+        RegisterAnimatedTextureAssetLoader();
+        SetWindowAppLink(&link_);
+        TGameSetup setup;
+        WireGame(setup);
+    }
+    ~ReferencePlayerTest() override
+    {
+        level_.reset();
+        DestroySingletons();
+        std::filesystem::current_path(tree_.Root());
+        ClearAssetLoaders();
+        SetGlobalAssetManager(nullptr);
+        SetLevelHudMaker(nullptr);
+        SetWindowAppLink(nullptr);
+        SetClockTimeSource(nullptr);
+    }
+
+    // The level started as the level screen starts it, its groups loaded
+    // (but for the sounds), the intro closed.
+    void StartLevel(int n)
+    {
+        ASSERT_TRUE(display_.Ready());
+        std::filesystem::current_path(ORVELLE_SOURCE_DIR);
+        ClearAssetIndex();
+        ScanAssetFolder("assets", "");
+        ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
+        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 1234u + static_cast<uint32_t>(n));
+        level_->SetSoundSink([](const TString&, bool, bool) {});
+        level_->onResult = [this](const SCompleteLevel&) {
+            reported_ = true;
+            won_ = level_->GetWinSequence() != nullptr;
+        };
+        std::vector<TString> groups;
+        level_->ListLevelResources(n, groups);
+        for (const char* more : {"game_logic_common", "effect"}) groups.emplace_back(more);
+        for (const TString& group : groups)
+            if (!IsAudioGroup(group)) TRes::GetInstance()->LoadGroupNow(group);
+        level_->StartLevel(n);
+        hud_ = dynamic_cast<HUD*>(&level_->GetHud());
+        ASSERT_NE(hud_, nullptr) << "the wiring installs the game's HUD";
+        hud_->InitDraftCounters();
+        level_->OnIntroClosed();
+        Frames(1);
+        FindTabPoints();
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n && !reported_; ++i)
+        {
+            fake_clock::gNow += kFrameMs;
+            level_->Update();
+        }
+    }
+    // Press, a frame, release: on the level, then the HUD's release.
+    void Click(TPoint p)
+    {
+        level_->OnMouseMove(p.x, p.y);
+        level_->OnMouseDown(p.x, p.y);
+        Frames(1);
+        level_->OnHudMouseUp(p.x, p.y);
+        level_->OnMouseUp(p.x, p.y, 0);
+        Frames(1);
+        ++clicks_;
+    }
+
+    // --- The HUD ---
+    // A point of each tab's picture that no earlier tab takes, found once.
+    void FindTabPoints()
+    {
+        tabPoints_.assign(HUD::kTabCount, TPoint(-1, -1));
+        for (uint32_t i = 0; i < HUD::kTabCount; ++i)
+        {
+            TMySprite* tab = hud_->GetTabSprite(i);
+            int32_t w = 0;
+            int32_t h = 0;
+            tab->GetSize(&w, &h);
+            const TFloatPoint at = tab->GetPosition();
+            // Within the picture's box (placed by its corner or its middle),
+            // on no earlier tab.
+            for (const TPoint corner : {TPoint(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)),
+                                        TPoint(static_cast<int32_t>(at.x) - w / 2, static_cast<int32_t>(at.y) - h / 2)})
+            {
+                const auto p = FindPoint(corner.x + w / 2, corner.y + h / 2, w / 2, h / 2, w / 2, h / 2,
+                                         [&](int32_t x, int32_t y) {
+                                             if (!tab->HitTest(x, y, 200, TMySpritePattern::NeutralParent()))
+                                                 return false;
+                                             for (uint32_t k = 0; k < i; ++k)
+                                                 if (hud_->GetTabSprite(k)->HitTest(x, y, 200,
+                                                                                    TMySpritePattern::NeutralParent()))
+                                                     return false;
+                                             return true;
+                                         });
+                if (p)
+                {
+                    tabPoints_[i] = *p;
+                    break;
+                }
+            }
+        }
+    }
+    void OpenTab(uint32_t tab)
+    {
+        if (hud_->GetCurrentTab() == static_cast<int32_t>(tab) || tab >= tabPoints_.size()) return;
+        if (tabPoints_[tab].x >= 0) Click(tabPoints_[tab]);
+    }
+    // Presses button i of the open tab when it is usable.
+    bool Press(size_t i)
+    {
+        const auto& buttons = hud_->GetButtons();
+        if (i >= buttons.size() || buttons[i]->GetState() == HudButton::kDisabled) return false;
+        Click(buttons[i]->GetPosition());
+        return true;
+    }
+
+    // --- The level ---
+    Economic& Eco() { return level_->GetEconomic(); }
+    std::vector<TLevelStall*> Stalls()
+    {
+        std::vector<TLevelStall*> out;
+        for (int32_t i = 0; i < level_->GetStallCount(); ++i)
+            if (TLevelStall* s = level_->GetStallAt(i)) out.push_back(s);
+        return out;
+    }
+    // Hit tests read the pictures: the points of stalls and plots, which do
+    // not move, are looked for once.
+    bool ClickStall(TLevelStall& s)
+    {
+        auto& cached = stallPoints_[s.id];
+        if (!cached)
+            cached = FindPoint(s.x, s.y - 30, 40, 60, 40, 20, [&](int32_t x, int32_t y) { return s.HitTest(x, y); });
+        const auto p = cached;
+        if (!p) return false;
+        Click(*p);
+        return level_->GetSelectedStallId() == s.id;
+    }
+    std::optional<TPoint> SlotPoint(SSlot& slot)
+    {
+        auto& cached = slotPoints_[slot.id];
+        if (!cached)
+            cached = FindPoint(slot.x, slot.y, 40, 30, 40, 30, [&](int32_t x, int32_t y) { return slot.HitTest(x, y); });
+        return cached;
+    }
+    // A stall of the kind and description stands (in any state) or is
+    // under way.
+    int32_t CountStalls(int32_t kind, int32_t description, int32_t minLevel = 0)
+    {
+        int32_t n = 0;
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->kind == kind && s->descriptionId == description && s->level >= minLevel) ++n;
+        return n;
+    }
+    SSlot* FreeSlot()
+    {
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && slot->free && !slot->beingBought) return slot;
+        return nullptr;
+    }
+    SSlot* SlotForSale()
+    {
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && slot->forSale && !slot->beingBought) return slot;
+        return nullptr;
+    }
+    bool SlotBeingBought()
+    {
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && slot->beingBought) return true;
+        return false;
+    }
+
+    // --- The player's rules, one action a look ---
+    bool ClickMonster()
+    {
+        for (int32_t i = 0; i < level_->GetMonsterCount(); ++i)
+        {
+            TLevelWalker* m = level_->GetMonsterAt(i);
+            if (m == nullptr || m->IsDying()) continue;
+            const TFloatPoint at = m->GetPosition();
+            const auto p = FindPoint(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) - 20, 24, 30, 24, 20,
+                                     [&](int32_t x, int32_t y) { return m->HitTest(x, y); });
+            if (!p) continue;
+            Click(*p);
+            return true;
+        }
+        return false;
+    }
+    // The stall dragged from a build tab goes onto a free plot.
+    bool DropStall()
+    {
+        if (!level_->IsDragging()) return false;
+        SSlot* slot = FreeSlot();
+        const std::optional<TPoint> p = slot ? SlotPoint(*slot) : std::nullopt;
+        if (!p)
+        {
+            // Nowhere to put it: the right button lets it go.
+            level_->OnMouseUp(400, 300, 1);
+            return true;
+        }
+        level_->OnMouseMove(p->x, p->y);
+        Frames(1);
+        Click(*p);
+        return true;
+    }
+    // Service i of the stall (0 repair, 1 upgrade, 4 goods).
+    bool Service(TLevelStall& s, size_t service)
+    {
+        if (!ClickStall(s)) return false;
+        if (hud_->GetCurrentTab() != 5) return false;
+        return Press(service);
+    }
+    bool Repair()
+    {
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->state == kStateBroken && s->kind != kStallBonus && Service(*s, 0)) return true;
+        return false;
+    }
+    bool OrderGoods()
+    {
+        for (TLevelStall* s : Stalls())
+        {
+            if (!s->active || s->kind != kStallTrade || s->state != kStateWorking) continue;
+            const int32_t room = s->GetGoodsRoom();
+            if (room <= 0 || s->courierId != -1) continue;
+            // Order once the store is half empty.
+            if (room < s->GetGoods()) continue;
+            if (Service(*s, 4)) return true;
+        }
+        return false;
+    }
+    // Workers and mana for a purchase that needs them, from the shops.
+    bool Supply(int32_t mana, int32_t workers)
+    {
+        if (Eco().GetFreeWorkers() < workers && BuyWorker()) return true;
+        if (Eco().GetMana() < mana)
+        {
+            OpenTab(0);
+            if (hud_->GetCurrentTab() == 0) Press(0);
+            return true;
+        }
+        return Eco().GetFreeWorkers() < workers;
+    }
+    bool BuyLand()
+    {
+        if (SlotBeingBought()) return false;
+        SSlot* slot = SlotForSale();
+        if (slot == nullptr) return false;
+        if (Supply(slot->manaCost, slot->workerCost)) return true;
+        const std::optional<TPoint> p = SlotPoint(*slot);
+        if (!p) return false;
+        Click(*p);
+        if (hud_->GetCurrentTab() != 6) return false;
+        return Press(0);
+    }
+    bool Build(int32_t kind, int32_t description)
+    {
+        if (FreeSlot() == nullptr) return BuyLand();
+        const auto& list = level_->GetDescriptions(kind);
+        if (description < 0 || static_cast<size_t>(description) >= list.size()) return false;
+        const SStallDesc& desc = *list[static_cast<size_t>(description)];
+        if (desc.draft) return BuyDraft(kind, description);
+        if (Supply(kind == kStallBonus ? 0 : LevelValue(desc.mana.build, 0), LevelValue(desc.workers.build, 0)))
+            return true;
+        OpenTab(static_cast<uint32_t>(2 + kind));
+        if (hud_->GetCurrentTab() != 2 + kind) return false;
+        if (!Press(static_cast<size_t>(description))) return false;
+        return DropStall();
+    }
+    bool Upgrade(int32_t kind, int32_t description, int32_t level)
+    {
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->kind == kind && s->descriptionId == description && s->state == kStateWorking &&
+                s->level < level && s->level < s->GetMaxLevel())
+            {
+                const SStallDesc& d = *s->description;
+                if (Supply(LevelValue(d.mana.build, s->level + 1), LevelValue(d.workers.build, s->level + 1)))
+                    return true;
+                return Service(*s, 1);
+            }
+        return false;
+    }
+    bool BuyDraft(int32_t kind, int32_t description)
+    {
+        const auto& list = level_->GetDescriptions(kind);
+        if (description < 0 || static_cast<size_t>(description) >= list.size()) return false;
+        if (!list[static_cast<size_t>(description)]->draft) return false;
+        OpenTab(static_cast<uint32_t>(2 + kind));
+        return Press(static_cast<size_t>(description));
+    }
+    bool BuyWorker()
+    {
+        OpenTab(1);
+        return hud_->GetCurrentTab() == 1 && Press(0);
+    }
+    // The shown task; null when none is.
+    const HUD::STaskGroup* ShownTask() const
+    {
+        const auto& groups = hud_->GetTaskGroups();
+        const int32_t shown = hud_->GetShownTaskGroup();
+        return shown >= 0 && static_cast<size_t>(shown) < groups.size() ? &groups[static_cast<size_t>(shown)] : nullptr;
+    }
+    // One unmet condition of the shown task, worked on.
+    bool WorkOnTask()
+    {
+        const HUD::STaskGroup* task = ShownTask();
+        if (task == nullptr) return false;
+        for (const HUD::STaskCondition& c : task->conditions)
+        {
+            if (c.progress >= c.target) continue;
+            switch (c.kind)
+            {
+                case 3:
+                    if (BuyWorker()) return true;
+                    break;
+                case 4:
+                    if (BuyLand()) return true;
+                    break;
+                case 5:
+                case 6:
+                {
+                    const int32_t level = c.kind == 6 ? c.level : 0;
+                    if (level > 0 && Upgrade(c.stallKind, c.description, level)) return true;
+                    if (CountStalls(c.stallKind, c.description) < c.target && Build(c.stallKind, c.description))
+                        return true;
+                    break;
+                }
+                case 8:
+                    if (BuyDraft(c.stallKind, c.description)) return true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        return false;
+    }
+    // The money target of the shown task, when it asks for money.
+    int32_t MoneyTarget()
+    {
+        const HUD::STaskGroup* task = ShownTask();
+        if (task == nullptr) return 0;
+        for (const HUD::STaskCondition& c : task->conditions)
+            if (c.kind == 0 && c.progress < c.target) return c.target;
+        return 0;
+    }
+    // Otherwise the fair grows: trade stalls on free plots (the dearest
+    // the money pays for), new plots, upgrades; saving up once a money
+    // target is near.
+    bool GrowTheFair()
+    {
+        const int32_t target = MoneyTarget();
+        if (target > 0 && Eco().GetMoney() * 10 >= target * 6) return false;
+        // One plot stays for what a later task asks.
+        int32_t room = 0;
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && (slot->free || slot->forSale)) ++room;
+        if (room <= 1) return false;
+        const auto& trade = level_->GetDescriptions(kStallTrade);
+        if (FreeSlot() != nullptr)
+        {
+            for (size_t i = trade.size(); i-- > 0;)
+            {
+                const SStallDesc& d = *trade[i];
+                if (d.draft || LevelValue(d.money.build, 0) * 2 > Eco().GetMoney()) continue;
+                return Build(kStallTrade, static_cast<int32_t>(i));
+            }
+            return false;
+        }
+        if (BuyLand()) return true;
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->kind == kStallTrade && s->state == kStateWorking && s->level < s->GetMaxLevel() &&
+                LevelValue(s->description->money.build, s->level + 1) * 2 < Eco().GetMoney())
+                return Upgrade(kStallTrade, s->descriptionId, s->level + 1);
+        return false;
+    }
+    void Think()
+    {
+        if (DropStall() || ClickMonster() || Repair() || OrderGoods() || WorkOnTask() || GrowTheFair()) return;
+        // Nothing to do: mana when it runs low.
+        if (Eco().GetMana() < 60)
+        {
+            OpenTab(0);
+            if (hud_->GetCurrentTab() == 0) Press(0);
+        }
+    }
+
+    // Plays until the level reports or the time runs out; frames played.
+    int Play(int limitFrames)
+    {
+        int frames = 0;
+        while (!reported_ && frames < limitFrames)
+        {
+            Think();
+            Frames(kThinkFrames);
+            frames += kThinkFrames;
+        }
+        return frames;
+    }
+    std::string UnmetTask()
+    {
+        std::ostringstream out;
+        const HUD::STaskGroup* task = ShownTask();
+        if (task == nullptr) return "no task shown";
+        out << "task " << task->number << ":";
+        for (const HUD::STaskCondition& c : task->conditions)
+            if (c.progress < c.target)
+                out << " kind " << c.kind << " (" << c.stallKind << ", " << c.description << ", level " << c.level
+                    << ") at " << c.progress << " of " << c.target << ";";
+        out << " money " << Eco().GetMoney() << ", mana " << Eco().GetMana() << ", workers " << Eco().GetWorkers()
+            << ", stalls " << level_->GetStallCount();
+        return out.str();
+    }
+
+    filetest::TempTree tree_;
+    ImageDisplay display_;
+    TAssetManager manager_;
+    TStringsLink link_;
+    std::unique_ptr<TGameLogic> level_;
+    HUD* hud_ = nullptr;
+    std::vector<TPoint> tabPoints_;
+    std::map<int32_t, std::optional<TPoint>> stallPoints_;
+    std::map<int32_t, std::optional<TPoint>> slotPoints_;
+    bool reported_ = false;
+    bool won_ = false;
+    int clicks_ = 0;
+};
+
+TEST_P(ReferencePlayerTest, PlaysTheLevel)
+{
+    const int n = GetParam();
+    StartLevel(n);
+    ASSERT_FALSE(HasFatalFailure());
+    int limitMs = 0;
+    {
+        TLevelScript info(TString::Format("scripts/levels/level_%d_info.lua", n));
+        auto main = info.Table("Main");
+        ASSERT_NE(main, nullptr);
+        limitMs = (levelscript::Int(*main, "time_min") * 60 + levelscript::Int(*main, "time_sec")) * 1000;
+    }
+    const int frames = Play(limitMs / static_cast<int>(kFrameMs));
+    if (n <= 50)
+    {
+        EXPECT_TRUE(won_) << "level " << n << " not won in " << frames * kFrameMs / 1000 << " s: " << UnmetTask();
+    }
+    else
+    {
+        EXPECT_GE(frames * static_cast<int>(kFrameMs), limitMs - static_cast<int>(kThinkFrames * kFrameMs))
+            << "level " << n << " ended early, won " << won_ << ": " << UnmetTask();
+    }
+    const std::string log = tree_.Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << "level " << n << ":\n" << log.substr(0, 4000);
+    EXPECT_GT(clicks_, 0);
+}
+
+std::vector<int> AllLevels()
+{
+    std::vector<int> levels;
+    for (int n = 1; n <= 60; ++n) levels.push_back(n);
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReferencePlayerTest, ::testing::ValuesIn(AllLevels()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
