@@ -4,7 +4,38 @@
 // runs stands in, whose every operation does nothing.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/String.h"
+
 class TClock;
+
+// The texts of the level's story record, already translated.
+struct SLevelStoryTexts
+{
+    TString start;   // the intro card's story text
+    TString finish;  // the result screen's story text
+    TString money;   // the caption of the result's money row
+};
+
+// One task of the level as the intro card shows it: three texts and the
+// stars after the first.
+struct SIntroTask
+{
+    TString first;
+    TString second;
+    TString third;
+    int32_t stars = 0;
+};
+
+// The level numbers from which the result screen shows its second (lucky)
+// and third (goods) rows.
+struct SResultRowLevels
+{
+    int32_t lucky = 0;
+    int32_t goods = 0;
+};
 
 class IRunningLevel
 {
@@ -26,6 +57,23 @@ public:
     // The level logic's main clock, which the helper character runs on; null
     // when there is none.
     virtual TClock* GetMainClock() { return nullptr; }
+
+    // --- What the level's dialogs read and ask ---
+    // The number of the level being played (its "level_%d" files); 0 when
+    // there is none.
+    virtual int32_t GetLevelNumber() const { return 0; }
+    // Deletes every level object (a restart).
+    virtual void ClearLevel() {}
+    // Asks the level screen to start level n; its answer, -1 when no level
+    // screen listens.
+    virtual int32_t RequestStartLevel(int32_t level) { return (void)level, -1; }
+    // The intro card closed: the level's clock may start.
+    virtual void OnIntroClosed() {}
+    virtual SLevelStoryTexts GetStoryTexts() const { return {}; }
+    // The level's tasks in order (the HUD fills them); the card has rows for
+    // four.
+    virtual std::vector<SIntroTask> GetIntroTasks() const { return {}; }
+    virtual SResultRowLevels GetResultRowLevels() const { return {}; }
 };
 
 // The installed level (never null: the do-nothing one when none is

@@ -83,3 +83,9 @@ TString FormatThousands(int32_t n, const TString& templ)
     }
     return FormatThousands(n, templ, delimiter);
 }
+
+TString GetGameText(const TString& label)
+{
+    const TStringTable* strings = GetWindowAppLink().GetStringTable();
+    return strings != nullptr ? strings->GetString(label) : label;
+}

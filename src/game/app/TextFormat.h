@@ -36,3 +36,6 @@ TString FormatThousands(int32_t n, const TString& templ, const TString& delimite
 // The same with the string table's "number_delimiter" (a comma when there is
 // no table or no such label).
 TString FormatThousands(int32_t n, const TString& templ);
+
+// The string table's text for label; the label itself when there is no table.
+TString GetGameText(const TString& label);

@@ -9,7 +9,10 @@
 #include "game/app/controls/CustomWindow.h"
 #include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/CreditsScreen.h"
+#include "game/app/screens/GameOverScreen.h"
 #include "game/app/screens/HelpScreen.h"
+#include "game/app/screens/InGameScreen.h"
+#include "game/app/screens/IntroScreen.h"
 #include "game/app/screens/LoadScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/MapScreen.h"
@@ -30,14 +33,14 @@ const std::vector<TWindowTypeRow>& WindowTypeTable()
     static const std::vector<TWindowTypeRow> table = {
         {"MainMenuScreen", TMainMenuScreen::ClassId()},
         {"GameLogicScreen", nullptr},
-        {"InGameScreen", nullptr},
-        {"GameOverScreen", nullptr},
+        {"InGameScreen", TInGameScreen::ClassId()},
+        {"GameOverScreen", TGameOverScreen::ClassId()},
         {"MapScreen", TMapScreen::ClassId()},
         {"LoadScreen", TLoadScreen::ClassId()},
         {"OptionsScreen", TOptionsScreen::ClassId()},
         {"ComicsScreen", TComicsScreen::ClassId()},
         {"ProfileScreen", TProfileScreen::ClassId()},
-        {"IntroScreen", nullptr},
+        {"IntroScreen", TIntroScreen::ClassId()},
         {"CreditsScreen", TCreditsScreen::ClassId()},
         {"StoryScreen", TStoryScreen::ClassId()},
         {"HelpScreen", THelpScreen::ClassId()},

@@ -19,4 +19,13 @@ public:
     void RequestPause() override;
     // Makes the level logic when there is none yet; null when it cannot be made.
     TClock* GetMainClock() override;
+
+    // The level's own answers, the tasks and row levels through its HUD.
+    int32_t GetLevelNumber() const override;
+    void ClearLevel() override;
+    int32_t RequestStartLevel(int32_t level) override;
+    void OnIntroClosed() override;
+    SLevelStoryTexts GetStoryTexts() const override;
+    std::vector<SIntroTask> GetIntroTasks() const override;
+    SResultRowLevels GetResultRowLevels() const override;
 };

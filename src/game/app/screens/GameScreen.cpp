@@ -37,6 +37,13 @@ void TGameScreen::PressButton(const char* name)
     if (w != nullptr && w->IsKindOf(TButton::ClassId())) static_cast<TButton*>(w)->Click();
 }
 
+void TGameScreen::PopTopModal()
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    if (top != nullptr) wm->PopModal(top->GetIdString());
+}
+
 void TGameScreen::PostInit(TWindowStyle& style)
 {
     TWindow::PostInit(style);

@@ -54,6 +54,9 @@ public:
     static void ShowWindow(TWindow* window, bool show);
     // Clicks the named child when it is a button; nothing otherwise.
     void PressButton(const char* name);
+    // Ends the top modal by its id text (a dialog closing itself); nothing
+    // without one.
+    static void PopTopModal();
 
 protected:
     TScriptFunctions& Bindings() { return bindings_; }

@@ -12,17 +12,11 @@
 #include "game/app/Singleton.h"
 #include "game/app/WindowTypes.h"
 #include "game/app/support/ProfileFolder.h"
+#include "game/app/support/RecordingLevel.h"
 #include "ui/support/ControlTestSupport.h"
 
 namespace
 {
-
-class RecordingLevel : public IRunningLevel
-{
-public:
-    void Pause(bool pause, bool partial) override { calls.push_back({pause, partial}); }
-    std::vector<std::pair<bool, bool>> calls;
-};
 
 class HelpScreenTest : public uitest::ScriptUiTest
 {
@@ -77,7 +71,7 @@ protected:
     }
 
     std::unique_ptr<gameapptest::ProfileFolder> profileFolder_;
-    RecordingLevel level_;
+    gameapptest::RecordingLevel level_;
 };
 
 TEST_F(HelpScreenTest, ThePagesTurnWithinTheirRangeAndTheArrowsFollow)
