@@ -30,7 +30,10 @@ public:
     bool fast = true, flipDone = true, displayReady = true, appReady = true, relative = false;
     std::vector<int> quits;
     TTaskList tasks;
+    // The labels' texts; none unless a test sets one (borrowed).
+    TStringTable* strings = nullptr;
 
+    TStringTable* GetStringTable() const override { return strings; }
     bool IsFastFrameRate() const override { return fast; }
     bool IsFlipDone() const override { return flipDone; }
     bool IsDisplayReady() const override { return displayReady; }
