@@ -59,4 +59,63 @@ TEST(RunningLevelLink, AnswersNothingWithoutALevelLogic)
     }
 }
 
+// A HUD with task rows and row thresholds that notes the intro's close.
+class TaskHud : public ILevelHud
+{
+public:
+    explicit TaskHud(int* introClosed) : introClosed_(introClosed) {}
+    std::vector<TTaskRow> GetTaskSummary() const override
+    {
+        return {{"Earn 500", "coins", "", 2}, {"Build", "3 rides", "soon", 0}};
+    }
+    int32_t GetResultRowLow() const override { return 3; }
+    int32_t GetResultRowHigh() const override { return 5; }
+    void OnIntroClosed() override { ++*introClosed_; }
+
+private:
+    int* introClosed_;
+};
+
+TEST(RunningLevelLink, AnswersTheDialogsThroughTheLevelAndItsHud)
+{
+    TRunningLevelLink link;
+    EXPECT_EQ(link.GetLevelNumber(), 0);
+    EXPECT_EQ(link.RequestStartLevel(4), -1);
+    EXPECT_TRUE(link.GetIntroTasks().empty());
+    EXPECT_EQ(link.GetResultRowLevels().lucky, 0);
+    link.ClearLevel();
+    link.OnIntroClosed();
+    EXPECT_EQ(TGameLogic::GetIfMade(), nullptr) << "none of them makes the level logic";
+
+    int introClosed = 0;
+    SetLevelHudMaker([&](TGameLogic&) { return std::make_unique<TaskHud>(&introClosed); });
+    ASSERT_NE(link.GetMainClock(), nullptr);
+    TGameLogic* level = TGameLogic::GetIfMade();
+    level->BeginLevel(7, 0);
+    EXPECT_EQ(link.GetLevelNumber(), 7);
+    const std::vector<SIntroTask> tasks = link.GetIntroTasks();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].first, TString("Earn 500"));
+    EXPECT_EQ(tasks[0].second, TString("coins"));
+    EXPECT_EQ(tasks[0].stars, 2);
+    EXPECT_EQ(tasks[1].third, TString("soon"));
+    EXPECT_EQ(link.GetResultRowLevels().lucky, 3);
+    EXPECT_EQ(link.GetResultRowLevels().goods, 5);
+    link.OnIntroClosed();
+    EXPECT_EQ(introClosed, 1);
+    std::vector<int32_t> asked;
+    level->onStartLevel = [&](int32_t n)
+    {
+        asked.push_back(n);
+        return n;
+    };
+    EXPECT_EQ(link.RequestStartLevel(8), 8);
+    EXPECT_EQ(asked, (std::vector<int32_t>{8}));
+    EXPECT_EQ(link.GetStoryTexts().start, level->GetStory().startText);
+    link.ClearLevel();
+    EXPECT_FALSE(link.IsRunning());
+    SetLevelHudMaker(nullptr);
+    DestroySingletons();
+}
+
 }  // namespace
