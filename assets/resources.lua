@@ -70,6 +70,29 @@ map = {
     "images/core/map_screen/anim/flag",
 }
 
+game_over = {
+    -- The level intro card's pictures.
+    "images/core/intro/card",
+    "images/core/intro/emblem",
+    "images/core/intro/play_button",
+    -- The result card's character: bodies, and eyes and ears (animations)
+    -- by grade; the medals' gleam (animations).
+    "images/core/character/character_1",
+    "images/core/character/character_2",
+    "images/core/character/character_3",
+    "images/core/character/bat_glaza_1",
+    "images/core/character/bat_glaza_2",
+    "images/core/character/bat_glaza_3",
+    "images/core/character/uho_0_1",
+    "images/core/character/uho_0_2",
+    "images/core/character/uho_0_3",
+    "images/core/character/uho_1_1",
+    "images/core/character/uho_1_2",
+    "images/core/character/uho_1_3",
+    "images/core/game_over/master_shine",
+    "images/core/game_over/expert_shine",
+}
+
 core_audio = {
     "audio/music/main_menu?group=1001",
     -- The main menu's opening.
@@ -94,6 +117,10 @@ window_audio = {
 }
 
 game_logic_audio = {
+    -- The level result card: its opening by grade and the digits' click.
+    "audio/sound/game_logic/open_win?group=1000",
+    "audio/sound/game_logic/open_exp?group=1000",
+    "audio/sound/core/click_score_counter?group=1000",
     -- The level's own sounds.
     "audio/sound/game_logic/profit?group=1000",
     "audio/sound/game_logic/slot_buy?group=1000",

@@ -11,6 +11,7 @@
 #include "game/app/AppEvents.h"
 #include "game/wiring/GameWiring.h"
 #include "graphics/DisplayHandler.h"
+#include "graphics/support/ImageFixtures.h"
 #include "host/App.h"
 #include "host/AppHost.h"
 #include "platform/Input.h"
@@ -109,6 +110,10 @@ TGameRun::TGameRun()
     set("XDG_DATA_HOME", (root_ / "data").string());
     set("XDG_RUNTIME_DIR", root_.string());
     for (const auto& e : kEnvironment) set(e[0], e[1]);
+    // A person's look at a run: a real display (an X server) instead of the
+    // offscreen one.
+    if (const char* driver = std::getenv("ORVELLE_RUN_VIDEODRIVER"); driver != nullptr && *driver)
+        set("SDL_VIDEODRIVER", driver);
     savedFolder_ = std::filesystem::current_path();
 }
 
@@ -258,6 +263,20 @@ void TGameRun::ClickAt(int32_t x, int32_t y)
     Push(kEventMouseMove, x, y, 0);
     Push(kEventLeftDown, x, y, 0);
     Push(kEventLeftUp, x, y, 0);
+}
+
+bool TGameRun::SaveFrame(const std::filesystem::path& file)
+{
+    TDisplayHandler* display = GetDisplayHandler();
+    IGfxDevice* device = display != nullptr ? display->GetDevice() : nullptr;
+    constexpr int kW = 800, kH = 600;
+    std::vector<uint32_t> pixels(size_t(kW) * size_t(kH), 0u);
+    if (device == nullptr || device->ReadBack({0, 0, kW, kH}, pixels.data()) != GFX_OK) return false;
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    std::ofstream out(file, std::ios::binary);
+    const std::string png = imagefx::PngFromArgb(kW, kH, pixels, false);
+    out.write(png.data(), std::streamsize(png.size()));
+    return bool(out);
 }
 
 uint32_t TGameRun::FramePixel(int x, int y)

@@ -1,0 +1,209 @@
+// The level's dialogs in a whole-game run on the shipped content: level 1
+// opens under its intro card with its clock stopped, Enter closes the card
+// and the clock runs; Escape opens the in-game menu, which stops it, and its
+// resume runs it again; a close request over the menu answered "No" leaves
+// the level paused; the HUD's help opens the help, whose close resumes the
+// level; the menu's map button saves the level and shows the map; a won
+// level shows its result, whose rows reveal their digits (a click completes
+// them) with the result in the profile, and Enter leads on to level 2.
+//
+// With ORVELLE_RUN_SHOTS naming a folder, the run leaves pictures of the
+// intro card, the in-game menu and the won result there (run it under an X
+// server with ORVELLE_RUN_VIDEODRIVER=x11 to see it as a player does).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/FileNames.h"
+#include "core/Prefs.h"
+#include "game/app/Player.h"
+#include "game/app/screens/GameOverScreen.h"
+#include "game/app/screens/IntroScreen.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GameLogicScreen.h"
+#include "game/run/support/GameRun.h"
+#include "platform/Keys.h"
+#include "ui/WindowManager.h"
+
+using gametest::TGameRun;
+
+// The display driver's own allocations are not this program's.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+// Until the career map ships: a "map" modal whose play button starts the
+// profile's level.
+const char kMap[] =
+    "MakeDialog{ name = 'map', Button{ name = 'play', x = 350, y = 280, w = 100, h = 40,"
+    " command = function() SwapToModal('scripts/core/screen/game_logic.lua') end } }";
+
+TGameLogic* Level()
+{
+    return TGameLogic::GetIfMade();
+}
+
+int32_t Clock()
+{
+    TGameLogic* level = Level();
+    return level != nullptr ? level->GetMainClock().GetTime() : -1;
+}
+
+bool ClockStands()
+{
+    TGameLogic* level = Level();
+    return level != nullptr && level->GetMainClock().IsPaused();
+}
+
+int StoredInt(const char* key)
+{
+    TPrefs prefs(false);
+    return prefs.GetInt(key, -100, 0);
+}
+
+TGameOverScreen* Result()
+{
+    return static_cast<TGameOverScreen*>(TGameRun::FindWindowOfClass(TGameOverScreen::ClassId()));
+}
+
+// A picture of the frame for a person to look at, when asked for.
+void Shot(const char* name)
+{
+    const char* folder = std::getenv("ORVELLE_RUN_SHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    EXPECT_TRUE(TGameRun::SaveFrame(std::filesystem::path(folder) / name)) << name;
+}
+
+bool AllCellsShown()
+{
+    TGameOverScreen* result = Result();
+    if (result == nullptr || result->GetCells().empty()) return false;
+    for (const auto& row : result->GetCells())
+        for (const auto& cell : row)
+            if (!cell.visible) return false;
+    return true;
+}
+
+TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
+{
+    if (!FileExists("scripts/core/screen/map.lua"))
+        RegisterMemoryFileByName("scripts/core/screen/map.lua", kMap, sizeof(kMap) - 1);
+    TGameRun run;
+    int32_t mark = 0;
+    auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
+    auto startLevelOne = []
+    {
+        TPlayer::GetIfMade()->SetLevelToPlay(1);
+        TWindowManager* wm = GetWindowManager();
+        ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(), "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+    };
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); }, startLevelOne)
+        .Step("the intro card over level 1", [] { return TGameRun::IsTop("intro") && Level() != nullptr; },
+              [&] { mark = Clock(); })
+        .Idle(30)
+        .Do("its clock stands under the card",
+            [&]
+            {
+                EXPECT_TRUE(ClockStands());
+                EXPECT_EQ(Clock(), mark);
+                EXPECT_EQ(Level()->GetLevelNumber(), 1);
+                Shot("intro.png");
+                TGameRun::PressKey(platform::kVkReturn);
+            })
+        .Step("the card closes and the level runs", runsOn,
+              [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("Escape opens the menu", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
+        .Idle(30)
+        .Do("the menu holds the clock",
+            [&]
+            {
+                EXPECT_TRUE(ClockStands());
+                EXPECT_EQ(Clock(), mark);
+                Shot("in_game.png");
+                ASSERT_TRUE(TGameRun::Click("resume_button"));
+            })
+        .Step("resume runs it", runsOn, [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("the menu again", [] { return TGameRun::IsTop("in_game"); }, [] { TGameRun::CloseWindow(); })
+        .Step("the quit question over the menu", [] { return TGameRun::IsTop("quit"); },
+              [] { ASSERT_TRUE(TGameRun::Click("no")); })
+        .Step("\"No\" goes back to the menu", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
+        .Idle(20)
+        .Do("the level stays paused under it",
+            [&]
+            {
+                EXPECT_TRUE(ClockStands());
+                EXPECT_EQ(Clock(), mark);
+                ASSERT_TRUE(TGameRun::Click("resume_button"));
+            })
+        .Step("running", runsOn, [] { TGameRun::CloseWindow(); })
+        .Step("the quit question over the level", [] { return TGameRun::IsTop("quit"); },
+              [&] { ASSERT_TRUE(TGameRun::Click("no")); })
+        .Step("\"No\" lets it run", [&] { return TGameRun::IsTop("game_logic") && !ClockStands(); },
+              [] { TGameRun::ClickAt(130, 24); })
+        .Step("the HUD's help button opens the help", [] { return TGameRun::IsTop("help"); },
+              [&]
+              {
+                  EXPECT_TRUE(ClockStands());
+                  ASSERT_TRUE(TGameRun::Click("ok_button"));
+                  mark = Clock();
+              })
+        .Step("closing the help runs the level", runsOn, [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("the menu once more", [] { return TGameRun::IsTop("in_game"); },
+              [] { ASSERT_TRUE(TGameRun::Click("map_button")); })
+        .Step("the map, the level saved", [] { return TGameRun::IsTop("map"); },
+              [&]
+              {
+                  EXPECT_EQ(StoredInt("is_save_level"), 1);
+                  EXPECT_EQ(StoredInt("save_level_num"), 1);
+                  EXPECT_EQ(TGameRun::FindWindowOfClass(TGameLogicScreen::ClassId()), nullptr);
+                  startLevelOne();
+              })
+        .Step("level 1 again under its card", [] { return TGameRun::IsTop("intro"); },
+              [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("Escape closes the card too", runsOn,
+              [] {
+                  Level()->GetGameInfo().gofTime = 500;
+                  // The HUD's call when every task is done.
+                  Level()->FinishLevel(true);
+              })
+        .Step("the result", [] { return TGameRun::IsTop("game_over") && Result() != nullptr; },
+              [] {
+                  EXPECT_TRUE(Result()->IsWon());
+                  EXPECT_EQ(StoredInt("cnt_complete_level"), 1);
+                  EXPECT_NE(StoredInt("0_state"), -100);
+                  EXPECT_NE(StoredInt("0_money"), -100);
+              })
+        .Step("its rows start revealing their digits",
+              [] {
+                  TGameOverScreen* result = Result();
+                  return result != nullptr && result->IsCounting() && !result->GetCells().empty() &&
+                         result->GetCells()[0][0].visible;
+              },
+              [] {
+                  EXPECT_FALSE(AllCellsShown());
+                  // A click on the card, away from its buttons.
+                  TGameRun::ClickAt(400, 40);
+              })
+        .Step("a click completes them", [] { return AllCellsShown() && !Result()->IsCounting(); })
+        .Idle(10)
+        .Do("Enter leads on", [] {
+            Shot("game_over.png");
+            TGameRun::PressKey(platform::kVkReturn);
+        })
+        .Step("to level 2, under its card",
+              [] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == 2; },
+              [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+}  // namespace
