@@ -1,8 +1,8 @@
 // The level's dialogs in a whole-game run on the shipped content: level 1
 // opens under its intro card with its clock stopped, Enter closes the card
 // and the clock runs; Escape opens the in-game menu, which stops it, and its
-// resume runs it again; a close request over the menu answered "No" leaves
-// the level paused; the HUD's help opens the help, whose close resumes the
+// resume runs it again; a close request over the menu answered "No", and a
+// lost and regained focus, leave the level paused under it; the HUD's help opens the help, whose close resumes the
 // level; the menu's map button saves the level and shows the map; a won
 // level shows its result, whose rows reveal their digits (a click completes
 // them) with the result in the profile, and Enter leads on to level 2.
@@ -15,16 +15,19 @@
 #include <cstdlib>
 
 #include "core/FileNames.h"
-#include "core/Prefs.h"
 #include "game/app/Player.h"
 #include "game/app/screens/GameOverScreen.h"
 #include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
 
+using gametest::Clock;
+using gametest::Level;
+using gametest::StoredInt;
 using gametest::TGameRun;
 
 // The display driver's own allocations are not this program's.
@@ -42,27 +45,10 @@ const char kMap[] =
     "MakeDialog{ name = 'map', Button{ name = 'play', x = 350, y = 280, w = 100, h = 40,"
     " command = function() SwapToModal('scripts/core/screen/game_logic.lua') end } }";
 
-TGameLogic* Level()
-{
-    return TGameLogic::GetIfMade();
-}
-
-int32_t Clock()
-{
-    TGameLogic* level = Level();
-    return level != nullptr ? level->GetMainClock().GetTime() : -1;
-}
-
 bool ClockStands()
 {
     TGameLogic* level = Level();
     return level != nullptr && level->GetMainClock().IsPaused();
-}
-
-int StoredInt(const char* key)
-{
-    TPrefs prefs(false);
-    return prefs.GetInt(key, -100, 0);
 }
 
 TGameOverScreen* Result()
@@ -144,7 +130,21 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
                 EXPECT_EQ(Clock(), mark);
                 ASSERT_TRUE(TGameRun::Click("resume_button"));
             })
-        .Step("running", runsOn, [] { TGameRun::CloseWindow(); })
+        .Step("running", runsOn, [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("the menu, then the focus lost", [] { return TGameRun::IsTop("in_game"); },
+              [] { TGameRun::SetFocus(false); })
+        .Step("the pause over the menu", [] { return TGameRun::IsTop("pause"); },
+              [] { TGameRun::SetFocus(true); })
+        .Step("the focus back: the menu again", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
+        .Idle(20)
+        .Do("the level still held by the menu",
+            [&]
+            {
+                EXPECT_TRUE(ClockStands());
+                EXPECT_EQ(Clock(), mark);
+                ASSERT_TRUE(TGameRun::Click("resume_button"));
+            })
+        .Step("running again", runsOn, [] { TGameRun::CloseWindow(); })
         .Step("the quit question over the level", [] { return TGameRun::IsTop("quit"); },
               [&] { ASSERT_TRUE(TGameRun::Click("no")); })
         .Step("\"No\" lets it run", [&] { return TGameRun::IsTop("game_logic") && !ClockStands(); },

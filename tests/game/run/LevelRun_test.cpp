@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "core/FileNames.h"
-#include "core/Prefs.h"
 #include "game/app/MySprite.h"
 #include "game/app/Player.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
 
+using gametest::Clock;
+using gametest::Level;
+using gametest::StoredInt;
 using gametest::TGameRun;
 
 // The display driver's own allocations are not this program's.
@@ -47,26 +50,9 @@ void RegisterStandIns()
     RegisterMemoryFileByName("scripts/core/screen/game_over.lua", kGameOver, sizeof(kGameOver) - 1);
 }
 
-TGameLogic* Level()
-{
-    return TGameLogic::GetIfMade();
-}
-
 TGameLogicScreen* Screen()
 {
     return static_cast<TGameLogicScreen*>(TGameRun::FindWindowOfClass(TGameLogicScreen::ClassId()));
-}
-
-int32_t Clock()
-{
-    TGameLogic* level = Level();
-    return level != nullptr ? level->GetMainClock().GetTime() : -1;
-}
-
-int StoredInt(const char* key)
-{
-    TPrefs prefs(false);
-    return prefs.GetInt(key, -100, 0);
 }
 
 HUD* Hud()

@@ -30,10 +30,13 @@ public:
     bool fast = true, flipDone = true, displayReady = true, appReady = true, relative = false;
     std::vector<int> quits;
     TTaskList tasks;
-    // The labels' texts; none unless a test sets one (borrowed).
+    // The labels' texts a test sets (borrowed); the application's otherwise.
     TStringTable* strings = nullptr;
 
-    TStringTable* GetStringTable() const override { return strings; }
+    TStringTable* GetStringTable() const override
+    {
+        return strings != nullptr ? strings : TWindowAppLink::GetStringTable();
+    }
     bool IsFastFrameRate() const override { return fast; }
     bool IsFlipDone() const override { return flipDone; }
     bool IsDisplayReady() const override { return displayReady; }

@@ -36,9 +36,9 @@ end
 
 -- A result row's label and value text, row i (0-based) of the plate.
 local function RowTexts(label, value, i, caption)
-    return Text{ name = label, x = 16, y = 4 + 56 * i, w = 220, h = 30,
-                 flags = kVAlignCenter, font = { "fonts/default.mvec", 17, plum }, label = caption },
-           Text{ name = value, x = 16, y = 32 + 56 * i, w = 220, h = 20,
+    return Text{ name = label, x = 16, y = 3 + 56 * i, w = 230, h = 34,
+                 flags = kVAlignCenter, font = { "fonts/default.mvec", 15, plum }, label = caption },
+           Text{ name = value, x = 16, y = 36 + 56 * i, w = 230, h = 18,
                  flags = kVAlignCenter, font = { "fonts/default.mvec", 14, muted } }
 end
 
@@ -68,12 +68,13 @@ MakeDialog{
             size = 32, font = "fonts/default.mvec", color = { 0.85, 0.28, 0.42, 1 },
             time = 90, max_scale = 1.8,
         },
-        -- The character: body, eyes and ears (their pictures' own points).
+        -- The character: the body's centre, the eyes' centre and each ear's
+        -- foot (the animations' own points).
         Character = {
-            telo_x = 112, telo_y = 330,
-            eyes_x = 172, eyes_y = 392,
-            uho1_x = 148, uho1_y = 366,
-            uho2_x = 196, uho2_y = 366,
+            telo_x = 170, telo_y = 374,
+            eyes_x = 170, eyes_y = 372,
+            uho1_x = 148, uho1_y = 350,
+            uho2_x = 192, uho2_y = 350,
         },
         Bitmap{ name = "shell_lose", x = 160, y = 140, image = "images/core/game_over/panel_lose",
             Text{ name = "lose_text", x = 30, y = 30, w = 410, h = 170, flags = kHAlignCenter + kVAlignCenter,

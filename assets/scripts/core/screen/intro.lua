@@ -55,7 +55,8 @@ MakeDialog{
             { "game_over:images/core/intro/play_button", 0, 352, 0 },
         },
         Texts = texts,
-        Bitmap{ name = "dark_fon", x = 0, y = 0, image = "images/core/intro/dark_fon" },
+        -- Translucent: the level stays drawn below it.
+        Bitmap{ name = "dark_fon", x = 0, y = 0, image = "images/core/intro/dark_fon", alpha = true },
         Button{ name = "ok_button", x = 310, y = 412, w = 180, h = 44,
                 sound = "audio/sound/core/click?group=1000",
                 command = function() IntroButtonDepress(0) end },

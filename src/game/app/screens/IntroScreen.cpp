@@ -177,29 +177,11 @@ void TIntroScreen::PlaceItem(SIntroText& item, float scale)
     item.scale = scale;
 }
 
-void TIntroScreen::RenderText(SIntroText& item)
-{
-    item.texture.reset();
-    TDrawContext* dc = TDrawContext::GetIfMade();
-    // Inside a frame the display cannot switch to a texture: the text is then
-    // drawn as it is.
-    if (dc == nullptr || dc->IsDrawing() || item.width <= 0 || item.height <= 0) return;
-    TTextureRef texture = TTexture::CreateEmpty(item.width, item.height, true);
-    if (!texture) return;
-    // Mode 4 starts the texture clear.
-    if (!dc->BeginRenderTarget(texture, 4)) return;
-    item.graphic->SetReplaceMode();
-    item.graphic->Draw(TFloatPoint(0.0f, 0.0f), item.height, 1.0f, 0.0f, 1.0f, true);
-    dc->EndRenderTarget();
-    item.texture = texture;
-}
-
 void TIntroScreen::SetItemText(int32_t index, const TString& text, int32_t stars)
 {
     SIntroText* item = Text(index);
     if (item == nullptr) return;
     item->graphic->SetText(text);
-    RenderText(*item);
     if (const SIntroText* anchor = Text(item->anchor))
     {
         const TRect bounds = anchor->graphic->GetTextBounds(1.0f);
@@ -367,17 +349,10 @@ void TIntroScreen::Draw()
     for (SIntroText& item : texts_)
     {
         if (item.hidden) continue;
+        // The text's box is centred on the item's place, scaled about it.
         const float left = item.absolute.x - float(item.width) * item.scale / 2.0f;
         const float top = item.absolute.y - float(item.height) * item.scale / 2.0f;
-        if (item.texture)
-        {
-            TDrawParams params(TFloatPoint(left, top), item.alpha, item.scale, 0);
-            item.texture->Draw(params);
-        }
-        else
-        {
-            item.graphic->Draw(TFloatPoint(left, top), item.height, item.scale, 0.0f, item.alpha);
-        }
+        item.graphic->Draw(TFloatPoint(left, top), item.height, item.scale, 0.0f, item.alpha);
     }
 }
 

@@ -21,7 +21,6 @@
 #include "core/Clock.h"
 #include "core/ValueTypes.h"
 #include "game/app/screens/GameScreen.h"
-#include "graphics/Texture.h"
 
 class TMySprite;
 class TTextGraphic;
@@ -56,9 +55,6 @@ public:
         int32_t parent = 0;   // image index
         int32_t anchor = -1;  // the text this one follows on its line
         std::shared_ptr<TTextGraphic> graphic;
-        // The text drawn once into its own texture; null while it could not
-        // be (the text is then drawn directly).
-        TTextureRef texture;
         TFloatPoint own;       // the centre, relative to the parent image
         TFloatPoint absolute;  // the centre on the screen
         int32_t width = 0, height = 0;
@@ -109,7 +105,6 @@ private:
     void Layout();
     // The item's text, rendered, placed after its anchor, its stars made.
     void SetItemText(int32_t index, const TString& text, int32_t stars);
-    void RenderText(SIntroText& item);
     void MakeStars(int32_t index);
     // Moves the item's centre to y (own coordinates) with its stars.
     void SetItemY(int32_t index, float y);

@@ -31,26 +31,14 @@ extern "C" const char* __asan_default_options()
 namespace
 {
 
-class ComicsScreenTest : public screenstest::ScreenTest
+class ComicsScreenTest : public screenstest::SoundScreenTest
 {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        fake_ = TFakeAudio::Install();
-        sound_ = std::make_unique<TSoundManager>();
-        ASSERT_TRUE(sound_->Init());
-        RegisterOggDataSourceBuilder();
-        sounds = TMySoundManager::GetInstance();
-        ASSERT_NE(sounds, nullptr);
+        SoundScreenTest::SetUp();
         player->SetComicsNumber(1);
         player->SetReturnScript("scripts/core/screen/map.lua");
-    }
-    void TearDown() override
-    {
-        ScreenTest::TearDown();
-        sound_.reset();
-        TFakeAudio::Uninstall();
     }
     // A scene file.
     void Scene(int number, const std::string& text)
@@ -73,25 +61,6 @@ protected:
         EXPECT_EQ(script->DoLuaString(dialog.c_str()), 0);
         return Find<TComicsScreen>("comics_screen");
     }
-    // Registers a sound of the comics' group as the resource groups would.
-    std::shared_ptr<TSound> Sound(const std::string& name)
-    {
-        const std::vector<uint8_t> bytes = MakeOggTone(1, 22050, 0.2);
-        assets.Put(name + ".ogg", std::string(bytes.begin(), bytes.end()));
-        auto sound = TSound::Get((name + ".ogg?group=1000").c_str(), true, 0);
-        EXPECT_NE(sound, nullptr);
-        return sound;
-    }
-    int Plays(const char* name)
-    {
-        for (const auto& e : sounds->GetEffects())
-            if (e.name == TString(name)) return e.playCount;
-        return -1;
-    }
-
-    TMySoundManager* sounds = nullptr;
-    std::shared_ptr<TFakeAudio> fake_;
-    std::unique_ptr<TSoundManager> sound_;
 };
 
 TEST_F(ComicsScreenTest, TheOverlayFadesEachSceneInAndOut)

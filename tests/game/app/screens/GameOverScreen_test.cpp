@@ -13,14 +13,11 @@
 
 #include "core/Event.h"
 #include "core/StringTable.h"
-#include "game/app/MySoundManager.h"
 #include "game/app/screens/support/ScreenTest.h"
 #include "game/app/support/RecordingLevel.h"
 #include "graphics/TextGraphic.h"
 #include "graphics/Texture.h"
 #include "graphics/support/ImageFixtures.h"
-#include "platform/null/AudioFake.h"
-#include "sound/SoundManager.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
@@ -53,22 +50,18 @@ std::string Button(const char* name)
            "pressed = pressed .. '" + name + " ' end },";
 }
 
-class GameOverScreenTest : public screenstest::ScreenTest
+class GameOverScreenTest : public screenstest::SoundScreenTest
 {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
+        SoundScreenTest::SetUp();
         RegisterTextureAssetLoader();
         assets.Put("pics/panel.png",
                    imagefx::PngFromArgb(4, 4, std::vector<uint32_t>(16, 0xFF808080u), false));
         for (const char* medal : {"master", "expert", "winner", "master_up", "expert_up"})
             assets.Put(std::string("images/core/game_over/") + medal + ".png",
                        imagefx::PngFromArgb(4, 4, std::vector<uint32_t>(16, 0xFFF2B33Du), false));
-        fake_ = TFakeAudio::Install();
-        sound_ = std::make_unique<TSoundManager>();
-        ASSERT_TRUE(sound_->Init());
-        sounds = TMySoundManager::GetInstance();
         for (const char* name : {kOpenWin, kOpenExp, TGameOverScreen::kClickSound})
             sounds->AddSound(TString(name) + "?group=1000", nullptr);
         SetRunningLevel(&level);
@@ -89,9 +82,7 @@ protected:
     {
         SetRunningLevel(nullptr);
         app.strings = nullptr;
-        ScreenTest::TearDown();
-        sound_.reset();
-        TFakeAudio::Uninstall();
+        SoundScreenTest::TearDown();
     }
     void Strings(const std::vector<std::pair<std::string, std::string>>& rows)
     {
@@ -154,12 +145,6 @@ protected:
         TWindow* w = wm->GetTopModal()->FindChild(name, -1);
         return w != nullptr && (w->GetFlags() & kWindowVisible) != 0;
     }
-    int Plays(const char* name)
-    {
-        for (const auto& e : sounds->GetEffects())
-            if (e.name == TString(name) + "?group=1000") return e.playCount;
-        return -1;
-    }
     // A row's cells as text, left to right.
     static std::string RowText(const std::vector<TGameOverScreen::SDigitCell>& row)
     {
@@ -167,10 +152,16 @@ protected:
         for (const auto& cell : row) out = std::string(cell.graphic->GetText().CStr()) + out;
         return out;
     }
-    std::string TopName()
+    // The fade over and the first row's label faded in: its first digit
+    // pops.
+    void RevealFirstRow(TGameOverScreen* card)
     {
-        TWindow* top = wm->GetTopModal();
-        return top != nullptr ? top->GetName().CStr() : "";
+        Tick(10);  // the first tick starts the screen
+        card->GetFadeClock().Stop();
+        card->GetFadeClock().SetTime(TGameOverScreen::kFadeMs);
+        Tick(10);
+        card->GetFadeClock().SetTime(TGameOverScreen::kFadeMs + TGameOverScreen::kLabelFadeMs);
+        Tick(10);
     }
     void Close()
     {
@@ -179,10 +170,7 @@ protected:
     }
 
     gameapptest::RecordingLevel level;
-    TMySoundManager* sounds = nullptr;
     std::unique_ptr<TStringTable> strings_;
-    std::shared_ptr<TFakeAudio> fake_;
-    std::unique_ptr<TSoundManager> sound_;
 };
 
 TEST_F(GameOverScreenTest, ALostLevelShowsTheLosePanelAndItsButtons)
@@ -397,12 +385,7 @@ TEST_F(GameOverScreenTest, ZeroDigitTimeShowsEachDigitWholeOnePerStep)
 {
     TGameOverScreen* card = Open(2, 123, 0, 0, "0");
     ASSERT_NE(card, nullptr);
-    Tick(10);
-    card->GetFadeClock().Stop();
-    card->GetFadeClock().SetTime(1500);
-    Tick(10);
-    card->GetFadeClock().SetTime(2500);
-    Tick(10);
+    RevealFirstRow(card);
     // The label's end shows the first digit and the same step the second.
     const auto& row = card->GetCells()[0];
     std::vector<int> shown;
@@ -412,7 +395,10 @@ TEST_F(GameOverScreenTest, ZeroDigitTimeShowsEachDigitWholeOnePerStep)
         for (const auto& cell : row)
         {
             visible += cell.visible ? 1 : 0;
-            if (cell.visible) EXPECT_FLOAT_EQ(cell.scale, 1.0f) << step;
+            if (cell.visible)
+            {
+                EXPECT_FLOAT_EQ(cell.scale, 1.0f) << step;
+            }
         }
         shown.push_back(visible);
         Tick(10);
@@ -448,12 +434,7 @@ TEST_F(GameOverScreenTest, AClickFinishesTheFadeOrTheCountAtOnce)
     // While counting.
     card = Open(0);
     ASSERT_NE(card, nullptr);
-    Tick(10);
-    card->GetFadeClock().Stop();
-    card->GetFadeClock().SetTime(1500);
-    Tick(10);
-    card->GetFadeClock().SetTime(2500);
-    Tick(10);
+    RevealFirstRow(card);
     ASSERT_TRUE(card->IsCounting());
     card->OnMouseDown(TPoint(5, 5));
     EXPECT_FALSE(card->IsCounting());
@@ -518,7 +499,10 @@ TEST_F(GameOverScreenTest, NextGoesOnWithinAChapterAndToTheMapAtItsEndInOtherMod
         Send(kEventIdle);
         EXPECT_EQ(Global("pressed"), c.pressed) << c.mode << " " << c.level;
         EXPECT_EQ(level.log, c.log) << c.mode << " " << c.level;
-        if (c.level == 11) EXPECT_NE(assets.NewLog().find("no level 12"), std::string::npos);
+        if (c.level == 11)
+        {
+            EXPECT_NE(assets.NewLog().find("no level 12"), std::string::npos);
+        }
         Close();
     }
 }

@@ -9,15 +9,10 @@
 #include <string>
 
 #include "core/Event.h"
-#include "game/app/MySoundManager.h"
 #include "game/app/screens/support/ScreenTest.h"
 #include "game/app/support/RecordingLevel.h"
 #include "game/app/support/SoundPlaying.h"
-#include "platform/null/AudioFake.h"
-#include "sound/OggDataSource.h"
 #include "sound/Sound.h"
-#include "sound/SoundManager.h"
-#include "sound/support/OggFixtures.h"
 #include "ui/WindowManager.h"
 
 // The GL driver of the headless display keeps allocations past exit.
@@ -29,20 +24,13 @@ extern "C" const char* __asan_default_options()
 namespace
 {
 
-class InGameScreenTest : public screenstest::ScreenTest
+class InGameScreenTest : public screenstest::SoundScreenTest
 {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        fake_ = TFakeAudio::Install();
-        sound_ = std::make_unique<TSoundManager>();
-        ASSERT_TRUE(sound_->Init());
-        RegisterOggDataSourceBuilder();
-        sounds = TMySoundManager::GetInstance();
-        const std::vector<uint8_t> bytes = MakeOggTone(1, 22050, 2.0);
-        assets.Put("effect.ogg", std::string(bytes.begin(), bytes.end()));
-        effect_ = TSound::Get("effect.ogg?group=1000", true, 0);
+        SoundScreenTest::SetUp();
+        effect_ = Sound("effect", 2.0);
         ASSERT_NE(effect_, nullptr);
         sounds->AddSound("effect?group=1000", effect_);
         SetRunningLevel(&level);
@@ -52,10 +40,8 @@ protected:
     void TearDown() override
     {
         SetRunningLevel(nullptr);
-        ScreenTest::TearDown();
         effect_.reset();
-        sound_.reset();
-        TFakeAudio::Uninstall();
+        SoundScreenTest::TearDown();
     }
     // The menu over a "level" modal, its effect paused as the level screen
     // leaves it.
@@ -74,17 +60,9 @@ protected:
         EXPECT_EQ(script->DoLuaString(dialog), 0);
         return Find<TInGameScreen>("in_game_screen");
     }
-    std::string TopName()
-    {
-        TWindow* top = wm->GetTopModal();
-        return top != nullptr ? top->GetName().CStr() : "";
-    }
 
     gameapptest::RecordingLevel level;
-    TMySoundManager* sounds = nullptr;
     std::shared_ptr<TSound> effect_;
-    std::shared_ptr<TFakeAudio> fake_;
-    std::unique_ptr<TSoundManager> sound_;
 };
 
 TEST_F(InGameScreenTest, EachCodeActsOnTheLevelAndTheSoundsInItsOrder)
