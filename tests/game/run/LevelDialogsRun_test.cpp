@@ -159,7 +159,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         .Step("closing the help runs the level", runsOn, [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("the menu once more", [] { return TGameRun::IsTop("in_game"); },
               [] { ASSERT_TRUE(TGameRun::Click("map_button")); })
-        .Step("the map, the level saved", [] { return TGameRun::IsTop("map"); },
+        .Step("the map, the level saved", [] { return TGameRun::FindBelowTop("map_screen") != nullptr; },
               [&]
               {
                   EXPECT_EQ(StoredInt("is_save_level"), 1);
