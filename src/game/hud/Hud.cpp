@@ -178,6 +178,7 @@ void HUD::Draw()
     if (menuButton_) menuButton_->Draw();
     if (helpButton_) helpButton_->Draw();
     for (auto& b : buttons_) b->Draw();
+    GetLevelHelper().DrawInHud();
     if (buttonInfo_) buttonInfo_->Draw();
     if (stallInfo_ && (stallInfo_->stallId < 0 || ShownStall() != nullptr)) stallInfo_->Draw();
     if (middleInfo_) middleInfo_->Draw();
@@ -232,7 +233,14 @@ bool HUD::OnMouseDown(int32_t x, int32_t y)
     if (menuButton_ && menuButton_->OnPress(x, y)) return true;
     if (helpButton_ && helpButton_->OnPress(x, y)) return true;
     ILevelHelper& helper = GetLevelHelper();
-    if (helper.IsTutorialRunning() && !helper.AllowsClick(x, y)) return false;
+    if (helper.IsTutorialRunning())
+    {
+        if (!helper.AllowsClick(x, y)) return false;
+    }
+    else if (helper.OnHelperButton(x, y))
+    {
+        return true;
+    }
     if (PressLittleInfoItem(x, y)) return true;
     if (PressTabStrip(x, y)) return true;
     for (size_t i = 0; i < buttons_.size(); ++i)
@@ -251,7 +259,8 @@ bool HUD::OnMouseUp(int32_t x, int32_t y)
 {
     if (menuButton_ && menuButton_->OnRelease(x, y)) return true;
     if (helpButton_ && helpButton_->OnRelease(x, y)) return true;
-    // The tutorial's release filter comes with the helper.
+    ILevelHelper& helper = GetLevelHelper();
+    if (helper.IsTutorialRunning() && !helper.ReleaseFilter(x, y)) return false;
     for (size_t i = 0; i < buttons_.size(); ++i)
         if (buttons_[i]->OnRelease(x, y)) return true;
     return false;
@@ -299,6 +308,14 @@ void HUD::SelectTab(int32_t tab, bool force)
         }
     }
     if (openTab_ == 5 && k != 5) owner_.ClearSelectedStall();
+    ILevelHelper& helper = GetLevelHelper();
+    if (openTab_ == 0) helper.ShiftPanel(1, false);
+    if (k == 0) helper.ShiftPanel(-1, false);
+    if (helper.IsTutorialRunning())
+    {
+        if (openTab_ == 1) helper.ShiftPanel(1, false);
+        if (k == 1) helper.ShiftPanel(-1, true);
+    }
     openTab_ = k;
     switch (k)
     {
@@ -388,7 +405,7 @@ void HUD::MakeButtonRow(int32_t n)
                                                                                  : TFloatVector4(1.0f, 0.2f, 0.2f, 1.0f);
         b->SetCostColours(layout_.mainColor, dear);
         b->SetSoundSink([this](const TString& name) { owner_.PlaySound(name, false); });
-        b->SetHintSink([](int32_t hint) { GetLevelHelper().ShowHint(hint); });
+        b->SetHintSink([](int32_t hint) { GetLevelHelper().ShowMessage(hint); });
         buttons_.push_back(std::move(b));
     }
 }

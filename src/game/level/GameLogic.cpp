@@ -190,6 +190,8 @@ void TGameLogic::ClearLevel()
     monsterEntries_.clear();
     background_.reset();
     backgroundSnow_.reset();
+    passNet_.reset();
+    caption_.reset();
 }
 
 void TGameLogic::Update()

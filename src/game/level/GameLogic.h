@@ -33,6 +33,7 @@
 #include "game/level/WalkGrid.h"
 
 class TLevelScript;
+class TTextGraphic;
 struct SWinSequence;
 
 class TGameLogic : public Singleton<TGameLogic>, public ILevelContext
@@ -299,6 +300,16 @@ public:
     std::vector<TPoint>& GetMonsterEntriesForLoading() { return monsterEntries_; }
     void SetManaTarget(TFloatPoint target, int32_t flightTime);
 
+    // --- What the level start set up (LevelStart.cpp) ---
+    // The walk grid's overlay picture; null before the first start.
+    TMySprite* GetPassNet() const { return passNet_.get(); }
+    // The "level n" caption; null before the first start.
+    TTextGraphic* GetCaption() const { return caption_.get(); }
+    bool IsDebugGridOn() const { return debugGrid_; }
+    // The music the last start played ("group:path"); empty when it played
+    // none.
+    const TString& GetMusic() const { return music_; }
+
     // --- Callbacks the level screen binds ---
     std::function<void()> onOpenMenu;
     std::function<void()> onOpenHelp;
@@ -451,4 +462,12 @@ private:
     int32_t landMana_ = 100;
     std::unique_ptr<TMySprite> background_;
     std::unique_ptr<TMySprite> backgroundSnow_;
+
+    // The level start's set-up.
+    std::unique_ptr<TMySprite> passNet_;
+    TTextureRef passImage_;
+    TTextureRef unpassImage_;
+    bool debugGrid_ = false;
+    std::shared_ptr<TTextGraphic> caption_;
+    TString music_;
 };

@@ -124,8 +124,9 @@ public:
     virtual ~ILevelHelper() = default;
 
     // A level starts: the helper reads its part of the helper script for it
-    // and queues the level's time hints.
-    virtual void BeginLevel(int32_t levelNumber) { (void)levelNumber; }
+    // and queues the level's time hints. The level is borrowed until the
+    // helper's ReleaseImages (the level's clear).
+    virtual void BeginLevel(TGameLogic& level, int32_t levelNumber) { (void)level, (void)levelNumber; }
     // The helper is active in this level.
     virtual bool IsActiveInLevel() const { return false; }
     // A tutorial part is shown.
@@ -134,8 +135,8 @@ public:
     virtual bool IsHoldingGame() const { return false; }
     // The current tutorial part's click type.
     virtual int32_t GetClickType() const { return -1; }
-    // The tutorial's click filter.
-    virtual bool AllowsClick(int32_t x, int32_t y) const { return (void)x, (void)y, true; }
+    // The tutorial's click filter (a press may end the step).
+    virtual bool AllowsClick(int32_t x, int32_t y) { return (void)x, (void)y, true; }
     virtual void ShowHint(int32_t hint) { (void)hint; }
     // False when the point is on the helper's button.
     virtual bool OnMouseMove(int32_t x, int32_t y) { return (void)x, (void)y, true; }
@@ -146,8 +147,21 @@ public:
     virtual void ReleaseImages() {}
     // The player closed the tutorial (its closed flag is set).
     virtual void SetTutorialClosed() {}
-    // Closes the speech bubble (animated: with its closing animation).
-    virtual void CloseBubble(bool animated) { (void)animated; }
+    // Ends the current tutorial part; keep leaves the panel in its tutorial
+    // layout.
+    virtual void CloseBubble(bool keep) { (void)keep; }
+
+    // --- What the HUD asks of the helper ---
+    // The tutorial's release filter: true when the release ended the step.
+    virtual bool ReleaseFilter(int32_t x, int32_t y) { return (void)x, (void)y, false; }
+    // A press with no tutorial shown: true when it hit the shown panel.
+    virtual bool OnHelperButton(int32_t x, int32_t y) { return (void)x, (void)y, false; }
+    // Moves the panel by k steps (a tab opened or closed).
+    virtual void ShiftPanel(int32_t k, bool flag) { (void)k, (void)flag; }
+    // The panel, inside the HUD's draw.
+    virtual void DrawInHud() {}
+    // The message of a disabled HUD button that was pressed.
+    virtual void ShowMessage(int32_t id) { (void)id; }
 };
 
 // Makes the HUD of a level for its level logic.

@@ -1,8 +1,22 @@
 // TGameLogic::StartLevel: a fresh level n from whatever the logic held.
 #include "core/Log.h"
+#include "game/app/MySoundManager.h"
 #include "game/app/Player.h"
+#include "game/level/BonusStall.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelFiles.h"
+#include "graphics/TextGraphic.h"
+
+namespace
+{
+
+const char* const kPassNet = "game_logic_common:images/common/pass_net_1";
+const char* const kPassImage = "images/common/pass_image";
+const char* const kUnpassImage = "images/common/unpass_image";
+const char* const kCaptionFont = "fonts/comic_sans.mvec";
+constexpr int32_t kMusicFadeIn = 1000;
+
+}  // namespace
 
 void TGameLogic::StartLevel(int32_t levelNumber)
 {
@@ -35,7 +49,72 @@ void TGameLogic::StartLevel(int32_t levelNumber)
         RestoreLevelState();
         GetHud().UpdateClock();
     }
+
+    // 10.
+    ILevelHud& hud = GetHud();
+    hud.InitDraftCounters();
+    hud.SortTasks();
+    hud.UpdateResourceTexts();
+
+    // 11. The helper asks whether the level came back from a saved state.
+    GetLevelHelper().BeginLevel(*this, levelNumber);
     SetRestoring(false);
+    // (12 resets fields this level logic does not keep.)
+
+    // 13. The walk grid's overlay and the debug drawing's cell pictures; the
+    // debug drawing starts off.
+    passNet_ = std::make_unique<TMySprite>(kPassNet, true);
+    passNet_->MoveTo(400.0f, 300.0f);
+    if (!passNet_->GetTexture()) LogPrintf("level start: no picture %s", kPassNet);
+    passImage_ = TTexture::Get(kPassImage, 0);
+    unpassImage_ = TTexture::Get(kUnpassImage, 0);
+    if (!passImage_ || !unpassImage_) LogPrintf("level start: the debug grid's cell pictures did not load");
+    debugGrid_ = false;
+
+    // 14.
+    SortDepthList();
+
+    // 15.
+    caption_ = TTextGraphic::Create(TString::Format("level %d", levelNumber), 100, 22, 6, kCaptionFont, 20,
+                                    TFloatVector4(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // 16.
+    for (auto& stall : stalls_)
+    {
+        if (stall->kind != kStallBonus) continue;
+        if (auto* bonus = dynamic_cast<BonusStall*>(stall.get()))
+        {
+            bonus->RebuildArea();
+            bonus->InitLucky();
+        }
+    }
+
+    // 17.
+    hud.Update();
+    economic_->PayIncome();
+
+    // 18.
+    lightning_ = factory_->MakeLightning(*this);
+
+    // 19, 20. One of the location's two pieces, at random.
+    music_ = TString();
+    const std::vector<int32_t>& locat = common_.locat;
+    if (location_ >= 0 && static_cast<size_t>(location_) < locat.size())
+    {
+        const int32_t piece = Random() % 2;
+        music_ = TString::Format("game_logic_audio:audio/music/locat_%d_%d", locat[static_cast<size_t>(location_)],
+                                 piece);
+    }
+    else
+    {
+        LogPrintf("level start: location %d has no music in locat (%d entries)", location_,
+                  static_cast<int>(locat.size()));
+    }
+    if (TMySoundManager* sounds = TMySoundManager::GetIfMade())
+    {
+        sounds->StartMusicFadeIn(kMusicFadeIn);
+        if (!music_.IsEmpty()) sounds->PlayMusic(music_, true);
+    }
 
     // 21. The start notification the level screen asked for.
     if (openIntro)

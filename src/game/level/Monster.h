@@ -83,7 +83,7 @@ public:
     bool IsInAction() const { return inAction_; }
     bool IsAtPortal() const { return atPortal_; }
     bool IsRetreating() const { return retreating_; }
-    bool IsHidden() const;
+    bool IsHidden() const override;
     int32_t GetShieldType() const { return shieldType_; }
     TPoint GetTargetCell() const { return targetCell_; }
     TPoint GetClickPoint() const { return clickPoint_; }

@@ -281,6 +281,8 @@ public:
     virtual bool OnClick(int32_t px, int32_t py) { return (void)px, (void)py, false; }
     // Hover test only.
     virtual bool HitTest(int32_t px, int32_t py) const { return (void)px, (void)py, false; }
+    // Its main picture is not shown (a monster that has not come out yet).
+    virtual bool IsHidden() const { return !visible; }
     // Silent: no mana and no kill counted.
     virtual void Die(bool silent) { (void)silent; }
 };

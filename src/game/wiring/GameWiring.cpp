@@ -3,6 +3,7 @@
 
 #include "game/app/WindowTypes.h"
 #include "game/editor/EditorWindowTypes.h"
+#include "game/hud/HelperLink.h"
 #include "game/hud/Hud.h"
 #include "game/level/LevelWindowTypes.h"
 #include "game/level/RunningLevelLink.h"
@@ -18,6 +19,9 @@ void WireGame(TGameSetup& setup)
     setup.level = &gLevelLink;
     // Every level's HUD.
     SetLevelHudMaker(MakeGameHud);
-    // No helper library offers its object yet: the app's stand-in answers.
-    setup.helper = nullptr;
+    // The helper: one link answers the app and the level; the helper itself
+    // is made and ended inside each run.
+    static THelperLink gHelperLink;
+    setup.helper = &gHelperLink;
+    SetLevelHelper(&gHelperLink);
 }

@@ -5,6 +5,7 @@
 #include "game/app/GameMain.h"
 #include "game/app/RunningLevel.h"
 #include "game/app/WindowTypes.h"
+#include "game/hud/HelperLink.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/RunningLevelLink.h"
@@ -35,7 +36,8 @@ TEST(GameWiring, HandsTheLevelLinkAndTheWindowRows)
         EXPECT_STREQ(setup.windowTypes[first + 1 + i].typeName, editor[i]);
         EXPECT_NE(setup.windowTypes[first + 1 + i].classId, nullptr);
     }
-    EXPECT_EQ(setup.helper, nullptr);
+    EXPECT_NE(dynamic_cast<THelperLink*>(setup.helper), nullptr);
+    EXPECT_EQ(&GetLevelHelper(), dynamic_cast<ILevelHelper*>(setup.helper)) << "the same link answers the level";
 
     // One link for every wiring: the program hands out the same object.
     TGameSetup again;

@@ -166,13 +166,18 @@ public:
     bool IsTutorialRunning() const override { return tutorial; }
     bool IsHoldingGame() const override { return holding; }
     int32_t GetClickType() const override { return clickType; }
-    bool AllowsClick(int32_t, int32_t) const override { return allows; }
+    bool AllowsClick(int32_t, int32_t) override { return allows; }
     void ShowHint(int32_t hint) override { hints.push_back(hint); }
     bool OnMouseMove(int32_t, int32_t) override { return moveAnswer; }
     void Update() override { ++updates; }
     void ReleaseImages() override { ++releases; }
     void SetTutorialClosed() override { tutorialClosed = true; }
     void CloseBubble(bool animated) override { bubbleCloses.push_back(animated); }
+    bool ReleaseFilter(int32_t, int32_t) override { return releaseAllowed; }
+    bool OnHelperButton(int32_t, int32_t) override { return panelHit; }
+    void ShiftPanel(int32_t k, bool flag) override { shifts.emplace_back(k, flag); }
+    void ShowMessage(int32_t id) override { messages.push_back(id); }
+    void BeginLevel(TGameLogic&, int32_t levelNumber) override { begun.push_back(levelNumber); }
 
     bool active = false;
     bool tutorial = false;
@@ -185,4 +190,9 @@ public:
     int32_t releases = 0;
     bool tutorialClosed = false;
     std::vector<bool> bubbleCloses;
+    bool releaseAllowed = true;
+    bool panelHit = false;
+    std::vector<std::pair<int32_t, bool>> shifts;
+    std::vector<int32_t> messages;
+    std::vector<int32_t> begun;
 };
