@@ -4,6 +4,21 @@
 -- (effects) or "?group=1001" (music).
 
 helper = {
+    -- The helper's panels, faces, eyes, close button and arrow.
+    "images/game_logic/helper/fon",
+    "images/game_logic/helper/fon_tutor",
+    "images/game_logic/helper/face_0",
+    "images/game_logic/helper/face_1",
+    "images/game_logic/helper/face_2",
+    "images/game_logic/helper/face_3",
+    "images/game_logic/helper/eyes",
+    "images/game_logic/helper/helper_btn_normal",
+    "images/game_logic/helper/helper_btn_select",
+    "images/game_logic/helper/helper_btn_down",
+    "images/game_logic/helper/arrow",
+    -- The tooltip over its close button.
+    "images/game_logic/hud/window_info/babl_small_3",
+    "images/game_logic/hud/window_info/arrow",
 }
 
 main_menu = {
@@ -108,6 +123,8 @@ core_audio = {
     "audio/sound/core/click_map_dis?group=1000",
     -- A level starts.
     "audio/sound/core/click_map_play?group=1000",
+    -- The helper's messages.
+    "audio/sound/game_logic/helper_open?group=1000",
 }
 
 window_audio = {
@@ -162,6 +179,19 @@ game_logic_audio = {
     "audio/sound/game_logic/hud_pay_mana_complete?group=1000",
     "audio/sound/game_logic/hud_pay_worker_complete?group=1000",
     "audio/sound/game_logic/task_complete?group=1000",
+    -- The helper's hints and tutorial texts.
+    "audio/sound/game_logic/helper_open?group=1000",
+    -- The level music: two pieces for each value of the game's locat list.
+    "audio/music/locat_0_0?group=1001",
+    "audio/music/locat_0_1?group=1001",
+    "audio/music/locat_1_0?group=1001",
+    "audio/music/locat_1_1?group=1001",
+    "audio/music/locat_2_0?group=1001",
+    "audio/music/locat_2_1?group=1001",
+    "audio/music/locat_3_0?group=1001",
+    "audio/music/locat_3_1?group=1001",
+    "audio/music/locat_4_0?group=1001",
+    "audio/music/locat_4_1?group=1001",
 }
 
 game_logic_common = {
