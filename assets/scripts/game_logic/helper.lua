@@ -21,10 +21,10 @@ Helper =
 
 	text_info =
 	{
-		h = 80, w = 265, flag = 4,
+		h = 80, w = 256, flag = 4,
 		font = "fonts/default.mvec", size = 15,
 		color = { 0.23, 0.16, 0.29, 1 },
-		rect_x1 = 95, rect_y1 = 385, rect_x2 = 360, rect_y2 = 465,
+		rect_x1 = 104, rect_y1 = 385, rect_x2 = 360, rect_y2 = 465,
 	},
 
 	-- The eyes animation, then the faces: 0 calm, 1 happy (its own eyes),
@@ -99,8 +99,8 @@ Helper =
 		name = "helper:images/game_logic/helper/fon_tutor",
 		fon_place_x = 300, fon_place_y = 425,
 		size = 16,
-		h = 62, w = 390,
-		rect_x1 = 95, rect_y1 = 385, rect_x2 = 485, rect_y2 = 447,
+		h = 62, w = 381,
+		rect_x1 = 104, rect_y1 = 385, rect_x2 = 485, rect_y2 = 447,
 	},
 
 	-- The arrows: a pulse of 400 ms each way between full size and the
@@ -109,10 +109,10 @@ Helper =
 
 	action_text_info =
 	{
-		h = 20, w = 390, flag = 4,
+		h = 20, w = 381, flag = 4,
 		font = "fonts/default.mvec", size = 14,
 		color = { 0.85, 0.28, 0.42, 1 },
-		rect_x1 = 95, rect_y1 = 449, rect_x2 = 485, rect_y2 = 469,
+		rect_x1 = 104, rect_y1 = 449, rect_x2 = 485, rect_y2 = 469,
 		-- By click type 0 to 5.
 		text =
 		{
@@ -166,8 +166,8 @@ Events =
 }
 
 -- Level 1's tutorial. Slot 0 stands at (200, 200); the level opens with a
--- trade stall (description 0) at work and a broken attraction (description
--- 1); the clock is at (752, 52).
+-- trade stall at work (stall id 4, description 1) and a broken attraction
+-- (id 5); the clock is at (752, 52).
 Tutorial_1 =
 {
 	part_0_start_reason = { reason_type = 0 },
@@ -181,20 +181,20 @@ Tutorial_1 =
 		{ face_2 = 0, text = "tutor_1_clock", wait_time = 500, click_type = 1,
 		  click_rect_x = 712, click_rect_y = 12, click_rect_w = 80, click_rect_h = 80,
 		  select = { { 2, 0, 0, 0, 752, 52 } },
-		  arrow = { { 0, 0, 0, 690, 52, 90 } } },
+		  arrow = { { 0, 0, 0, 690, 52, -90 } } },
 		{ face_2 = 0, text = "tutor_1_shop", wait_time = 500, click_type = 2,
 		  click_rect_x = 200, click_rect_y = 530, click_rect_w = 310, click_rect_h = 60,
 		  arrow_wait = { { 0, 0, 0, 300, 520, 0 } },
 		  arrow = { { 0, 0, 0, 300, 525, 0 } } },
 	},
-	part_1_start_reason = { reason_type = 1, reason_dop_param1 = 1, reason_dop_param2 = 0 },
+	part_1_start_reason = { reason_type = 1, reason_dop_param1 = 1, reason_dop_param2 = 1 },
 	part_1 =
 	{
 		{ face_1 = 0, face_2 = 1, text_wait = "tutor_1_stall_wait", text = "tutor_1_stall", wait_time = 800,
-		  click_type = 4, click_id = 0,
-		  select = { { 1, 1, 1, 0, 0, 0 } },
-		  arrow_wait = { { 1, 1, 0, 0, -80, 0 } },
-		  arrow = { { 1, 1, 0, 0, -80, 0 } } },
+		  click_type = 4, click_id = 4,
+		  select = { { 1, 1, 1, 1, 0, 0 } },
+		  arrow_wait = { { 1, 1, 1, 0, -80, 0 } },
+		  arrow = { { 1, 1, 1, 0, -80, 0 } } },
 		{ face_2 = 1, text = "tutor_1_done", wait_time = 400, click_type = 0 },
 	},
 }

@@ -1,10 +1,11 @@
 // Level 1 played in a whole-game run, headless and in-process: from the main
 // menu into the level screen, the loading screen, the intro (a stand-in
-// card), the level running, a stall taken from the HUD's build tab and
-// placed on a free slot with the mouse, the level stored by a close request
-// and running on after "No", a lost focus pausing it under "pause" and the
-// regained focus (and the pause's button) letting it run again, then the won
-// level's result in the profile under the game-over card (a stand-in).
+// card), the tutorial closed by its button, the level running, a stall
+// taken from the HUD's build tab and placed on a free slot with the mouse,
+// the level stored by a close request and running on after "No", a lost
+// focus pausing it under "pause" and the regained focus (and the pause's
+// button) letting it run again, then the won level's result in the profile
+// under the game-over card (a stand-in).
 #include <gtest/gtest.h>
 
 #include "core/FileNames.h"
@@ -121,6 +122,13 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();
                   Level()->Pause(false, false);
+              })
+        .Do("the tutorial's close button", [] { TGameRun::ClickAt(512, 386); })
+        .Step("asked whether to close the tutorial", [] { return TGameRun::IsTop("close_tutorial"); },
+              [] { ASSERT_TRUE(TGameRun::Click("yes")); })
+        .Step("the tutorial closed", [] { return TGameRun::IsTop("game_logic"); },
+              [&] {
+                  EXPECT_FALSE(GetLevelHelper().IsTutorialRunning());
                   mark = Clock();
               })
         .Step("the level runs", [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; },

@@ -1,5 +1,7 @@
 #include "game/level/support/LevelFakes.h"
 
+#include "game/level/GameLogic.h"
+
 std::unique_ptr<TLevelStall> FakeFactory::MakeStall(ILevelContext& level, int32_t kind, const SStallDesc& desc)
 {
     (void)level;
@@ -69,4 +71,10 @@ void FakeHud::ShowStallInfo(int32_t stallId, int32_t, int32_t)
 {
     calls.push_back("info " + std::to_string(stallId));
     shownStall = stallId;
+}
+
+void FakeHelper::BeginLevel(TGameLogic& level, int32_t levelNumber)
+{
+    begun.push_back(levelNumber);
+    begunRestoring.push_back(level.IsRestoring());
 }

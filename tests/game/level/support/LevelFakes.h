@@ -177,7 +177,8 @@ public:
     bool OnHelperButton(int32_t, int32_t) override { return panelHit; }
     void ShiftPanel(int32_t k, bool flag) override { shifts.emplace_back(k, flag); }
     void ShowMessage(int32_t id) override { messages.push_back(id); }
-    void BeginLevel(TGameLogic&, int32_t levelNumber) override { begun.push_back(levelNumber); }
+    // Records the level number and whether the level was being restored.
+    void BeginLevel(TGameLogic& level, int32_t levelNumber) override;
 
     bool active = false;
     bool tutorial = false;
@@ -195,4 +196,5 @@ public:
     std::vector<std::pair<int32_t, bool>> shifts;
     std::vector<int32_t> messages;
     std::vector<int32_t> begun;
+    std::vector<bool> begunRestoring;
 };

@@ -1,0 +1,202 @@
+// Level 1's tutorial in a whole-game run, headless and in-process, with the
+// shipped helper script: the intro over the first part, each step's text
+// holding the level until its click (anywhere, a slot, the clock, the shop's
+// buttons, a stall), the second part started by the stall at work, then the
+// level running on and its time hints appearing. The frame with the helper's
+// panel is saved where ORVELLE_KEEP_FRAME names, for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/FileNames.h"
+#include "game/app/Player.h"
+#include "game/hud/Helper.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GameLogicScreen.h"
+#include "game/run/support/GameRun.h"
+#include "graphics/DisplayHandler.h"
+#include "graphics/TextGraphic.h"
+#include "graphics/support/ImageFixtures.h"
+#include "platform/Keys.h"
+#include "platform/gfx/Device.h"
+#include "ui/WindowManager.h"
+
+using gametest::TGameRun;
+
+// The display driver's own allocations are not this program's.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+const char kIntro[] =
+    "MakeDialog{ name = 'intro', Button{ name = 'close', x = 350, y = 280, w = 100, h = 40,"
+    " command = function() PopModal('intro') end } }";
+
+TGameLogic* Level()
+{
+    return TGameLogic::GetIfMade();
+}
+
+Helper* Pip()
+{
+    return Helper::GetIfMade();
+}
+
+bool TextShown()
+{
+    return Pip() != nullptr && Pip()->IsStepTextShown();
+}
+
+std::string PanelText()
+{
+    return Pip() != nullptr ? Pip()->GetText().GetText().CStr() : "";
+}
+
+// A point on the object the hit test takes; (-1, -1) when none is found.
+template <class Hit>
+TPoint PointOn(int32_t cx, int32_t cy, Hit hit)
+{
+    for (int32_t dy = -60; dy <= 60; dy += 2)
+        for (int32_t dx = -60; dx <= 60; dx += 2)
+            if (hit(cx + dx, cy + dy)) return {cx + dx, cy + dy};
+    return {-1, -1};
+}
+
+// The panel's cream shows at (x, y) in the last frame.
+bool PanelDrawn(int x, int y)
+{
+    const uint32_t p = TGameRun::FramePixel(x, y);
+    auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 8; };
+    return near((p >> 16) & 0xFF, 0xFF) && near((p >> 8) & 0xFF, 0xF4) && near(p & 0xFF, 0xDE);
+}
+
+// The last frame as a picture where ORVELLE_KEEP_FRAME names.
+void KeepFrame(const char* name)
+{
+    const char* keep = std::getenv("ORVELLE_KEEP_FRAME");
+    TDisplayHandler* display = GetDisplayHandler();
+    IGfxDevice* device = display != nullptr ? display->GetDevice() : nullptr;
+    if (keep == nullptr || device == nullptr) return;
+    std::vector<uint32_t> frame(800 * 600, 0);
+    if (device->ReadBack({0, 0, 800, 600}, frame.data()) != GFX_OK) return;
+    for (uint32_t& p : frame) p |= 0xFF000000u;
+    std::ofstream(std::string(keep) + name, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
+}
+
+TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
+{
+    TGameRun run;
+    int32_t mark = 0;
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] {
+                 RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1);
+                 TGameRun::TypeText("Ann");
+             })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
+              [] {
+                  TPlayer::GetIfMade()->SetLevelToPlay(1);
+                  TWindowManager* wm = GetWindowManager();
+                  ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
+                                                     "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+              })
+        .Step("the intro over the tutorial's first part", [] { return TGameRun::IsTop("intro"); },
+              [] {
+                  ASSERT_NE(Pip(), nullptr);
+                  EXPECT_TRUE(Pip()->IsActiveInLevel());
+                  EXPECT_TRUE(Pip()->IsTutorialShown()) << "part 0 starts with the level";
+                  EXPECT_EQ(Pip()->GetParts().size(), 2u);
+                  EXPECT_FALSE(Level()->GetMusic().IsEmpty());
+                  // Stall 4 is the trade stall at work the second part waits for.
+                  const TLevelStall* trade = Level()->FindStall(4);
+                  ASSERT_NE(trade, nullptr);
+                  EXPECT_EQ(trade->kind, kStallTrade);
+                  EXPECT_EQ(trade->descriptionId, 1);
+                  EXPECT_EQ(trade->state, kStateWorking);
+                  ASSERT_TRUE(TGameRun::Click("close"));
+                  Level()->OnIntroClosed();
+                  Level()->Pause(false, false);
+              })
+        .Step("the welcome, with the player's name", [] { return TextShown(); },
+              [] {
+                  EXPECT_NE(PanelText().find("Ann"), std::string::npos) << PanelText();
+                  EXPECT_TRUE(Level()->GetMainClock().IsPaused()) << "the text holds the level";
+                  EXPECT_EQ(Pip()->GetClickType(), 0);
+              })
+        .Step("the tutorial's panel drawn", [] { return PanelDrawn(300, 440); },
+              [] {
+                  KeepFrame("helper_tutorial.png");
+                  TGameRun::ClickAt(500, 250);
+              })
+        .Step("the slot", [] { return TextShown() && Pip()->GetStepIndex() == 1; },
+              [] {
+                  EXPECT_EQ(Pip()->GetMovers().size(), 2u);
+                  EXPECT_EQ(Pip()->GetArrows().size(), 1u);
+                  KeepFrame("helper_slot.png");
+                  // A press elsewhere is dropped.
+                  TGameRun::ClickAt(700, 300);
+                  EXPECT_EQ(Pip()->GetStepIndex(), 1);
+                  SSlot* slot = Level()->GetSlot(0);
+                  const TPoint p = PointOn(slot->x, slot->y, [slot](int32_t x, int32_t y) { return slot->HitTest(x, y); });
+                  ASSERT_GE(p.x, 0);
+                  TGameRun::ClickAt(p.x, p.y);
+              })
+        .Step("the clock", [] { return TextShown() && Pip()->GetStepIndex() == 2; },
+              [] {
+                  EXPECT_EQ(Level()->GetSelectedSlot(), 0) << "the slot's click reached the level";
+                  TGameRun::ClickAt(752, 52);
+              })
+        .Step("the shop's buttons", [] { return TextShown() && Pip()->GetStepIndex() == 3; },
+              [] { TGameRun::ClickAt(300, 560); })
+        .Step("the second part, started by the stall at work",
+              [] { return TextShown() && Pip()->GetPartIndex() == 1 && Pip()->GetStepIndex() == 0; },
+              [] {
+                  KeepFrame("helper_stall.png");
+                  TLevelStall* trade = Level()->FindStall(4);
+                  const TPoint p =
+                      PointOn(trade->x, trade->y - 30, [trade](int32_t x, int32_t y) { return trade->HitTest(x, y); });
+                  ASSERT_GE(p.x, 0);
+                  TGameRun::ClickAt(p.x, p.y);
+              })
+        .Step("the last step", [] { return TextShown() && Pip()->GetPartIndex() == 1 && Pip()->GetStepIndex() == 1; },
+              [] {
+                  EXPECT_EQ(Level()->GetSelectedStallId(), 4) << "the stall's click reached the level";
+                  TGameRun::ClickAt(500, 250);
+              })
+        .Step("the tutorial over, the level running",
+              [&] { return !Pip()->IsTutorialShown() && !Level()->GetMainClock().IsPaused(); },
+              [&] {
+                  EXPECT_FALSE(Pip()->IsPartPending());
+                  mark = Level()->GetMainClock().GetTime();
+              })
+        .Step("running", [&] { return Level()->GetMainClock().GetTime() > mark + 200; },
+              [] {
+                  // Skip ahead to the first time hint's time (45 s).
+                  Level()->GetMainClock().SetTime(46000);
+              })
+        .Step("the first time hint", [] { return Pip()->IsHintShown(); },
+              [] {
+                  EXPECT_EQ(Pip()->GetTimeQueue().size(), 2u);
+                  EXPECT_NE(PanelText().find("busy fair"), std::string::npos) << PanelText();
+              })
+        .Step("the panel drawn", [] { return PanelDrawn(220, 440); }, [] { KeepFrame("helper_hint.png"); })
+        .Do("to the second", [] { Level()->GetMainClock().SetTime(91000); })
+        .Step("the second time hint", [] { return Pip()->GetTimeQueue().size() == 1u; },
+              [] {
+                  EXPECT_NE(PanelText().find("monsters"), std::string::npos) << PanelText();
+                  TGameRun::TerminateFromOutside();
+              });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+}  // namespace
