@@ -197,6 +197,8 @@ game_logic_audio = {
 game_logic_common = {
     -- The won level caption's backdrop.
     "images/game_logic/you_win_fon",
+    -- The walk grid's overlay for the debug drawing.
+    "images/common/pass_net_1",
     -- Slots: their hit picture, the selection and the progress bar.
     "images/game_logic/select",
     "images/game_logic/slot",

@@ -63,7 +63,7 @@ TEST_F(LevelStartTest, ASecondStartLeavesNothingOfTheFirst)
     const int32_t stalls = level_->GetStallCount();
     const int32_t slots = level_->GetSlotCount();
     ASSERT_GT(stalls, 0);
-    const TMySprite* net = level_->GetPassNet();
+    TMySprite* net = level_->GetPassNet();
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(net->GetPosition().x, 400.0f);
     EXPECT_EQ(net->GetPosition().y, 300.0f);
