@@ -121,6 +121,11 @@ void Economic::PayIncome()
     if (notify_) notify_();
 }
 
+void Economic::RestartPayout()
+{
+    lastPayout_ = static_cast<uint32_t>(level_.GetMainClock().GetTime());
+}
+
 void Economic::AddCoverageSource(int32_t stallId)
 {
     coverageSources_.push_back(stallId);

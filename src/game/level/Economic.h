@@ -82,6 +82,9 @@ public:
     // sequence running, moves the next payout a full interval away. An
     // interval of 0 or less pays nothing (logged once).
     void PayIncome();
+    // The next payout a full interval from now: a level restored at a later
+    // clock time is not paid at once for time it did not play.
+    void RestartPayout();
     void SetPayoutNotification(std::function<void()> notify) { notify_ = std::move(notify); }
 
     int32_t GetCoverage() const { return coverage_; }

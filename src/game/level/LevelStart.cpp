@@ -48,6 +48,8 @@ void TGameLogic::StartLevel(int32_t levelNumber)
     {
         RestoreLevelState();
         GetHud().UpdateClock();
+        // The clock came back with the level; the payout counts from here.
+        economic_->RestartPayout();
     }
 
     // 10.

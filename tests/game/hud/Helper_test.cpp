@@ -655,4 +655,24 @@ TEST_F(HelperTest, ReleasingTheLevelDropsItsTutorialAndTheHelperEndsWithoutIt)
     DestroySingletons();
 }
 
+// --- The link ---
+
+TEST(HelperLink, TidyingUpAndAskingMakeNoHelper)
+{
+    // The level's clear at the end of a run may come after the helper ended.
+    THelperLink link;
+    link.ReleaseImages();
+    link.Update();
+    link.DrawInHud();
+    link.ShowOnMap(-1);
+    link.UpdateMapSlide();
+    EXPECT_EQ(Helper::GetIfMade(), nullptr);
+    EXPECT_FALSE(link.IsActiveInLevel());
+    EXPECT_FALSE(link.IsTutorialRunning());
+    EXPECT_TRUE(link.AllowsClick(1, 1));
+    EXPECT_TRUE(link.OnMouseMove(1, 1));
+    EXPECT_EQ(link.GetClickType(), -1);
+    EXPECT_EQ(Helper::GetIfMade(), nullptr);
+}
+
 }  // namespace
