@@ -338,7 +338,7 @@ TEST_F(HudTabsTest, ABonusStallAlreadyOnTheLevelShowsTheDraftDoneOverlay)
     // A press on it does nothing but show its hint.
     Click(0);
     EXPECT_FALSE(level_->IsDragging());
-    EXPECT_EQ(helper_.hints, (std::vector<int32_t>{29}));
+    EXPECT_EQ(helper_.messages, (std::vector<int32_t>{29})) << "the helper's message of that id";
 }
 
 TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
