@@ -213,6 +213,8 @@ void Helper::ReleaseImages()
     eyes_->playing = false;
     DropTutorialState();
     level_ = nullptr;
+    // The clock goes with the level.
+    SetClock(nullptr);
 }
 
 // --- The career map ---

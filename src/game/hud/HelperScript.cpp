@@ -402,6 +402,9 @@ void Helper::BeginLevel(TGameLogic& level, int32_t levelNumber)
 {
     DropTutorialState();
     level_ = &level;
+    // The level's main clock times the hints and waits (the game hands the
+    // same one at start-up; a level made on its own brings its own).
+    SetClock(&level.GetMainClock());
     levelNumber_ = levelNumber;
     eyes_->Load(faces_.empty() ? TString() : faces_[0], true);
     background_->Load(bgName_, true);

@@ -1,4 +1,6 @@
 // TGameLogic::StartLevel: a fresh level n from whatever the logic held.
+#include <cstdlib>
+
 #include "core/Log.h"
 #include "game/app/MySoundManager.h"
 #include "game/app/Player.h"
@@ -103,7 +105,9 @@ void TGameLogic::StartLevel(int32_t levelNumber)
     const std::vector<int32_t>& locat = common_.locat;
     if (location_ >= 0 && static_cast<size_t>(location_) < locat.size())
     {
-        const int32_t piece = Random() % 2;
+        // The C library's draw, not the level's: the music leaves the
+        // level's own sequence of draws as it was.
+        const int32_t piece = std::rand() % 2;
         music_ = TString::Format("game_logic_audio:audio/music/locat_%d_%d", locat[static_cast<size_t>(location_)],
                                  piece);
     }

@@ -26,13 +26,6 @@ protected:
         level_.reset();
         DestroySingletons();
     }
-    void MakeSeeded(uint32_t seed)
-    {
-        level_.reset();
-        auto factory = std::make_unique<FakeFactory>();
-        factory_ = factory.get();
-        level_ = std::make_unique<TGameLogic>(std::move(factory), seed);
-    }
 
     gameapptest::ProfileFolder profile_;
 };
@@ -87,9 +80,9 @@ TEST_F(LevelStartTest, ASecondStartLeavesNothingOfTheFirst)
 TEST_F(LevelStartTest, EachStartPicksOneOfTheLocationsTwoPieces)
 {
     std::set<std::string> heard;
-    for (uint32_t seed = 1; seed <= 16; ++seed)
+    Make();
+    for (int start = 0; start < 16; ++start)
     {
-        MakeSeeded(seed);
         level_->StartLevel(1);
         heard.insert(level_->GetMusic().CStr());
     }

@@ -86,6 +86,9 @@ protected:
         SetWindowAppLink(&link_);
         TGameSetup setup;
         WireGame(setup);
+        // The player plays without the helper: no tutorial, no panel over
+        // the map taking its clicks.
+        SetLevelHelper(nullptr);
     }
     ~ReferencePlayerTest() override
     {

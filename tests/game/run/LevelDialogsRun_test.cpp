@@ -105,7 +105,11 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
                 Shot("intro.png");
                 TGameRun::PressKey(platform::kVkReturn);
             })
-        .Step("the card closes and the level runs", runsOn,
+        .Step("the card closes and the level runs", runsOn, [] { TGameRun::ClickAt(512, 386); })
+        .Step("the tutorial's close button asks", [] { return TGameRun::IsTop("close_tutorial"); },
+              [] { ASSERT_TRUE(TGameRun::Click("yes")); })
+        .Step("the tutorial closed",
+              [] { return TGameRun::IsTop("game_logic") && !GetLevelHelper().IsTutorialRunning(); },
               [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("Escape opens the menu", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
         .Idle(30)
