@@ -156,8 +156,7 @@ std::vector<int32_t> Xs(const HUD& hud)
 
 TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
 {
-    // Three attraction entries: the rows of the spec's example, ids the
-    // entries' indices.
+    // Three attraction entries, their ids the entries' indices.
     HUD& hud = StartWith({});
     for (int i = 0; i < 3; ++i) AddDesc(kStallAttraction);
     hud.SelectTab(2, false);
