@@ -26,7 +26,9 @@ void HUD::OnBuildListButton(int32_t kind, int32_t entry)
         RefreshTabButtons();
         return;
     }
-    if (!hudneeds::Met(hudneeds::BuildNeeds(desc, kind), have)) return;
+    if (!hudneeds::Met(hudneeds::BuildNeeds(desc, kind), have) ||
+        hudneeds::MoneyHint(-1, hudneeds::BuildMoney(desc, kind), have) >= 0)
+        return;
     // The new stall follows the mouse until it is dropped on a plot.
     draggedEntry_ = entry;
     const TPoint mouse = owner_.GetLastMouse();
@@ -42,6 +44,13 @@ void HUD::OnServiceButton(int32_t disabled, int32_t service)
         return;
     }
     if (disabled != 0) return;
+    // A repair, an upgrade or a crash is paid as it starts: only with what
+    // the level has then.
+    const int32_t paidState = service == 0   ? kStateRepairing
+                              : service == 1 ? kStateUpgrading
+                              : service == 2 ? kStateCrashing
+                                             : -1;
+    if (paidState >= 0 && owner_.ShortOf(owner_.EntryCharge(*stall, paidState)) >= 0) return;
     switch (service)
     {
         case 0:

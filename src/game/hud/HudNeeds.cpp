@@ -74,6 +74,22 @@ bool Met(const std::vector<SNeed>& needs, const SHave& have)
                        [&](const SNeed& need) { return have.Of(need.what) >= need.amount; });
 }
 
+int32_t MoneyHint(int32_t hint, int32_t money, const SHave& have)
+{
+    if (hint >= 0) return hint;
+    return have.Of(kMoney) < money ? kMoney : -1;
+}
+
+int32_t BuildMoney(const SStallDesc& desc, int32_t kind)
+{
+    return TGameLogic::EntryCharge(desc, kind, 0, kStateBuilding, 0, 0).money;
+}
+
+int32_t WorkMoney(TGameLogic& level, const TLevelStall& stall, int32_t state)
+{
+    return level.EntryCharge(stall, state).money;
+}
+
 std::vector<SNeed> BuildNeeds(const SStallDesc& desc, int32_t kind)
 {
     std::vector<SNeed> needs;

@@ -57,9 +57,18 @@ int32_t Check(HudButton& button, const std::vector<SNeed>& needs, const SHave& h
 // Rewrites the amounts that differ; a row of another length is built anew.
 void Reprice(HudButton& button, const std::vector<SNeed>& needs);
 bool Met(const std::vector<SNeed>& needs, const SHave& have);
+// The money a purchase takes besides the costs its row shows: the hint
+// given when it is a need's, else kMoney when the money falls short of the
+// amount, else -1.
+int32_t MoneyHint(int32_t hint, int32_t money, const SHave& have);
 
 // Building entry 0 of a list of that kind (0 attraction, 1 trade, 2 bonus).
 std::vector<SNeed> BuildNeeds(const SStallDesc& desc, int32_t kind);
+// The money the level takes for building it.
+int32_t BuildMoney(const SStallDesc& desc, int32_t kind);
+// The money the level takes when the stall enters the state (its repair or
+// upgrade).
+int32_t WorkMoney(TGameLogic& level, const TLevelStall& stall, int32_t state);
 std::vector<SNeed> RepairNeeds(const SStallDesc& desc, int32_t level);
 // Raising a stall of that kind from level to level + 1, the discount in
 // percent.

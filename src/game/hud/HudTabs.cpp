@@ -163,10 +163,13 @@ void HUD::RefreshBuildListTab()
             continue;
         }
         std::vector<hudneeds::SNeed> needs;
+        // Building takes money too; its row shows the rest.
+        int32_t money = 0;
         if (!desc.draft)
         {
             ShowOverlay(b, "", "", 1);
             needs = hudneeds::BuildNeeds(desc, kind);
+            money = hudneeds::BuildMoney(desc, kind);
         }
         else if (!desc.draftAccess)
         {
@@ -185,7 +188,7 @@ void HUD::RefreshBuildListTab()
             }
             needs = {{hudneeds::kMoney, desc.draftCost}};
         }
-        const int32_t hint = hudneeds::Check(b, needs, have, false);
+        const int32_t hint = hudneeds::MoneyHint(hudneeds::Check(b, needs, have, false), money, have);
         b.SetEnabled(hint < 0, hint);
     }
 }
@@ -273,16 +276,20 @@ void HUD::RefreshServiceTab()
     auto decideFree = [&](size_t i, int32_t hint) {
         if (free[i]) decide[i] = hint < 0 ? SDecision{SDecision::kEnable, -1} : SDecision{SDecision::kDisable, hint};
     };
-    auto check = [&](size_t i, const std::vector<hudneeds::SNeed>& needs) {
-        decideFree(i, hudneeds::Check(*buttons_[i], needs, hudneeds::Have(owner_), false));
+    // Repairs and upgrades take money too; their rows show the rest.
+    auto check = [&](size_t i, const std::vector<hudneeds::SNeed>& needs, int32_t money) {
+        const hudneeds::SHave have = hudneeds::Have(owner_);
+        decideFree(i, hudneeds::MoneyHint(hudneeds::Check(*buttons_[i], needs, have, false), money, have));
     };
     const SStallDesc* desc = stall->description;
     const int32_t level = stall->level;
     // Repair is decided by its costs only where the state decided nothing.
     if (desc != nullptr && !bonus)
     {
-        const int32_t hint = hudneeds::Check(*buttons_[kRepair], hudneeds::RepairNeeds(*desc, level),
-                                             hudneeds::Have(owner_), false);
+        const hudneeds::SHave have = hudneeds::Have(owner_);
+        const int32_t hint =
+            hudneeds::MoneyHint(hudneeds::Check(*buttons_[kRepair], hudneeds::RepairNeeds(*desc, level), have, false),
+                                hudneeds::WorkMoney(owner_, *stall, kStateRepairing), have);
         if (!ruled) decideFree(kRepair, hint);
     }
     if (n > kUpgrade)
@@ -298,10 +305,10 @@ void HUD::RefreshServiceTab()
             const std::vector<hudneeds::SNeed> needs = hudneeds::UpgradeNeeds(
                 *desc, stall->kind, level, Discount(hudneeds::kUpgradeDiscountType, stall->x, stall->y));
             hudneeds::Reprice(up, needs);
-            check(kUpgrade, needs);
+            check(kUpgrade, needs, hudneeds::WorkMoney(owner_, *stall, kStateUpgrading));
         }
     }
-    if (n > kCrash && desc != nullptr) check(kCrash, hudneeds::CrashNeeds(*desc, level));
+    if (n > kCrash && desc != nullptr) check(kCrash, hudneeds::CrashNeeds(*desc, level), 0);
     if (trade && n > kDelivery)
     {
         HudButton& send = *buttons_[kDelivery];
@@ -314,7 +321,7 @@ void HUD::RefreshServiceTab()
         {
             const std::vector<hudneeds::SNeed> needs = {{hudneeds::kMoney, hudneeds::DeliveryCost(*stall)}};
             hudneeds::Reprice(send, needs);
-            check(kDelivery, needs);
+            check(kDelivery, needs, 0);
         }
         else
         {

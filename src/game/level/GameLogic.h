@@ -210,6 +210,24 @@ public:
 
     // --- Stall actions (StallActions.cpp) ---
     void DoStallAction(int32_t stallId, int32_t finished, int32_t entered, bool pay);
+    // What entering a state takes from the level when it is paid: the
+    // charges of its row, for a stall of the kind and description at the
+    // level, with the upgrade discount in percent and the purchase price.
+    struct SCharge
+    {
+        int32_t money = 0;
+        int32_t mana = 0;
+        int32_t workers = 0;
+        int32_t goods = 0;
+    };
+    static SCharge EntryCharge(const SStallDesc& desc, int32_t kind, int32_t level, int32_t entered,
+                               int32_t discount, int32_t price);
+    // The same for the stall as it stands: its level, discount and price.
+    SCharge EntryCharge(const TLevelStall& stall, int32_t entered);
+    // The Helper message of the first thing the level has too little of
+    // to pay the charge (0 money, 1 mana, 2 workers, 4 goods sold); -1
+    // when it can pay all of it.
+    int32_t ShortOf(const SCharge& charge);
 
     // --- ILevelContext ---
     TClock& GetMainClock() override { return mainClock_; }

@@ -1,5 +1,6 @@
 // TGameLogic: the player's mouse on the level, selection, dragging a new
-// stall onto a slot, buying stalls and slots.
+// stall onto a slot (built only when the level can pay it then), buying
+// stalls and slots.
 #include <algorithm>
 
 #include "game/level/GameLogic.h"
@@ -57,12 +58,20 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
         {
             SSlot& slot = *slots_[i];
             if (!slot.HitTest(x, y)) continue;
-            if (slot.free)
+            if (!slot.free)
+            {
+                ShowHint(2);
+                continue;
+            }
+            // Paid on the drop: what the level had at the drag's start may
+            // have gone since.
+            const int32_t shortOf = dragged_ ? ShortOf(EntryCharge(*dragged_, kStateBuilding)) : -1;
+            if (shortOf < 0)
             {
                 AddGameObject(std::move(dragged_), static_cast<int32_t>(i), true);
                 return true;
             }
-            ShowHint(2);
+            helper.ShowMessage(shortOf);
         }
         if (!tutorial)
         {

@@ -240,7 +240,69 @@ const std::vector<int32_t>& IncomeList(const SStallDesc& desc)
     return none;
 }
 
+// A step that takes money, mana, workers or goods sold.
+bool Charges(TOp op)
+{
+    return op == TOp::kSubMoney || op == TOp::kSubMana || op == TOp::kSubManaDiscounted || op == TOp::kSubWorkers ||
+           op == TOp::kSubPrice || op == TOp::kGoodsSoldSubPrice;
+}
+
+// What a charging step takes from a stall of the description at the level.
+int32_t ChargeOf(const SStep& step, const SStallDesc& desc, int32_t level, int32_t discount, int32_t price)
+{
+    const int32_t at = step.at == TAt::kZero ? 0 : step.at == TAt::kNext ? level + 1 : level;
+    const int32_t cost = LevelValue(ListOf(desc, step.op, step.list), at);
+    switch (step.op)
+    {
+    case TOp::kSubManaDiscounted:
+        // In double, truncated as a whole: 150 at 25% costs 112.
+        return static_cast<int32_t>(cost - static_cast<double>(cost) * discount / 100.0);
+    case TOp::kSubPrice: return price;
+    case TOp::kGoodsSoldSubPrice:
+        return desc.good.empty() ? 0 : LevelValue(desc.good, step.arg == 0 ? 0 : level + 1);
+    default: return cost;
+    }
+}
+
 }  // namespace
+
+TGameLogic::SCharge TGameLogic::EntryCharge(const SStallDesc& desc, int32_t kind, int32_t level, int32_t entered,
+                                            int32_t discount, int32_t price)
+{
+    SCharge charge;
+    const TTable& table = TableOf(kind);
+    const auto row = std::find_if(table.begin(), table.end(), [entered](const SRow& r) { return r.state == entered; });
+    if (row == table.end()) return charge;
+    for (const SStep& step : row->entered)
+    {
+        // Paid on entry whatever was left: the other conditions guard no
+        // charge.
+        if (!Charges(step.op) || (step.when != TWhen::kAlways && step.when != TWhen::kPay)) continue;
+        const int32_t amount = ChargeOf(step, desc, level, discount, price);
+        int32_t& into = step.op == TOp::kSubMoney || step.op == TOp::kSubPrice ? charge.money
+                        : step.op == TOp::kSubWorkers                          ? charge.workers
+                        : step.op == TOp::kGoodsSoldSubPrice                   ? charge.goods
+                                                                               : charge.mana;
+        into = SaturatedSum(into, amount);
+    }
+    return charge;
+}
+
+TGameLogic::SCharge TGameLogic::EntryCharge(const TLevelStall& stall, int32_t entered)
+{
+    if (stall.description == nullptr) return {};
+    return EntryCharge(*stall.description, stall.kind, stall.level, entered, Discount(stall), stall.price);
+}
+
+int32_t TGameLogic::ShortOf(const SCharge& charge)
+{
+    const Economic& eco = *economic_;
+    if (eco.GetMoney() < charge.money) return 0;
+    if (eco.GetMana() < charge.mana) return 1;
+    if (eco.GetFreeWorkers() < charge.workers) return 2;
+    if (goodsSold_ < charge.goods) return 4;
+    return -1;
+}
 
 int32_t TGameLogic::Discount(const TLevelStall& stall)
 {
@@ -316,6 +378,10 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
         if (!run) continue;
         const int32_t at = step.at == TAt::kZero ? 0 : step.at == TAt::kNext ? level + 1 : level;
         const int32_t cost = LevelValue(ListOf(desc, step.op, step.list), at);
+        const int32_t charge =
+            Charges(step.op)
+                ? ChargeOf(step, desc, level, step.op == TOp::kSubManaDiscounted ? Discount(stall) : 0, stall.price)
+                : 0;
         const auto* bonus = desc.kind == kStallBonus ? static_cast<const SBonusStallDesc*>(&desc) : nullptr;
         switch (step.op)
         {
@@ -324,14 +390,11 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
         case TOp::kAddTarget: eco.AddIncomeTarget(LevelValue(IncomeList(desc), level + step.arg)); break;
         case TOp::kSubTarget: eco.SubIncomeTarget(LevelValue(IncomeList(desc), level + step.arg)); break;
         case TOp::kWorkersBack: eco.AddWorkers(cost, false); break;
-        case TOp::kSubMoney: eco.SubMoney(cost); break;
-        case TOp::kSubMana: eco.SubMana(cost); break;
-        case TOp::kSubManaDiscounted:
-            // In double, truncated as a whole: 150 at 25% costs 112.
-            eco.SubMana(static_cast<int32_t>(cost - static_cast<double>(cost) * Discount(stall) / 100.0));
-            break;
-        case TOp::kSubWorkers: eco.SubFreeWorkers(cost); break;
-        case TOp::kSubPrice: eco.SubMoney(stall.price); break;
+        case TOp::kSubMoney:
+        case TOp::kSubPrice: eco.SubMoney(charge); break;
+        case TOp::kSubMana:
+        case TOp::kSubManaDiscounted: eco.SubMana(charge); break;
+        case TOp::kSubWorkers: eco.SubFreeWorkers(charge); break;
         case TOp::kAddOffer: eco.AddMoney(stall.offer); break;
         case TOp::kAddRefundMana: eco.AddMana(stall.refund); break;
         case TOp::kStat: CountTask(stall, step.arg); break;
@@ -365,10 +428,7 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
             }
             break;
         }
-        case TOp::kGoodsSoldSubPrice:
-            if (!desc.good.empty())
-                goodsSold_ = SaturatedSum(goodsSold_, -static_cast<int64_t>(LevelValue(desc.good, step.arg == 0 ? 0 : level + 1)));
-            break;
+        case TOp::kGoodsSoldSubPrice: goodsSold_ = SaturatedSum(goodsSold_, -static_cast<int64_t>(charge)); break;
         case TOp::kGoodsSoldAddRefund:
             if (!desc.good.empty()) goodsSold_ = SaturatedSum(goodsSold_, stall.refund);
             break;

@@ -394,6 +394,61 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
     }
 }
 
+TEST_F(HudTabsTest, BuildingRepairingAndUpgradingTakeMoneyTheirRowsDoNotShow)
+{
+    // The button: build-list entry 0 (service -1) or the selected stall's
+    // service; usable (hint -1) or disabled with the money hint. A press
+    // that reaches a callback before the refresh pays nothing either.
+    struct Case
+    {
+        const char* what;
+        int32_t service;
+        int32_t state;
+        int32_t money;
+        int32_t hint;
+    };
+    const std::vector<Case> cases = {
+        {"build, 1 short", -1, kStateIdle, 99, 0},       {"build, just enough", -1, kStateIdle, 100, -1},
+        {"repair, 1 short", 0, kStateBroken, 29, 0},     {"repair, just enough", 0, kStateBroken, 30, -1},
+        {"upgrade, 1 short", 1, kStateWorking, 199, 0},  {"upgrade, just enough", 1, kStateWorking, 200, -1},
+        {"upgrade, mana short first", 1, kStateWorking, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        HUD& hud = StartWith({c.money, c.hint == 1 ? 29 : 1000, 10});
+        SStallDesc& d = AddDesc(kStallAttraction);
+        d.money.build = {100, 200, 300, 400};
+        d.money.repair = {30, 40, 50, 60};
+        FakeStall* stall = nullptr;
+        if (c.service < 0)
+        {
+            hud.SelectTab(2 + kStallAttraction, false);
+        }
+        else
+        {
+            stall = &AddSelectedStall(40, d, c.state);
+            hud.SelectTab(5, true);
+        }
+        hud.Update();
+        const size_t button = c.service < 0 ? 0 : static_cast<size_t>(c.service);
+        ExpectHint(button, c.hint, c.what);
+        // The row shows only mana and workers, both affordable.
+        if (c.hint == 0)
+            for (int32_t i = 0; i < Button(button).GetCostCount(); ++i)
+                EXPECT_TRUE(Button(button).IsCostAffordable(i)) << c.what << " " << i;
+        if (stall == nullptr)
+        {
+            hud.OnBuildListButton(kStallAttraction, 0);
+            EXPECT_EQ(level_->IsDragging(), c.hint < 0) << c.what;
+        }
+        else
+        {
+            hud.OnServiceButton(0, c.service);
+            EXPECT_EQ(stall->reports.size(), c.hint < 0 ? 1u : 0u) << c.what;
+        }
+    }
+}
+
 TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
 {
     HUD& hud = StartWith({100000, 1000, 10});

@@ -265,6 +265,55 @@ TEST_F(InputTest, ASlotThatIsNotFreeGivesTheHintAndTheTutorialKeepsTheDrag)
     EXPECT_FALSE(level_->IsDragging());
 }
 
+TEST_F(InputTest, ADropIsBuiltOnlyWhenTheLevelCanPayItThen)
+{
+    // The stall costs 100 money, 20 mana and 2 workers. What the level has
+    // at the drop, after the drag started with plenty; a drop it cannot pay
+    // builds and charges nothing, shows the message of what is short and
+    // lets the drag go.
+    struct Case
+    {
+        const char* what;
+        int32_t money, mana, workers;
+        int32_t message;  // -1: built
+    };
+    const Case cases[] = {
+        {"just enough", 100, 20, 2, -1},         {"money spent meanwhile", 99, 500, 10, 0},
+        {"mana spent meanwhile", 1000, 19, 10, 1}, {"workers gone meanwhile", 1000, 500, 1, 2},
+        {"nothing left", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        level_->ClearLevel();
+        level_->BeginLevel(1, 0);
+        auto trade = std::make_unique<STradeStallDesc>();
+        trade->id = 5;
+        trade->money.build = {100, 200};
+        trade->mana.build = {20, 200};
+        trade->workers.build = {2, 3};
+        level_->AddDescription(std::move(trade));
+        level_->AddSlot(400, 200, 0, 0)->free = true;
+        helper_.messages.clear();
+        Eco().SetMoney(1000);
+        Eco().SetMana(500);
+        Eco().SetWorkers(10, true);
+        level_->StartStallDrag(true, kStallTrade, 5, 0, 0);
+        Frame(4);
+        Eco().SetMoney(c.money);
+        Eco().SetMana(c.mana);
+        Eco().SetWorkers(c.workers, true);
+        EXPECT_TRUE(Click(OnSlot(0))) << c.what;
+        EXPECT_FALSE(level_->IsDragging()) << c.what;
+        const bool built = c.message < 0;
+        EXPECT_EQ(level_->GetStallCount(), built ? 1 : 0) << c.what;
+        EXPECT_EQ(level_->GetSlot(0)->free, !built) << c.what;
+        EXPECT_EQ(Eco().GetMoney(), built ? 0 : c.money) << c.what;
+        EXPECT_EQ(Eco().GetMana(), built ? 0 : c.mana) << c.what;
+        EXPECT_EQ(Eco().GetFreeWorkers(), built ? 0 : c.workers) << c.what;
+        EXPECT_EQ(helper_.messages, built ? std::vector<int32_t>{} : std::vector<int32_t>{c.message}) << c.what;
+    }
+}
+
 TEST_F(InputTest, AnIdTheKindLacksBuildsNothing)
 {
     EXPECT_FALSE(level_->BuyStall(kStallTrade, -1));

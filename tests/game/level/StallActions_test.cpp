@@ -225,10 +225,39 @@ TEST_F(StallActionsTest, UpgradeManaUnderDiscounts)
         level_->AddGameObject(std::move(s), -1, false);
         // Placed without a slot: put it back where the areas cover it.
         level_->FindStall(7)->SetPosition(100, 100);
+        EXPECT_EQ(level_->EntryCharge(*level_->FindStall(7), kStateUpgrading).mana, c.paid) << "as checked first";
         level_->DoStallAction(7, 1, 3, true);
         EXPECT_EQ(Eco().GetMana(), -c.paid) << c.mana;
     }
     trade_.mana.build = {10, 20, 30};
+}
+
+// What the player's orders are checked against before a stall starts its
+// work is what starting it takes.
+TEST_F(StallActionsTest, TheChargeOfEnteringAStateIsWhatItsRowTakes)
+{
+    for (int32_t kind : {kStallAttraction, kStallTrade, kStallBonus})
+        for (int32_t entered : {kStateBuilding, kStateUpgrading, kStateRepairing, kStateCrashing, kStatePurchase})
+            for (int32_t level : {0, 1})
+            {
+                const std::string what =
+                    "kind " + std::to_string(kind) + " enters " + std::to_string(entered) + " at " + std::to_string(level);
+                // Leaving work takes and gives nothing: the deltas are the entry's.
+                const Row r{"", kind, level, kStateWorking, entered};
+                int32_t counter = 0;
+                const Deltas d = Run(r, &counter);
+                const TGameLogic::SCharge c = level_->EntryCharge(*level_->FindStall(7), entered);
+                EXPECT_EQ(c.money, -d.money) << what;
+                EXPECT_EQ(c.mana, -d.mana) << what;
+                EXPECT_EQ(c.workers, -d.freeWorkers) << what;
+                EXPECT_EQ(c.goods, -d.goodsSold) << what;
+            }
+    // Leaving a state, breaking or a state without a row takes nothing.
+    for (int32_t entered : {int32_t{kStateIdle}, int32_t{kStateWorking}, int32_t{kStateBroken}, -1, 99})
+    {
+        const TGameLogic::SCharge c = TGameLogic::EntryCharge(trade_, kStallTrade, 1, entered, 0, 500);
+        EXPECT_EQ(c.money + c.mana + c.workers + c.goods, 0) << entered;
+    }
 }
 
 TEST_F(StallActionsTest, SumStallsByTypeCountsWorkingStallsOverThePoint)

@@ -6,7 +6,8 @@
 // it clicks monsters, repairs, orders goods, buys land, workers and drafts,
 // builds and upgrades what the shown task asks for. A story level must be
 // won within its clock limit; a sandbox or defender level runs its whole
-// time without an error line.
+// time without an error line. The money never goes below 0, checked after
+// every frame and every press and release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,7 @@ protected:
     void StartLevel(int n)
     {
         ASSERT_TRUE(display_.Ready());
+        levelNumber_ = n;
         std::filesystem::current_path(ORVELLE_SOURCE_DIR);
         ClearAssetIndex();
         ScanAssetFolder("assets", "");
@@ -137,16 +139,29 @@ protected:
         {
             fake_clock::gNow += kFrameMs;
             level_->Update();
+            ++frame_;
+            CheckMoney("update");
         }
+    }
+    // Nothing the player buys takes the money below 0: the first time it
+    // is seen, with the level, the frame and what was done.
+    void CheckMoney(const char* after)
+    {
+        const int32_t money = Eco().GetMoney();
+        if (money >= 0 || !belowZero_.empty()) return;
+        belowZero_ = "level " + std::to_string(levelNumber_) + ", frame " + std::to_string(frame_) + ": money " +
+                     std::to_string(money) + " after the " + after;
     }
     // Press, a frame, release: on the level, then the HUD's release.
     void Click(TPoint p)
     {
         level_->OnMouseMove(p.x, p.y);
         level_->OnMouseDown(p.x, p.y);
+        CheckMoney("press");
         Frames(1);
         level_->OnHudMouseUp(p.x, p.y);
         level_->OnMouseUp(p.x, p.y, 0);
+        CheckMoney("release");
         Frames(1);
         ++clicks_;
     }
@@ -509,6 +524,10 @@ protected:
     bool reported_ = false;
     bool won_ = false;
     int clicks_ = 0;
+    int levelNumber_ = 0;
+    int frame_ = 0;
+    // Where the money was first seen below 0; empty while it never was.
+    std::string belowZero_;
 };
 
 TEST_P(ReferencePlayerTest, PlaysTheLevel)
@@ -533,6 +552,7 @@ TEST_P(ReferencePlayerTest, PlaysTheLevel)
         EXPECT_GE(frames * static_cast<int>(kFrameMs), limitMs - static_cast<int>(kThinkFrames * kFrameMs))
             << "level " << n << " ended early, won " << won_ << ": " << UnmetTask();
     }
+    EXPECT_EQ(belowZero_, "") << "the money went below 0";
     const std::string log = tree_.Log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << "level " << n << ":\n" << log.substr(0, 4000);
     EXPECT_GT(clicks_, 0);
