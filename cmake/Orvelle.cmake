@@ -338,7 +338,7 @@ endfunction()
 # Headless defaults for every test: SDL draws offscreen through Mesa's
 # OpenGL and plays sound nowhere.
 set(ORVELLE_TEST_ENV
-  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # orvelle_benchmarks(LIBS ...)
 #   Every *_bench.cpp in the current folder becomes bench_<stem>.

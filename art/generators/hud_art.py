@@ -334,9 +334,9 @@ def windows():
     write("window_info/arrow_3", 16, 12, tri(16, 12), "The task hint's pointer")
     for k in range(1, 5):
         h = 40 + 26 * k
-        write(f"task_window_{k}", 200, h,
-              f'''  <rect x="1.5" y="1.5" width="197" height="{h - 3}" rx="14" fill="{CREAM}" stroke="{INK}" stroke-width="2"/>
-  <rect x="1.5" y="1.5" width="197" height="28" rx="14" fill="{GOLD}" stroke="{INK}" stroke-width="2"/>
+        write(f"task_window_{k}", 240, h,
+              f'''  <rect x="1.5" y="1.5" width="237" height="{h - 3}" rx="14" fill="{CREAM}" stroke="{INK}" stroke-width="2"/>
+  <rect x="1.5" y="1.5" width="237" height="28" rx="14" fill="{GOLD}" stroke="{INK}" stroke-width="2"/>
 ''', f"The task window for {k} conditions")
 
 

@@ -24,6 +24,10 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_RENDER_DRIVER", "opengl", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The software rasteriser draws on this thread: the tests run many
+    // programs side by side, and its worker threads only add handovers
+    // (each read-back of a hit test waits for them).
+    setenv("LP_NUM_THREADS", "0", 0);
     // A new profile asks for full screen; tests stay in their window.
     setenv("ORVELLE_WINDOWED", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -27,6 +27,7 @@
 
 using gametest::Clock;
 using gametest::Level;
+using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
@@ -54,14 +55,6 @@ bool ClockStands()
 TGameOverScreen* Result()
 {
     return static_cast<TGameOverScreen*>(TGameRun::FindWindowOfClass(TGameOverScreen::ClassId()));
-}
-
-// A picture of the frame for a person to look at, when asked for.
-void Shot(const char* name)
-{
-    const char* folder = std::getenv("ORVELLE_RUN_SHOTS");
-    if (folder == nullptr || *folder == '\0') return;
-    EXPECT_TRUE(TGameRun::SaveFrame(std::filesystem::path(folder) / name)) << name;
 }
 
 bool AllCellsShown()

@@ -19,9 +19,13 @@
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
 
+using gametest::ClickFreeSlot;
 using gametest::Clock;
+using gametest::FreeSlot;
+using gametest::Hud;
 using gametest::Level;
 using gametest::StoredInt;
+using gametest::TabPoint;
 using gametest::TGameRun;
 
 // The display driver's own allocations are not this program's.
@@ -54,38 +58,6 @@ void RegisterStandIns()
 TGameLogicScreen* Screen()
 {
     return static_cast<TGameLogicScreen*>(TGameRun::FindWindowOfClass(TGameLogicScreen::ClassId()));
-}
-
-HUD* Hud()
-{
-    return static_cast<HUD*>(&Level()->GetHud());
-}
-
-// A point of tab i's picture in the HUD's strip that no earlier tab takes.
-TPoint TabPoint(uint32_t tab)
-{
-    for (int32_t y = 486; y < 524; y += 2)
-        for (int32_t x = 0; x < 800; x += 2)
-        {
-            uint32_t first = HUD::kTabCount;
-            for (uint32_t i = 0; i < HUD::kTabCount && first == HUD::kTabCount; ++i)
-                if (Hud()->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) first = i;
-            if (first == tab) return {x, y};
-        }
-    ADD_FAILURE() << "no point of tab " << tab;
-    return {-1, -1};
-}
-
-// The first slot free for building with nothing on it; -1 when none.
-int32_t FreeSlot()
-{
-    TGameLogic* level = Level();
-    for (int32_t i = 0; level != nullptr && i < level->GetSlotCount(); ++i)
-    {
-        const SSlot* slot = level->GetSlot(i);
-        if (slot->free && !slot->covered) return i;
-    }
-    return -1;
 }
 
 TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
@@ -148,18 +120,7 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
               })
         .Step("the stall dragged",
               [] { return Level()->IsDragging() && !Level()->IsDragDelayed(); },
-            [] {
-                // A point of the slot's picture.
-                SSlot* slot = Level()->GetSlot(FreeSlot());
-                for (int32_t dy = -40; dy <= 40; dy += 2)
-                    for (int32_t dx = -60; dx <= 60; dx += 2)
-                        if (slot->HitTest(slot->x + dx, slot->y + dy))
-                        {
-                            TGameRun::ClickAt(slot->x + dx, slot->y + dy);
-                            return;
-                        }
-                ADD_FAILURE() << "no point of slot " << FreeSlot() << " at " << slot->x << "," << slot->y;
-            })
+              ClickFreeSlot)
         .Step("a stall placed, money spent", [&] { return Level()->GetStallCount() == stalls + 1; },
               [&] { EXPECT_LT(Level()->GetEconomic().GetMoney(), money); })
         .Do("the window's close button", [] { TGameRun::CloseWindow(); })

@@ -1,11 +1,20 @@
-// What the whole-game runs read of a level while it is played: the level
-// logic, its main clock and the profile file's stored values.
+// What the whole-game runs read of a level while it is played (the level
+// logic, its main clock, the profile file's stored values) and the points a
+// player clicks on it (the HUD's tabs, a free slot), plus pictures of the
+// frame for a person to look at.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "core/Prefs.h"
+#include "game/app/MySprite.h"
+#include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
+#include "game/run/support/GameRun.h"
 
 namespace gametest
 {
@@ -13,6 +22,11 @@ namespace gametest
 inline TGameLogic* Level()
 {
     return TGameLogic::GetIfMade();
+}
+
+inline HUD* Hud()
+{
+    return static_cast<HUD*>(&Level()->GetHud());
 }
 
 // The level's main clock; -1 without a level logic.
@@ -27,6 +41,60 @@ inline int StoredInt(const char* key)
 {
     TPrefs prefs(false);
     return prefs.GetInt(key, -100, 0);
+}
+
+// A point of tab i's picture in the HUD's strip that no earlier tab takes.
+inline TPoint TabPoint(uint32_t tab)
+{
+    for (int32_t y = 486; y < 524; y += 2)
+        for (int32_t x = 0; x < 800; x += 2)
+        {
+            uint32_t first = HUD::kTabCount;
+            for (uint32_t i = 0; i < HUD::kTabCount && first == HUD::kTabCount; ++i)
+                if (Hud()->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) first = i;
+            if (first == tab) return {x, y};
+        }
+    ADD_FAILURE() << "no point of tab " << tab;
+    return {-1, -1};
+}
+
+// The first slot free for building with nothing on it; -1 when none.
+inline int32_t FreeSlot()
+{
+    TGameLogic* level = Level();
+    for (int32_t i = 0; level != nullptr && i < level->GetSlotCount(); ++i)
+    {
+        const SSlot* slot = level->GetSlot(i);
+        if (slot->free && !slot->covered) return i;
+    }
+    return -1;
+}
+
+// Clicks a point of the first free slot's picture (where a dragged stall
+// is dropped).
+inline void ClickFreeSlot()
+{
+    const int32_t free = FreeSlot();
+    ASSERT_GE(free, 0) << "no free slot";
+    SSlot* slot = Level()->GetSlot(free);
+    for (int32_t dy = -40; dy <= 40; dy += 2)
+        for (int32_t dx = -60; dx <= 60; dx += 2)
+            if (slot->HitTest(slot->x + dx, slot->y + dy))
+            {
+                TGameRun::ClickAt(slot->x + dx, slot->y + dy);
+                return;
+            }
+    ADD_FAILURE() << "no point of slot " << free << " at " << slot->x << "," << slot->y;
+}
+
+// The frame as a picture in the folder ORVELLE_RUN_SHOTS names, when it
+// names one (run under an X server with ORVELLE_RUN_VIDEODRIVER=x11 to see
+// it as a player does).
+inline void Shot(const char* name)
+{
+    const char* folder = std::getenv("ORVELLE_RUN_SHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    EXPECT_TRUE(TGameRun::SaveFrame(std::filesystem::path(folder) / name)) << name;
 }
 
 }  // namespace gametest

@@ -1,0 +1,241 @@
+// The campaign in whole-game runs, headless and in-process, on the shipped
+// content and the game's own screens. A new player presses Play, skips the
+// first comics and lands on the map with level 1 as its one checkpoint;
+// Enter starts it under its intro card, a stall is built from the HUD's
+// build tab, the level is won and its result card's map button shows the
+// map again with level 2 open and selected, which Enter starts. A profile
+// that has finished ten story levels meets the second comics on its way to
+// the map, where the sandbox and defender modes are open: each shows its
+// first level, and the sandbox's starts.
+//
+// With ORVELLE_RUN_SHOTS naming a folder, the runs leave pictures of the
+// maps and levels there.
+#include <gtest/gtest.h>
+
+#include "game/app/Player.h"
+#include "game/app/screens/ComicsScreen.h"
+#include "game/app/screens/GameOverScreen.h"
+#include "game/app/screens/MainMenuScreen.h"
+#include "game/app/screens/MapScreen.h"
+#include "game/level/GameLogic.h"
+#include "game/run/support/GameRun.h"
+#include "game/run/support/LevelReads.h"
+#include "platform/Keys.h"
+#include "ui/Window.h"
+
+using gametest::ClickFreeSlot;
+using gametest::Clock;
+using gametest::FreeSlot;
+using gametest::Hud;
+using gametest::Level;
+using gametest::Shot;
+using gametest::StoredInt;
+using gametest::TabPoint;
+using gametest::TGameRun;
+
+// The display driver's own allocations are not this program's.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+// Loading a level's groups takes a while under the sanitizers.
+constexpr uint32_t kLoadMs = 90000;
+// Idle passes before a picture of the frame, so that it shows the last step.
+constexpr int kSettle = 20;
+
+TMapScreen* Map()
+{
+    return static_cast<TMapScreen*>(TGameRun::FindWindowOfClass(TMapScreen::ClassId()));
+}
+
+TComicsScreen* Comics()
+{
+    return static_cast<TComicsScreen*>(TGameRun::FindWindowOfClass(TComicsScreen::ClassId()));
+}
+
+TMainMenuScreen* Menu()
+{
+    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
+}
+
+bool MapShown()
+{
+    TMapScreen* map = Map();
+    return map != nullptr && !map->IsFirstFrame() && !map->IsComicPending() && TGameRun::IsTop("map") &&
+           !map->GetCheckpoints().empty();
+}
+
+// The map shown in a mode with that many checkpoints.
+auto MapOf(int32_t mode, size_t checkpoints)
+{
+    return [mode, checkpoints] {
+        return MapShown() && Map()->GetMapData().mode == mode && Map()->GetCheckpoints().size() == checkpoints;
+    };
+}
+
+bool MenuOpen()
+{
+    TMainMenuScreen* menu = Menu();
+    TWindow* play = TGameRun::FindBelowTop("play_button");
+    return menu != nullptr && !menu->IsFirstFrame() && !menu->IsFlashOn() && play != nullptr && play->IsVisible();
+}
+
+// A comics playing its first scene.
+bool ComicsIn(int32_t number)
+{
+    return Comics() != nullptr && TPlayer::GetIfMade()->GetComicsNumber() == number &&
+           Comics()->GetSceneClock().GetTime() > 100;
+}
+
+// Level n under its intro card, started by the level screen.
+auto IntroOf(int32_t n)
+{
+    return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
+}
+
+bool ClosedMenu()
+{
+    return Menu() != nullptr && !Menu()->IsFirstFrame();
+}
+
+TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOtherModes)
+{
+    TGameRun run;
+    int32_t mark = 0;
+    int32_t stalls = 0;
+    auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("comics 1 before the map", [] { return ComicsIn(1); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); })
+        .Step("the map with level 1", MapOf(TMapScreen::kCareer, 1),
+              [] {
+                  EXPECT_EQ(StoredInt("look_comics"), 1);
+                  EXPECT_EQ(Map()->GetSelected(), 0);
+              })
+        .Idle(kSettle)
+        .Do("start it", [] {
+            Shot("map_level_1.png");
+            TGameRun::PressKey(platform::kVkReturn);
+        })
+        .Step("level 1 under its card", IntroOf(1), [] { TGameRun::PressKey(platform::kVkReturn); }, kLoadMs)
+        .Step("the card closed", runsOn, [] { TGameRun::ClickAt(512, 386); })
+        .Step("the tutorial's close button asks", [] { return TGameRun::IsTop("close_tutorial"); },
+              [] { ASSERT_TRUE(TGameRun::Click("yes")); })
+        .Step("the tutorial closed", [] { return TGameRun::IsTop("game_logic"); }, [&] { mark = Clock(); })
+        .Step("the level runs", runsOn,
+              [&] {
+                  Shot("level_1.png");
+                  stalls = Level()->GetStallCount();
+                  ASSERT_GE(FreeSlot(), 0);
+                  const TPoint tab = TabPoint(2);
+                  TGameRun::ClickAt(tab.x, tab.y);
+              })
+        .Step("a build tab", [] { return Hud()->GetCurrentTab() == 2 && !Hud()->GetButtons().empty(); },
+              [] {
+                  const TPoint at = Hud()->GetButtons()[0]->GetPosition();
+                  TGameRun::ClickAt(at.x, at.y);
+              })
+        .Step("the stall dragged", [] { return Level()->IsDragging() && !Level()->IsDragDelayed(); }, ClickFreeSlot)
+        .Step("the stall built", [&] { return Level()->GetStallCount() == stalls + 1; },
+              [] {
+                  Level()->GetGameInfo().gofTime = 1000;
+                  Level()->FinishLevel(true);
+              })
+        .Step("the won level's card",
+              [] {
+                  auto* result = static_cast<TGameOverScreen*>(
+                      TGameRun::FindWindowOfClass(TGameOverScreen::ClassId()));
+                  return TGameRun::IsTop("game_over") && result != nullptr && result->IsWon() &&
+                         !result->IsFadePending();
+              },
+              [] {
+                  EXPECT_EQ(TPlayer::GetIfMade()->GetCompletedStory(), 1);
+                  ASSERT_TRUE(TGameRun::Click("map_button"));
+              },
+              30000)
+        .Step("the map with level 2 open and selected", MapOf(TMapScreen::kCareer, 2),
+              [] {
+                  EXPECT_EQ(Map()->GetSelected(), 1);
+                  // Level 1 shown finished, level 2 the current one.
+                  EXPECT_TRUE(Map()->GetPlan().checkpoints[0].flash);
+                  EXPECT_EQ(Map()->GetPlan().checkpoints[1].picture, TString("checkpoint_curent_small"));
+                  EXPECT_EQ(Map()->GetPlan().ButtonState("free_game_button"), 0) << "sandbox locked";
+                  EXPECT_EQ(Map()->GetPlan().ButtonState("defender_button"), 0) << "defender locked";
+              },
+              kLoadMs)
+        .Idle(kSettle)
+        .Do("start it", [] {
+            Shot("map_level_2.png");
+            TGameRun::PressKey(platform::kVkReturn);
+        })
+        .Step("level 2 under its card", IntroOf(2), [] { TGameRun::TerminateFromOutside(); }, kLoadMs);
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    // Ten story levels finished: the second comics, then the other modes.
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 TPlayer* player = TPlayer::GetIfMade();
+                 // Level 2 was left under its card: nothing held to resume.
+                 player->ForgetSavedLevel();
+                 for (int32_t i = player->GetCompletedStory(); i < 10; ++i)
+                 {
+                     SCompleteLevel won;
+                     won.level = i;
+                     won.result = 0;
+                     won.money = 1000;
+                     player->SetLevelResult(i, won);
+                 }
+                 ASSERT_EQ(player->GetCompletedStory(), 10);
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("comics 2 before the map", [] { return ComicsIn(2); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); },
+              kLoadMs)
+        .Step("the map with eleven levels", MapOf(TMapScreen::kCareer, 11),
+              [] {
+                  EXPECT_EQ(StoredInt("look_comics"), 2);
+                  EXPECT_EQ(Map()->GetSelected(), 10);
+                  EXPECT_EQ(Map()->GetPlan().ButtonState("free_game_button"), 1);
+                  EXPECT_EQ(Map()->GetPlan().ButtonState("defender_button"), 1);
+                  EXPECT_EQ(Map()->GetEffectLocation(), 0) << "the first location's clearing";
+              },
+              kLoadMs)
+        .Step("the cleared location's effect over", [] { return !Map()->IsEffectRunning(); })
+        .Idle(kSettle)
+        .Do("the defender mode", [] {
+            Shot("map_level_11.png");
+            ASSERT_TRUE(TGameRun::Click("defender_button"));
+        })
+        .Step("the defender map with its first level", MapOf(TMapScreen::kDefender, 1))
+        .Idle(kSettle)
+        .Do("the sandbox mode", [] {
+            Shot("map_defender.png");
+            ASSERT_TRUE(TGameRun::Click("free_game_button"));
+        })
+        .Step("the sandbox map with its first level", MapOf(TMapScreen::kSandbox, 1))
+        .Idle(kSettle)
+        .Do("start it", [] {
+            Shot("map_sandbox.png");
+            TGameRun::PressKey(platform::kVkReturn);
+        })
+        .Step("level 51 under its card", IntroOf(51), [] { TGameRun::PressKey(platform::kVkReturn); }, kLoadMs)
+        .Step("level 51 runs", [&] { return TGameRun::IsTop("game_logic") && Clock() > 500; },
+              [] {
+                  Shot("level_51.png");
+                  TGameRun::TerminateFromOutside();
+              });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+}  // namespace
