@@ -99,8 +99,8 @@ Helper =
 		name = "helper:images/game_logic/helper/fon_tutor",
 		fon_place_x = 300, fon_place_y = 425,
 		size = 16,
-		h = 62, w = 381,
-		rect_x1 = 104, rect_y1 = 385, rect_x2 = 485, rect_y2 = 447,
+		h = 62, w = 368,
+		rect_x1 = 118, rect_y1 = 385, rect_x2 = 486, rect_y2 = 447,
 	},
 
 	-- The arrows: a pulse of 400 ms each way between full size and the
@@ -109,10 +109,10 @@ Helper =
 
 	action_text_info =
 	{
-		h = 20, w = 381, flag = 4,
+		h = 20, w = 368, flag = 4,
 		font = "fonts/default.mvec", size = 14,
 		color = { 0.85, 0.28, 0.42, 1 },
-		rect_x1 = 104, rect_y1 = 449, rect_x2 = 485, rect_y2 = 469,
+		rect_x1 = 118, rect_y1 = 449, rect_x2 = 486, rect_y2 = 469,
 		-- By click type 0 to 5.
 		text =
 		{

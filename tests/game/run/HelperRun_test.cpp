@@ -3,11 +3,10 @@
 // holding the level until its click (anywhere, a slot, the clock, the shop's
 // buttons, a stall), the second part started by the stall at work, then the
 // level running on and its time hints appearing. The frame with the helper's
-// panel is saved where ORVELLE_KEEP_FRAME names, for a person to look at.
+// panel is saved in the folder ORVELLE_RUN_SHOTS names, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,13 @@
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
-#include "graphics/DisplayHandler.h"
+#include "game/run/support/LevelReads.h"
 #include "graphics/TextGraphic.h"
-#include "graphics/support/ImageFixtures.h"
 #include "platform/Keys.h"
-#include "platform/gfx/Device.h"
 #include "ui/WindowManager.h"
 
+using gametest::Level;
+using gametest::Shot;
 using gametest::TGameRun;
 
 // The display driver's own allocations are not this program's.
@@ -38,11 +37,6 @@ namespace
 const char kIntro[] =
     "MakeDialog{ name = 'intro', Button{ name = 'close', x = 350, y = 280, w = 100, h = 40,"
     " command = function() PopModal('intro') end } }";
-
-TGameLogic* Level()
-{
-    return TGameLogic::GetIfMade();
-}
 
 Helper* Pip()
 {
@@ -75,19 +69,6 @@ bool PanelDrawn(int x, int y)
     const uint32_t p = TGameRun::FramePixel(x, y);
     auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 8; };
     return near((p >> 16) & 0xFF, 0xFF) && near((p >> 8) & 0xFF, 0xF4) && near(p & 0xFF, 0xDE);
-}
-
-// The last frame as a picture where ORVELLE_KEEP_FRAME names.
-void KeepFrame(const char* name)
-{
-    const char* keep = std::getenv("ORVELLE_KEEP_FRAME");
-    TDisplayHandler* display = GetDisplayHandler();
-    IGfxDevice* device = display != nullptr ? display->GetDevice() : nullptr;
-    if (keep == nullptr || device == nullptr) return;
-    std::vector<uint32_t> frame(800 * 600, 0);
-    if (device->ReadBack({0, 0, 800, 600}, frame.data()) != GFX_OK) return;
-    for (uint32_t& p : frame) p |= 0xFF000000u;
-    std::ofstream(std::string(keep) + name, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
 }
 
 TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
@@ -134,14 +115,14 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
               })
         .Step("the tutorial's panel drawn", [] { return PanelDrawn(300, 440); },
               [] {
-                  KeepFrame("helper_tutorial.png");
+                  Shot("helper_tutorial.png");
                   TGameRun::ClickAt(500, 250);
               })
         .Step("the slot", [] { return TextShown() && Pip()->GetStepIndex() == 1; },
               [] {
                   EXPECT_EQ(Pip()->GetMovers().size(), 2u);
                   EXPECT_EQ(Pip()->GetArrows().size(), 1u);
-                  KeepFrame("helper_slot.png");
+                  Shot("helper_slot.png");
                   // A press elsewhere is dropped.
                   TGameRun::ClickAt(700, 300);
                   EXPECT_EQ(Pip()->GetStepIndex(), 1);
@@ -160,7 +141,7 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
         .Step("the second part, started by the stall at work",
               [] { return TextShown() && Pip()->GetPartIndex() == 1 && Pip()->GetStepIndex() == 0; },
               [] {
-                  KeepFrame("helper_stall.png");
+                  Shot("helper_stall.png");
                   TLevelStall* trade = Level()->FindStall(4);
                   const TPoint p =
                       PointOn(trade->x, trade->y - 30, [trade](int32_t x, int32_t y) { return trade->HitTest(x, y); });
@@ -188,7 +169,7 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
                   EXPECT_EQ(Pip()->GetTimeQueue().size(), 2u);
                   EXPECT_NE(PanelText().find("busy fair"), std::string::npos) << PanelText();
               })
-        .Step("the panel drawn", [] { return PanelDrawn(220, 440); }, [] { KeepFrame("helper_hint.png"); })
+        .Step("the panel drawn", [] { return PanelDrawn(220, 440); }, [] { Shot("helper_hint.png"); })
         .Do("to the second", [] { Level()->GetMainClock().SetTime(91000); })
         .Step("the second time hint", [] { return Pip()->GetTimeQueue().size() == 1u; },
               [] {
