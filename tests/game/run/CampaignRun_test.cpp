@@ -13,21 +13,24 @@
 #include <gtest/gtest.h>
 
 #include "game/app/Player.h"
-#include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/GameOverScreen.h"
-#include "game/app/screens/MainMenuScreen.h"
-#include "game/app/screens/MapScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
+#include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
-#include "ui/Window.h"
 
 using gametest::ClickFreeSlot;
 using gametest::Clock;
+using gametest::ClosedMenu;
+using gametest::Comics;
+using gametest::Find;
 using gametest::FreeSlot;
 using gametest::Hud;
 using gametest::Level;
+using gametest::Map;
+using gametest::MapShown;
+using gametest::MenuOpen;
 using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TabPoint;
@@ -47,41 +50,12 @@ constexpr uint32_t kLoadMs = 90000;
 // Idle passes before a picture of the frame, so that it shows the last step.
 constexpr int kSettle = 20;
 
-TMapScreen* Map()
-{
-    return static_cast<TMapScreen*>(TGameRun::FindWindowOfClass(TMapScreen::ClassId()));
-}
-
-TComicsScreen* Comics()
-{
-    return static_cast<TComicsScreen*>(TGameRun::FindWindowOfClass(TComicsScreen::ClassId()));
-}
-
-TMainMenuScreen* Menu()
-{
-    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
-}
-
-bool MapShown()
-{
-    TMapScreen* map = Map();
-    return map != nullptr && !map->IsFirstFrame() && !map->IsComicPending() && TGameRun::IsTop("map") &&
-           !map->GetCheckpoints().empty();
-}
-
 // The map shown in a mode with that many checkpoints.
 auto MapOf(int32_t mode, size_t checkpoints)
 {
     return [mode, checkpoints] {
         return MapShown() && Map()->GetMapData().mode == mode && Map()->GetCheckpoints().size() == checkpoints;
     };
-}
-
-bool MenuOpen()
-{
-    TMainMenuScreen* menu = Menu();
-    TWindow* play = TGameRun::FindBelowTop("play_button");
-    return menu != nullptr && !menu->IsFirstFrame() && !menu->IsFlashOn() && play != nullptr && play->IsVisible();
 }
 
 // A comics playing its first scene.
@@ -95,11 +69,6 @@ bool ComicsIn(int32_t number)
 auto IntroOf(int32_t n)
 {
     return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
-}
-
-bool ClosedMenu()
-{
-    return Menu() != nullptr && !Menu()->IsFirstFrame();
 }
 
 TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOtherModes)
@@ -152,8 +121,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
               })
         .Step("the won level's card",
               [] {
-                  auto* result = static_cast<TGameOverScreen*>(
-                      TGameRun::FindWindowOfClass(TGameOverScreen::ClassId()));
+                  auto* result = Find<TGameOverScreen>();
                   return TGameRun::IsTop("game_over") && result != nullptr && result->IsWon() &&
                          !result->IsFadePending();
               },

@@ -19,11 +19,20 @@
 #include "game/app/screens/MapScreen.h"
 #include "game/app/screens/StoryScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/LevelReads.h"
+#include "game/run/support/ScreenReads.h"
 #include "game/wiring/GameWiring.h"
 #include "platform/Keys.h"
 #include "ui/Window.h"
 #include "ui/WindowStyle.h"
 
+using gametest::ClosedMenu;
+using gametest::Comics;
+using gametest::Map;
+using gametest::MapShown;
+using gametest::Menu;
+using gametest::MenuOpen;
+using gametest::StoredInt;
 using gametest::TGameRun;
 
 // The display driver's own allocations are not this program's.
@@ -66,46 +75,9 @@ TGameSetup StandInSetup()
     return setup;
 }
 
-TMapScreen* Map()
-{
-    return static_cast<TMapScreen*>(TGameRun::FindWindowOfClass(TMapScreen::ClassId()));
-}
-
-TComicsScreen* Comics()
-{
-    return static_cast<TComicsScreen*>(TGameRun::FindWindowOfClass(TComicsScreen::ClassId()));
-}
-
 TStoryScreen* Story()
 {
-    return static_cast<TStoryScreen*>(TGameRun::FindWindowOfClass(TStoryScreen::ClassId()));
-}
-
-TMainMenuScreen* Menu()
-{
-    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
-}
-
-bool MapShown()
-{
-    TMapScreen* map = Map();
-    return map != nullptr && !map->IsFirstFrame() && !map->IsComicPending() &&
-           TGameRun::IsTop("map") && !map->GetCheckpoints().empty();
-}
-
-// The open menu with its buttons shown.
-bool MenuOpen()
-{
-    TMainMenuScreen* menu = Menu();
-    TWindow* play = TGameRun::FindBelowTop("play_button");
-    return menu != nullptr && !menu->IsFirstFrame() && !menu->IsFlashOn() && play != nullptr &&
-           play->IsVisible();
-}
-
-int StoredInt(const char* key)
-{
-    TPrefs prefs(false);
-    return prefs.GetInt(key, -100, 0);
+    return gametest::Find<TStoryScreen>();
 }
 
 TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
@@ -119,7 +91,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
         .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("chosen", [] { return TGameRun::IsTop("profile"); },
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+        .Step("the closed menu", ClosedMenu,
               [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the map hands over to comics 1", [] { return Comics() != nullptr; },
@@ -169,7 +141,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     // A level in progress held: the map asks to go on with it, and "Go on"
     // hands its level over without choosing a checkpoint.
     gLevelsHanded.clear();
-    run.Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+    run.Step("the closed menu", ClosedMenu,
              [] {
                  LevelSnapshot saved;
                  saved.level = 3;
@@ -188,7 +160,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
 
     // The first comics' picture sits in the gallery's first frame, centred
     // on (180, 210).
-    run.Step("the closed menu", [] { return Menu() != nullptr && !Menu()->IsFirstFrame(); },
+    run.Step("the closed menu", ClosedMenu,
              [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("story")); })
         .Step("the gallery", [] { return Story() != nullptr && Story()->AreGroupsLoaded(); },
