@@ -500,6 +500,14 @@ void TGameLogic::RequestPause()
     if (onPauseRequest) onPauseRequest();
 }
 
+void TGameLogic::CloseTutorial()
+{
+    Pause(false, false);
+    ILevelHelper& helper = GetLevelHelper();
+    helper.SetTutorialClosed();
+    helper.CloseBubble(false);
+}
+
 void TGameLogic::OnSaleTick()
 {
     SWalkGuard guard(*this);

@@ -344,6 +344,9 @@ public:
     void OpenInGameMenu();
     void OpenHelp();
     void RequestPause();
+    // The player's yes to the close-tutorial question: the level runs on,
+    // the helper's tutorial is closed and its shown part ended.
+    void CloseTutorial();
 
     void SetSoundSink(TSoundSink sink) { soundSink_ = std::move(sink); }
 

@@ -28,17 +28,11 @@ void TGameLogicScreen::AnswerToCloseTutorial(int32_t answer)
 {
     TGameLogic* level = Level();
     if (level == nullptr) return;
-    level->Pause(false, false);
+    // Any answer resumes the level; yes also closes the tutorial.
     if (answer == 0)
-    {
+        level->CloseTutorial();
+    else
         level->Pause(false, false);
-        GetLevelHelper().SetTutorialClosed();
-        GetLevelHelper().CloseBubble(false);
-    }
-    else if (answer == 1)
-    {
-        level->Pause(false, false);
-    }
 }
 
 void TGameLogicScreen::ResumeLevelAfterPause()

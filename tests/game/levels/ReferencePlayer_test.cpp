@@ -2,12 +2,15 @@
 // game's own factory and the HUD and helper the game's wiring installs, the
 // level's pictures on a hidden display (its clicks hit what a player sees),
 // 16 ms frames on a stepped clock, and a simple rule-based player that acts
-// only through the mouse, on the level and on the HUD's tabs and buttons:
-// it clicks monsters, repairs, orders goods, buys land, workers and drafts,
-// builds and upgrades what the shown task asks for. A story level must be
-// won within its clock limit; a sandbox or defender level runs its whole
-// time without an error line. The money never goes below 0, checked after
-// every frame and every press and release.
+// only through the mouse, on the level, the HUD's tabs and buttons and the
+// helper's panel: it closes a tutorial by the helper's button (answering
+// yes to the question, as the level screen's dialog does), clicks away a
+// hint or message the panel shows, then clicks monsters, repairs, orders
+// goods, buys land, workers and drafts, builds and upgrades what the shown
+// task asks for. A story level must be won within its clock limit; a
+// sandbox or defender level runs its whole time without an error line. The
+// money never goes below 0, checked after every frame and every press and
+// release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "game/app/MySprite.h"
 #include "game/app/Res.h"
 #include "game/app/Singleton.h"
+#include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/level/Economic.h"
 #include "game/level/GameLogic.h"
@@ -87,9 +91,6 @@ protected:
         SetWindowAppLink(&link_);
         TGameSetup setup;
         WireGame(setup);
-        // The player plays without the helper: no tutorial, no panel over
-        // the map taking its clicks.
-        SetLevelHelper(nullptr);
     }
     ~ReferencePlayerTest() override
     {
@@ -104,7 +105,8 @@ protected:
     }
 
     // The level started as the level screen starts it, its groups loaded
-    // (but for the sounds), the intro closed.
+    // (but for the sounds), the intro closed, then the tutorial closed by
+    // the helper's button.
     void StartLevel(int n)
     {
         ASSERT_TRUE(display_.Ready());
@@ -115,6 +117,9 @@ protected:
         ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
         level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 1234u + static_cast<uint32_t>(n));
         level_->SetSoundSink([](const TString&, bool, bool) {});
+        // The close-tutorial question, answered yes at once: what the level
+        // screen's dialog does on "yes".
+        level_->onAskCloseTutorial = [this] { level_->CloseTutorial(); };
         level_->onResult = [this](const SCompleteLevel&) {
             reported_ = true;
             won_ = level_->GetWinSequence() != nullptr;
@@ -131,6 +136,30 @@ protected:
         level_->OnIntroClosed();
         Frames(1);
         FindTabPoints();
+        CloseTutorial();
+    }
+    Helper& TheHelper() { return *Helper::GetInstance(); }
+    // A level with a tutorial shows its first part at the start: the
+    // helper's button asks to close it, and nothing of it comes back.
+    void CloseTutorial()
+    {
+        Helper& helper = TheHelper();
+        ASSERT_TRUE(helper.IsActiveInLevel()) << "the wiring installs the game's helper";
+        if (helper.GetParts().empty()) return;
+        ASSERT_TRUE(helper.IsTutorialShown()) << "level " << levelNumber_ << "'s tutorial starts with the level";
+        HudButton* button = helper.GetHelperButton();
+        ASSERT_NE(button, nullptr);
+        int32_t w = 0;
+        int32_t h = 0;
+        button->GetSize(&w, &h);
+        const TPoint at = button->GetPosition();
+        const auto p = FindPoint(at.x, at.y, w, h, w, h, [&](int32_t x, int32_t y) { return button->HitTest(x, y); });
+        ASSERT_TRUE(p) << "the helper's button has a point to click";
+        Click(*p);
+        EXPECT_TRUE(helper.IsTutorialClosed());
+        EXPECT_FALSE(helper.IsTutorialShown());
+        EXPECT_FALSE(helper.IsPartPending());
+        EXPECT_FALSE(level_->IsPaused());
     }
 
     void Frames(int n)
@@ -167,38 +196,40 @@ protected:
     }
 
     // --- The HUD ---
+    // A point of the sprite's picture where also answers true; nothing
+    // when none is.
+    template <class F>
+    static std::optional<TPoint> SpritePoint(TMySprite& sprite, F also)
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        sprite.GetSize(&w, &h);
+        const TFloatPoint at = sprite.GetPosition();
+        // Within the picture's box, placed by its corner or its middle.
+        for (const TPoint corner : {TPoint(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)),
+                                    TPoint(static_cast<int32_t>(at.x) - w / 2, static_cast<int32_t>(at.y) - h / 2)})
+        {
+            const auto p = FindPoint(corner.x + w / 2, corner.y + h / 2, w / 2, h / 2, w / 2, h / 2,
+                                     [&](int32_t x, int32_t y) {
+                                         return sprite.HitTest(x, y, 200, TMySpritePattern::NeutralParent()) &&
+                                                also(x, y);
+                                     });
+            if (p) return p;
+        }
+        return std::nullopt;
+    }
     // A point of each tab's picture that no earlier tab takes, found once.
     void FindTabPoints()
     {
         tabPoints_.assign(HUD::kTabCount, TPoint(-1, -1));
         for (uint32_t i = 0; i < HUD::kTabCount; ++i)
         {
-            TMySprite* tab = hud_->GetTabSprite(i);
-            int32_t w = 0;
-            int32_t h = 0;
-            tab->GetSize(&w, &h);
-            const TFloatPoint at = tab->GetPosition();
-            // Within the picture's box (placed by its corner or its middle),
-            // on no earlier tab.
-            for (const TPoint corner : {TPoint(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)),
-                                        TPoint(static_cast<int32_t>(at.x) - w / 2, static_cast<int32_t>(at.y) - h / 2)})
-            {
-                const auto p = FindPoint(corner.x + w / 2, corner.y + h / 2, w / 2, h / 2, w / 2, h / 2,
-                                         [&](int32_t x, int32_t y) {
-                                             if (!tab->HitTest(x, y, 200, TMySpritePattern::NeutralParent()))
-                                                 return false;
-                                             for (uint32_t k = 0; k < i; ++k)
-                                                 if (hud_->GetTabSprite(k)->HitTest(x, y, 200,
-                                                                                    TMySpritePattern::NeutralParent()))
-                                                     return false;
-                                             return true;
-                                         });
-                if (p)
-                {
-                    tabPoints_[i] = *p;
-                    break;
-                }
-            }
+            const auto p = SpritePoint(*hud_->GetTabSprite(i), [&](int32_t x, int32_t y) {
+                for (uint32_t k = 0; k < i; ++k)
+                    if (hud_->GetTabSprite(k)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) return false;
+                return true;
+            });
+            if (p) tabPoints_[i] = *p;
         }
     }
     void OpenTab(uint32_t tab)
@@ -272,6 +303,37 @@ protected:
     }
 
     // --- The player's rules, one action a look ---
+    // A hint or message on the helper's panel takes the presses that land
+    // on it: clicked away on a point of its picture (background or face)
+    // that no tab or HUD button takes. One fading out may no longer answer
+    // the hit test, and the level takes no clicks while it is being won:
+    // there the panel goes by itself.
+    bool DismissPanel()
+    {
+        Helper& helper = TheHelper();
+        if (!helper.IsHintShown() || level_->GetWinSequence() != nullptr) return false;
+        const auto onNothingElse = [&](int32_t x, int32_t y) {
+            for (uint32_t k = 0; k < HUD::kTabCount; ++k)
+                if (hud_->GetTabSprite(k)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) return false;
+            for (const auto& b : hud_->GetButtons())
+                if (b->HitTest(x, y)) return false;
+            return true;
+        };
+        std::optional<TPoint> p = SpritePoint(helper.GetBackground(), onNothingElse);
+        if (!p) p = SpritePoint(helper.GetFace(), onNothingElse);
+        if (!p)
+        {
+            if (helper.GetPanelAlpha() >= 1.0f) ++panelMissed_;
+            return false;
+        }
+        Click(*p);
+        // The level may raise a new one in the click's frames; the same
+        // panel staying through clicks after clicks holds the player.
+        panelStays_ = helper.IsHintShown() ? panelStays_ + 1 : 0;
+        mostPanelStays_ = std::max(mostPanelStays_, panelStays_);
+        ++dismissed_;
+        return true;
+    }
     bool ClickMonster()
     {
         for (int32_t i = 0; i < level_->GetMonsterCount(); ++i)
@@ -295,8 +357,17 @@ protected:
         const std::optional<TPoint> p = slot ? SlotPoint(*slot) : std::nullopt;
         if (!p)
         {
-            // Nowhere to put it: the right button lets it go.
-            level_->OnMouseUp(400, 300, 1);
+            // Nowhere to put it: a press on the map off every plot lets it
+            // go (the right button does not while the helper is in the
+            // level).
+            if (!offPlots_)
+                offPlots_ = FindPoint(400, 220, 390, 210, 390, 220, [&](int32_t x, int32_t y) {
+                    for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+                        if (SSlot* s = level_->GetSlot(i); s && s->HitTest(x, y)) return false;
+                    return true;
+                });
+            if (!offPlots_) return false;
+            Click(*offPlots_);
             return true;
         }
         level_->OnMouseMove(p->x, p->y);
@@ -476,7 +547,9 @@ protected:
     }
     void Think()
     {
-        if (DropStall() || ClickMonster() || Repair() || OrderGoods() || WorkOnTask() || GrowTheFair()) return;
+        if (DismissPanel() || DropStall() || ClickMonster() || Repair() || OrderGoods() || WorkOnTask() ||
+            GrowTheFair())
+            return;
         // Nothing to do: mana when it runs low.
         if (Eco().GetMana() < 60)
         {
@@ -521,9 +594,17 @@ protected:
     std::vector<TPoint> tabPoints_;
     std::map<int32_t, std::optional<TPoint>> stallPoints_;
     std::map<int32_t, std::optional<TPoint>> slotPoints_;
+    std::optional<TPoint> offPlots_;
     bool reported_ = false;
     bool won_ = false;
     int clicks_ = 0;
+    // Clicks on the helper's panel; how many in a row it stayed after
+    // (now, and the most).
+    int dismissed_ = 0;
+    int panelStays_ = 0;
+    int mostPanelStays_ = 0;
+    // Times the panel at full sight had no point to click.
+    int panelMissed_ = 0;
     int levelNumber_ = 0;
     int frame_ = 0;
     // Where the money was first seen below 0; empty while it never was.
@@ -556,6 +637,9 @@ TEST_P(ReferencePlayerTest, PlaysTheLevel)
     const std::string log = tree_.Log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << "level " << n << ":\n" << log.substr(0, 4000);
     EXPECT_GT(clicks_, 0);
+    EXPECT_EQ(panelMissed_, 0) << "level " << n << ": the helper's panel had no point to click";
+    EXPECT_LT(mostPanelStays_, 3) << "level " << n << ": the helper's panel stayed after " << mostPanelStays_
+                                  << " clicks on it in a row";
 }
 
 std::vector<int> AllLevels()
