@@ -181,7 +181,7 @@ bool TDisplayHandler::BeginRenderTarget(GfxTexture* texture, int mode)
             return false;
         }
     }
-    if (mode == 4)
+    if (mode == kRenderTargetAlphaMask || mode == kRenderTargetTransparent)
     {
         // The area must start clear whatever the drawing context is doing.
         const GfxRect area{0, 0, std::min(tw, d.screen.right), std::min(th, d.screen.bottom)};
@@ -204,17 +204,21 @@ void TDisplayHandler::EndRenderTarget()
     const TRect area(0, 0, std::min(d.savedViewport.right, d.screen.right),
                      std::min(d.savedViewport.bottom, d.screen.bottom));
     d.savedViewport = d.screen;
-    if (d.renderTargetMode != 4)
+    if (d.renderTargetMode == kRenderTargetAlphaMask)
+    {
+        CopyScreenAlphaToTexture(texture);
+    }
+    else
     {
         GfxResult r = GFX_E_FAIL;
         if (d.screenBitDepth == 32)
             r = device_->CopyBackToTexture({area.left, area.top, area.right, area.bottom}, texture);
+        // The copy through the CPU makes every pixel opaque.
         if (GfxFailed(r)) CopyScreenToTexture(texture, area);
-        if (d.renderTargetMode != 1) SetTextureOpaque(texture);
-    }
-    else
-    {
-        CopyScreenAlphaToTexture(texture);
+        if (d.renderTargetMode == kRenderTargetTransparent)
+            UnpremultiplyTexture(texture, area);
+        else if (d.renderTargetMode != 1)
+            SetTextureOpaque(texture);
     }
     d.renderTargetTexture = nullptr;
 }
@@ -255,6 +259,33 @@ void TDisplayHandler::CopyScreenAlphaToTexture(GfxTexture* texture)
         {
             uint32_t& p = px[size_t(y) * tw + x];
             p = (p & 0x00FFFFFFu) | (rows[size_t(y) * w + x] & 0xFF000000u);
+        }
+    device_->UnlockTexture(texture);
+}
+
+void TDisplayHandler::UnpremultiplyTexture(GfxTexture* texture, const TRect& area)
+{
+    if (!device_ || !texture) return;
+    int tw = 0, th = 0;
+    device_->GetTextureSize(texture, &tw, &th);
+    const int w = std::min(area.right, tw), h = std::min(area.bottom, th);
+    uint32_t* px = device_->LockTexture(texture);
+    if (!px) return;
+    // Drawn over transparent black, each colour channel holds colour x alpha.
+    for (int y = std::max(area.top, 0); y < h; ++y)
+        for (int x = std::max(area.left, 0); x < w; ++x)
+        {
+            uint32_t& p = px[size_t(y) * tw + x];
+            const uint32_t a = p >> 24;
+            if (a == 0)
+            {
+                p = 0;
+                continue;
+            }
+            if (a == 255) continue;
+            auto channel = [&](int shift)
+            { return std::min((((p >> shift) & 255u) * 255u + a / 2) / a, 255u) << shift; };
+            p = (a << 24) | channel(16) | channel(8) | channel(0);
         }
     device_->UnlockTexture(texture);
 }
@@ -346,8 +377,8 @@ bool TDisplayHandler::FillRect(float left, float top, float right, float bottom,
         if (was3d) host_->End3d();
         if (!was2d) host_->Begin2d();
         const float ox = float(d.viewport.left), oy = float(d.viewport.top);
-        const uint32_t argb =
-            PackArgb(TFloatVector4(colour.x, colour.y, colour.z, TargetAlpha() ? colour.w : 1.0f));
+        const uint32_t argb = PackArgb(
+            TFloatVector4(colour.x, colour.y, colour.z, KeepsDrawnAlpha() ? colour.w : 1.0f));
         TDrawVertex v[4] = {{left - ox, top - oy, 0, 0, argb, 0, 0, 0},
                             {right - ox, top - oy, 0, 0, argb, 0, 1, 0},
                             {right - ox, bottom - oy, 0, 0, argb, 0, 1, 1},

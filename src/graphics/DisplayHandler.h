@@ -189,13 +189,25 @@ public:
     void CopyScreenToTexture(GfxTexture* texture, const TRect& area);
     void CopyScreenAlphaToTexture(GfxTexture* texture);
     void SetTextureOpaque(GfxTexture* texture);
+    // Straight colours again for the area of a texture drawn over transparent
+    // black (colour x alpha); pixels of alpha 0 become 0.
+    void UnpremultiplyTexture(GfxTexture* texture, const TRect& area);
     void CalibratePixelOffset();
 
 private:
     void SetDisplayFallback(int width, int height, bool fullScreen, bool quiet, bool active);
     void ApplyDefaultState();
     void StageSetup(int mode, bool targetAlpha);
-    bool TargetAlpha() const { return data_->renderTargetTexture && data_->renderTargetMode == 4; }
+    bool TargetAlpha() const
+    {
+        return data_->renderTargetTexture && data_->renderTargetMode == kRenderTargetAlphaMask;
+    }
+    // A target whose alpha is what is drawn: fills keep their colour's alpha.
+    bool KeepsDrawnAlpha() const
+    {
+        return TargetAlpha() ||
+               (data_->renderTargetTexture && data_->renderTargetMode == kRenderTargetTransparent);
+    }
     void Fatal(const char* text, const char* caption);
     bool RS(GfxRenderState s, uint32_t v, int line);
     bool TSS(GfxStageState s, uint32_t v, int line);

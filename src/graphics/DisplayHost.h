@@ -14,6 +14,23 @@
 class GfxTexture;
 struct GfxRect;
 
+// The modes of a render target (TDrawContext::BeginRenderTarget). A target is
+// drawn in the back buffer and copied into the texture at its end:
+//   0: the drawn area, made opaque;
+//   1: the drawn area with the back buffer's alpha as it stands;
+//   2, 3: as 0, starting from the texture's own picture;
+//   4: an alpha mask: the area starts clear and only the drawn alpha reaches
+//      the texture, whose colour stays as it was;
+//   5: transparent: the area starts clear, and the drawn colours reach the
+//      texture with their alpha (straight, not multiplied by it), so what was
+//      not drawn stays transparent.
+enum TRenderTargetMode : int
+{
+    kRenderTargetOpaque = 0,
+    kRenderTargetAlphaMask = 4,
+    kRenderTargetTransparent = 5,
+};
+
 class TDisplayHost
 {
 public:

@@ -55,6 +55,7 @@ public:
 
     bool BeginDraw(bool restoreMouse);
     GfxResult EndDraw(bool present);
+    // mode: a TRenderTargetMode (graphics/DisplayHost.h).
     bool BeginRenderTarget(const TTextureRef& texture, int mode);
     void EndRenderTarget();
     bool Begin2d();

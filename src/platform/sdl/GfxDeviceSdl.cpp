@@ -961,8 +961,13 @@ private:
         }
         else
         {
+            // The destination alpha gathers coverage: a source weighted by its
+            // alpha adds that alpha once, not squared, so what is drawn over a
+            // transparent area leaves the alpha it was drawn with (the colour
+            // then holds colour x alpha), and an opaque area stays opaque.
+            const uint32_t alphaSrc = src == GFX_BLEND_SRCALPHA ? uint32_t(GFX_BLEND_ONE) : src;
             mode = SDL_ComposeCustomBlendMode(ToSdlFactor(src), ToSdlFactor(dst),
-                                              SDL_BLENDOPERATION_ADD, ToSdlFactor(src),
+                                              SDL_BLENDOPERATION_ADD, ToSdlFactor(alphaSrc),
                                               ToSdlFactor(dst), SDL_BLENDOPERATION_ADD);
         }
         blendCache_[key] = mode;
