@@ -10,8 +10,7 @@
 #include "graphics/FontRegistry.h"
 #include "graphics/TextGraphic.h"
 #include "graphics/VecDraw.h"
-#include "support/ImageDisplay.h"
-#include "support/TestDisplayHost.h"
+#include "support/TextDisplay.h"
 
 // Mesa keeps allocations past context teardown.
 extern "C" const char* __asan_default_options()
@@ -22,32 +21,10 @@ extern "C" const char* __asan_default_options()
 namespace
 {
 
-class TextDrawTest : public ::testing::Test
+class TextDrawTest : public TextDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!display_.Ready()) GTEST_SKIP() << "no headless display";
-        draw_ = std::make_unique<TQvMiniVecDraw>();
-        draw_->CalibrateRendering();
-        SetVecDraw(draw_.get());
-    }
-    void TearDown() override
-    {
-        SetVecDraw(nullptr);
-        draw_.reset();
-        GetFontRegistry().Clear();
-    }
-    std::vector<uint32_t> ReadBack(int w, int h)
-    {
-        std::vector<uint32_t> px(size_t(w * h));
-        display_.Device()->ReadBack({0, 0, w, h}, px.data());
-        return px;
-    }
-
-    TempLog log_;
-    ImageDisplay display_{320, 120};
-    std::unique_ptr<TQvMiniVecDraw> draw_;
+    TextDrawTest() : TextDisplayTest(320, 120) {}
 };
 
 }  // namespace
@@ -79,7 +56,8 @@ TEST_F(TextDrawTest, DrawnThroughTheContextEqualsWrittenIntoATarget)
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         for (int s = 0; s < 24; s += 8)
-            worst = std::max(worst, std::abs(int((drawn[i] >> s) & 255) - int((target[i] >> s) & 255)));
+            worst =
+                std::max(worst, std::abs(int((drawn[i] >> s) & 255) - int((target[i] >> s) & 255)));
         lit += (target[i] & 0xFF00) > 0x8000;
     }
     EXPECT_GT(lit, 200);

@@ -7,12 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/FontRegistry.h"
 #include "graphics/TextGraphic.h"
 #include "graphics/Texture.h"
-#include "graphics/VecDraw.h"
-#include "support/ImageDisplay.h"
-#include "support/TestDisplayHost.h"
+#include "support/TextDisplay.h"
 
 // Mesa keeps allocations past context teardown.
 extern "C" const char* __asan_default_options()
@@ -35,22 +32,10 @@ uint32_t Rgb(const TFloatVector4& c)
     return byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
 }
 
-class TransparentTargetTest : public ::testing::Test
+class TransparentTargetTest : public TextDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!display_.Ready()) GTEST_SKIP() << "no headless display";
-        draw_ = std::make_unique<TQvMiniVecDraw>();
-        draw_->CalibrateRendering();
-        SetVecDraw(draw_.get());
-    }
-    void TearDown() override
-    {
-        SetVecDraw(nullptr);
-        draw_.reset();
-        GetFontRegistry().Clear();
-    }
+    TransparentTargetTest() : TextDisplayTest(kW, kH) {}
 
     // A new kTexW x kTexH texture with what draw drew into it as a
     // transparent target; the back buffer holds something else before.
@@ -78,8 +63,7 @@ protected:
             draw();
         }
         display_.dc->EndDraw(false);
-        std::vector<uint32_t> px(size_t(kW * kH));
-        display_.Device()->ReadBack({0, 0, kW, kH}, px.data());
+        std::vector<uint32_t> px = ReadBack(kW, kH);
         for (uint32_t& p : px) p &= 0x00FFFFFFu;
         return px;
     }
@@ -97,10 +81,6 @@ protected:
         for (int y = 0; y < kTexH; ++y) out.insert(out.end(), px.Row(y), px.Row(y) + kTexW);
         return out;
     }
-
-    TempLog log_;
-    ImageDisplay display_{kW, kH};
-    std::unique_ptr<TQvMiniVecDraw> draw_;
 };
 
 }  // namespace
