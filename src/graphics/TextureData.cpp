@@ -242,6 +242,8 @@ bool TDxTextureData::CreateSurface(int w, int h, bool clear)
     const GfxTextureUsage usage =
         HasFlag(kNoFile) && !HasFlag(kSimple) ? GFX_TEXTURE_TARGET : GFX_TEXTURE_STATIC;
     surface_ = device->CreateTexture(w, h, usage);
+    static uint32_t serials = 0;
+    surfaceSerial_ = ++serials;
     width = requestedW;
     height = requestedH;
     if (!surface_)

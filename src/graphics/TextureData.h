@@ -91,6 +91,9 @@ public:
 
     // The device texture; null when none.
     GfxTexture* GetSurface() const { return surface_; }
+    // A number of the surface, new for every surface made (0: none made
+    // yet): what was drawn into a surface went with it when it changes.
+    uint32_t GetSurfaceSerial() const { return surfaceSerial_; }
     int GetMipRequest() const { return mipRequest_; }
 
     // Drops the surfaces of every live texture data (the device is going away).
@@ -99,6 +102,7 @@ public:
 private:
     GfxTexture* surface_ = nullptr;
     IGfxDevice* device_ = nullptr;  // the device that made surface_
+    uint32_t surfaceSerial_ = 0;
     int mipRequest_ = 0;
 };
 

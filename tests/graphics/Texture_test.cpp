@@ -413,6 +413,9 @@ TEST_F(TextureTest, RestoreReloadsFilesAndClearsEmptyTextures)
         uint32_t* const px = locked.GetPixels();
         px[0] = kWhite;
     }
+    const uint32_t serial = empty->GetDxData()->GetSurfaceSerial();
+    EXPECT_NE(serial, 0u);
+    EXPECT_NE(serial, file->GetDxData()->GetSurfaceSerial());
 
     manager_.ReleaseAll();
     EXPECT_EQ(file->GetDxData()->GetSurface(), nullptr);
@@ -431,6 +434,9 @@ TEST_F(TextureTest, RestoreReloadsFilesAndClearsEmptyTextures)
         EXPECT_EQ(px[0], 0u);
         EXPECT_EQ(empty->GetWidth(), 8);
     }
+    // A new surface, whatever its address: what was drawn into the old one
+    // is known to be gone.
+    EXPECT_NE(empty->GetDxData()->GetSurfaceSerial(), serial);
 
     // A file that has gone is reported, and the device is not blamed for it.
     manager_.ReleaseAll();

@@ -1,5 +1,7 @@
 // The level's dialogs in a whole-game run on the shipped content: level 1
-// opens under its intro card with its clock stopped, Enter closes the card
+// opens under its intro card with its clock stopped (each of the card's
+// texts drawn once into its texture, and again after a display change that
+// took the pictures), Enter closes the card
 // and the clock runs; Escape opens the in-game menu, which stops it, and its
 // resume runs it again; a close request over the menu answered "No", and a
 // lost and regained focus, leave the level paused under it; the HUD's help opens the help, whose close resumes the
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 
+#include "core/AssetManager.h"
 #include "core/FileNames.h"
 #include "game/app/Player.h"
 #include "game/app/screens/GameOverScreen.h"
@@ -22,6 +25,7 @@
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
+#include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
 
@@ -45,6 +49,30 @@ namespace
 const char kMap[] =
     "MakeDialog{ name = 'map', Button{ name = 'play', x = 350, y = 280, w = 100, h = 40,"
     " command = function() SwapToModal('scripts/core/screen/game_logic.lua') end } }";
+
+TIntroScreen* Intro()
+{
+    return static_cast<TIntroScreen*>(TGameRun::FindWindowOfClass(TIntroScreen::ClassId()));
+}
+
+// The texts the card shows, each drawn into its texture and holding that
+// picture still; how many.
+int TextsWithTheirPictures()
+{
+    const TIntroScreen* intro = Intro();
+    if (intro == nullptr) return -1;
+    int shown = 0;
+    for (const TIntroScreen::SIntroText& text : intro->GetTexts())
+    {
+        if (text.hidden || text.graphic->GetText().IsEmpty()) continue;
+        EXPECT_NE(text.texture, nullptr) << text.graphic->GetText().CStr();
+        if (text.texture == nullptr) continue;
+        const TDxTextureData* data = text.texture->GetDxData();
+        if (data->GetSurface() == nullptr || data->GetSurfaceSerial() != text.surface) return 0;
+        ++shown;
+    }
+    return shown;
+}
 
 bool ClockStands()
 {
@@ -95,6 +123,18 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
                 EXPECT_TRUE(ClockStands());
                 EXPECT_EQ(Clock(), mark);
                 EXPECT_EQ(Level()->GetLevelNumber(), 1);
+                // Every text the card shows was drawn once into its texture.
+                EXPECT_GE(TextsWithTheirPictures(), 5);
+                // A display change takes the textures' pictures.
+                GetGlobalAssetManager()->ReleaseAll();
+                GetGlobalAssetManager()->RestoreAll();
+                EXPECT_EQ(TextsWithTheirPictures(), 0);
+            })
+        .Idle(3)
+        .Do("the card drew its texts again",
+            []
+            {
+                EXPECT_GE(TextsWithTheirPictures(), 5);
                 Shot("intro.png");
                 TGameRun::PressKey(platform::kVkReturn);
             })

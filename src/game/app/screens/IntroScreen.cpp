@@ -2,6 +2,7 @@
 #include "game/app/screens/IntroScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Event.h"
 #include "core/Log.h"
@@ -10,6 +11,7 @@
 #include "game/app/TextFormat.h"
 #include "graphics/DrawContext.h"
 #include "graphics/TextGraphic.h"
+#include "graphics/VecDraw.h"
 #include "script/LuaTable.h"
 #include "ui/Image.h"
 #include "ui/WindowStyle.h"
@@ -177,6 +179,34 @@ void TIntroScreen::PlaceItem(SIntroText& item, float scale)
     item.scale = scale;
 }
 
+void TIntroScreen::RenderText(SIntroText& item)
+{
+    item.texture.reset();
+    item.surface = 0;
+    TDrawContext* dc = TDrawContext::GetIfMade();
+    // Inside a frame the display cannot draw into a texture, and without the
+    // vector drawer text draws nothing: the text is then drawn as it is.
+    if (dc == nullptr || dc->IsDrawing() || GetVecDraw() == nullptr || item.width <= 0 ||
+        item.height <= 0 || item.graphic->GetText().IsEmpty())
+        return;
+    TTextureRef texture = TTexture::CreateEmpty(item.width, item.height, true);
+    if (!texture) return;
+    const float left = item.absolute.x - float(item.width) / 2.0f;
+    const float top = item.absolute.y - float(item.height) / 2.0f;
+    item.phase = TFloatPoint(left - std::floor(left), top - std::floor(top));
+    if (!dc->BeginRenderTarget(texture, kRenderTargetTransparent)) return;
+    item.graphic->Draw(item.phase, item.height, 1.0f, 0.0f, 1.0f, true);
+    dc->EndRenderTarget();
+    item.texture = texture;
+    item.surface = texture->GetDxData()->GetSurfaceSerial();
+}
+
+bool TIntroScreen::HasItsPicture(const SIntroText& item) const
+{
+    const TDxTextureData* data = item.texture ? item.texture->GetDxData() : nullptr;
+    return data && data->GetSurface() && data->GetSurfaceSerial() == item.surface;
+}
+
 void TIntroScreen::SetItemText(int32_t index, const TString& text, int32_t stars)
 {
     SIntroText* item = Text(index);
@@ -282,6 +312,10 @@ void TIntroScreen::Layout()
         for (int32_t k = 1; k <= 3; ++k) SetItemY(3 * r + k, y);
         y += float(yAfterTask_);
     }
+
+    // Each text is drawn once, where it rests, and scaled as a picture.
+    for (SIntroText& item : texts_)
+        if (!item.hidden) RenderText(item);
 }
 
 void TIntroScreen::IntroButtonDepress(int32_t n)
@@ -295,6 +329,12 @@ void TIntroScreen::IntroButtonDepress(int32_t n)
 
 void TIntroScreen::Tick()
 {
+    if (renderAgain_)
+    {
+        renderAgain_ = false;
+        for (SIntroText& item : texts_)
+            if (!item.hidden && item.texture && !HasItsPicture(item)) RenderText(item);
+    }
     if (closing_) CloseStep();
 }
 
@@ -350,6 +390,18 @@ void TIntroScreen::Draw()
     {
         if (item.hidden) continue;
         // The text's box is centred on the item's place, scaled about it.
+        if (HasItsPicture(item))
+        {
+            TDrawParams params(TFloatPoint(item.absolute.x - item.phase.x * item.scale,
+                                           item.absolute.y - item.phase.y * item.scale),
+                               item.alpha, item.scale, 0);
+            params.blendMode = 0;
+            item.texture->Draw(params);
+            continue;
+        }
+        // A display change took the picture: drawn as it is until the next
+        // tick draws it again.
+        if (item.texture) renderAgain_ = true;
         const float left = item.absolute.x - float(item.width) * item.scale / 2.0f;
         const float top = item.absolute.y - float(item.height) * item.scale / 2.0f;
         item.graphic->Draw(TFloatPoint(left, top), item.height, item.scale, 0.0f, item.alpha);

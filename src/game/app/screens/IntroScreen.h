@@ -21,6 +21,7 @@
 #include "core/Clock.h"
 #include "core/ValueTypes.h"
 #include "game/app/screens/GameScreen.h"
+#include "graphics/Texture.h"
 
 class TMySprite;
 class TTextGraphic;
@@ -64,6 +65,12 @@ public:
         bool hidden = false;
         float scale = 1.0f;
         float alpha = 1.0f;
+        // The text drawn once, transparent around it, shifted by phase (the
+        // fraction of a pixel of its box's resting corner) so that at rest it
+        // lands on whole pixels; null: the text is drawn as it is.
+        TTextureRef texture;
+        TFloatPoint phase;
+        uint32_t surface = 0;  // the serial of the texture's surface it was drawn into
     };
 
     // Publishes "IntroButtonDepress".
@@ -109,6 +116,10 @@ private:
     // Moves the item's centre to y (own coordinates) with its stars.
     void SetItemY(int32_t index, float y);
     void PlaceItem(SIntroText& item, float scale);
+    // Draws the item's text into a texture of its box, when the display can
+    // draw into one now; otherwise the item keeps none.
+    void RenderText(SIntroText& item);
+    bool HasItsPicture(const SIntroText& item) const;
     void PlaceImage(int32_t index, float scale);
     TFloatPoint ParentPosition(int32_t imageIndex) const;
     SIntroText* Text(int32_t index);
@@ -126,6 +137,7 @@ private:
     int32_t yAfterTask_ = 0;
     int32_t yCentre_ = 0;
     int32_t taskCount_ = 0;
+    bool renderAgain_ = false;  // a text texture lost its picture with the display
     std::vector<SIntroImage> images_;
     std::vector<SIntroText> texts_;
 };
