@@ -13,19 +13,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walker_art import (BERRY, CREAM, GOLD, GOLD_LIGHT, INK, LEAF, LEAF_DARK, TEAL,  # noqa: E402
                         TEAL_LIGHT, blob, person)
+from svgkit import svg, write
 
 OUT = "art/images/comics"
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def scaled(body, factor, dx=0, dy=0):

@@ -8,6 +8,7 @@ character's eyes and ears and of the medals' shine (art/animations/core/).
 Run from the repository root, then `make content`."""
 import json
 import os
+from svgkit import write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -24,12 +25,6 @@ BRONZE, BRONZE_LIGHT, BRONZE_DARK = "#C98A5A", "#E6B48A", "#8A5128"
 def svg(w, h, body, note):
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f'  <!-- {note} -->\n{body}</svg>\n')
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
 
 
 def card(w, h, fill=CREAM, rule=GOLD, radius=18):

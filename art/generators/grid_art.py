@@ -11,6 +11,7 @@ it); and the editor dialogs' cards "editor/panel" (460 x 400) and
 "editor/panel_tall" (460 x 560). Run from the repository root; then
 `make content` renders them."""
 import os
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -25,17 +26,6 @@ TEAL_DARK = "#1E7770"
 NIGHT = "#27345C"
 
 COLUMNS, ROWS, CELL_W, CELL_H = 40, 60, 20, 10
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def net(colour, opacity, every_fifth):

@@ -11,6 +11,7 @@ face at the same centre; faces listed in helper.lua's not_use_eyes carry
 their own eyes."""
 
 import os
+from svgkit import write
 
 PLUM = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -31,12 +32,6 @@ EYES = "art/animations/game_logic/helper/eyes"
 def svg(w, h, body, note):
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f"  <!-- {note}; no text. -->\n{body}</svg>\n")
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
 
 
 def panel(w, h, note):

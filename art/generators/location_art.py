@@ -7,6 +7,7 @@ its "_snow" layer, which the win sequence melts away) and the slot pictures
 sale) and "slots/fun_slot_0" and "_1" (what replaces it once the level is
 won). Run from the repository root; then `make content` renders them."""
 import os
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -24,17 +25,6 @@ PALETTES = [
     ("#9C8AA8", "#B8A8C2", "#7A6A88", "#D9955A", "#5A9A3E", "#8FA8D0"),  # town
     ("#3E5A7A", "#56759A", "#2C4260", "#6A6A8A", "#27345C", "#27345C"),  # night fair
 ]
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def background(p):

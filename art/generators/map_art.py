@@ -14,6 +14,7 @@ path order; `python3 art/generators/map_art.py --places` prints them as the
 Lua list that assets/scripts/core/screen/map.lua holds."""
 import os
 import sys
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -71,17 +72,6 @@ CLEAR_PLACES = [(140, 440), (150, 180), (420, 240), (670, 420), (690, 140)]
 
 SANDBOX_PLACES = [(140, 400), (270, 300), (400, 380), (530, 290), (660, 380)]
 DEFENDER_PLACES = [(150, 420), (260, 300), (400, 240), (540, 300), (650, 420)]
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment, left=0, top=0):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="{left} {top} {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def region_box(n):

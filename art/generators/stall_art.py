@@ -8,6 +8,7 @@ and renders them."""
 import json
 import math
 import os
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -29,17 +30,6 @@ SILVER_DARK = "#8E86A0"
 
 LOOP = "function DoAnim() while true do delay({d}); frames{{1, 2, 3, 4}} end end"
 ONCE = "function DoAnim() delay({d}); frames{{1, 2, 3, 4}} end"
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def animation(path, frames, script, width, height, regx, regy):

@@ -16,6 +16,7 @@ picture "comics_k" and the highlighted one "comics_k_select".
 
 Run from the repository root; then `make content` renders them."""
 import os
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -44,17 +45,6 @@ THUMBS = [
     (NIGHT, STREET), ("#8FE3DA", "#7CC35A"), ("#6FD1C8", "#E8D08A"),
     ("#45BDB3", "#4F8A3A"), ("#8FA8D0", "#9C8AA8"), ("#27345C", "#3E5A7A"),
 ]
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def silhouettes(colour):

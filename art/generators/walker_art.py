@@ -6,6 +6,7 @@ masks, particle dots) under art/images/. Run from the repository root; then
 `make content` packs and renders them."""
 import json
 import os
+from svgkit import svg, write
 
 INK = "#3B2A4A"
 CREAM = "#FFF4DE"
@@ -26,17 +27,6 @@ ONCE_SCRIPT = "function DoAnim() delay(120); frames{1, 2, 3, 4} end"
 BACK_SCRIPT = ("delay_ = 120\n"
                "function DoAnim() delay(delay_); frames{1, 2, 3, 4} end\n"
                "function DoAnimBack() delay(delay_); frames{4, 3, 2, 1} end")
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as out:
-        out.write(text)
-
-
-def svg(width, height, body, comment):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n  <!-- {comment}; no text. -->\n{body}</svg>\n')
 
 
 def animation(folder, name, frames, script, width, height, regx, regy, anchors=None):
