@@ -2,6 +2,7 @@
 // scripts (calls, table fields, arrays, string building, host calls), each
 // beside a native C++ baseline doing the same work in the same run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -213,4 +214,20 @@ BENCHMARK(BM_OpenClose);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The engine keeps the blocks it frees for the next request of their size,
+// so a script's table grows without the kernel once the first run has
+// touched its pages. The native side gets the same from the C heap: no
+// block mapped on its own and nothing handed back to the system, so that
+// a vector growing to 128 KB and freed each round does not fault its pages
+// in again (about 26 page faults a round, which made the array baseline
+// 2.3 ms where the fill and sum take 15 us).
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
