@@ -3,6 +3,7 @@
 // global asset manager, and the drawing context over a hidden SDL window.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,7 +62,13 @@ private:
     void* window_ = nullptr;
 };
 
-// One frame of draw inside BeginDraw and Begin2d, without a present.
+// One frame of draw inside BeginDraw and Begin2d, without a present, ended
+// by a one-pixel read-back. The renderer queues what a frame draws until
+// something needs the picture; frames never presented nor read would pile
+// up in that queue run after run (hundreds of megabytes within a second of
+// frames), and each frame would pay for the queue's growth rather than for
+// its own draws. The read-back hands each frame's queue to the driver and
+// waits for it, so every frame costs the same, its rasterising included.
 inline void BenchFrame(TDrawContext* dc, const std::function<void()>& draw)
 {
     dc->BeginDraw(false);
@@ -69,4 +76,8 @@ inline void BenchFrame(TDrawContext* dc, const std::function<void()>& draw)
     draw();
     dc->End2d();
     dc->EndDraw(false);
+    uint32_t pixel = 0;
+    if (IGfxDevice* device = dc->GetDisplayHandler()->GetDevice())
+        device->ReadBack({0, 0, 1, 1}, &pixel);
+    benchmark::DoNotOptimize(pixel);
 }

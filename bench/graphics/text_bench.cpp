@@ -238,6 +238,15 @@ struct Display
         GfxDestroyWindow(window);
     }
     bool Ready() const { return window && dc->GetDisplayHandler()->IsReady(); }
+    // A frame ends with a one-pixel read-back: frames never presented nor
+    // read would pile up in the renderer's queue, each paying for its
+    // growth; this way each frame's draws reach the driver within the frame.
+    void EndFrame()
+    {
+        uint32_t pixel = 0;
+        dc->GetDisplayHandler()->GetDevice()->ReadBack({0, 0, 1, 1}, &pixel);
+        benchmark::DoNotOptimize(pixel);
+    }
 
     struct Host : TDrawContextHost
     {
@@ -272,6 +281,7 @@ void BM_TextPageThroughContext(benchmark::State& state)
         d.draw.FlushVertices();
         d.dc->End2d();
         d.dc->EndDraw(false);
+        d.EndFrame();
     }
 }
 BENCHMARK(BM_TextPageThroughContext)->Unit(benchmark::kMicrosecond);
@@ -313,6 +323,7 @@ void BM_TextPageDeviceLines(benchmark::State& state)
             dev->DrawPrimitive(GFX_PT_LINELIST, GFX_FVF_TLVERTEX, v.data() + i,
                                int(std::min<size_t>(256, v.size() - i)));
         dev->EndScene();
+        d.EndFrame();
     }
     state.counters["vertices"] = double(v.size());
 }
