@@ -181,7 +181,7 @@ void Helper::CheckStartReason()
             break;
     }
     if (!met) return;
-    level_->GetHud().SelectTab(0, true);
+    level_->GetHud().SelectTab(kTabMana, true);
     partPending_ = false;
     ShowPart();
 }

@@ -20,7 +20,6 @@ constexpr int32_t kRowCentreX = 400;
 constexpr int32_t kStripAbove = 483;
 constexpr int32_t kStripBelow = 525;
 constexpr int32_t kTabAlphaThreshold = 200;
-constexpr uint32_t kFirstPanelTab = 5;
 constexpr int32_t kLabelGrowth = 2;
 
 const char* const kOpenTabSound = "game_logic_audio:audio/sound/game_logic/hud_open_tab";
@@ -38,11 +37,6 @@ void DrawIf(const std::unique_ptr<TMySprite>& sprite)
 void DrawTexts(const std::vector<std::unique_ptr<HudText>>& texts)
 {
     for (const auto& t : texts) t->Draw();
-}
-
-bool IsBuildTab(uint32_t tab)
-{
-    return tab >= 2 && tab <= 4;
 }
 
 }  // namespace
@@ -136,9 +130,9 @@ void HUD::StepPurchaseProgress()
             b->SetProgress(hudneeds::Running(hudneeds::Fraction(int64_t{now} - p.start, p.duration)));
         }
     };
-    if (openTab_ == 0) show(manaPurchase_);
-    if (openTab_ == 1) show(workerPurchase_);
-    if (IsBuildTab(openTab_) && buildPurchase_.kind == static_cast<int32_t>(openTab_) - 2) show(buildPurchase_);
+    if (openTab_ == kTabMana) show(manaPurchase_);
+    if (openTab_ == kTabWorkers) show(workerPurchase_);
+    if (IsBuildTab(openTab_) && buildPurchase_.kind == BuildTabKind(openTab_)) show(buildPurchase_);
 }
 
 void HUD::Draw()
@@ -168,8 +162,8 @@ void HUD::Draw()
     DrawTexts(defStaticTexts_);
     DrawTexts(tabStaticTexts_);
     for (auto& indicator : indicators_) indicator->Draw();
-    if (tabSprites_.size() > kFirstPanelTab) tabSprites_[kFirstPanelTab]->Draw();
-    for (size_t i = std::min<size_t>(kFirstPanelTab, tabSprites_.size()); i-- > 0;) tabSprites_[i]->Draw();
+    if (tabSprites_.size() > kTabServices) tabSprites_[kTabServices]->Draw();
+    for (size_t i = std::min<size_t>(kTabServices, tabSprites_.size()); i-- > 0;) tabSprites_[i]->Draw();
     if (TMySprite* open = GetTabSprite(openTab_)) open->Draw();
     for (size_t i = 0; i < tabTexts_.size() && i < 5; ++i) tabTexts_[i]->Draw();
     if (readOuts_.size() > static_cast<size_t>(kLevel)) readOuts_[kLevel]->Draw();
@@ -300,40 +294,40 @@ void HUD::SelectTab(int32_t tab, bool force)
     if (TMySprite* open = GetTabSprite(openTab_))
     {
         open->MoveTo(x, y);
-        if (openTab_ < kFirstPanelTab && openTab_ < tabTexts_.size())
+        if (openTab_ < kTabServices && openTab_ < tabTexts_.size())
         {
             HudText& label = *tabTexts_[openTab_];
             label.MoveY(layout_.tabRaise);
             label.SetFontSize(label.fontSize);
         }
     }
-    if (openTab_ == 5 && k != 5) owner_.ClearSelectedStall();
+    if (openTab_ == kTabServices && k != kTabServices) owner_.ClearSelectedStall();
     ILevelHelper& helper = GetLevelHelper();
-    if (openTab_ == 0) helper.ShiftPanel(1, false);
-    if (k == 0) helper.ShiftPanel(-1, false);
+    if (openTab_ == kTabMana) helper.ShiftPanel(1, false);
+    if (k == kTabMana) helper.ShiftPanel(-1, false);
     if (helper.IsTutorialRunning())
     {
-        if (openTab_ == 1) helper.ShiftPanel(1, false);
-        if (k == 1) helper.ShiftPanel(-1, true);
+        if (openTab_ == kTabWorkers) helper.ShiftPanel(1, false);
+        if (k == kTabWorkers) helper.ShiftPanel(-1, true);
     }
     openTab_ = k;
     switch (k)
     {
-        case 0:
+        case kTabMana:
             BuildShopTab(true);
             break;
-        case 1:
+        case kTabWorkers:
             BuildShopTab(false);
             break;
-        case 2:
-        case 3:
-        case 4:
+        case kTabBuildAttraction:
+        case kTabBuildTrade:
+        case kTabBuildBonus:
             ClearDraftBlink(static_cast<int32_t>(k));
-            buildKind_ = static_cast<int32_t>(k) - 2;
+            buildKind_ = BuildTabKind(k);
             draggedEntry_ = -1;
             BuildBuildListTab();
             break;
-        case 5:
+        case kTabServices:
         {
             // The selected stall's tab: a locked one offers its purchase, one
             // looking for a buyer (or with one waiting) its sale.
@@ -344,12 +338,12 @@ void HUD::SelectTab(int32_t tab, bool force)
             }
             else if (!stall->active)
             {
-                openTab_ = 7;
+                openTab_ = kTabBuyPanel;
                 BuildBuyPanel();
             }
             else if (stall->state == kStateFindBuyer || stall->buyerWaiting)
             {
-                openTab_ = 8;
+                openTab_ = kTabStallPanel;
                 BuildStallPanel();
             }
             else
@@ -358,7 +352,7 @@ void HUD::SelectTab(int32_t tab, bool force)
             }
             break;
         }
-        case 6:
+        case kTabLand:
             BuildLandTab();
             break;
         default:
@@ -368,7 +362,7 @@ void HUD::SelectTab(int32_t tab, bool force)
     if (TMySprite* open = GetTabSprite(openTab_))
     {
         open->MoveTo(x, y - static_cast<float>(layout_.tabRaise));
-        if (openTab_ < kFirstPanelTab && openTab_ < tabTexts_.size())
+        if (openTab_ < kTabServices && openTab_ < tabTexts_.size())
         {
             HudText& label = *tabTexts_[openTab_];
             label.MoveY(-int64_t{layout_.tabRaise});

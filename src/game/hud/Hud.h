@@ -32,7 +32,15 @@ class HUD : public ILevelHud
 public:
     // The open tab when none is open.
     static constexpr uint32_t kNoTab = 0xFFFFFFFFu;
-    static constexpr uint32_t kTabCount = 9;
+    static constexpr uint32_t kTabCount = kHudTabCount;
+
+    // What HUD::Pay pays for.
+    enum PurchaseKind : int32_t
+    {
+        kPurchaseMana = 0,
+        kPurchaseWorkers = 1,
+        kPurchaseDraft = 2,  // a draft of a build list
+    };
 
     // The read-out texts, in the layout's order.
     enum ReadOut : int32_t

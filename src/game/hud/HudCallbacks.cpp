@@ -21,7 +21,7 @@ void HUD::OnBuildListButton(int32_t kind, int32_t entry)
         // and lose what it cost.
         if (!desc.draftAccess || buildPurchase_.item >= 0) return;
         if (!hudneeds::Met({{hudneeds::kMoney, desc.draftCost}}, have)) return;
-        Pay(2, entry, kind);
+        Pay(kPurchaseDraft, entry, kind);
         owner_.GetEconomic().SubMoney(desc.draftCost);
         RefreshTabButtons();
         return;
@@ -67,7 +67,7 @@ void HUD::OnServiceButton(int32_t disabled, int32_t service)
         case 3:
             stall->FindBuyer(true);
             // Looking for a buyer: the sale panel.
-            SelectTab(5, true);
+            SelectTab(kTabServices, true);
             return;
         case 4:
         {
@@ -84,7 +84,7 @@ void HUD::OnServiceButton(int32_t disabled, int32_t service)
         default:
             return;
     }
-    if (openTab_ == 5) RefreshTabButtons();
+    if (openTab_ == kTabServices) RefreshTabButtons();
 }
 
 void HUD::OnStallPanelButton(int32_t action)
@@ -101,11 +101,11 @@ void HUD::OnStallPanelButton(int32_t action)
                 stall->Sell(true);
             else
                 stall->FindBuyer(true);
-            if (openTab_ == 8) RefreshTabButtons();
+            if (openTab_ == kTabStallPanel) RefreshTabButtons();
             return;
         case 2:
             stall->Work(true);
-            SelectTab(5, false);
+            SelectTab(kTabServices, false);
             return;
         default:
             return;
@@ -120,7 +120,7 @@ void HUD::OnLandButton()
     if (slot == nullptr || !slot->forSale || slot->beingBought) return;
     if (!hudneeds::Met(hudneeds::LandNeeds(*slot), hudneeds::Have(owner_))) return;
     owner_.BuySlot(index, false);
-    if (openTab_ == 6) RefreshTabButtons();
+    if (openTab_ == kTabLand) RefreshTabButtons();
 }
 
 void HUD::OnBuyPanelButton(int32_t choice)
@@ -136,5 +136,5 @@ void HUD::OnBuyPanelButton(int32_t choice)
     buyChoice_ = choice;
     if (choice == 1 && buttons_.size() > 1) buttons_[1]->SetCosts(hudneeds::Costs({{hudneeds::kMoney, stall->price}}));
     stall->Purchase(true);
-    if (openTab_ == 7) RefreshTabButtons();
+    if (openTab_ == kTabBuyPanel) RefreshTabButtons();
 }

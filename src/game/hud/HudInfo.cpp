@@ -109,10 +109,10 @@ void HUD::ShowButtonInfo(size_t i)
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     switch (openTab_)
     {
-        case 0:
-        case 1:
+        case kTabMana:
+        case kTabWorkers:
         {
-            const bool mana = openTab_ == 0;
+            const bool mana = openTab_ == kTabMana;
             const auto& offers = mana ? manaOffers_ : workerOffers_;
             if (id < 0 || static_cast<size_t>(id) >= offers.size()) break;
             w.SetLine(1, LayoutText(mana ? kManaText : kWorkerText));
@@ -123,11 +123,11 @@ void HUD::ShowButtonInfo(size_t i)
             w.SetLine(5, Number(cost), owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour());
             break;
         }
-        case 2:
-        case 3:
-        case 4:
+        case kTabBuildAttraction:
+        case kTabBuildTrade:
+        case kTabBuildBonus:
         {
-            const int32_t kind = static_cast<int32_t>(openTab_) - 2;
+            const int32_t kind = BuildTabKind(openTab_);
             const auto& list = owner_.GetDescriptions(kind);
             const SStallDesc* desc =
                 id >= 0 && static_cast<size_t>(id) < list.size() ? list[static_cast<size_t>(id)].get() : nullptr;
@@ -140,18 +140,18 @@ void HUD::ShowButtonInfo(size_t i)
             FillDescriptionInfo(kind, desc, w, 0);
             break;
         }
-        case 5:
+        case kTabServices:
             RefreshButtonInfo();
             break;
-        case 6:
+        case kTabLand:
             w.SetLine(1, LayoutText(kLandText));
             w.SetTitle(LayoutText(kLandDisc));
             break;
-        case 7:
+        case kTabBuyPanel:
             w.SetLine(1, LayoutText(id == 0 ? kBuyText : kBuyRiskText));
             w.SetTitle(LayoutText(id == 0 ? kBuyDisc : kBuyRiskDisc));
             break;
-        case 8:
+        case kTabStallPanel:
             if (id == 0 && stall != nullptr && stall->state == kStateIdle && stall->price > 0)
             {
                 w.SetLine(1, LayoutText(kAcceptText));
@@ -182,7 +182,7 @@ void HUD::ClearButtonInfo()
 
 void HUD::RefreshButtonInfo()
 {
-    if (!buttonInfo_ || openTab_ != 5) return;
+    if (!buttonInfo_ || openTab_ != kTabServices) return;
     HudInfoWindow& w = *buttonInfo_;
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     w.ClearTexts();
@@ -475,10 +475,10 @@ void HUD::UpdateInfoHover(int32_t x, int32_t y)
 void HUD::StepInfoWindows()
 {
     // The shops' price line follows the discount and the money.
-    if ((openTab_ == 0 || openTab_ == 1) && buttonInfo_ && buttonInfo_->IsShown())
+    if ((openTab_ == kTabMana || openTab_ == kTabWorkers) && buttonInfo_ && buttonInfo_->IsShown())
     {
         HudInfoWindow& w = *buttonInfo_;
-        const bool mana = openTab_ == 0;
+        const bool mana = openTab_ == kTabMana;
         const auto& offers = mana ? manaOffers_ : workerOffers_;
         if (w.shownId >= 0 && static_cast<size_t>(w.shownId) < offers.size())
         {
@@ -492,7 +492,7 @@ void HUD::StepInfoWindows()
                 w.SetLineColour(5, colour);
         }
     }
-    if (openTab_ == 8 && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)
+    if (openTab_ == kTabStallPanel && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)
     {
         HudInfoWindow& w = *buttonInfo_;
         TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());

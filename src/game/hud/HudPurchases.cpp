@@ -60,10 +60,10 @@ void HUD::Pay(int32_t kind, int32_t item, int32_t listKind)
     const int32_t now = Now();
     switch (kind)
     {
-        case 0:
-        case 1:
+        case kPurchaseMana:
+        case kPurchaseWorkers:
         {
-            const bool mana = kind == 0;
+            const bool mana = kind == kPurchaseMana;
             const auto& offers = mana ? manaOffers_ : workerOffers_;
             if (item < 0 || static_cast<size_t>(item) >= offers.size()) return;
             SPurchase& p = mana ? manaPurchase_ : workerPurchase_;
@@ -74,7 +74,7 @@ void HUD::Pay(int32_t kind, int32_t item, int32_t listKind)
             PlaySound(mana ? kPayMana : kPayWorker);
             return;
         }
-        case 2:
+        case kPurchaseDraft:
         {
             buildPurchase_.kind = listKind;
             buildPurchase_.item = item;
@@ -98,14 +98,14 @@ void HUD::OnManaButton(int32_t item)
     // the running purchase and lose what it cost.
     if (manaPurchase_.item >= 0) return;
     if (owner_.GetEconomic().GetMoney() < ShopCost(true, item)) return;
-    Pay(0, item);
+    Pay(kPurchaseMana, item);
 }
 
 void HUD::OnWorkerButton(int32_t item)
 {
     if (workerPurchase_.item >= 0) return;
     if (owner_.GetEconomic().GetMoney() < ShopCost(false, item)) return;
-    Pay(1, item);
+    Pay(kPurchaseWorkers, item);
 }
 
 void HUD::RefreshShopTab(bool mana)
@@ -136,27 +136,27 @@ void HUD::RefreshTabButtons()
 {
     switch (openTab_)
     {
-        case 0:
+        case kTabMana:
             RefreshShopTab(true);
             break;
-        case 1:
+        case kTabWorkers:
             RefreshShopTab(false);
             break;
-        case 2:
-        case 3:
-        case 4:
+        case kTabBuildAttraction:
+        case kTabBuildTrade:
+        case kTabBuildBonus:
             RefreshBuildListTab();
             break;
-        case 5:
+        case kTabServices:
             RefreshServiceTab();
             break;
-        case 6:
+        case kTabLand:
             RefreshLandTab();
             break;
-        case 7:
+        case kTabBuyPanel:
             RefreshBuyPanel();
             break;
-        case 8:
+        case kTabStallPanel:
             RefreshStallPanel();
             break;
         default:
@@ -178,7 +178,7 @@ void HUD::CompletePurchases()
             else
                 owner_.GetEconomic().AddWorkers(offers[item].first, true);
         }
-        if (openTab_ == (mana ? 0u : 1u))
+        if (openTab_ == static_cast<uint32_t>(mana ? kTabMana : kTabWorkers))
             for (auto& b : buttons_)
                 if (b->GetId() == p.item) b->SetProgress(0.0f);
         p.item = -1;
@@ -196,7 +196,7 @@ void HUD::CompletePurchases()
         if (item < 0 || static_cast<size_t>(item) >= list.size() || !list[static_cast<size_t>(item)]) return;
         // The stall can be built now.
         list[static_cast<size_t>(item)]->draft = false;
-        if (openTab_ == static_cast<uint32_t>(kind) + 2) BuildBuildListTab();
+        if (openTab_ == static_cast<uint32_t>(BuildTab(kind))) BuildBuildListTab();
         if (newDrafts_.size() < 3) newDrafts_.resize(3, 0);
         newDrafts_[static_cast<size_t>(kind)] = 1;
         if (!blinkRunning_)

@@ -161,7 +161,7 @@ void HUD::CreateSprites()
     workerPurchase_ = SPurchase();
     buildPurchase_ = SPurchase();
     openTab_ = kNoTab;
-    SelectTab(0, true);
+    SelectTab(kTabMana, true);
     started_ = false;
 }
 

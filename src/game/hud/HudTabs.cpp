@@ -462,7 +462,7 @@ void HUD::RefreshStallPanel()
 
 void HUD::StepPanelProgress()
 {
-    if (openTab_ < 5 || openTab_ > 8) return;
+    if (openTab_ < kTabServices || openTab_ > kTabStallPanel) return;
     int32_t button = -1;
     float fraction = 0.0f;
     bool stallWork = false;
@@ -474,7 +474,7 @@ void HUD::StepPanelProgress()
     };
     switch (openTab_)
     {
-        case 5:
+        case kTabServices:
             if (stall == nullptr) break;
             if (stall->state == kStateUpgrading) stateWork(kUpgrade);
             if (stall->state == kStateRepairing) stateWork(kRepair);
@@ -486,13 +486,13 @@ void HUD::StepPanelProgress()
                     fraction = courier->GetProgress();
                 }
             break;
-        case 7:
+        case kTabBuyPanel:
             if (stall != nullptr && stall->state == kStatePurchase) stateWork(buyChoice_);
             break;
-        case 8:
+        case kTabStallPanel:
             if (stall != nullptr && stall->state == kStateSelling) stateWork(0);
             break;
-        case 6:
+        case kTabLand:
             if (const SSlot* slot = owner_.GetSlot(owner_.GetSelectedSlot()); slot != nullptr && slot->beingBought)
             {
                 button = 0;

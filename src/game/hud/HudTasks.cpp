@@ -1,7 +1,7 @@
 // The level's tasks: groups of conditions added by the level loader, shown
 // one group at a time in the task window, counted every frame, flagged done
 // or undone, and the level won when the last group is met. Also the kill
-// tally that kind-12 conditions sum, and the drafts paid in the level.
+// tally that monster-kill conditions sum, and the drafts paid in the level.
 #include <algorithm>
 
 #include "core/Log.h"
@@ -33,30 +33,31 @@ enum LineText : size_t
     kLineTextCount = 5,
 };
 
-// Upgrade levels a kind-6 condition can ask for, shown as stars.
+// Upgrade levels a kTaskStallsAtLevel condition can ask for, shown as stars.
 constexpr int32_t kMaxStars = 3;
 // The intro card has four rows.
 constexpr size_t kSummaryRows = 4;
 
-// Statistics words the kinds read: repairs (7), purchases (11), sales (10).
+// The statistics word a kind reads, -1 for kinds that read none.
 int32_t CounterOf(int32_t kind)
 {
     switch (kind)
     {
-        case 7:
+        case kTaskRepairs:
             return kCountRepaired;
-        case 10:
+        case kTaskSales:
             return kCountSold;
-        case 11:
+        case kTaskPurchases:
             return kCountPurchased;
         default:
             return -1;
     }
 }
 
-bool NamesStall(int32_t kind)
+// The kinds shown through FormatThousands.
+bool IsAmount(int32_t kind)
 {
-    return (kind >= 5 && kind <= 8) || kind == 10 || kind == 11;
+    return kind == kTaskMoney || kind == kTaskIncome || kind == kTaskGoodsSold;
 }
 
 bool IsDigit(char c)
@@ -84,7 +85,7 @@ std::unique_ptr<HudText> CopyText(const HudText& from)
 
 int32_t StarCount(const HUD::STaskCondition& c)
 {
-    return c.kind == 6 ? std::clamp(c.level, 0, kMaxStars) : 0;
+    return c.kind == kTaskStallsAtLevel ? std::clamp(c.level, 0, kMaxStars) : 0;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ void HUD::AddTaskCondition(int32_t kind, int32_t value, const TString& key, int3
         group->number = number;
     }
     STaskCondition cond;
-    cond.kind = (kind == 6 && (c == 0 || c == -1)) ? 5 : kind;
+    cond.kind = (kind == kTaskStallsAtLevel && (c == 0 || c == -1)) ? kTaskStalls : kind;
     cond.stallKind = a;
     cond.description = b;
     cond.level = c;
@@ -159,15 +160,16 @@ void HUD::EvaluateTasks()
     for (size_t i = 0; i < conditions.size(); ++i)
     {
         STaskCondition& c = conditions[i];
-        if (c.kind != 5 && c.kind != 6 && CounterOf(c.kind) < 0) continue;
+        const bool stalls = c.kind == kTaskStalls || c.kind == kTaskStallsAtLevel;
+        if (!stalls && CounterOf(c.kind) < 0) continue;
         int64_t n = 0;
-        if (c.kind == 5 || c.kind == 6)
+        if (stalls)
         {
             for (int32_t s = 0; s < owner_.GetStallCount(); ++s)
             {
                 const TLevelStall* stall = owner_.GetStallAt(s);
                 if (stall == nullptr) continue;
-                const bool counts = c.kind == 5 ? stall->IsKind(c.stallKind, c.description)
+                const bool counts = c.kind == kTaskStalls ? stall->IsKind(c.stallKind, c.description)
                                                 : stall->IsKindLevel(c.stallKind, c.description, c.level);
                 n += counts ? 1 : 0;
             }
@@ -193,42 +195,43 @@ void HUD::EvaluateTaskValues()
         STaskCondition& c = conditions[i];
         switch (c.kind)
         {
-            case 0:
+            case kTaskMoney:
                 c.progress = eco.GetMoney();
                 break;
-            case 1:
+            case kTaskIncome:
                 c.progress = eco.GetIncome();
                 break;
-            case 2:
+            case kTaskGoodsSold:
                 c.progress = owner_.GetGoodsSold();
                 break;
-            case 3:
+            case kTaskWorkersBought:
                 c.progress = ClampToInt32(int64_t{eco.GetWorkers()} - eco.GetBaseWorkers());
                 break;
-            case 4:
+            case kTaskLandBought:
                 c.progress = owner_.GetSlotsBought();
                 break;
-            case 8:
+            case kTaskDraftBought:
             {
                 const SStallDesc* desc = DescOf(owner_, c);
                 c.progress = desc != nullptr && !desc->draft ? 1 : 0;
                 break;
             }
-            case 9:
+            case kTaskCoverage:
                 c.progress = eco.GetCoverage();
                 break;
-            case 12:
+            case kTaskMonsterKills:
             {
                 int64_t kills = 0;
                 for (int32_t n : monsterCounters_) kills += n;
                 c.progress = ClampToInt32(kills);
                 break;
             }
-            case 5:
-            case 6:
-            case 7:
-            case 10:
-            case 11:
+            case kTaskStalls:
+            case kTaskStallsAtLevel:
+            case kTaskRepairs:
+            case kTaskSales:
+            case kTaskPurchases:
+                // Counted by EvaluateTasks.
                 break;
             default:
                 // A kind the game does not know counts nothing.
@@ -248,7 +251,7 @@ void HUD::UpdateTaskConditionText(size_t i)
     HudText& text = *taskLines_[i].texts[kProgress];
     if (text.value == c.progress && text.graphic) return;
     text.value = c.progress;
-    text.SetText(c.kind <= 2 && c.kind >= 0 ? FormatThousands(c.progress, text.text)
+    text.SetText(IsAmount(c.kind) ? FormatThousands(c.progress, text.text)
                                              : FormatDataText(text.text, {c.progress}));
 }
 
@@ -307,13 +310,14 @@ void HUD::RefreshTasks(bool force)
 
 TString HUD::TaskLabel(const STaskCondition& c) const
 {
-    if (NamesStall(c.kind))
+    if (TaskNamesStall(c.kind))
     {
         const SStallDesc* desc = DescOf(owner_, c);
         return desc != nullptr ? desc->name : TString();
     }
-    if (c.kind == 12) return TextAt(taskPatterns_[1], c.kind);
-    if ((c.kind >= 0 && c.kind <= 4) || c.kind == 9) return TextAt(taskPatterns_[0], c.kind);
+    if (c.kind == kTaskMonsterKills) return TextAt(taskPatterns_[1], c.kind);
+    if ((c.kind >= kTaskMoney && c.kind <= kTaskLandBought) || c.kind == kTaskCoverage)
+        return TextAt(taskPatterns_[0], c.kind);
     return TString();
 }
 
@@ -348,7 +352,7 @@ void HUD::BuildTaskWindow()
             for (const auto& tmpl : taskTextGroups_[i]) line.texts.push_back(CopyText(*tmpl));
             line.texts[kLabel]->SetText(label);
             HudText& t = *line.texts[kTarget];
-            target = c.kind >= 0 && c.kind <= 2 ? FormatThousands(c.target, t.text) : FormatDataText(t.text, {c.target});
+            target = IsAmount(c.kind) ? FormatThousands(c.target, t.text) : FormatDataText(t.text, {c.target});
             t.SetText(target);
             if (i < taskIconNames_.size())
             {
@@ -421,19 +425,19 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
         // Formats come from the layout: only through the safe formatter.
         const TString& main = TextAt(hint.patterns, c.kind * 2);
         const TString& rest = TextAt(hint.patterns, c.kind * 2 + 1);
-        const bool money = c.kind == 0 || c.kind == 1;
-        if (NamesStall(c.kind))
+        const bool money = c.kind == kTaskMoney || c.kind == kTaskIncome;
+        if (TaskNamesStall(c.kind))
         {
             const SStallDesc* desc = DescOf(owner_, c);
             const TString name = desc != nullptr ? desc->name : TString();
-            if (c.kind == 6)
+            if (c.kind == kTaskStallsAtLevel)
                 shown = FormatDataText(main, {c.target, name, c.level, TextAt(taskPrefixes_, c.level - 1)});
-            else if (c.kind == 8)
+            else if (c.kind == kTaskDraftBought)
                 shown = FormatDataText(main, {name});
             else
                 shown = FormatDataText(main, {c.target, name});
         }
-        else if (c.kind == 12)
+        else if (c.kind == kTaskMonsterKills)
         {
             shown = FormatDataText(main, {c.target, TextAt(monsterNames_, c.index)});
         }
@@ -445,7 +449,7 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
         {
             shown = FormatDataText(main, {c.target});
         }
-        if (c.kind != 8 && c.target != 1 && c.progress != 0 && c.progress < c.target)
+        if (c.kind != kTaskDraftBought && c.target != 1 && c.progress != 0 && c.progress < c.target)
         {
             const int32_t left = ClampToInt32(int64_t{c.target} - c.progress);
             shown += " ";

@@ -529,7 +529,7 @@ void TGameLogic::OnSaleTick()
             stall->PlayCoin();
         }
     }
-    if (GetHud().GetCurrentTab() == 5) GetHud().RefreshButtonInfo();
+    if (GetHud().GetCurrentTab() == kTabServices) GetHud().RefreshButtonInfo();
 }
 
 // --- Spawning and removing ---
@@ -651,7 +651,7 @@ void TGameLogic::AddGameObject(std::unique_ptr<TLevelStall> stall, int32_t slotI
     {
         s.Build(true);
         SelectGameObject(static_cast<int32_t>(stalls_.size()) - 1);
-        SelectTab(5, true);
+        SelectTab(kTabServices, true);
         s.active = true;
     }
     SortDepthList();
@@ -680,7 +680,7 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
         reselect = stall.slotIndex;
         stall.SetSelected(false);
         selectedStall_ = -1;
-        SelectTab(0, false);
+        SelectTab(kTabMana, false);
     }
     if (SSlot* slot = GetSlot(stall.slotIndex); slot != nullptr && slot->enabled) slot->Vacate();
     for (auto& m : monsters_)

@@ -84,7 +84,7 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
     for (auto it = monsters_.rbegin(); it != monsters_.rend(); ++it)
     {
         if (!(*it)->OnClick(x, y)) continue;
-        SelectTab(0, false);
+        SelectTab(kTabMana, false);
         return true;
     }
     for (size_t i = 0; i < stalls_.size(); ++i)
@@ -208,7 +208,7 @@ void TGameLogic::SelectGameObject(int32_t stallIndex)
     stall->SetSelected(true);
     selectedStall_ = stall->id;
     PlaySound(kSelectStallSound, false);
-    SelectTab(5, false);
+    SelectTab(kTabServices, false);
 }
 
 void TGameLogic::SelectSlot(int32_t slotIndex)
@@ -223,7 +223,7 @@ void TGameLogic::SelectSlot(int32_t slotIndex)
     selectedSlot_ = slotIndex;
     slot->selected = true;
     PlaySound(kSelectSlotSound, false);
-    SelectTab(slot->free ? 0 : 6, false);
+    SelectTab(slot->free ? kTabMana : kTabLand, false);
 }
 
 void TGameLogic::ClearSelectedStall()
@@ -334,7 +334,7 @@ void TGameLogic::OnSlotBought(int32_t slotId)
         SSlot& slot = *slots_[i];
         if (slot.id != slotId) continue;
         economic_->AddWorkers(slot.workerCost, false);
-        if (selectedSlot_ == static_cast<int32_t>(i) && GetHud().GetCurrentTab() == 6) SelectTab(0, false);
+        if (selectedSlot_ == static_cast<int32_t>(i) && GetHud().GetCurrentTab() == kTabLand) SelectTab(kTabMana, false);
         return;
     }
 }

@@ -335,7 +335,7 @@ void GameObject::Sound(const char* name)
 
 void GameObject::ReopenPanel()
 {
-    if (selected) level_.SelectTab(5, true);
+    if (selected) level_.SelectTab(kTabServices, true);
 }
 
 // --- States ---

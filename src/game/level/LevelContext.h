@@ -13,6 +13,7 @@
 
 #include "core/String.h"
 #include "core/ValueTypes.h"
+#include "game/level/LevelHud.h"
 
 class Economic;
 class IObjectEffect;
@@ -93,6 +94,7 @@ public:
 
     // --- HUD and helper ---
     virtual void ShowHint(int32_t hint) = 0;
+    // tab: a THudTab.
     virtual void SelectTab(int32_t tab, bool force) = 0;
     virtual void RefreshButtonInfo() = 0;
     virtual void SetProfitBarComplete(bool complete) = 0;

@@ -14,6 +14,63 @@
 
 class TGameLogic;
 
+// The HUD's tabs, in the strip's order: the two shops, the build lists of
+// the three stall kinds (BuildTab), then the panels of the selected stall or
+// plot. The stall tab opens as one of the three stall panels as the stall
+// stands.
+enum THudTab : int32_t
+{
+    kTabMana = 0,
+    kTabWorkers = 1,
+    kTabBuildAttraction = 2,
+    kTabBuildTrade = 3,
+    kTabBuildBonus = 4,
+    kTabServices = 5,    // the selected stall's services; asked for as the stall tab
+    kTabLand = 6,        // the selected plot
+    kTabBuyPanel = 7,    // a locked stall on offer
+    kTabStallPanel = 8,  // a stall looking for a buyer, or with one waiting
+    kHudTabCount = 9,
+};
+
+// The build tab of a stall kind (0 attraction, 1 trade, 2 bonus).
+constexpr int32_t BuildTab(int32_t stallKind)
+{
+    return kTabBuildAttraction + stallKind;
+}
+constexpr bool IsBuildTab(int64_t tab)
+{
+    return tab >= kTabBuildAttraction && tab <= kTabBuildBonus;
+}
+// The stall kind of a build tab.
+constexpr int32_t BuildTabKind(int64_t tab)
+{
+    return static_cast<int32_t>(tab - kTabBuildAttraction);
+}
+
+// What a level task's condition counts, as the level description names it.
+enum TTaskKind : int32_t
+{
+    kTaskMoney = 0,
+    kTaskIncome = 1,
+    kTaskGoodsSold = 2,
+    kTaskWorkersBought = 3,
+    kTaskLandBought = 4,
+    kTaskStalls = 5,         // working stalls of a description
+    kTaskStallsAtLevel = 6,  // as kTaskStalls, upgraded at least to a level
+    kTaskRepairs = 7,        // repairs of a description
+    kTaskDraftBought = 8,    // the description's draft paid
+    kTaskCoverage = 9,
+    kTaskSales = 10,         // sales of stalls of a description
+    kTaskPurchases = 11,     // purchases of stalls of a description
+    kTaskMonsterKills = 12,
+};
+
+// The kinds whose condition names a stall description (stall kind and id).
+constexpr bool TaskNamesStall(int32_t kind)
+{
+    return (kind >= kTaskStalls && kind <= kTaskDraftBought) || kind == kTaskSales || kind == kTaskPurchases;
+}
+
 class ILevelHud
 {
 public:
@@ -34,7 +91,7 @@ public:
     // The little info window's and the task hint's hover.
     virtual void UpdateInfoHover(int32_t x, int32_t y) { (void)x, (void)y; }
 
-    // --- Tabs: 0 mana shop, 5 the selected stall's services, 6 land ---
+    // --- Tabs (THudTab) ---
     virtual void SelectTab(int32_t tab, bool force) { (void)tab, (void)force; }
     // -1 when none is open.
     virtual int32_t GetCurrentTab() const { return -1; }

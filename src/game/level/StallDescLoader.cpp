@@ -2,6 +2,7 @@
 // the order trade, bonus, attraction, and their final offering order.
 #include <algorithm>
 
+#include "game/app/TextFormat.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelScript.h"
 #include "script/LuaTable.h"
@@ -223,9 +224,8 @@ void TGameLogic::ResolveDescriptionIds()
         for (auto& desc : list) desc->id = PositionIn(*orders[kind], desc->id);
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
     }
-    // The conditions that name a stall by its id (kind 11 as the others).
+    // The conditions that name a stall by its id.
     GetHud().VisitTaskConditions([&orders](int32_t kind, int32_t stallKind, int32_t& stallId) {
-        const bool namesStall = (kind >= 5 && kind <= 8) || kind == 10 || kind == 11;
-        if (namesStall && stallKind >= 0 && stallKind <= 2) stallId = PositionIn(*orders[stallKind], stallId);
+        if (TaskNamesStall(kind) && stallKind >= 0 && stallKind <= 2) stallId = PositionIn(*orders[stallKind], stallId);
     });
 }

@@ -157,7 +157,7 @@ int32_t TradeStall::SellGoods(int32_t amount)
     Sound("game_logic_audio:audio/sound/game_logic/game_object/go_good_non");
     if (selected)
     {
-        level_.SelectTab(5, true);
+        level_.SelectTab(kTabServices, true);
         level_.RefreshButtonInfo();
     }
     return left;
@@ -188,7 +188,7 @@ void TradeStall::AddGoods(int32_t amount)
     }
     if (selected)
     {
-        level_.SelectTab(5, true);
+        level_.SelectTab(kTabServices, true);
         level_.RefreshButtonInfo();
     }
 }

@@ -347,7 +347,7 @@ TEST_F(HelperTest, StartReasons)
         Click(500, 300);
         ASSERT_FALSE(h.IsTutorialShown()) << c.what;
         ASSERT_TRUE(h.IsPartPending()) << c.what;
-        hud_->SelectTab(1, false);
+        hud_->SelectTab(kTabWorkers, false);
         Frame(3);
         EXPECT_TRUE(h.IsPartPending()) << c.what << ": not met yet";
         c.meet(*this);
@@ -581,10 +581,10 @@ TEST_F(HelperTest, OpeningATabShiftsThePanel)
     PutScript(helperscript::Script());
     Helper& h = Begin(1);
     const TFloatPoint at = h.GetBackground().GetPosition();
-    hud_->SelectTab(2, false);
+    hud_->SelectTab(kTabBuildAttraction, false);
     EXPECT_TRUE(At(h.GetBackground().GetPosition(), at.x + 10, at.y + 4));
     EXPECT_EQ(h.GetTextRect(), TRect(170, 284, 250, 324));
-    hud_->SelectTab(0, false);
+    hud_->SelectTab(kTabMana, false);
     EXPECT_TRUE(At(h.GetBackground().GetPosition(), at.x, at.y));
 }
 

@@ -108,7 +108,7 @@ TEST_F(HudCoreTest, ADialWithNoPeas)
 TEST_F(HudCoreTest, OpeningTabs)
 {
     HUD& hud = Start(1);
-    hud.SelectTab(2, false);
+    hud.SelectTab(kTabBuildAttraction, false);
     EXPECT_EQ(hud.GetOpenTab(), 2u);
     EXPECT_FLOAT_EQ(hud.GetTabSprite(0)->GetPosition().y, 500.0f) << "the old tab went back";
     EXPECT_EQ(hud.GetTabTexts()[0]->rect.top, 485);
@@ -124,18 +124,18 @@ TEST_F(HudCoreTest, OpeningTabs)
         EXPECT_EQ(hud.GetOpenTab(), 2u) << tab;
     }
     // The open tab again: nothing unless forced.
-    hud.SelectTab(1, false);
+    hud.SelectTab(kTabWorkers, false);
     ASSERT_EQ(hud.GetButtons().size(), 1u);
     HudButton* before = hud.GetButtons()[0].get();
-    hud.SelectTab(1, false);
+    hud.SelectTab(kTabWorkers, false);
     EXPECT_EQ(hud.GetButtons()[0].get(), before);
     EXPECT_FLOAT_EQ(hud.GetTabSprite(1)->GetPosition().y, 494.0f);
-    hud.SelectTab(1, true);
+    hud.SelectTab(kTabWorkers, true);
     EXPECT_EQ(hud.GetButtons().size(), 1u);
     EXPECT_FLOAT_EQ(hud.GetTabSprite(1)->GetPosition().y, 494.0f) << "forced: placed again, not raised twice";
     EXPECT_EQ(hud.GetTabTexts()[1]->rect.top, 479);
     // A panel tab has no label to move.
-    hud.SelectTab(6, false);
+    hud.SelectTab(kTabLand, false);
     EXPECT_EQ(hud.GetCurrentTab(), 6);
     EXPECT_FLOAT_EQ(hud.GetTabSprite(6)->GetPosition().y, 494.0f);
     EXPECT_EQ(hud.GetTabTexts()[1]->rect.top, 485);
@@ -148,9 +148,9 @@ TEST_F(HudCoreTest, LeavingTheServicesTabDropsTheSelectedStall)
     level_->SelectGameObject(0);
     EXPECT_EQ(hud.GetCurrentTab(), 5) << "selecting a stall opens its services";
     EXPECT_EQ(level_->GetSelectedStallId(), 40);
-    hud.SelectTab(5, true);
+    hud.SelectTab(kTabServices, true);
     EXPECT_EQ(level_->GetSelectedStallId(), 40) << "staying on tab 5 keeps it";
-    hud.SelectTab(6, false);
+    hud.SelectTab(kTabLand, false);
     EXPECT_EQ(level_->GetSelectedStallId(), -1);
     EXPECT_EQ(hud.GetCurrentTab(), 6);
 }
@@ -279,7 +279,7 @@ TEST_F(HudCoreTest, TheLevelDrivesItsHudThroughTheSeam)
     // The level's own press routing reaches the strip.
     EXPECT_TRUE(level_->OnMouseDown(250, 500));
     EXPECT_EQ(hud.GetCurrentTab(), 2);
-    level_->SelectTab(0, false);
+    level_->SelectTab(kTabMana, false);
     EXPECT_EQ(hud.GetCurrentTab(), 0);
 }
 

@@ -142,7 +142,7 @@ TEST_F(HudDrawTest, BackToFrontInTheFixedOrder)
 TEST_F(HudDrawTest, TheDialOnlyWhileTheClockRunsAndTheOpenTabOnTop)
 {
     HUD& hud = Start(1);
-    hud.SelectTab(6, false);
+    hud.SelectTab(kTabLand, false);
     Name(hud.GetClockFace(), "face");
     for (uint32_t i = 0; i < HUD::kTabCount; ++i) Name(hud.GetTabSprite(i), "tab" + std::to_string(i));
     scene_->Frame([&] { hud.Draw(); });

@@ -109,7 +109,7 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     level_->GetEconomic().SetMoney(5000);
     hud.Update();
     EXPECT_EQ(w.GetLineColour(5).x, w.colors[3].x);
-    hud.SelectTab(1, false);
+    hud.SelectTab(kTabWorkers, false);
     hud.OnMouseMove(355, 560);
     EXPECT_EQ(Lines(w), "i_worker|i_count|1|i_price|500|||");
     hud.OnMouseMove(400, 300);
@@ -153,7 +153,7 @@ TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
     }
     // Nothing selected: the window is emptied and nothing read.
     level_->ClearSelectedStall();
-    hud.SelectTab(5, true);
+    hud.SelectTab(kTabServices, true);
     w.shownId = 1;
     hud.RefreshButtonInfo();
     EXPECT_EQ(Lines(w), "|||||||");

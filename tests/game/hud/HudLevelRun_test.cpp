@@ -326,7 +326,7 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
     EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/task_complete"), 1u);
     // A shop button's info over the tray, for a look.
     level_->ClearSelectedStall();
-    level_->SelectTab(0, false);
+    level_->SelectTab(kTabMana, false);
     level_->OnMouseMove(355, 560);
     Frames(60);
     EXPECT_TRUE(hud.GetButtonInfo().shown);

@@ -212,7 +212,7 @@ TEST_F(HudPurchaseTest, AWorkerPurchaseCompletesWhateverTabIsOpen)
     HUD& hud = StartWith(600);
     level_->GetGameInfo().shopMagic = 1000;
     level_->GetEconomic().SetWorkers(3, true);
-    hud.SelectTab(1, false);
+    hud.SelectTab(kTabWorkers, false);
     ASSERT_EQ(hud.GetButtons().size(), 1u);
     hud.OnWorkerButton(0);
     EXPECT_EQ(level_->GetEconomic().GetMoney(), 100);
@@ -222,7 +222,7 @@ TEST_F(HudPurchaseTest, AWorkerPurchaseCompletesWhateverTabIsOpen)
     EXPECT_EQ(hud.GetButtons()[0]->GetState(), HudButton::kDisabled);
     hud.OnWorkerButton(0);
     EXPECT_EQ(level_->GetEconomic().GetMoney(), 100) << "refused while one runs";
-    hud.SelectTab(0, false);
+    hud.SelectTab(kTabMana, false);
     Advance(984);
     hud.Update();
     EXPECT_EQ(level_->GetEconomic().GetWorkers(), 4);
@@ -305,7 +305,7 @@ TEST_F(HudDraftTest, TwoPaidDraftsBlinkUntilTheirTabIsOpened)
     EXPECT_FALSE(hud.IsDraftBlinkRunning());
     for (int32_t kind : {0, 1})
     {
-        hud.Pay(2, 0, kind);
+        hud.Pay(HUD::kPurchaseDraft, 0, kind);
         Advance(500);
         hud.Update();
         EXPECT_FALSE(level_->GetDescriptions(kind)[0]->draft) << kind;
@@ -330,7 +330,7 @@ TEST_F(HudDraftTest, TwoPaidDraftsBlinkUntilTheirTabIsOpened)
     }
     EXPECT_TRUE(swapped);
     // Opening the first build tab stops its blink only.
-    hud.SelectTab(2, false);
+    hud.SelectTab(kTabBuildAttraction, false);
     EXPECT_FALSE(hud.IsNewDraft(0));
     EXPECT_TRUE(hud.IsDraftBlinkRunning());
     for (int i = 0; i < 3; ++i)
@@ -342,7 +342,7 @@ TEST_F(HudDraftTest, TwoPaidDraftsBlinkUntilTheirTabIsOpened)
         swapped = swapped && LabelShown(hud, 3);
     }
     EXPECT_FALSE(swapped) << "the other label still blinks";
-    hud.SelectTab(3, false);
+    hud.SelectTab(kTabBuildTrade, false);
     EXPECT_FALSE(hud.IsDraftBlinkRunning());
     EXPECT_TRUE(LabelShown(hud, 3));
     EXPECT_FALSE(LabelShown(hud, 6));
@@ -357,7 +357,7 @@ TEST_F(HudDraftTest, DraftCountersAtLevelStartAndAPurchaseOfAnEntryThatIsGone)
     EXPECT_TRUE(hud.IsNewDraft(1));
     EXPECT_FALSE(LabelShown(hud, 5));
     // An entry the list lacks ends its purchase and changes nothing.
-    hud.Pay(2, 7, 2);
+    hud.Pay(HUD::kPurchaseDraft, 7, 2);
     Advance(500);
     hud.Update();
     EXPECT_EQ(hud.GetPurchase(2).item, -1);

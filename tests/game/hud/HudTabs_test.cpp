@@ -159,7 +159,7 @@ TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
     // Three attraction entries, their ids the entries' indices.
     HUD& hud = StartWith({});
     for (int i = 0; i < 3; ++i) AddDesc(kStallAttraction);
-    hud.SelectTab(2, false);
+    hud.SelectTab(kTabBuildAttraction, false);
     EXPECT_EQ(Xs(hud), (std::vector<int32_t>{255, 355, 455}));
     for (size_t i = 0; i < 3; ++i)
     {
@@ -234,7 +234,7 @@ TEST_F(HudTabsTest, TabFiveOpensThePanelTheSelectedStallNeeds)
         HUD& hud = StartWith({});
         FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), c.state, c.active);
         s.buyerWaiting = c.buyerWaiting;
-        hud.SelectTab(5, true);
+        hud.SelectTab(kTabServices, true);
         EXPECT_EQ(hud.GetCurrentTab(), c.tab) << c.what;
         EXPECT_EQ(hud.GetButtons().size(), c.buttons) << c.what;
     }
@@ -304,7 +304,7 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
             d.lucky = {5, 8};
             d.good = {10, 20};
         }
-        hud.SelectTab(2 + c.kind, false);
+        hud.SelectTab(BuildTab(c.kind), false);
         ASSERT_EQ(hud.GetButtons().size(), 1u) << c.what;
         hud.Update();
         EXPECT_EQ(!Disabled(0), c.enabled) << c.what;
@@ -326,7 +326,7 @@ TEST_F(HudTabsTest, ABonusStallAlreadyOnTheLevelShowsTheDraftDoneOverlay)
     stall->description = &placed;
     stall->descriptionId = placed.id;
     level_->AddGameObject(std::move(stall), -1, false);
-    hud.SelectTab(4, false);
+    hud.SelectTab(kTabBuildBonus, false);
     hud.Update();
     ASSERT_EQ(hud.GetButtons().size(), 2u);
     EXPECT_TRUE(Disabled(0));
@@ -387,7 +387,7 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
         s.level = c.level;
         s.goodsLimit = 10;
         s.goods = c.goods;
-        hud.SelectTab(5, true);
+        hud.SelectTab(kTabServices, true);
         hud.Update();
         ASSERT_EQ(hud.GetButtons().size(), c.hints.size()) << c.what;
         for (size_t i = 0; i < c.hints.size(); ++i) ExpectHint(i, c.hints[i], c.what);
@@ -422,12 +422,12 @@ TEST_F(HudTabsTest, BuildingRepairingAndUpgradingTakeMoneyTheirRowsDoNotShow)
         FakeStall* stall = nullptr;
         if (c.service < 0)
         {
-            hud.SelectTab(2 + kStallAttraction, false);
+            hud.SelectTab(kTabBuildAttraction, false);
         }
         else
         {
             stall = &AddSelectedStall(40, d, c.state);
-            hud.SelectTab(5, true);
+            hud.SelectTab(kTabServices, true);
         }
         hud.Update();
         const size_t button = c.service < 0 ? 0 : static_cast<size_t>(c.service);
@@ -454,7 +454,7 @@ TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
     HUD& hud = StartWith({100000, 1000, 10});
     FakeStall& s = AddSelectedTrade({10, 12, 14, 16});
     s.level = 1;
-    hud.SelectTab(5, true);
+    hud.SelectTab(kTabServices, true);
     ASSERT_EQ(hud.GetButtons().size(), 5u);
     EXPECT_EQ(Button(0).GetCostAmount(0), 12) << "repair mana at level 1";
     EXPECT_EQ(Button(1).GetCostAmount(0), 40) << "upgrade mana of level 2";
@@ -584,7 +584,7 @@ TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
         // A buyer found stays flagged while the stall is sold.
         s.buyerWaiting = c.state != kStateFindBuyer;
         s.offer = c.offer;
-        hud.SelectTab(5, true);
+        hud.SelectTab(kTabServices, true);
         ASSERT_EQ(hud.GetCurrentTab(), 8) << c.what;
         hud.Update();
         for (size_t i = 0; i < 2; ++i) ExpectHint(i, c.hint, c.what);
@@ -600,7 +600,7 @@ TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
         FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), kStateIdle);
         s.buyerWaiting = true;
         s.offer = 500;
-        hud.SelectTab(5, true);
+        hud.SelectTab(kTabServices, true);
         hud.Update();
         Click(static_cast<size_t>(action));
         ASSERT_FALSE(s.reports.empty()) << action;
@@ -645,7 +645,7 @@ TEST_F(HudTabsTest, ARiskyPurchaseShowsItsPriceAndItsProgressOnce)
     FakeStall& s = AddSelectedStall(40, AddDesc(kStallAttraction), kStateWorking, false);
     s.offerOn = true;
     s.buyCost = 200;
-    hud.SelectTab(5, true);
+    hud.SelectTab(kTabServices, true);
     s.price = 250;  // what the stall's randomised price came to
     s.stateDuration = 2000;
     hud.Update();
@@ -789,7 +789,7 @@ TEST_F(HudTabsTest, AShopPurchaseNeverShowsItsButtonsUsableOnItsFirstFrame)
     EXPECT_EQ(Button(0).GetHintId(), 9);
     // A purchase that takes no time completes and shows no progress.
     level_->GetGameInfo().shopMagic = 0;
-    hud.SelectTab(1, false);
+    hud.SelectTab(kTabWorkers, false);
     hud.Update();
     hud.OnWorkerButton(0);
     hud.Update();
@@ -808,7 +808,7 @@ TEST_F(HudTabsTest, ADraftIsPaidOnceThenItsEntryBuildsAStall)
         d.draftAccess = true;
         d.draftCost = 400;
     }
-    hud.SelectTab(2, false);
+    hud.SelectTab(kTabBuildAttraction, false);
     hud.Update();
     Click(0);
     EXPECT_EQ(level_->GetEconomic().GetMoney(), 600);

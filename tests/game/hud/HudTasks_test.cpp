@@ -420,7 +420,7 @@ TEST_F(HudTasksTest, TheKillTallyAndTheDraftsPaid)
     AddDesc(kStallBonus, "Well", true);
     AddDesc(kStallBonus, "Tower", true);
     EXPECT_TRUE(hud.GetPayDrafts().empty());
-    hud.Pay(2, 1, kStallBonus);
+    hud.Pay(HUD::kPurchaseDraft, 1, kStallBonus);
     ASSERT_EQ(hud.GetPayDrafts().size(), 1u);
     EXPECT_EQ(hud.GetPayDrafts()[0], (LevelSnapshot::PayDraft{kStallBonus, 1}));
     hud.SetPayDrafts({{0, 0}, {1, 1}});

@@ -379,7 +379,7 @@ protected:
     bool Service(TLevelStall& s, size_t service)
     {
         if (!ClickStall(s)) return false;
-        if (hud_->GetCurrentTab() != 5) return false;
+        if (hud_->GetCurrentTab() != kTabServices) return false;
         return Press(service);
     }
     bool Repair()
@@ -408,7 +408,7 @@ protected:
         if (Eco().GetMana() < mana)
         {
             OpenTab(0);
-            if (hud_->GetCurrentTab() == 0) Press(0);
+            if (hud_->GetCurrentTab() == kTabMana) Press(0);
             return true;
         }
         return Eco().GetFreeWorkers() < workers;
@@ -422,7 +422,7 @@ protected:
         const std::optional<TPoint> p = SlotPoint(*slot);
         if (!p) return false;
         Click(*p);
-        if (hud_->GetCurrentTab() != 6) return false;
+        if (hud_->GetCurrentTab() != kTabLand) return false;
         return Press(0);
     }
     bool Build(int32_t kind, int32_t description)
@@ -435,7 +435,7 @@ protected:
         if (Supply(kind == kStallBonus ? 0 : LevelValue(desc.mana.build, 0), LevelValue(desc.workers.build, 0)))
             return true;
         OpenTab(static_cast<uint32_t>(2 + kind));
-        if (hud_->GetCurrentTab() != 2 + kind) return false;
+        if (hud_->GetCurrentTab() != kTabBuildAttraction + kind) return false;
         if (!Press(static_cast<size_t>(description))) return false;
         return DropStall();
     }
@@ -463,7 +463,7 @@ protected:
     bool BuyWorker()
     {
         OpenTab(1);
-        return hud_->GetCurrentTab() == 1 && Press(0);
+        return hud_->GetCurrentTab() == kTabWorkers && Press(0);
     }
     // The shown task; null when none is.
     const HUD::STaskGroup* ShownTask() const
@@ -554,7 +554,7 @@ protected:
         if (Eco().GetMana() < 60)
         {
             OpenTab(0);
-            if (hud_->GetCurrentTab() == 0) Press(0);
+            if (hud_->GetCurrentTab() == kTabMana) Press(0);
         }
     }
 

@@ -108,7 +108,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
                   const TPoint tab = TabPoint(2);
                   TGameRun::ClickAt(tab.x, tab.y);
               })
-        .Step("a build tab", [] { return Hud()->GetCurrentTab() == 2 && !Hud()->GetButtons().empty(); },
+        .Step("a build tab", [] { return Hud()->GetCurrentTab() == kTabBuildAttraction && !Hud()->GetButtons().empty(); },
               [] {
                   const TPoint at = Hud()->GetButtons()[0]->GetPosition();
                   TGameRun::ClickAt(at.x, at.y);

@@ -112,7 +112,7 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
                   const TPoint tab = TabPoint(2);
                   TGameRun::ClickAt(tab.x, tab.y);
               })
-        .Step("the build tab open", [] { return Hud()->GetCurrentTab() == 2 && !Hud()->GetButtons().empty(); },
+        .Step("the build tab open", [] { return Hud()->GetCurrentTab() == kTabBuildAttraction && !Hud()->GetButtons().empty(); },
               [] {
                   // Its first stall's button starts the drag of a new stall.
                   const TPoint at = Hud()->GetButtons()[0]->GetPosition();
