@@ -84,8 +84,9 @@ TString FormatThousands(int32_t n, const TString& templ)
     return FormatThousands(n, templ, delimiter);
 }
 
-TString GetGameText(const TString& label)
+TString LookUpLabel(const TString& label)
 {
+    if (label.IsEmpty()) return label;
     const TStringTable* strings = GetWindowAppLink().GetStringTable();
     return strings != nullptr ? strings->GetString(label) : label;
 }

@@ -37,5 +37,9 @@ TString FormatThousands(int32_t n, const TString& templ, const TString& delimite
 // no table or no such label).
 TString FormatThousands(int32_t n, const TString& templ);
 
-// The string table's text for label; the label itself when there is no table.
-TString GetGameText(const TString& label);
+// The text of a label a script names, the one look-up every reader of the
+// game's scripts uses. An empty label is an empty text, looked up nowhere: a
+// script leaves an optional text out that way, and an absent key reads as
+// empty too. Without a string table the label is shown as written; a label
+// the table lacks reads "#####" and is logged by the table.
+TString LookUpLabel(const TString& label);

@@ -9,6 +9,7 @@
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySprite.h"
 #include "game/app/Player.h"
+#include "game/app/TextFormat.h"
 #include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/hud/HudButton.h"
@@ -108,8 +109,8 @@ TutorialStep ReadStep(const TLuaTable* t, int32_t position)
     s.id = Int(t, "id", position);
     s.face1 = Int(t, "face_1");
     s.face2 = Int(t, "face_2");
-    s.waitText = Helper::InsertPlayerName(levelscript::LookUpLabel(Text(t, "text_wait")));
-    s.text = Helper::InsertPlayerName(levelscript::LookUpLabel(Text(t, "text")));
+    s.waitText = Helper::InsertPlayerName(LookUpLabel(Text(t, "text_wait")));
+    s.text = Helper::InsertPlayerName(LookUpLabel(Text(t, "text")));
     s.waitTime = Int(t, "wait_time", 1000);
     s.showTime = Int(t, "show_time", -1);
     s.clickType = Int(t, "click_type");
@@ -204,7 +205,7 @@ void Helper::ReadActionTextInfo(const TLuaTable* t)
         return;
     }
     for (const TLuaRow& row : TLuaRows(*list, "action texts"))
-        actionTexts_.push_back(levelscript::LookUpLabel(list->GetStringAt(row.index)));
+        actionTexts_.push_back(LookUpLabel(list->GetStringAt(row.index)));
 }
 
 void Helper::ReadBubble(const TLuaTable* t)
@@ -213,7 +214,7 @@ void Helper::ReadBubble(const TLuaTable* t)
     bubbleArrowPlace_ = {Int(t, "arrow_x"), Int(t, "arrow_y")};
     const STextStyle style = Style(t);
     tooltipText_ = MakeText(style);
-    tooltipText_->SetText(levelscript::LookUpLabel(Text(t, "text")));
+    tooltipText_->SetText(LookUpLabel(Text(t, "text")));
     tooltipRel_ = style.rect;
     tooltipRect_ = style.rect;
 }
@@ -229,7 +230,7 @@ void Helper::ReadEvents(const TLuaTable* t)
         const TLuaTable* e = row.table.get();
         HelperHint hint;
         hint.id = Int(e, "id");
-        hint.text = levelscript::LookUpLabel(Text(e, "text"));
+        hint.text = LookUpLabel(Text(e, "text"));
         hint.face = static_cast<int32_t>(int64_t{Int(e, "face")} + 1);
         hint.firstOnly = e != nullptr ? e->GetBool("first_only", true) : true;
         hint.level = Int(e, "level", -1);
@@ -272,7 +273,7 @@ void Helper::ReadPanelSettings()
         {
             HelperMessage m;
             m.id = k;
-            m.text = levelscript::LookUpLabel(list->GetStringAt(2 * k + 1));
+            m.text = LookUpLabel(list->GetStringAt(2 * k + 1));
             m.face = static_cast<int32_t>(int64_t{list->GetIntAt(2 * k + 2, 2)} + 1);
             messages_.push_back(m);
         }
@@ -300,7 +301,7 @@ void Helper::ReadMapSettings()
         const int n = levelscript::Count(*list, "map text");
         for (int k = 0; 2 * k + 1 <= n; ++k)
         {
-            mapTexts_.push_back(levelscript::LookUpLabel(list->GetStringAt(2 * k + 1)));
+            mapTexts_.push_back(LookUpLabel(list->GetStringAt(2 * k + 1)));
             mapFaces_.push_back(list->GetIntAt(2 * k + 2, 0));
         }
     }

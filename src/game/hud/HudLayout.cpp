@@ -4,13 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "core/StringTable.h"
 #include "game/app/MySprite.h"
+#include "game/app/TextFormat.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
-#include "ui/WindowAppLink.h"
 
 namespace
 {
@@ -69,20 +68,13 @@ TString TextAt(const TLuaTable* t, int index)
 {
     return t != nullptr ? t->GetStringAt(index, TString()) : TString();
 }
-// The string table's text for the label (five empty arguments); the label
-// as written without a table.
-TString Resolve(const TString& label)
-{
-    if (const TStringTable* strings = GetWindowAppLink().GetStringTable()) return strings->GetString(label);
-    return label;
-}
 TString Label(const TLuaTable* t, const char* key)
 {
-    return Resolve(Text(t, key));
+    return LookUpLabel(Text(t, key));
 }
 TString LabelAt(const TLuaTable* t, int index)
 {
-    return Resolve(TextAt(t, index));
+    return LookUpLabel(TextAt(t, index));
 }
 std::unique_ptr<TLuaTable> Sub(const TLuaTable* t, const char* key)
 {
@@ -365,7 +357,7 @@ void HUD::ReadTaskInfoWindow(const TLuaTable* t)
     for (int i = 1; i <= n; ++i) w.patterns.push_back(LabelAt(patterns.get(), i));
     w.completePattern = Label(t, "task_complete_pattern");
     for (const char* label : {"is_prefix_first", "is_prefix_second", "is_prefix_third"})
-        taskPrefixes_.push_back(Resolve(label));
+        taskPrefixes_.push_back(LookUpLabel(label));
 }
 
 void HUD::ReadLuckyBar(const TLuaTable* t)

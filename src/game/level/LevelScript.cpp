@@ -5,10 +5,9 @@
 #include <limits>
 
 #include "core/Log.h"
-#include "core/StringTable.h"
+#include "game/app/TextFormat.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
-#include "ui/WindowAppLink.h"
 
 TLevelScript::TLevelScript(const TString& fileName) : fileName_(fileName), script_(std::make_unique<TScript>())
 {
@@ -86,13 +85,6 @@ TString Text(const TLuaTable& table, const char* key)
 TString TextAt(const TLuaTable& table, int index)
 {
     return table.GetStringAt(index, TString());
-}
-
-TString LookUpLabel(const TString& label)
-{
-    if (label.IsEmpty()) return label;
-    if (const TStringTable* strings = GetWindowAppLink().GetStringTable()) return strings->GetString(label);
-    return label;
 }
 
 TString Label(const TLuaTable& table, const char* key)

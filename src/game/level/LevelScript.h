@@ -58,10 +58,9 @@ float FloatAt(const TLuaTable& table, int index, float def = 0.0f);
 bool Flag(const TLuaTable& table, const char* key, bool def = false);
 TString Text(const TLuaTable& table, const char* key);
 TString TextAt(const TLuaTable& table, int index);
-// A text looked up in the string table; an absent or empty label stays
-// empty and is not looked up.
+// The text of the label at key (LookUpLabel): an absent or empty label
+// stays empty.
 TString Label(const TLuaTable& table, const char* key);
-TString LookUpLabel(const TString& label);
 // Entries 1 to 4 as floats, 0 each by default (also when the key is absent).
 TFloatVector4 Color(const TLuaTable& table, const char* key);
 // Entries 1 and 2 of the list.

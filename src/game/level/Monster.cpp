@@ -7,13 +7,12 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Saturate.h"
-#include "core/StringTable.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MyParticle.h"
 #include "game/app/MySprite.h"
+#include "game/app/TextFormat.h"
 #include "game/level/LevelContext.h"
 #include "script/LuaTable.h"
-#include "ui/WindowAppLink.h"
 
 namespace
 {
@@ -118,10 +117,7 @@ void Monster::Load()
         "BubbleInfo",
         [this](const TLuaTable& bubble) {
             bubblePlace_ = TPoint(bubble.GetInt("place_x"), bubble.GetInt("place_y"));
-            const TString label = bubble.GetString("name");
-            displayName_ = label;
-            if (const TStringTable* strings = GetWindowAppLink().GetStringTable())
-                if (!label.IsEmpty()) displayName_ = strings->GetString(label);
+            displayName_ = LookUpLabel(bubble.GetString("name"));
         });
 }
 

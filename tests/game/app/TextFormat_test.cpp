@@ -1,7 +1,10 @@
-// FormatDataText and FormatThousands as tables of cases.
+// FormatDataText and FormatThousands as tables of cases; the label look-up.
 #include "game/app/TextFormat.h"
 
 #include <gtest/gtest.h>
+
+#include "core/StringTable.h"
+#include "ui/WindowAppLink.h"
 
 #include <climits>
 #include <string>
@@ -84,6 +87,42 @@ TEST(TextFormat, FormatThousands)
 TEST(TextFormat, WithoutAStringTableTheDelimiterIsAComma)
 {
     EXPECT_STREQ(FormatThousands(65536, "%d").CStr(), "65,536");
+}
+
+class StringsLink : public TWindowAppLink
+{
+public:
+    TStringTable* GetStringTable() const override { return const_cast<TStringTable*>(&strings); }
+    TStringTable strings;
+};
+
+// Every script reader looks its labels up here, so an empty, a missing and a
+// known label read the same on every screen.
+TEST(TextFormat, LookUpLabel)
+{
+    EXPECT_STREQ(LookUpLabel("play").CStr(), "play") << "no string table: the label as written";
+    EXPECT_STREQ(LookUpLabel("").CStr(), "") << "no string table, empty label";
+
+    StringsLink link;
+    const std::string sheet =
+        "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n"
+        "<Row><Cell><Data>play</Data></Cell><Cell><Data>Play</Data></Cell></Row>\n"
+        "</Table></Worksheet></Workbook>\n";
+    ASSERT_TRUE(link.strings.AddBuffer(sheet.data(), sheet.size()));
+    SetWindowAppLink(&link);
+    struct Case
+    {
+        const char* name;
+        const char* label;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a known label", "play", "Play"},
+        {"an empty label is an empty text", "", ""},
+        {"a label the table lacks", "no_such_label", "#####"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(LookUpLabel(c.label).CStr(), c.expected) << c.name;
+    SetWindowAppLink(nullptr);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ gTab = { menu_rect = { 1, 2, 30, 40 }, menu_pattern = "menu", menu_size = 14, me
     EXPECT_EQ(hud.GetTaskPatterns(0), (std::vector<TString>{"first", "third"}));
     ASSERT_EQ(hud.GetTaskPatterns(1).size(), 2u);
     EXPECT_EQ(hud.GetTaskPatterns(1)[0], TString("second"));
-    EXPECT_EQ(hud.GetTaskPatterns(1)[1], strings_->GetString(TString())) << "the text for an empty label";
+    EXPECT_EQ(hud.GetTaskPatterns(1)[1], TString()) << "an empty label is an empty text, not looked up";
     EXPECT_EQ(hud.GetMonsterNames(), (std::vector<TString>{"Wolf", "Wolf"}));
     EXPECT_EQ(hud.GetMonsterCounters(), (std::vector<int32_t>{0, 0}));
 

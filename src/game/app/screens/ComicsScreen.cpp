@@ -6,16 +6,15 @@
 
 #include "core/Event.h"
 #include "core/Log.h"
-#include "core/StringTable.h"
 #include "game/app/MySoundManager.h"
 #include "game/app/MySprite.h"
 #include "game/app/Player.h"
 #include "game/app/ScreenSize.h"
+#include "game/app/TextFormat.h"
 #include "graphics/DrawContext.h"
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
-#include "ui/WindowAppLink.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowStyle.h"
 
@@ -27,12 +26,6 @@ constexpr int32_t kSubtitleLeft = 50;
 constexpr int32_t kSubtitleRight = 750;
 constexpr int32_t kSubtitleWidth = 700;
 constexpr int32_t kSubtitleFlags = 5;
-
-TString Translate(const TString& label)
-{
-    TStringTable* strings = GetWindowAppLink().GetStringTable();
-    return strings != nullptr ? strings->GetString(label) : label;
-}
 
 }  // namespace
 
@@ -104,7 +97,7 @@ void TComicsScene::Build(const TLuaTable& comics, int32_t comicsNumber, TClock* 
                 continue;
             }
             SSubtitle s;
-            s.text = Translate(row.table->GetStringAt(1));
+            s.text = LookUpLabel(row.table->GetStringAt(1));
             s.start = row.table->GetIntAt(2, 0);
             s.end = row.table->GetIntAt(3, 0);
             subtitles_.push_back(std::move(s));

@@ -6,16 +6,15 @@
 #include "core/Event.h"
 #include "core/Log.h"
 #include "core/Saturate.h"
-#include "core/StringTable.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySoundManager.h"
 #include "game/app/MySprite.h"
 #include "game/app/ScreenSize.h"
+#include "game/app/TextFormat.h"
 #include "graphics/DrawContext.h"
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
-#include "ui/WindowAppLink.h"
 #include "ui/WindowStyle.h"
 
 namespace
@@ -90,12 +89,6 @@ protected:
 private:
     std::unique_ptr<TMySprite> sprite_;
 };
-
-TString LookUpText(const TString& label)
-{
-    TStringTable* strings = GetWindowAppLink().GetStringTable();
-    return strings != nullptr ? strings->GetString(label) : label;
-}
 
 }  // namespace
 
@@ -221,7 +214,7 @@ void TCreditsScreen::LoadList()
         const int32_t height = OffsetOf(*entry, "height", 60);
         std::shared_ptr<TTextGraphic> graphic = TTextGraphic::Create(
             TString(), textWidth_, height, style.flag, style.font, style.size, style.color);
-        graphic->SetText(LookUpText(text));
+        graphic->SetText(LookUpLabel(text));
         items_.push_back(std::make_unique<TTextItem>(spacing, height, std::move(graphic)));
     }
 }

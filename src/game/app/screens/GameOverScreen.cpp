@@ -172,7 +172,7 @@ void TGameOverScreen::SetUpResults()
     if (TText* title = ChildText("game_over_title_win"))
     {
         won_ = true;
-        title->SetText(GetGameText(kTitles[grade]));
+        title->SetText(LookUpLabel(kTitles[grade]));
         if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->PlaySound(kGradeSounds[grade], false);
     }
     else
@@ -185,7 +185,7 @@ void TGameOverScreen::SetUpResults()
     for (int32_t i = 0; i < kRows; ++i)
     {
         TText* value = ChildText(kValueNames[i]);
-        if (value != nullptr) value->SetText(FormatDataText(GetGameText(kValueFormats[i]), {amounts[i]}));
+        if (value != nullptr) value->SetText(FormatDataText(LookUpLabel(kValueFormats[i]), {amounts[i]}));
         values_.push_back(value);
     }
 
