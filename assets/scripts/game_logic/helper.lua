@@ -165,7 +165,7 @@ Events =
 	{ id = 11, text = "helper_time_3_a", face = 0, level = 3, time_min = 1, time_sec = 0 },
 }
 
--- Level 1's tutorial. Slot 0 stands at (200, 200); the level opens with a
+-- Level 1's tutorial. Slot 0 stands at (200, 240); the level opens with a
 -- trade stall at work (stall id 4, description 1) and a broken attraction
 -- (id 5); the clock is at (752, 52).
 Tutorial_1 =
@@ -176,8 +176,8 @@ Tutorial_1 =
 		{ face_2 = 1, text = "tutor_1_welcome", wait_time = 600, click_type = 0 },
 		{ face_1 = 0, face_2 = 0, text_wait = "tutor_1_slot_wait", text = "tutor_1_slot", wait_time = 1200,
 		  click_type = 3, click_id = 0,
-		  select = { { 0, 0, 0, 0, 200, 200 } },
-		  arrow = { { 0, 0, 0, 200, 150, 0 } } },
+		  select = { { 0, 0, 0, 0, 200, 240 } },
+		  arrow = { { 0, 0, 0, 200, 190, 0 } } },
 		{ face_2 = 0, text = "tutor_1_clock", wait_time = 500, click_type = 1,
 		  click_rect_x = 712, click_rect_y = 12, click_rect_w = 80, click_rect_h = 80,
 		  select = { { 2, 0, 0, 0, 752, 52 } },

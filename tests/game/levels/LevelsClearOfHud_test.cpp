@@ -1,0 +1,424 @@
+// Nothing a player has to see or click in a shipped level lies under the
+// HUD: every level is started as the level screen starts it (the game's own
+// factory, HUD and helper), and the visible part of every HUD panel (the
+// tray, the tabs, the task window with as many lines as the level's longest
+// task, the menu and help buttons, the bars, the clock and the HUD's fixed
+// texts) is measured through the HUD's own sprites and layout. Each
+// building slot's pictures, the pictures of every stall the level offers
+// standing on that slot, and each customer and monster entry's walk-grid
+// cell must stay clear of all of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/AssetIndex.h"
+#include "core/AssetManager.h"
+#include "core/FileTestSupport.h"
+#include "core/StringTable.h"
+#include "core/support/FakeClock.h"
+#include "game/app/MyAnimSprite.h"
+#include "game/app/MySprite.h"
+#include "game/app/Res.h"
+#include "game/app/Singleton.h"
+#include "game/hud/Hud.h"
+#include "game/level/GameLogic.h"
+#include "game/level/LevelFactory.h"
+#include "game/level/LevelObjects.h"
+#include "game/level/LevelRecords.h"
+#include "game/level/WalkGrid.h"
+#include "game/wiring/GameWiring.h"
+#include "graphics/AnimatedTexture.h"
+#include "graphics/FontRegistry.h"
+#include "graphics/VecDraw.h"
+#include "graphics/support/ImageFixtures.h"
+#include "graphics/Texture.h"
+#include "graphics/support/ImageDisplay.h"
+#include "ui/WindowAppLink.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+// What counts as drawn: any pixel a player can make out.
+constexpr int kVisibleAlpha = 16;
+
+class TStringsLink : public TWindowAppLink
+{
+public:
+    TStringTable* GetStringTable() const override { return const_cast<TStringTable*>(&strings); }
+    TStringTable strings;
+};
+
+struct SBox
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;  // exclusive
+    int bottom = 0;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool Overlaps(const SBox& o) const
+    {
+        return !Empty() && !o.Empty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    void Add(const SBox& o)
+    {
+        if (o.Empty()) return;
+        if (Empty())
+        {
+            *this = o;
+            return;
+        }
+        left = std::min(left, o.left);
+        top = std::min(top, o.top);
+        right = std::max(right, o.right);
+        bottom = std::max(bottom, o.bottom);
+    }
+    SBox Moved(int dx, int dy) const { return Empty() ? *this : SBox{left + dx, top + dy, right + dx, bottom + dy}; }
+    std::string Text() const
+    {
+        std::ostringstream out;
+        out << "(" << left << ", " << top << ")-(" << right << ", " << bottom << ")";
+        return out.str();
+    }
+};
+
+// The box of the picture's pixels a player can make out, in its own
+// coordinates; read once per texture.
+SBox OpaqueBox(const TTextureRef& texture, int w, int h)
+{
+    static std::map<const TTexture*, SBox> known;
+    if (!texture) return {};
+    const auto found = known.find(texture.get());
+    if (found != known.end()) return found->second;
+    SBox box;
+    const TLockedPixels pixels(texture);
+    if (pixels)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (int(pixels.Row(y)[x] >> 24) >= kVisibleAlpha) box.Add({x, y, x + 1, y + 1});
+    known.emplace(texture.get(), box);
+    return box;
+}
+
+// Where the sprite draws what a player can see: its picture's visible box
+// placed by its origin (the centre unless one is set); turned, the box of
+// the turned corners; swept, every place a turning picture reaches.
+SBox DrawnBox(TMySprite& sprite, bool swept = false)
+{
+    int32_t w = 0;
+    int32_t h = 0;
+    sprite.GetSize(&w, &h);
+    const SBox local = OpaqueBox(sprite.GetTexture(), w, h);
+    if (local.Empty()) return {};
+    const TFloatPoint at = sprite.GetPosition();
+    const TPoint origin = sprite.IsOriginEnabled() ? sprite.GetOrigin() : TPoint(w / 2, h / 2);
+    const float turn = sprite.GetRotation();
+    if (turn == 0.0f && !swept)
+        return local.Moved(static_cast<int>(at.x) - origin.x, static_cast<int>(at.y) - origin.y);
+    SBox box;
+    double reach = 0.0;
+    for (const TPoint corner : {TPoint(local.left, local.top), TPoint(local.right, local.top),
+                                TPoint(local.left, local.bottom), TPoint(local.right, local.bottom)})
+    {
+        const double dx = corner.x - origin.x;
+        const double dy = corner.y - origin.y;
+        reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
+        const double x = at.x + dx * std::cos(turn) - dy * std::sin(turn);
+        const double y = at.y + dx * std::sin(turn) + dy * std::cos(turn);
+        box.Add({static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), static_cast<int>(std::ceil(x)) + 1,
+                 static_cast<int>(std::ceil(y)) + 1});
+    }
+    if (!swept) return box;
+    const int r = static_cast<int>(std::ceil(reach));
+    const int x = static_cast<int>(at.x);
+    const int y = static_cast<int>(at.y);
+    return {x - r, y - r, x + r + 1, y + r + 1};
+}
+
+// An animation's whole frame placed by its centre.
+SBox FrameBox(TMySpritePattern& sprite)
+{
+    int32_t w = 0;
+    int32_t h = 0;
+    sprite.GetSize(&w, &h);
+    const TFloatPoint at = sprite.GetPosition();
+    const int x = static_cast<int>(at.x) - w / 2;
+    const int y = static_cast<int>(at.y) - h / 2;
+    return w > 0 && h > 0 ? SBox{x, y, x + w, y + h} : SBox{};
+}
+
+struct SPanel
+{
+    std::string name;
+    SBox box;
+};
+
+class LevelsClearOfHudTest : public ::testing::TestWithParam<int>
+{
+protected:
+    LevelsClearOfHudTest() : display_(800, 600)
+    {
+        fake_clock::gNow = 1000;
+        SetClockTimeSource(&fake_clock::FakeNow);
+        SetGlobalAssetManager(&manager_);
+        RegisterTextureAssetLoader();
+        RegisterAnimatedTextureAssetLoader();
+        SetWindowAppLink(&link_);
+        TGameSetup setup;
+        WireGame(setup);
+    }
+    ~LevelsClearOfHudTest() override
+    {
+        level_.reset();
+        DestroySingletons();
+        std::filesystem::current_path(tree_.Root());
+        ClearAssetLoaders();
+        SetGlobalAssetManager(nullptr);
+        SetLevelHudMaker(nullptr);
+        SetWindowAppLink(nullptr);
+        SetClockTimeSource(nullptr);
+    }
+
+    // The level started as the level screen starts it, its groups loaded
+    // (but for the sounds) and its intro closed.
+    void StartLevel(int n)
+    {
+        ASSERT_TRUE(display_.Ready());
+        std::filesystem::current_path(ORVELLE_SOURCE_DIR);
+        ClearAssetIndex();
+        ScanAssetFolder("assets", "");
+        ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
+        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 77u);
+        level_->SetSoundSink([](const TString&, bool, bool) {});
+        std::vector<TString> groups;
+        level_->ListLevelResources(n, groups);
+        for (const char* more : {"game_logic_common", "effect"}) groups.emplace_back(more);
+        for (const TString& group : groups)
+            if (!IsAudioGroup(group)) TRes::GetInstance()->LoadGroupNow(group);
+        level_->StartLevel(n);
+        hud_ = dynamic_cast<HUD*>(&level_->GetHud());
+        ASSERT_NE(hud_, nullptr) << "the wiring installs the game's HUD";
+        level_->OnIntroClosed();
+        level_->Update();
+    }
+
+    // The HUD's panels as drawn, the task window at its largest: a task of
+    // as many conditions as the level's longest task (a line each), shown
+    // first.
+    std::vector<SPanel> Panels()
+    {
+        HUD& hud = *hud_;
+        size_t longest = 0;
+        for (const HUD::STaskGroup& g : hud.GetTaskGroups()) longest = std::max(longest, g.conditions.size());
+        EXPECT_LE(longest, hud.GetTaskTextGroups().size()) << "a task with more conditions than the window has lines";
+        const int lines = static_cast<int>(std::min(longest, hud.GetTaskTextGroups().size()));
+        for (int i = 0; i < lines; ++i)
+            hud.AddTaskCondition(0, 1000000, TString::Format("0-%d", i), -1, -1, -1);
+        hud.SortTasks();
+        std::vector<SPanel> panels;
+        const auto add = [&](const std::string& name, const SBox& box) {
+            if (!box.Empty()) panels.push_back({name, box});
+        };
+        const auto addSprite = [&](const std::string& name, TMySprite* sprite) {
+            if (sprite != nullptr) add(name, DrawnBox(*sprite));
+        };
+        EXPECT_EQ(hud.GetTaskLines().size(), static_cast<size_t>(lines));
+        SBox tasks;
+        if (TMySprite* window = hud.GetTaskWindow()) tasks.Add(DrawnBox(*window));
+        for (const HUD::STaskLine& line : hud.GetTaskLines())
+        {
+            if (line.icon) tasks.Add(DrawnBox(*line.icon));
+            for (const auto& text : line.texts) tasks.Add({text->rect.left, text->rect.top, text->rect.right, text->rect.bottom});
+        }
+        add("the task window with " + std::to_string(lines) + " lines", tasks);
+        addSprite("the menu button", &hud.GetMenuButton().Frame());
+        addSprite("the help button", &hud.GetHelpButton().Frame());
+        addSprite("the time bar", &hud.GetTimeBar(0));
+        addSprite("the time bar's expert mark", &hud.GetTimeBar(1));
+        addSprite("the profit bar", &hud.GetProfitBar(0));
+        SBox clock;
+        if (TMySprite* face = hud.GetClockFace()) clock.Add(DrawnBox(*face));
+        // The hands turn with the time.
+        for (TMySprite* hand : {hud.GetHand(), hud.GetExpertHand()})
+            if (hand != nullptr) clock.Add(DrawnBox(*hand, true));
+        for (const auto& pea : hud.GetPeas()) clock.Add(DrawnBox(*pea));
+        add("the clock", clock);
+        addSprite("the tray", hud.GetPanel());
+        // An open tab rises by the layout's raise: each tab measured at its
+        // place and raised.
+        const int raise = hud.GetLayout().tabRaise;
+        for (uint32_t t = 0; t < HUD::kTabCount; ++t)
+        {
+            SBox tab = DrawnBox(*hud.GetTabSprite(t));
+            tab.Add(tab.Moved(0, -raise));
+            add("tab " + std::to_string(t), tab);
+        }
+        for (const auto& icon : hud.GetBackdrops()) addSprite("a read-out's icon", icon.get());
+        for (int which = 0; which < HUD::kReadOutCount; ++which)
+        {
+            // The time read-out and the task counters are kept but not drawn.
+            if (which == HUD::kTime || which == HUD::kTask || which == HUD::kTask2) continue;
+            const TRect& r = hud.GetReadOut(which).rect;
+            add("read-out " + std::to_string(which), {r.left, r.top, r.right, r.bottom});
+        }
+        for (const auto& text : hud.GetTabStaticTexts())
+            add("the HUD text \"" + std::string(text->text.CStr()) + "\"",
+                {text->rect.left, text->rect.top, text->rect.right, text->rect.bottom});
+        for (const auto& text : hud.GetDefStaticTexts())
+            add("the HUD text \"" + std::string(text->text.CStr()) + "\"",
+                {text->rect.left, text->rect.top, text->rect.right, text->rect.bottom});
+        return panels;
+    }
+
+    // The box of a picture from the loaded groups placed at (x, y) by its
+    // origin (or centred), measured once per name and origin.
+    SBox PictureBox(const TString& name, int x, int y, const TPoint* origin)
+    {
+        if (name.IsEmpty()) return {};
+        const std::string key = std::string(name.CStr()) + (origin ? "@" + std::to_string(origin->x) + "," +
+                                                                     std::to_string(origin->y)
+                                                               : std::string());
+        auto found = boxes_.find(key);
+        if (found == boxes_.end())
+        {
+            TMySprite sprite(name, true);
+            if (origin != nullptr)
+            {
+                sprite.SetOriginEnabled(true);
+                sprite.SetOrigin(origin->x, origin->y);
+            }
+            sprite.MoveTo(400.0f, 300.0f);
+            EXPECT_TRUE(sprite.GetTexture()) << "no picture " << name.CStr();
+            found = boxes_.emplace(key, DrawnBox(sprite).Moved(-400, -300)).first;
+        }
+        return found->second.Moved(x, y);
+    }
+
+    // What a slot draws in any of its states.
+    SBox SlotBox(SSlot& slot)
+    {
+        SBox box;
+        for (const TString* name : {&slot.baseName, &slot.slotName, &slot.forSaleName, &slot.replacementName})
+            box.Add(PictureBox(*name, slot.x, slot.y, nullptr));
+        for (TMySprite* s : {slot.hitSprite.get(), slot.selectPicture.get(), slot.barBack.get()})
+            if (s != nullptr) box.Add(DrawnBox(*s));
+        return box;
+    }
+
+    // What a stall of the description draws standing on a slot at (x, y):
+    // its ground, its layers and its click mask.
+    SBox StallBox(const SStallDesc& desc, int x, int y)
+    {
+        SBox box;
+        for (const SStallDesc::SGround& g : desc.ground) box.Add(PictureBox(g.name, x, y, &g.at));
+        for (const SStallDesc::SLayer& l : desc.images) box.Add(PictureBox(l.name, x, y, &l.at));
+        for (const SStallDesc::SLayer& l : desc.anims)
+        {
+            TMyAnimSprite sprite(l.name, true);
+            sprite.MoveTo(static_cast<float>(x + l.at.x), static_cast<float>(y + l.at.y));
+            box.Add(FrameBox(sprite));
+        }
+        box.Add(PictureBox(desc.clickMask, x, y, nullptr));
+        return box;
+    }
+
+    filetest::TempTree tree_;
+    ImageDisplay display_;
+    TAssetManager manager_;
+    TStringsLink link_;
+    std::unique_ptr<TGameLogic> level_;
+    HUD* hud_ = nullptr;
+    std::map<std::string, SBox> boxes_;
+};
+
+TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
+{
+    const int n = GetParam();
+    StartLevel(n);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<SPanel> panels = Panels();
+    ASSERT_FALSE(panels.empty());
+    std::vector<std::string> faults;
+    const auto check = [&](const std::string& what, const SBox& box) {
+        for (const SPanel& p : panels)
+            if (box.Overlaps(p.box))
+                faults.push_back(what + " " + box.Text() + " lies under " + p.name + " " + p.box.Text());
+    };
+    ASSERT_GT(level_->GetSlotCount(), 0);
+    for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+    {
+        SSlot* slot = level_->GetSlot(i);
+        ASSERT_NE(slot, nullptr);
+        const std::string name = "slot " + std::to_string(i + 1) + " at (" + std::to_string(slot->x) + ", " +
+                                 std::to_string(slot->y) + ")";
+        check(name, SlotBox(*slot));
+        // Any stall the level offers may come to stand on it.
+        SBox stalls;
+        for (int32_t kind = 0; kind < 3; ++kind)
+            for (const auto& desc : level_->GetDescriptions(kind)) stalls.Add(StallBox(*desc, slot->x, slot->y));
+        check("a stall on " + name, stalls);
+    }
+    ASSERT_FALSE(level_->GetCustomerEntries().empty());
+    for (const auto* entries : {&level_->GetCustomerEntries(), &level_->GetMonsterEntries()})
+        for (const TPoint& p : *entries)
+        {
+            const TGridCell cell = WalkGrid::PixelToCell(p.x, p.y);
+            const TGridPixel corner = WalkGrid::CellToPixel(cell.column, cell.row, false);
+            check(std::string(entries == &level_->GetCustomerEntries() ? "the customer" : "the monster") +
+                      " entry at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")",
+                  {corner.x, corner.y, corner.x + WalkGrid::kCellWidth, corner.y + WalkGrid::kCellHeight});
+        }
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "level " << n << ":" << all;
+    // For a person to look at: the level with its largest task window
+    // drawn into level_<n>.png in the folder ORVELLE_LEVEL_SHOTS names.
+    const char* shots = std::getenv("ORVELLE_LEVEL_SHOTS");
+    if (shots != nullptr && *shots != '\0')
+    {
+        TQvMiniVecDraw vectors;
+        vectors.CalibrateRendering();
+        SetVecDraw(&vectors);
+        display_.Clear();
+        ASSERT_TRUE(display_.dc->BeginDraw(false));
+        ASSERT_TRUE(display_.dc->Begin2d());
+        level_->Draw();
+        display_.dc->End2d();
+        display_.dc->EndDraw(false);
+        std::vector<uint32_t> argb(800u * 600u, 0);
+        display_.Device()->ReadBack({0, 0, 800, 600}, argb.data());
+        for (uint32_t& p : argb) p |= 0xFF000000u;
+        const std::string png = imagefx::PngFromArgb(800, 600, argb);
+        std::ofstream(std::string(shots) + "/level_" + std::to_string(n) + ".png", std::ios::binary)
+            .write(png.data(), static_cast<std::streamsize>(png.size()));
+        level_.reset();
+        SetVecDraw(nullptr);
+        GetFontRegistry().Clear();
+    }
+}
+
+std::vector<int> AllLevels()
+{
+    std::vector<int> levels;
+    for (int n = 1; n <= 60; ++n) levels.push_back(n);
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelsClearOfHudTest, ::testing::ValuesIn(AllLevels()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
