@@ -537,11 +537,20 @@ void TPlayer::LoadLevelState()
     const int slot = GetCurrentUser();
     saved_.valid = ReadInt("is_save_level", 0, slot) != 0;
     if (!saved_.valid) return;
+    // Amounts that cannot be below 0: a damaged or edited file's are taken
+    // as 0, and said so.
+    auto amount = [&](const char* key)
+    {
+        const int value = ReadInt(key, 1, slot);
+        if (value >= 0) return value;
+        LogPrintf("prefs.dat: %s %d cannot be negative; taken as 0", key, value);
+        return 0;
+    };
     saved_.level = ReadInt("save_level_num", 1, slot);
-    saved_.levelTime = ReadInt("save_level_time", 1, slot);
-    saved_.money = ReadInt("save_level_money", 1, slot);
-    saved_.mana = ReadInt("save_level_mana", 1, slot);
-    saved_.workers = ReadInt("save_level_worker", 1, slot);
+    saved_.levelTime = amount("save_level_time");
+    saved_.money = amount("save_level_money");
+    saved_.mana = amount("save_level_mana");
+    saved_.workers = amount("save_level_worker");
     ReadSlotList(ReadText("save_level_slot_info", "", slot), saved_);
     ReadGameObjectList(ReadText("save_level_game_object_info", "", slot), saved_);
     ReadPayDraftList(ReadText("save_level_pay_draft_info", "", slot), saved_);
@@ -549,8 +558,8 @@ void TPlayer::LoadLevelState()
     ReadTaskList(ReadText("save_level_attr_task_info", "", slot), saved_.attrTasks);
     ReadTaskList(ReadText("save_level_trade_task_info", "", slot), saved_.tradeTasks);
     ReadTaskList(ReadText("save_level_bonus_task_info", "", slot), saved_.bonusTasks);
-    saved_.goodsSold = ReadInt("save_level_sold_good", 1, slot);
-    saved_.slotsBought = ReadInt("save_level_buy_slot", 1, slot);
+    saved_.goodsSold = amount("save_level_sold_good");
+    saved_.slotsBought = amount("save_level_buy_slot");
     ReadMonsterKills(ReadText("save_level_monster_kill", "", slot), saved_);
 }
 
@@ -559,6 +568,14 @@ void TPlayer::ForgetSavedLevel()
     saved_.valid = false;
     WriteInt("is_save_level", 0, GetCurrentUser());
     Save();
+}
+
+void TPlayer::EndSavedLevel(int level)
+{
+    const int slot = GetCurrentUser();
+    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level) return;
+    LogPrintf("TPlayer: level %d ended; its saved level is forgotten", level);
+    ForgetSavedLevel();
 }
 
 TPlayer::TKeptSavedLevel TPlayer::KeepSavedLevel() const

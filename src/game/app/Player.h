@@ -129,9 +129,19 @@ public:
     // together: a failed save leaves the earlier file whole.
     void SaveLevelState(const LevelSnapshot& snapshot);
     // Reads the current slot's saved level into the held snapshot; when none
-    // is stored only the valid flag is cleared.
+    // is stored only the valid flag is cleared. A level time, money, mana,
+    // workers, goods sold or slots bought stored below 0 reads as 0, with one
+    // log line naming the file and the key.
     void LoadLevelState();
+    // The saved level is gone, held and stored ("New start").
     void ForgetSavedLevel();
+    // A resumed level: the held snapshot is forgotten, the stored one stays
+    // until a newer save replaces it or the level ends, so a crash or a kill
+    // before then loses nothing.
+    void ReleaseSavedLevel() { saved_.valid = false; }
+    // The level ended (won, lost, restarted): a saved level of that number
+    // still stored is forgotten, held and stored. One of another level stays.
+    void EndSavedLevel(int level);
     const LevelSnapshot& GetSavedLevel() const { return saved_; }
     // The saved level as it stands (the current slot's "last_played_level",
     // is_save_level and save_level_* keys, and the held snapshot), so that a

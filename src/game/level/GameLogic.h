@@ -374,7 +374,14 @@ private:
     void DrawWinSequence();
     // Deletes the win particles and the flash; with caption, the rest too.
     void EndWinSequence(bool caption);
-    void RestoreStall(const LevelSnapshot::GameObject& record);
+    // What became of one stall record.
+    enum class TRestored : uint8_t
+    {
+        kStall,
+        kClamped,  // restored with fewer upgrades than the record names
+        kNothing,  // names no kind, description or slot of this level
+    };
+    TRestored RestoreStall(const LevelSnapshot::GameObject& record);
     void BindStall(TLevelStall& stall);
     int32_t IndexOfStall(int32_t stallId) const;
     void Sound(const TString& name, bool loop, bool stop);

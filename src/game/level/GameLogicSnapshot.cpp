@@ -9,6 +9,27 @@
 #include "game/app/Player.h"
 #include "game/level/GameLogic.h"
 
+namespace
+{
+
+// Records of one kind that were passed over or changed: counted, and
+// logged once with the first.
+struct TSkipped
+{
+    int32_t count = 0;
+    TString first;
+    void Note(const TString& record)
+    {
+        if (count++ == 0) first = record;
+    }
+    void Log(const char* what) const
+    {
+        if (count > 0) LogPrintf("RestoreLevelState: %d %s (the first: %s)", count, what, first.CStr());
+    }
+};
+
+}  // namespace
+
 LevelSnapshot TGameLogic::MakeSnapshot() const
 {
     LevelSnapshot s;
@@ -87,29 +108,21 @@ void TGameLogic::SaveLevelState()
     player->SaveLevelState(s);
 }
 
-void TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
+TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
 {
-    if (record.kind < kStallAttraction || record.kind > kStallBonus)
-    {
-        LogPrintf("RestoreLevelState: a stall of kind %d skipped", record.kind);
-        return;
-    }
+    if (record.kind < kStallAttraction || record.kind > kStallBonus) return TRestored::kNothing;
     const auto& descriptions = descriptions_[record.kind];
     SSlot* slot = GetSlot(record.slotIndex);
     if (record.description < 0 || static_cast<size_t>(record.description) >= descriptions.size() ||
         slot == nullptr)
-    {
-        LogPrintf("RestoreLevelState: the stall of kind %d, description %d on slot %d names nothing here; skipped",
-                  record.kind, record.description, record.slotIndex);
-        return;
-    }
+        return TRestored::kNothing;
     // 1.
     slot->forSale = false;
     slot->beingBought = false;
     slot->free = true;
     // 2.
     const SStallDesc& desc = *descriptions[static_cast<size_t>(record.description)];
-    if (!BuyStall(record.kind, desc.id)) return;
+    if (!BuyStall(record.kind, desc.id)) return TRestored::kNothing;
     slot->SetPictureAlpha(0.0f);
     AddGameObject(std::move(dragged_), record.slotIndex, false);
     TLevelStall* stall = stalls_.back().get();
@@ -122,9 +135,7 @@ void TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
     // 5. No more upgrades than the description has levels.
     const int32_t most = std::max(0, desc.levelCount - 1);
     const int32_t upgrades = std::clamp(record.upgradeLevel, 0, most);
-    if (upgrades != record.upgradeLevel)
-        LogPrintf("RestoreLevelState: upgrade level %d of the stall on slot %d taken as %d", record.upgradeLevel,
-                  record.slotIndex, upgrades);
+    const TRestored restored = upgrades != record.upgradeLevel ? TRestored::kClamped : TRestored::kStall;
     for (int32_t i = 0; i < upgrades; ++i)
     {
         DoStallAction(id, kStateIdle, kStateUpgrading, false);
@@ -132,7 +143,7 @@ void TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
         DoStallAction(id, kStateUpgrading, kStateIdle, false);
     }
     stall = FindStall(id);
-    if (stall == nullptr) return;
+    if (stall == nullptr) return restored;
     // 6.
     if (record.broken)
     {
@@ -150,6 +161,7 @@ void TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
         const int32_t room = std::clamp(record.goodsRoom, 0, std::max(0, capacity));
         if (room > 0) stall->SellGoods(room);
     }
+    return restored;
 }
 
 void TGameLogic::RestoreLevelState()
@@ -164,7 +176,10 @@ void TGameLogic::RestoreLevelState()
     economic_->SetMoney(s.money);
     economic_->SetMana(s.mana);
     economic_->SetWorkers(s.workers, false);
+    // Records that name nothing here are skipped, each kind logged once with
+    // its count and its first record: a damaged file may hold thousands.
     // 3.
+    TSkipped noSlot;
     for (const LevelSnapshot::Slot& record : s.slots)
     {
         SSlot* slot = nullptr;
@@ -172,7 +187,7 @@ void TGameLogic::RestoreLevelState()
             if (candidate->id == record.id) slot = candidate.get();
         if (slot == nullptr)
         {
-            LogPrintf("RestoreLevelState: no slot %d; skipped", record.id);
+            noSlot.Note(TString::Format("slot %d", record.id));
             continue;
         }
         slot->forSale = record.forSale;
@@ -180,22 +195,43 @@ void TGameLogic::RestoreLevelState()
         slot->beingBought = false;
         slot->SwitchPictures();
     }
+    noSlot.Log("slot records name no slot of the level; skipped");
     // 4.
-    for (const LevelSnapshot::GameObject& record : s.gameObjects) RestoreStall(record);
+    TSkipped noStall;
+    TSkipped clamped;
+    for (const LevelSnapshot::GameObject& record : s.gameObjects)
+    {
+        const TString named = TString::Format("kind %d, description %d on slot %d, upgrade level %d", record.kind,
+                                              record.description, record.slotIndex, record.upgradeLevel);
+        switch (RestoreStall(record))
+        {
+            case TRestored::kNothing:
+                noStall.Note(named);
+                break;
+            case TRestored::kClamped:
+                clamped.Note(named);
+                break;
+            case TRestored::kStall:
+                break;
+        }
+    }
+    noStall.Log("stall records name no stall kind, description or slot of the level; skipped");
+    clamped.Log("stall records name more upgrades than their stall has; restored with its most");
     // 5.
     std::vector<LevelSnapshot::PayDraft> drafts;
+    TSkipped noDraft;
     for (const LevelSnapshot::PayDraft& d : s.payDrafts)
     {
         if (d.stallKind < kStallAttraction || d.stallKind > kStallBonus || d.description < 0 ||
             static_cast<size_t>(d.description) >= descriptions_[d.stallKind].size())
         {
-            LogPrintf("RestoreLevelState: paid draft %d of kind %d names no description; skipped", d.description,
-                      d.stallKind);
+            noDraft.Note(TString::Format("draft %d of kind %d", d.description, d.stallKind));
             continue;
         }
         descriptions_[d.stallKind][static_cast<size_t>(d.description)]->draft = false;
         drafts.push_back(d);
     }
+    noDraft.Log("paid drafts name no description of the level; skipped");
     GetHud().SetPayDrafts(drafts);
     // 6. Counters for the descriptions the level has; none for the rest.
     const std::vector<LevelSnapshot::TaskCounters>* tables[3] = {&s.attrTasks, &s.tradeTasks, &s.bonusTasks};
@@ -213,6 +249,7 @@ void TGameLogic::RestoreLevelState()
     spawnQueue_.clear();
     for (const LevelSnapshot::Monster& m : s.monsters) spawnQueue_.push_back(SpawnEvent::FromSnapshot(m));
     GetHud().SetMonsterKills(s.monsterKills);
-    // 7.
-    player->ForgetSavedLevel();
+    // 7. Forgotten here; the stored one stays until a newer save replaces
+    // it or the level ends.
+    player->ReleaseSavedLevel();
 }

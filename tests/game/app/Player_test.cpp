@@ -94,7 +94,7 @@ LevelSnapshot FullSnapshot()
     s.level = 12;
     s.valid = true;
     s.levelTime = 123456;
-    s.money = -40;
+    s.money = 40;
     s.mana = 7;
     s.workers = 3;
     s.slots = {{3, true, false}, {7, false, true}};
@@ -666,6 +666,92 @@ TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)
     player.ForgetSavedLevel();
     EXPECT_FALSE(player.GetSavedLevel().valid);
     EXPECT_EQ(Stored("is_save_level", 0), 0);
+}
+
+TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
+{
+    struct Case
+    {
+        const char* what;
+        bool resumed;    // the level went on from it (held copy forgotten)
+        int ended;       // the level that ended afterwards; 0 none
+        bool stored;     // still stored afterwards
+        bool held;       // still held afterwards
+    };
+    const Case cases[] = {
+        {"resumed, still running", true, 0, true, false},
+        {"resumed, then its level ended", true, 12, false, false},
+        {"resumed, then another level ended", true, 13, true, false},
+        {"not resumed, another level ended", false, 13, true, true},
+        {"not resumed, its level ended (a restart)", false, 12, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto own = FreshStore({{"curuser", 0}}, {{}});
+        {
+            TPlayer player;
+            player.SaveLevelState(FullSnapshot());
+            if (c.resumed) player.ReleaseSavedLevel();
+            if (c.ended != 0) player.EndSavedLevel(c.ended);
+            EXPECT_EQ(player.GetSavedLevel().valid, c.held);
+            EXPECT_EQ(Stored("is_save_level", 0), c.stored ? 1 : 0);
+        }
+        // What the next run of the game offers.
+        TPlayer again;
+        EXPECT_EQ(again.GetSavedLevel().valid, c.stored);
+        if (c.stored)
+        {
+            EXPECT_EQ(again.GetSavedLevel(), FullSnapshot());
+        }
+    }
+
+    // Nothing stored: an ended level writes nothing.
+    const auto own = FreshStore({{"curuser", 0}}, {{}});
+    TPlayer player;
+    const std::string before = File();
+    player.EndSavedLevel(1);
+    EXPECT_EQ(File(), before);
+}
+
+TEST_F(PlayerTest, NegativeAmountsOfAStoredSavedLevelReadAsZeroEachLoggedOnce)
+{
+    struct Case
+    {
+        const char* key;
+        int LevelSnapshot::*field;
+        int stored;
+    };
+    const Case cases[] = {
+        {"save_level_time", &LevelSnapshot::levelTime, -5000},
+        {"save_level_money", &LevelSnapshot::money, -1500},
+        {"save_level_mana", &LevelSnapshot::mana, INT_MIN},
+        {"save_level_worker", &LevelSnapshot::workers, -5},
+        {"save_level_sold_good", &LevelSnapshot::goodsSold, -1},
+        {"save_level_buy_slot", &LevelSnapshot::slotsBought, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const auto own = FreshStore({{"curuser", 0}}, {{{"is_save_level", 1}, {"save_level_num", 4}, {c.key, c.stored}}});
+        const std::string line = TString::Format("prefs.dat: %s %d cannot be negative; taken as 0", c.key, c.stored).CStr();
+        TPlayer player;
+        const LevelSnapshot& s = player.GetSavedLevel();
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.*c.field, 0);
+        // The others keep what a missing key reads.
+        for (const Case& other : cases)
+        {
+            if (other.field != c.field)
+            {
+                EXPECT_EQ(s.*other.field, 1) << other.key;
+            }
+        }
+        const std::string log = own->Log();
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once\n" << log;
+    }
 }
 
 TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)

@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "core/Prefs.h"
 #include "game/app/Player.h"
 #include "game/app/Singleton.h"
 #include "game/app/support/ProfileFolder.h"
@@ -93,6 +94,8 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
 
     // Restored: the stalls of the snapshot and none of the layout's.
     EXPECT_FALSE(player_->GetSavedLevel().valid) << "forgotten once restored";
+    EXPECT_EQ(TPrefs(false).GetInt("is_save_level", 0, 0), 1)
+        << "still stored until a newer save or the level's end: a crash now loses nothing";
     ASSERT_EQ(level_->GetStallCount(), 5);
     struct Expect
     {
@@ -270,6 +273,33 @@ TEST_F(SnapshotTest, DamagedRecordsAreSkippedOrClamped)
         EXPECT_EQ(level_->GetCounters(kStallAttraction).size(), 2u);
         EXPECT_FALSE(player_->GetSavedLevel().valid);
     }
+}
+
+TEST_F(SnapshotTest, ThousandsOfRecordsNamingNothingAreLoggedOnceWithTheirCount)
+{
+    LevelSnapshot s = Saved();
+    for (int32_t i = 0; i < 5000; ++i) s.slots.push_back({1000 + i, false, true});
+    for (int32_t i = 0; i < 3000; ++i) s.gameObjects.push_back({kStallTrade, 500 + i, 1, true, 0, false, 0});
+    for (int32_t i = 0; i < 50; ++i) s.gameObjects.push_back({kStallAttraction, 0, 1, true, 90 + i, false, 0});
+    for (int32_t i = 0; i < 4000; ++i) s.payDrafts.push_back({kStallBonus, 700 + i});
+    player_->SaveLevelState(s);
+    StartFresh(1);
+    struct Line
+    {
+        const char* text;
+    };
+    const Line lines[] = {
+        {"RestoreLevelState: 5000 slot records name no slot of the level; skipped (the first: slot 1000)"},
+        {"RestoreLevelState: 3000 stall records name no stall kind, description or slot of the level; skipped "
+         "(the first: kind 1, description 500 on slot 1, upgrade level 0)"},
+        {"RestoreLevelState: 50 stall records name more upgrades than their stall has; restored with its most "
+         "(the first: kind 0, description 0 on slot 1, upgrade level 90)"},
+        {"RestoreLevelState: 4000 paid drafts name no description of the level; skipped (the first: draft 700 of "
+         "kind 2)"},
+    };
+    for (const Line& l : lines) EXPECT_EQ(LogCount(l.text), 1) << l.text << "\n" << Log().substr(0, 4000);
+    EXPECT_EQ(LogCount("no slot"), 1);
+    EXPECT_EQ(LogCount("names nothing"), 0);
 }
 
 }  // namespace

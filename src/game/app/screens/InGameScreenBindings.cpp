@@ -1,5 +1,6 @@
 // The in-game menu's script function.
 #include "game/app/MySoundManager.h"
+#include "game/app/Player.h"
 #include "game/app/RunningLevel.h"
 #include "game/app/screens/InGameScreen.h"
 
@@ -24,6 +25,9 @@ void TInGameScreen::InGameButtonDepress(int32_t n)
             PopTopModal();
             return;
         case 2:
+            // Restarted: the level begins afresh, and a saved level of it
+            // would bring back what the player chose to leave.
+            if (TPlayer* player = TPlayer::GetIfMade()) player->EndSavedLevel(current);
             if (sounds != nullptr) sounds->StopSounds();
             PopTopModal();
             level.ClearLevel();
