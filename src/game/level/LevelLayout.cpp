@@ -2,6 +2,9 @@
 // background, ground and land elements, and building slots with the stalls
 // that stand on them from the start.
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "core/Log.h"
 #include "game/level/GameLogic.h"
@@ -41,6 +44,7 @@ void TGameLogic::LoadLayout()
             monsterEntries_ = FlatPoints(*monster, "Entry.monster");
     }
 
+    std::set<std::string> missing;
     if (auto elements = script.Table("LandElement"))
         for (const TLuaRow& row : TLuaRows(*elements, "LandElement"))
         {
@@ -51,6 +55,12 @@ void TGameLogic::LoadLayout()
                 case 0:
                     background_ = MakeBackground(land.image, land.x, land.y);
                     backgroundSnow_ = MakeBackground(land.image + "_snow", land.x, land.y);
+                    // Nothing is drawn for a missing one (the screen is
+                    // cleared below it); said once per picture.
+                    for (const auto& [back, name] : {std::pair{background_.get(), land.image},
+                                                     std::pair{backgroundSnow_.get(), land.image + "_snow"}})
+                        if (!back->GetTexture() && missing.insert(name.CStr()).second)
+                            script.Log(TString::Format("no picture %s; the background stays black", name.CStr()));
                     break;
                 case 1:
                     AddGroundElement(land.image, land.x, land.y, land.originX, land.originY);
@@ -85,6 +95,8 @@ void TGameLogic::LoadLayout()
                                    values.enemy);
             if (SSlot* built = GetSlot(slotIndex)) built->SwitchPictures();
         }
+    // Nothing can be built, so no task that asks for stalls is ever met.
+    if (slots_.empty()) script.Log("no building slots; the level cannot be won");
 }
 
 void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,

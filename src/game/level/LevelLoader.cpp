@@ -78,10 +78,13 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
 
     if (auto main = script.Table("Main"))
     {
-        const int32_t sec = Int(*main, "time_sec");
-        GetHud().StartClock(Int(*main, "time_min"), sec);
-        const int32_t expSec = Int(*main, "time_exp_sec");
-        GetHud().SetExpertTime(Int(*main, "time_exp_min"), expSec);
+        // Times, counts and amounts below 0 are taken as 0 (each logged).
+        auto amount = [&](const char* key, int32_t def = 0)
+        { return script.Amount(Int(*main, key, def), TString::Format("Main.%s", key).CStr()); };
+        const int32_t sec = amount("time_sec");
+        GetHud().StartClock(amount("time_min"), sec);
+        const int32_t expSec = amount("time_exp_sec");
+        GetHud().SetExpertTime(amount("time_exp_min"), expSec);
         if (auto tasks = script.Array(*main, "task", "Main"))
             for (const TLuaRow& row : TLuaRows(*tasks, "Main.task"))
             {
@@ -92,14 +95,16 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
                 const int32_t a = length >= 4 ? IntAt(t, 3, -1) : -1;
                 const int32_t b = length >= 5 ? IntAt(t, 4, -1) : -1;
                 const int32_t c = length >= 6 ? IntAt(t, 5, -1) : -1;
-                GetHud().AddTaskCondition(IntAt(t, 1, -1), IntAt(t, 2, -1), t.GetStringAt(length, TString("0-0")), a,
-                                          b, c);
+                // What the task asks for (its value 2) is a count.
+                const int32_t target =
+                    script.Amount(IntAt(t, 2, -1), TString::Format("Main.task[%d] value 2", row.index).CStr());
+                GetHud().AddTaskCondition(IntAt(t, 1, -1), target, t.GetStringAt(length, TString("0-0")), a, b, c);
             }
-        economic_->SetMoney(Int(*main, "start_gold"));
-        economic_->SetMana(Int(*main, "start_mana"));
-        economic_->SetWorkers(Int(*main, "start_worker"), true);
-        landWorker_ = Int(*main, "land_worker", 1);
-        landMana_ = Int(*main, "land_mana", 100);
+        economic_->SetMoney(amount("start_gold"));
+        economic_->SetMana(amount("start_mana"));
+        economic_->SetWorkers(amount("start_worker"), true);
+        landWorker_ = amount("land_worker", 1);
+        landMana_ = amount("land_mana", 100);
     }
 
     if (auto story = script.Table("Story", false))

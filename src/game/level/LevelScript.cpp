@@ -40,6 +40,13 @@ void TLevelScript::Log(const TString& line) const
     LogPrintf("level data %s: %s", fileName_.CStr(), line.CStr());
 }
 
+int32_t TLevelScript::Amount(int32_t value, const char* what) const
+{
+    if (value >= 0) return value;
+    Log(TString::Format("%s %d cannot be negative; taken as 0", what, int(value)));
+    return 0;
+}
+
 namespace levelscript
 {
 

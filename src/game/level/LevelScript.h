@@ -37,6 +37,9 @@ public:
     std::unique_ptr<TLuaTable> Array(const TLuaTable& table, const char* key, const char* tableName);
     // One log line naming the file.
     void Log(const TString& line) const;
+    // A count or amount that cannot be negative: below 0 it is taken as 0,
+    // with one log line naming the file and "<what>" (the table and key).
+    int32_t Amount(int32_t value, const char* what) const;
 
 private:
     TString fileName_;

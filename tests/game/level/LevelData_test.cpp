@@ -5,6 +5,7 @@
 // stall that was not made, an empty Resources, a huge "n", empty labels).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,56 @@ TEST_F(LevelDataTest, AHugeClaimedCountIsCut)
     EXPECT_TRUE(level_->GetSpawnQueue().empty());
 }
 
+TEST_F(LevelDataTest, NegativeCountsAndAmountsAreTakenAsZeroEachLoggedOnce)
+{
+    PutPlain();
+    struct Case
+    {
+        const char* main;    // the Main table's keys
+        const char* logged;  // after "level_N_info.lua: "
+        std::function<void(TGameLogic&, FakeHud&)> check;
+    };
+    const Case cases[] = {
+        {"start_gold = -1500", "Main.start_gold -1500 cannot be negative; taken as 0",
+         [](TGameLogic& l, FakeHud&) { EXPECT_EQ(l.GetEconomic().GetMoney(), 0); }},
+        {"start_mana = -2147483648", "Main.start_mana -2147483648 cannot be negative; taken as 0",
+         [](TGameLogic& l, FakeHud&) { EXPECT_EQ(l.GetEconomic().GetMana(), 0); }},
+        {"start_worker = -5", "Main.start_worker -5 cannot be negative; taken as 0",
+         [](TGameLogic& l, FakeHud&) {
+             EXPECT_EQ(l.GetEconomic().GetWorkers(), 0);
+             EXPECT_EQ(l.GetEconomic().GetFreeWorkers(), 0);
+         }},
+        {"land_worker = -1", "Main.land_worker -1 cannot be negative; taken as 0",
+         [](TGameLogic& l, FakeHud&) { EXPECT_EQ(l.GetLandWorker(), 0); }},
+        {"land_mana = -100", "Main.land_mana -100 cannot be negative; taken as 0",
+         [](TGameLogic& l, FakeHud&) { EXPECT_EQ(l.GetLandMana(), 0); }},
+        {"time_min = -3, time_sec = 20", "Main.time_min -3 cannot be negative; taken as 0",
+         [](TGameLogic&, FakeHud& h) { EXPECT_EQ(h.calls[0], "clock 0:20"); }},
+        {"time_sec = -30", "Main.time_sec -30 cannot be negative; taken as 0",
+         [](TGameLogic&, FakeHud& h) { EXPECT_EQ(h.calls[0], "clock 0:0"); }},
+        {"time_exp_min = 2, time_exp_sec = -1", "Main.time_exp_sec -1 cannot be negative; taken as 0",
+         [](TGameLogic&, FakeHud& h) { EXPECT_EQ(h.calls[1], "expert 2:0"); }},
+        {"task = { {1, 40, \"1-0\"}, {5, -2, 1, 0, \"1-1\"} }",
+         "Main.task[2] value 2 -2 cannot be negative; taken as 0",
+         [](TGameLogic&, FakeHud& h) {
+             const std::vector<FakeHud::SCondition> tasks = {{1, 40, "1-0", -1, -1, -1}, {5, 0, "1-1", 1, 0, -1}};
+             EXPECT_EQ(h.conditions, tasks);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.main);
+        PutLevel(++n, std::string("Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\nCustomer = { prob = {} }\n"
+                                  "Main = { ") + c.main + " }\n");
+        Start(n);
+        const std::string line = "level_" + std::to_string(n) + "_info.lua: " + c.logged;
+        EXPECT_EQ(LogCount(line), 1) << Log();
+        EXPECT_EQ(LogCount("cannot be negative"), n) << "nothing else is taken as 0\n" << Log();
+        c.check(*level_, *hud_);
+    }
+}
+
 // --- The layout ---
 
 TEST_F(LevelDataTest, LayoutBuildsElementsSlotsAndStalls)
@@ -449,6 +500,9 @@ TEST_F(LevelDataTest, TheLayoutsTablesMissingAreLoggedAndSkipped)
     PutLevel(2, info, "Entry = { customer = {} }\nLandElement = {}\nSlot = {}\n");
     Start(2);
     EXPECT_EQ(LogCount("level_2_gr.lua: no list Entry.monster"), 1);
+    // No slot to build on: nothing that asks for a stall can be met.
+    EXPECT_EQ(LogCount("level_1_gr.lua: no building slots; the level cannot be won"), 1);
+    EXPECT_EQ(LogCount("level_2_gr.lua: no building slots; the level cannot be won"), 1);
     // An empty or missing Resources: location 0; a first entry without a digit too.
     EXPECT_EQ(level_->GetLevelLocation(), 0);
     PutLevel(3, info, "Entry = { customer = {}, monster = {} }\nLandElement = {}\nSlot = {}\nResources = {}\n");
