@@ -51,7 +51,13 @@ void TEditor::LoadLevel()
         platform::ShowMessageBox(kLoadCaption, "Not load pass", platform::TMessageBoxKind::kError);
         return;
     }
-    grid_->LoadPass(passName);
+    // A file that does not run (or that the script guard stopped) is no
+    // walk grid: the load fails as for a missing one.
+    if (!grid_->LoadPass(passName))
+    {
+        platform::ShowMessageBox(kLoadCaption, "Not load pass", platform::TMessageBoxKind::kError);
+        return;
+    }
     const TString layoutName = ChooseFile(LevelLayoutFileName, levelNumber_);
     TLevelLayout layout;
     // A file that does not read counts as missing.

@@ -119,6 +119,7 @@ void WalkGrid::ReadPass(const TLuaTable& pass)
 
 bool WalkGrid::LoadPass(const TString& fileName)
 {
+    bool read = false;
     if (!FileExists(fileName))
     {
         LogPrintf("WalkGrid::LoadPass: %s not found; no cell blocked", fileName.CStr());
@@ -134,14 +135,17 @@ bool WalkGrid::LoadPass(const TString& fileName)
         {
             const std::unique_ptr<TLuaTable> pass(script.GetGlobalTable("Pass"));
             if (pass)
+            {
                 ReadPass(*pass);
+                read = true;
+            }
             else
                 LogPrintf("WalkGrid::LoadPass: %s has no table Pass; no cell blocked",
                           fileName.CStr());
         }
     }
     std::memcpy(working_, base_, sizeof working_);
-    return true;
+    return read;
 }
 
 void WalkGrid::Clear()

@@ -82,7 +82,8 @@ public:
     // 1; other values leave the cell. Entries beyond the grid are ignored and
     // rows that are not tables skipped. Then copies the base grid over the
     // working grid. A missing file, a script that fails or a missing "Pass"
-    // table blocks nothing (one log line). Always true.
+    // table blocks nothing (one log line) and answers false; true when the
+    // file's table was read.
     bool LoadPass(const TString& fileName);
     // The blocking step of LoadPass over a "Pass" table already at hand
     // (base grid only).

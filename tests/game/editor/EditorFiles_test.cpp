@@ -183,6 +183,23 @@ TEST_F(EditorFilesTest, LoadingTellsWhatIsMissing)
     Key(F(10));
     EXPECT_TRUE(Boxed("Load level", "Not load graphic"));
     EXPECT_TRUE(editor->GetSlots().empty());
+    // A walk grid that does not run (as one the script guard stops) or holds
+    // no grid fails the load, over a layout that would read.
+    // Each a level of its own: a compiled script is kept by its name.
+    int level = 45;
+    for (const char* pass : {"Pass = { { 1 }\n", "Pass = { { 1 } }\nerror('stopped')\n", "Other = {}\n"})
+    {
+        SCOPED_TRACE(pass);
+        std::ofstream(LayoutFile(level)) << "Entry = { customer = {}, monster = {} }\nLandElement = {}\n"
+                                            "Slot = { { 23, 47, 'x', 'y', 1 } }\nResources = {}\n";
+        std::ofstream(PassFile(level)) << pass;
+        editor->SetLevelNumber(level++);
+        Key(F(10));
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find("MessageBox: Load level: Not load pass\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Done"), std::string::npos) << log;
+        EXPECT_TRUE(editor->GetSlots().empty());
+    }
 }
 
 TEST_F(EditorFilesTest, AHandMadeFileIsReadByTheEditorsRules)

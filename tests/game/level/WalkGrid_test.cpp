@@ -483,7 +483,7 @@ TEST_F(WalkGridTest, LoadPassWithoutATableLeavesTheGridFree)
                                  ? TString(("::" + (folder_.Root() / file).string()).c_str())
                                  : folder_.Write(file, c.text);
         const int before = folder_.LogCount(c.logged);
-        EXPECT_TRUE(g.LoadPass(name)) << c.what;
+        EXPECT_FALSE(g.LoadPass(name)) << c.what << ": a failed load says so";
         EXPECT_EQ(folder_.LogCount(c.logged), before + 1) << c.what;
         for (int col = 0; col < 40; ++col)
             for (int r = 0; r < 60; ++r) ASSERT_EQ(g.GetCell(col, r), 0) << c.what;
