@@ -395,7 +395,8 @@ private:
     // Shows a build tab's label (or, alternative, its second label).
     void ShowDraftLabel(int32_t kind, bool alternative);
     // The width of a space in the text's font and size.
-    int32_t SpaceWidth(const HudText& text) const;
+    // The width of a space in the text's font at that size.
+    int32_t SpaceWidth(const HudText& text, int32_t size) const;
     int32_t Now() const;
     void FadePeas(float angle);
 

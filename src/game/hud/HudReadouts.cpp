@@ -43,23 +43,33 @@ bool HUD::Changed(HudText& text, int32_t value)
     return true;
 }
 
-int32_t HUD::SpaceWidth(const HudText& text) const
+int32_t HUD::SpaceWidth(const HudText& text, int32_t size) const
 {
-    auto probe = TTextGraphic::Create(" ", kProbeSize, kProbeSize, kProbeFlags, text.font, text.fontSize, text.color);
+    auto probe = TTextGraphic::Create(" ", kProbeSize, kProbeSize, kProbeFlags, text.font, size, text.color);
     const TRect b = probe->GetTextBounds(1.0f);
     return b.right - b.left;
 }
 
 void HUD::PlaceTextIcon(TMySpritePattern& icon, HudText& text, const TString& shown)
 {
-    const int32_t space = SpaceWidth(text);
     const int32_t iconW = Width(icon);
-    // A font without a measurable space gives the icon no room.
-    const int32_t n = space > 0 ? std::max(0, iconW / space) : 0;
-    TString padded;
-    for (int32_t i = 0; i < n; ++i) padded += " ";
-    padded += shown;
-    text.SetText(padded);
+    int32_t space = 0;
+    int32_t n = 0;
+    // The padding is measured at the size the text is shown at, which a long
+    // number makes smaller than the layout's: a second pass pads at that size.
+    int32_t size = text.fontSize;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        space = SpaceWidth(text, size);
+        // A font without a measurable space gives the icon no room.
+        n = space > 0 ? std::max(0, iconW / space) : 0;
+        TString padded;
+        for (int32_t i = 0; i < n; ++i) padded += " ";
+        padded += shown;
+        text.SetFittedText(padded);
+        if (text.ShownFontSize() == size) break;
+        size = text.ShownFontSize();
+    }
     const int64_t x = int64_t{space} * n + text.rect.left + text.bounds.left - iconW / 2 + 1;
     const int64_t y = int64_t{text.rect.top} + (int64_t{text.rect.bottom} - text.rect.top) / 2;
     PlaceAt(icon, x, y);
@@ -124,19 +134,19 @@ void HUD::UpdateResourceTexts()
         if (!backdrops_.empty())
             PlaceTextIcon(*backdrops_[0], money, shown);
         else
-            money.SetText(shown);
+            money.SetFittedText(shown);
     }
 
     HudText& profit = out(kProfit);
     if (Changed(profit, ClampToInt32(int64_t{eco.GetIncomeTarget()} + eco.GetIncome())))
     {
-        profit.SetText(FormatThousands(eco.GetIncome(), profit.text));
+        profit.SetFittedText(FormatThousands(eco.GetIncome(), profit.text));
         StepIncomeIndicator();
     }
 
     HudText& mana = out(kMana);
     mana.value = eco.GetMana();
-    mana.SetText(FormatThousands(eco.GetMana(), mana.text));
+    mana.SetFittedText(FormatThousands(eco.GetMana(), mana.text));
 
     HudText& freeWorkers = out(kWorker);
     HudText& allWorkers = out(kWorker2);
@@ -155,7 +165,7 @@ void HUD::UpdateResourceTexts()
         if (backdrops_.size() > 1)
             PlaceTextIcon(*backdrops_[1], good, shown);
         else
-            good.SetText(shown);
+            good.SetFittedText(shown);
     }
 
     HudText& left = out(kFunCustomer);

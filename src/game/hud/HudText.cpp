@@ -1,5 +1,7 @@
 #include "game/hud/HudText.h"
 
+#include <algorithm>
+
 #include "core/Saturate.h"
 #include "graphics/TextGraphic.h"
 
@@ -22,6 +24,21 @@ void HudText::SetText(const TString& newText)
     if (!graphic) return;
     graphic->SetText(newText);
     bounds = graphic->GetTextBounds(1.0f);
+}
+
+void HudText::SetFittedText(const TString& newText)
+{
+    if (!graphic) return;
+    graphic->SetText(newText);
+    if (graphic->GetFontSize() != fontSize) graphic->SetFontSize(fontSize);
+    // A box the layout gives no width is no bound.
+    if (width > 0) graphic->ShrinkToOneLine(std::min(fontSize, kSmallestFittedSize));
+    bounds = graphic->GetTextBounds(1.0f);
+}
+
+int32_t HudText::ShownFontSize() const
+{
+    return graphic ? graphic->GetFontSize() : fontSize;
 }
 
 void HudText::MoveY(int64_t dy)

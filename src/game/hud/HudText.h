@@ -31,6 +31,13 @@ struct HudText
     void Create();
     // Renders the text again and measures it (nothing before Create).
     void SetText(const TString& newText);
+    // The same for a read-out: at the layout's font size, made smaller (not
+    // below kSmallestFittedSize) where the text would not fit its box on one
+    // line, so the largest number it shows stays inside.
+    void SetFittedText(const TString& newText);
+    static constexpr int32_t kSmallestFittedSize = 6;
+    // The size the text is drawn at now.
+    int32_t ShownFontSize() const;
     // Moves the box by dy (both its centre and its rectangle).
     void MoveY(int64_t dy);
     // Puts the rectangle's left edge at x, keeping its width.

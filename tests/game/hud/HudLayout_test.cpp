@@ -84,8 +84,11 @@ TEST_F(HudLayoutTest, AnEmptyScriptGivesEveryDefault)
 
 TEST_F(HudLayoutTest, AMissingOrBrokenScriptReadsAsEmpty)
 {
+    // A string table to look labels up in.
+    PutStrings({{"menu", "Menu"}});
     for (const char* script : {"", "gTab = { y = 3 \n", "error('no')\n", "gTab = 5\ngClock = 'x'\n"})
     {
+        assets_.NewLog();
         if (*script != '\0')
             PutLayout(script);
         else
@@ -94,6 +97,10 @@ TEST_F(HudLayoutTest, AMissingOrBrokenScriptReadsAsEmpty)
         EXPECT_EQ(hud.GetLayout().tabY, 0) << script;
         EXPECT_EQ(hud.GetLayout().peaCount, 24) << script;
         EXPECT_EQ(hud.GetLayout().taskWindow.x, 600) << script;
+        // The absent labels are empty texts, none a complaint (a failed
+        // layout wrote dozens).
+        const std::string log = assets_.NewLog();
+        EXPECT_EQ(log.find("Missing string for label ''"), std::string::npos) << script << "\n" << log;
     }
 }
 

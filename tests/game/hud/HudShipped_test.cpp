@@ -5,6 +5,7 @@
 // hidden display (the frame is written to HUD_FRAME_PNG when that is set).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -265,6 +266,61 @@ TEST_F(HudShippedTest, DrawnOnceHeadless)
     EXPECT_TRUE(RgbNear(display_->Pixel(20, 590), 0xFFF4DE, 24)) << "left well";
     EXPECT_TRUE(RgbNear(display_->Pixel(735, 40), 0xFFF4DE, 24)) << "dial";
     EXPECT_TRUE(RgbNear(display_->Pixel(400, 300), 0x000000, 8)) << "the level shows through";
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+TEST_F(HudShippedTest, ReadOutsFitTheLargestNumberTheyShow)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    struct Case
+    {
+        const char* what;
+        int32_t value;
+        bool smaller;  // drawn below the layout's size
+    };
+    const Case cases[] = {{"an everyday amount", 12500, false}, {"the largest", INT_MAX, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        level_->GetEconomic().SetMoney(c.value);
+        level_->GetEconomic().SetMana(c.value);
+        level_->SetGoodsSold(c.value);
+        hud.UpdateResourceTexts();
+        for (int32_t which : {HUD::kMoney, HUD::kMana, HUD::kGood})
+        {
+            const HudText& text = hud.GetReadOut(which);
+            ASSERT_NE(text.graphic, nullptr);
+            EXPECT_NE(std::string(text.graphic->GetText().CStr()).find(FormatThousands(c.value, "%d").CStr()),
+                      std::string::npos)
+                << which;
+            EXPECT_EQ(text.graphic->GetLineCount(), 1) << which;
+            EXPECT_GE(text.bounds.left, 0) << which;
+            EXPECT_LE(text.bounds.right, text.width) << which << ": " << text.graphic->GetText().CStr();
+            // An everyday amount keeps the layout's look.
+            if (!c.smaller)
+            {
+                EXPECT_EQ(text.ShownFontSize(), text.fontSize) << which;
+            }
+        }
+        // The largest money would spill out of its box at the layout's size.
+        if (c.smaller)
+        {
+            EXPECT_LT(hud.GetReadOut(HUD::kMoney).ShownFontSize(), hud.GetReadOut(HUD::kMoney).fontSize);
+        }
+    }
+    // The frame, for a person to look at.
+    display_->Clear();
+    ASSERT_TRUE(display_->dc->BeginDraw(false));
+    ASSERT_TRUE(display_->dc->Begin2d());
+    hud.Draw();
+    display_->dc->End2d();
+    display_->dc->EndDraw(false);
+    ReadFrame();
     level_.reset();
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
