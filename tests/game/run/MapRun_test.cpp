@@ -181,4 +181,67 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
 }
 
+TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
+{
+    struct Case
+    {
+        int32_t level;
+        bool offered;
+    };
+    // 61 and above have no level scripts; 3 is a shipped level.
+    const Case cases[] = {{999, false}, {-5, false}, {0, false}, {61, false}, {3, true}};
+    TGameRun run;
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        gLevelsHanded.clear();
+        run.Step("the closed menu", ClosedMenu,
+                 [&c] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     // The first comics seen: the map comes up at once.
+                     player->NoteComicsSeen(0);
+                     LevelSnapshot saved;
+                     saved.level = c.level;
+                     saved.valid = true;
+                     player->SaveLevelState(saved);
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); });
+        if (c.offered)
+        {
+            run.Step("the question", [] { return TGameRun::IsTop("load_level"); },
+                     [] { ASSERT_TRUE(TGameRun::Click("yes")); })
+                .Step("its level handed over", [] { return !gLevelsHanded.empty(); },
+                      [&c] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{c.level}); });
+        }
+        else
+        {
+            run.Step("the map", MapShown)
+                .Idle(20)
+                .Do("no question",
+                    [&run, &c] {
+                        EXPECT_FALSE(TGameRun::IsTop("load_level"));
+                        EXPECT_TRUE(MapShown());
+                        EXPECT_FALSE(TPlayer::GetIfMade()->GetSavedLevel().valid) << "dropped";
+                        // Script calls find nothing to resume either.
+                        Map()->MapButtonDepress(10);
+                        EXPECT_TRUE(gLevelsHanded.empty());
+                        const std::string line = "ERROR: The map: the saved level " + std::to_string(c.level) +
+                                                 " cannot be restored";
+                        EXPECT_NE(run.Log().find(line), std::string::npos) << run.Log();
+                        // The file keeps it, as written.
+                        EXPECT_EQ(StoredInt("is_save_level"), 1);
+                    });
+        }
+        run.Do("quit", [] { TGameRun::TerminateFromOutside(); });
+        EXPECT_EQ(run.Run(StandInSetup()), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+    }
+}
+
 }  // namespace

@@ -432,8 +432,7 @@ void TMapScreen::OnGroupsLoaded()
         PostCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript));
         return;
     }
-    if (player != nullptr && player->GetSavedLevel().valid && script != nullptr)
-        script->RunScript(kLoadLevelScript);
+    if (script != nullptr && SavedLevelToOffer()) script->RunScript(kLoadLevelScript);
     if (TWindowManager* wm = GetWindowManager()) wm->SetFocusWindow(this);
     GetGameHelper().ShowOnMap(-1);
     ShowWindow(Child("shell"), true);

@@ -168,8 +168,13 @@ public:
     // 0, 1, 2: the mode (rebuilds on a change); 10: resume the held saved
     // level; 11: the selected checkpoint's level to play.
     void MapButtonDepress(int32_t n);
-    // Whether the profile holds a saved level in progress.
+    // Whether the profile holds a saved level in progress that the game can
+    // restore (see SavedLevelToOffer).
     bool SetCurentLevelToPlayer();
+    // The held saved level when the game can restore it: a level number from
+    // 1 whose info and layout scripts exist. Any other is logged and dropped
+    // from the profile's memory (the file keeps it); false then.
+    static bool SavedLevelToOffer();
 
     bool IsFirstFrame() const { return firstFrame_; }
     const SMapData& GetMapData() const { return data_; }

@@ -1,4 +1,5 @@
 // The career map's script functions.
+#include "core/FileNames.h"
 #include "core/Log.h"
 #include "game/app/Player.h"
 #include "game/app/screens/MapScreen.h"
@@ -27,7 +28,7 @@ void TMapScreen::MapButtonDepress(int32_t n)
         case 10:
         {
             // Only a saved level still held: its number may be stale or 0.
-            if (player == nullptr || !player->GetSavedLevel().valid)
+            if (player == nullptr || !SavedLevelToOffer())
             {
                 LogPrintf("ERROR: The map: no saved level is held to resume");
                 return;
@@ -53,6 +54,23 @@ void TMapScreen::MapButtonDepress(int32_t n)
 
 bool TMapScreen::SetCurentLevelToPlayer()
 {
+    return SavedLevelToOffer();
+}
+
+bool TMapScreen::SavedLevelToOffer()
+{
     TPlayer* player = TPlayer::GetInstance();
-    return player != nullptr && player->GetSavedLevel().valid;
+    if (player == nullptr || !player->GetSavedLevel().valid) return false;
+    const int32_t level = player->GetSavedLevel().level;
+    const char* missing = nullptr;
+    if (level < 1)
+        missing = "no such level";
+    else if (!FileExists(TString::Format("scripts/levels/level_%d_info.lua", int(level))))
+        missing = "no level info script";
+    else if (!FileExists(TString::Format("scripts/levels/level_%d_gr.lua", int(level))))
+        missing = "no level layout script";
+    if (missing == nullptr) return true;
+    LogPrintf("ERROR: The map: the saved level %d cannot be restored (%s); not offered", int(level), missing);
+    player->ReleaseSavedLevel();
+    return false;
 }
