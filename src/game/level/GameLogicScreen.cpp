@@ -7,6 +7,7 @@
 #include "game/app/MySoundManager.h"
 #include "game/app/Player.h"
 #include "game/app/Res.h"
+#include "game/app/ScreenSize.h"
 #include "game/level/GameLogic.h"
 #include "graphics/DrawContext.h"
 #include "ui/ModalWindow.h"
@@ -93,6 +94,9 @@ void TGameLogicScreen::Draw()
     if (dc == nullptr) return;
     TScoped2d block(false);
     if (!dc->Is2d()) block.began = dc->Begin2d();
+    // Whatever the level draws (a level without a background draws nothing
+    // behind its objects), nothing of the last frame shows through.
+    dc->FillRect(TRect(0, 0, kScreenWidth, kScreenHeight), TFloatVector4(0, 0, 0, 1), TTextureRef());
     level->Draw();
 }
 

@@ -1,0 +1,219 @@
+// Whole-game runs over a saved level and damaged level data, headless and
+// in-process on the shipped content. A level resumed from its saved state
+// and killed (SIGKILL, in a child process) before anything saves it again
+// is offered again by the next run, as stored. A level whose background
+// picture is missing logs the picture once and draws on a cleared frame:
+// its intro card leaves no trail behind when it closes.
+//
+// With ORVELLE_RUN_SHOTS naming a folder, the runs leave pictures of the
+// frames they check there.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/FileNames.h"
+#include "game/app/Player.h"
+#include "game/level/GameLogic.h"
+#include "game/run/support/GameRun.h"
+#include "game/run/support/LevelReads.h"
+#include "game/run/support/ScreenReads.h"
+#include "platform/Keys.h"
+#include "ui/WindowManager.h"
+
+using gametest::ClosedMenu;
+using gametest::Level;
+using gametest::MenuOpen;
+using gametest::Shot;
+using gametest::StoredInt;
+using gametest::TGameRun;
+
+// The display driver's own allocations are not this program's.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace
+{
+
+// Loading a level's groups takes a while under the sanitizers.
+constexpr uint32_t kLoadMs = 120000;
+
+// Level n started by the level screen, under its intro card.
+auto IntroOf(int32_t n)
+{
+    return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
+}
+
+// A new player named and chosen, the closed menu up.
+void NewPlayer(TGameRun& run)
+{
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+}
+
+// What the level keeps when it is left: level 2 with 4321 money, 5 s in.
+LevelSnapshot Saved()
+{
+    LevelSnapshot s;
+    s.level = 2;
+    s.valid = true;
+    s.levelTime = 5000;
+    s.money = 4321;
+    s.mana = 77;
+    s.workers = 2;
+    return s;
+}
+
+// Waits for one byte on fd; 0 when none came within the limit.
+char ReadByte(int fd, int limitMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, limitMs) <= 0) return 0;
+    char c = 0;
+    return read(fd, &c, 1) == 1 ? c : 0;
+}
+
+TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
+{
+    TGameRun run;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // The game as a player left it: a level saved, then resumed from the
+        // map's question. Once it runs restored, the parent is told and kills
+        // this process; nothing here may save the level again before that.
+        close(pipeFds[0]);
+        const int tell = pipeFds[1];
+        NewPlayer(run);
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     player->NoteComicsSeen(0);  // no comics before the map
+                     player->SaveLevelState(Saved());
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+            .Step("level 2 restored under its card",
+                  [] { return IntroOf(2)() && Level()->GetEconomic().GetMoney() == 4321; },
+                  [tell] {
+                      const char restored = TPlayer::GetIfMade()->GetSavedLevel().valid ? 'h' : 'r';
+                      (void)!write(tell, &restored, 1);
+                  },
+                  kLoadMs)
+            .Step("killed here", [] { return false; }, {}, 600000);
+        run.Run();
+        _exit(3);
+    }
+    close(pipeFds[1]);
+    const char told = ReadByte(pipeFds[0], 240000);
+    close(pipeFds[0]);
+    // Whatever it said (nothing, when it failed), the child ends here.
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(told, 'r') << "the child did not reach the restored level (h: it still held the saved level)";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // The next run finds the saved level stored as it was and offers it.
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 EXPECT_EQ(StoredInt("is_save_level"), 1);
+                 EXPECT_EQ(StoredInt("save_level_num"), 2);
+                 EXPECT_EQ(StoredInt("save_level_money"), 4321);
+                 EXPECT_EQ(TPlayer::GetIfMade()->GetSavedLevel(), Saved());
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the question again", [] { return TGameRun::IsTop("load_level"); },
+              [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// Level 2's layout with a background picture that does not exist and no
+// other picture than its slots.
+std::string LayoutWithoutBackground()
+{
+    std::ifstream in(std::string(ORVELLE_SOURCE_DIR) + "/assets/scripts/levels/level_2_gr.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string layout = text.str();
+    const size_t from = layout.find("LandElement=");
+    const size_t to = layout.find("Slot=");
+    if (from == std::string::npos || to == std::string::npos) return std::string();
+    return layout.substr(0, from) +
+           "LandElement=\n{\n\t{0,\"location_0:images/game_logic/location_0/none\",400,300,0,0,0},\n"
+           "\t{0,\"location_0:images/game_logic/location_0/none\",400,300,0,0,0},\n}\n" +
+           layout.substr(to);
+}
+
+// The share of black pixels in the middle of the frame, where the intro card
+// stood and the level draws nothing but walkers.
+double BlackShare()
+{
+    int black = 0, all = 0;
+    for (int y = 200; y <= 400; y += 20)
+        for (int x = 240; x <= 560; x += 20)
+        {
+            ++all;
+            if (TGameRun::FramePixel(x, y) == 0) ++black;
+        }
+    return double(black) / all;
+}
+
+TEST(SavedLevelRun, ALevelWithoutItsBackgroundDrawsOnACleanedFrame)
+{
+    static const std::string layout = LayoutWithoutBackground();
+    ASSERT_FALSE(layout.empty());
+    TGameRun run;
+    NewPlayer(run);
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 RegisterMemoryFileByName("scripts/levels/level_2_gr.lua", layout.data(), layout.size());
+                 TPlayer::GetIfMade()->SetLevelToPlay(2);
+                 TWindowManager* wm = GetWindowManager();
+                 ASSERT_TRUE(
+                     wm->RunScriptForWindow(wm->GetTopModal(), "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+             })
+        .Step("level 2 under its card", IntroOf(2), {}, kLoadMs)
+        .Idle(30)
+        .Do("the card drawn over a black level",
+            [] {
+                Shot("no_background_intro.png");
+                TGameRun::PressKey(platform::kVkReturn);
+            })
+        .Step("the card gone", [] { return TGameRun::IsTop("game_logic"); })
+        .Idle(10)
+        .Do("no trail of it",
+            [&run] {
+                Shot("no_background_level.png");
+                EXPECT_GE(BlackShare(), 0.9);
+                const std::string log = run.Log();
+                const std::string line = "level_2_gr.lua: no picture location_0:images/game_logic/location_0/none;";
+                const size_t at = log.find(line);
+                EXPECT_NE(at, std::string::npos) << log;
+                EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once\n" << log;
+                EXPECT_NE(log.find("level_2_gr.lua: no picture location_0:images/game_logic/location_0/none_snow;"),
+                          std::string::npos);
+                TGameRun::TerminateFromOutside();
+            });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+}
+
+}  // namespace
