@@ -11,6 +11,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,8 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
         // The game as a player left it: a level saved, then resumed from the
         // map's question. Once it runs restored, the parent is told and kills
         // this process; nothing here may save the level again before that.
+        // Never outlives the test, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(pipeFds[0]);
         const int tell = pipeFds[1];
         NewPlayer(run);
