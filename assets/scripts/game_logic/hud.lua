@@ -225,9 +225,10 @@ gDefInfo = {
     zg_place_y = 531, zg_place_x = 78,
     zl_level = 3,
     zg_level = 5,
-    -- The read-outs. Money, mana and workers in the right-hand well:
+    -- The read-outs. Money, mana and workers in the right-hand well (the
+    -- money and mana boxes end inside it: a long amount shrinks to fit):
     money_flag = 4,
-    money_rect = { 745, 524, 100, 22 },
+    money_rect = { 740, 524, 90, 22 },
     money_color = { 0.23, 0.16, 0.29, 1 },
     money_color_dop = { 0.85, 0.28, 0.42, 1 },
     money_size = 16,
@@ -242,7 +243,7 @@ gDefInfo = {
     profit_font = "fonts/default.mvec",
     profit_pattern = "+%d",
     mana_flag = 4,
-    mana_rect = { 745, 550, 100, 22 },
+    mana_rect = { 740, 550, 90, 22 },
     mana_color = { 0.23, 0.16, 0.29, 1 },
     mana_color_dop = { 0.85, 0.28, 0.42, 1 },
     mana_size = 16,

@@ -55,10 +55,10 @@ void HUD::PlaceTextIcon(TMySpritePattern& icon, HudText& text, const TString& sh
     const int32_t iconW = Width(icon);
     int32_t space = 0;
     int32_t n = 0;
-    // The padding is measured at the size the text is shown at, which a long
-    // number makes smaller than the layout's: a second pass pads at that size.
-    int32_t size = text.fontSize;
-    for (int pass = 0; pass < 2; ++pass)
+    // At the layout's size, or smaller where a long amount would not fit its
+    // box: the padding is measured at each size tried.
+    const int32_t smallest = std::min(text.fontSize, HudText::kSmallestFittedSize);
+    for (int32_t size = text.fontSize;; --size)
     {
         space = SpaceWidth(text, size);
         // A font without a measurable space gives the icon no room.
@@ -66,9 +66,7 @@ void HUD::PlaceTextIcon(TMySpritePattern& icon, HudText& text, const TString& sh
         TString padded;
         for (int32_t i = 0; i < n; ++i) padded += " ";
         padded += shown;
-        text.SetFittedText(padded);
-        if (text.ShownFontSize() == size) break;
-        size = text.ShownFontSize();
+        if (text.SetTextAtSize(padded, size) || size <= smallest) break;
     }
     const int64_t x = int64_t{space} * n + text.rect.left + text.bounds.left - iconW / 2 + 1;
     const int64_t y = int64_t{text.rect.top} + (int64_t{text.rect.bottom} - text.rect.top) / 2;

@@ -36,6 +36,15 @@ void HudText::SetFittedText(const TString& newText)
     bounds = graphic->GetTextBounds(1.0f);
 }
 
+bool HudText::SetTextAtSize(const TString& newText, int32_t size)
+{
+    if (!graphic) return true;
+    graphic->SetText(newText);
+    if (graphic->GetFontSize() != size) graphic->SetFontSize(size);
+    bounds = graphic->GetTextBounds(1.0f);
+    return width <= 0 || (graphic->GetLineCount() <= 1 && MeasuredWidth() <= width);
+}
+
 int32_t HudText::ShownFontSize() const
 {
     return graphic ? graphic->GetFontSize() : fontSize;

@@ -36,6 +36,9 @@ struct HudText
     // line, so the largest number it shows stays inside.
     void SetFittedText(const TString& newText);
     static constexpr int32_t kSmallestFittedSize = 6;
+    // Renders the text at that font size; true when it lies on one line
+    // within the box (or the box has no width).
+    bool SetTextAtSize(const TString& newText, int32_t size);
     // The size the text is drawn at now.
     int32_t ShownFontSize() const;
     // Moves the box by dy (both its centre and its rectangle).
