@@ -1,6 +1,7 @@
 // TString building and copying against std::string as the baseline measured
 // in the same run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -77,4 +78,18 @@ BENCHMARK(BM_TStringFormatShort);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A 64 KB string grows by doubling into a 128 KB block, which the C heap
+// would map on its own and hand back to the system when freed: every round
+// of either side would then fault its pages in again, and both figures would
+// be mostly the kernel's. The heap keeps its blocks instead, as it does for
+// a program that runs for a while.
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
