@@ -450,6 +450,7 @@ location_0 = {
     "images/game_logic/location_0/land_2_snow",
     "images/game_logic/location_0/slots/slot",
     "images/game_logic/location_0/slots/slot_fon",
+    "images/game_logic/location_0/slots/slot_fon_snow",
 }
 
 location_0_break_slot = {
@@ -477,6 +478,7 @@ location_1 = {
     "images/game_logic/location_1/land_2_snow",
     "images/game_logic/location_1/slots/slot",
     "images/game_logic/location_1/slots/slot_fon",
+    "images/game_logic/location_1/slots/slot_fon_snow",
 }
 
 location_1_break_slot = {
@@ -504,6 +506,7 @@ location_2 = {
     "images/game_logic/location_2/land_2_snow",
     "images/game_logic/location_2/slots/slot",
     "images/game_logic/location_2/slots/slot_fon",
+    "images/game_logic/location_2/slots/slot_fon_snow",
 }
 
 location_2_break_slot = {
@@ -531,6 +534,7 @@ location_3 = {
     "images/game_logic/location_3/land_2_snow",
     "images/game_logic/location_3/slots/slot",
     "images/game_logic/location_3/slots/slot_fon",
+    "images/game_logic/location_3/slots/slot_fon_snow",
 }
 
 location_3_break_slot = {
@@ -558,6 +562,7 @@ location_4 = {
     "images/game_logic/location_4/land_2_snow",
     "images/game_logic/location_4/slots/slot",
     "images/game_logic/location_4/slots/slot_fon",
+    "images/game_logic/location_4/slots/slot_fon_snow",
 }
 
 location_4_break_slot = {

@@ -3,7 +3,9 @@
 each location n (0 to 4) the background "fon", the ground pieces
 "ground_0" and "ground_1", the land pieces "land_0" to "land_2" (each with
 its "_snow" layer, which the win sequence melts away) and the slot pictures
-"slots/slot", "slots/slot_fon", "slots/breake_slot_0" and "_1" (a slot for
+"slots/slot", "slots/slot_fon" (with its "_snow" layer: the editor offers it
+as a land picture and draws every land picture's snow while its snow is on),
+"slots/breake_slot_0" and "_1" (a slot for
 sale) and "slots/fun_slot_0" and "_1" (what replaces it once the level is
 won). Run from the repository root; then `make content` renders them."""
 import os
@@ -110,6 +112,12 @@ def slot_fon(p):
     return f'  <path d="{DIAMOND}" fill="{INK}" opacity="0.3"/>\n'
 
 
+def slot_fon_snow():
+    # Snow drifted onto the shadow, thicker towards its back edge.
+    return (f'  <path d="M50 7 L90 25 Q70 30 50 38 Q30 30 10 25 Z" fill="{SNOW}" opacity="0.9"/>\n'
+            f'  <ellipse cx="38" cy="20" rx="9" ry="3" fill="#FFFFFF"/>\n')
+
+
 def breake_slot(p, n):
     grass, light, dark, path, crown, sky = p
     body = f'  <path d="{DIAMOND}" fill="{dark}" stroke="{INK}" stroke-width="2" stroke-linejoin="round"/>\n'
@@ -143,6 +151,7 @@ def main():
             write(f"{base}/land_{k}_snow.svg", svg(w, h, land_snow(k), f"location {n}, land {k} snow"))
         write(f"{base}/slots/slot.svg", svg(100, 50, slot(p), f"location {n}, open slot"))
         write(f"{base}/slots/slot_fon.svg", svg(100, 50, slot_fon(p), f"location {n}, slot shadow"))
+        write(f"{base}/slots/slot_fon_snow.svg", svg(100, 50, slot_fon_snow(), f"location {n}, slot shadow snow"))
         for s in range(2):
             write(f"{base}/slots/breake_slot_{s}.svg", svg(100, 50, breake_slot(p, s), f"location {n}, slot for sale {s}"))
             write(f"{base}/slots/fun_slot_{s}.svg", svg(100, 50, fun_slot(p, s), f"location {n}, won slot {s}"))

@@ -9,8 +9,10 @@ MakeDialog{
     EditorOptionsLEScreen{
         name = "editor_options_le_screen", x = 0, y = 0, w = 800, h = 600,
         image_x = 400, image_y = 230,
-        Text{ name = "image_name", x = 190, y = 36, w = 420, h = 32, flags = kVAlignCenter,
-              font = { "fonts/default.mvec", 15, { 0.23, 0.16, 0.29, 1 } }, label = "" },
+        -- The picture's name, between the card's top rivets and above the
+        -- picture's box.
+        Text{ name = "image_name", x = 208, y = 46, w = 384, h = 32, flags = kHAlignCenter + kVAlignCenter,
+              font = { "fonts/default.mvec", 14, { 0.23, 0.16, 0.29, 1 } }, label = "" },
         EditorToggle("layer_1", 190, 400, "editor_layer_background", Press, 1),
         EditorToggle("layer_2", 190, 445, "editor_layer_ground", Press, 2),
         EditorToggle("layer_3", 190, 490, "editor_layer_land", Press, 3),

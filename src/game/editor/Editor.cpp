@@ -6,6 +6,8 @@
 #include "core/Event.h"
 #include "game/editor/EditorDraw.h"
 #include "game/editor/EditorParam.h"
+#include "core/StringTable.h"
+#include "ui/WindowAppLink.h"
 #include "graphics/DrawContext.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
@@ -24,6 +26,11 @@ const char* const kSlotPicture = "images/editor/slot";
 const char* const kOptionsScript = "scripts/editor/editor_options.lua";
 const char* const kElementScript = "scripts/editor/editor_options_le.lua";
 const char* const kSlotScript = "scripts/editor/editor_options_s.lua";
+// The empty level's hint: at level 0 how to choose one, at any other number
+// how to load or start it.
+const char* const kHintChoose = "editor_hint_choose";
+const char* const kHintEmpty = "editor_hint_empty";
+const TRect kHintBox(80, 240, 720, 360);
 
 constexpr int8_t kF(int n)
 {
@@ -42,6 +49,8 @@ void SortByDepth(List& list)
 TEditor::TEditor() : TGameScreen(TGameScreen::kTickMs)
 {
     entryLabel_ = TTextGraphic::Create(TString(), 20, 10, 5, "fonts/comic_sans.mvec", 10, TFloatVector4(1, 0, 0, 1));
+    hintText_ = TTextGraphic::Create(TString(), kHintBox.right - kHintBox.left, kHintBox.bottom - kHintBox.top, 5,
+                                     "fonts/default.mvec", 18, TFloatVector4(0.23f, 0.16f, 0.29f, 1.0f));
     slotPictureName_ = kSlotPicture;
 }
 
@@ -507,6 +516,28 @@ void TEditor::DrawGrid()
     DrawEntries(monsterEntries_, *entry2_);
 }
 
+TString TEditor::LabelText(const char* label, int32_t number)
+{
+    const TStringTable* strings = GetWindowAppLink().GetStringTable();
+    return strings != nullptr ? strings->GetString(label, TString::Format("%d", static_cast<int>(number)))
+                              : TString(label);
+}
+
+TString TEditor::GetEmptyLevelHint() const
+{
+    if (!IsLevelEmpty()) return TString();
+    return LabelText(levelNumber_ == 0 ? kHintChoose : kHintEmpty, levelNumber_);
+}
+
+void TEditor::DrawEmptyLevelHint()
+{
+    const TString hint = GetEmptyLevelHint();
+    if (hint.IsEmpty()) return;
+    if (!(hintText_->GetText() == hint)) hintText_->SetText(hint);
+    editordraw::Fill(kHintBox, TFloatVector4(1.0f, 0.96f, 0.87f, 1.0f));
+    hintText_->Draw(TFloatPoint(float(kHintBox.left), float(kHintBox.top)), kHintBox.bottom - kHintBox.top, 1.0f);
+}
+
 void TEditor::DrawCatalogue()
 {
     editordraw::Fill(TRect(0, 0, editordraw::kScreenWidth, editordraw::kScreenHeight),
@@ -532,10 +563,12 @@ void TEditor::Draw()
     {
         case kModeEdit:
             DrawLayers(true);
+            DrawEmptyLevelHint();
             break;
         case kModeGrid:
             DrawLayers(true);
             DrawGrid();
+            DrawEmptyLevelHint();
             break;
         case kModeCatalogue:
             DrawCatalogue();

@@ -198,6 +198,16 @@ public:
     SSlot* FindSlot(int32_t slotId) const;
     const std::vector<TGridCell>& GetCustomerEntries() const { return customerEntries_; }
     const std::vector<TGridCell>& GetMonsterEntries() const { return monsterEntries_; }
+    // No element, slot or entry: the screen shows how to choose a level.
+    bool IsLevelEmpty() const
+    {
+        return elements_.empty() && slots_.empty() && customerEntries_.empty() && monsterEntries_.empty();
+    }
+    // The hint the empty level shows (empty while the level holds anything).
+    TString GetEmptyLevelHint() const;
+    // The string table's text of the label with the number as its first
+    // argument; the label itself without a string table.
+    static TString LabelText(const char* label, int32_t number);
     const TString& GetSlotPictureName() const { return slotPictureName_; }
     void GetSlotPictureSize(int32_t* width, int32_t* height) const;
 
@@ -224,6 +234,8 @@ private:
     void DrawGrid();
     void DrawCatalogue();
     void DrawEntries(const std::vector<TGridCell>& entries, TMySprite& picture);
+    // On a level that holds nothing yet: how to choose and load a level.
+    void DrawEmptyLevelHint();
     SSlot* NewSlot();
     // The element of a layout row: the catalogue picture of that name in the
     // current location; null when there is none.
@@ -253,6 +265,7 @@ private:
     std::unique_ptr<TMySprite> entry_;
     std::unique_ptr<TMySprite> entry2_;
     std::unique_ptr<TTextGraphic> entryLabel_;
+    std::unique_ptr<TTextGraphic> hintText_;
     TString slotPictureName_;
     int32_t slotWidth_ = 0;
     int32_t slotHeight_ = 0;

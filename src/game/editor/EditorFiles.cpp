@@ -14,6 +14,12 @@ const char* const kSaveCaption = "Save level";
 const char* const kLoadCaption = "Load level";
 const char* const kDone = "   Done      ";
 const char* const kError = "   Error     ";
+// What a failed load says, with the level number: no walk-grid file, or no
+// layout file that runs.
+const char* const kNoPass = "editor_no_pass";
+const char* const kNoLayout = "editor_no_layout";
+// A walk-grid file that does not run or holds no grid.
+const char* const kBadPass = "editor_bad_pass";
 
 // The shipped file when the game has it, else the user's copy.
 TString ChooseFile(TString (*name)(const char*, int), int level)
@@ -48,14 +54,16 @@ void TEditor::LoadLevel()
     const TString passName = ChooseFile(LevelPassFileName, levelNumber_);
     if (!FileExists(passName))
     {
-        platform::ShowMessageBox(kLoadCaption, "Not load pass", platform::TMessageBoxKind::kError);
+        LogPrintf("Load level: no walk-grid file %s", passName.CStr());
+        platform::ShowMessageBox(kLoadCaption, LabelText(kNoPass, levelNumber_).CStr(), platform::TMessageBoxKind::kError);
         return;
     }
     // A file that does not run (or that the script guard stopped) is no
     // walk grid: the load fails as for a missing one.
     if (!grid_->LoadPass(passName))
     {
-        platform::ShowMessageBox(kLoadCaption, "Not load pass", platform::TMessageBoxKind::kError);
+        platform::ShowMessageBox(kLoadCaption, LabelText(kBadPass, levelNumber_).CStr(),
+                                 platform::TMessageBoxKind::kError);
         return;
     }
     const TString layoutName = ChooseFile(LevelLayoutFileName, levelNumber_);
@@ -63,7 +71,7 @@ void TEditor::LoadLevel()
     // A file that does not read counts as missing.
     if (!FileExists(layoutName) || !ReadLevelLayout(layoutName, layout))
     {
-        platform::ShowMessageBox(kLoadCaption, "Not load graphic", platform::TMessageBoxKind::kError);
+        platform::ShowMessageBox(kLoadCaption, LabelText(kNoLayout, levelNumber_).CStr(), platform::TMessageBoxKind::kError);
         return;
     }
     customerEntries_.insert(customerEntries_.end(), layout.customerEntries.begin(), layout.customerEntries.end());

@@ -7,6 +7,7 @@
 #include "game/editor/support/EditorTest.h"
 
 #include "core/FileReplace.h"
+#include "core/StringTable.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -167,21 +168,33 @@ TEST_F(EditorFilesTest, AFailedWriteOrAnUnwritableNameShowsErrorAndKeepsTheEarli
 
 TEST_F(EditorFilesTest, LoadingTellsWhatIsMissing)
 {
+    // The game's own texts, as a level maker reads them.
+    assets_.Put("strings.xml", gameapptest::ReadSource("assets/strings.xml"));
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadFile("strings.xml"));
+    app.strings = &strings;
     TEditor* editor = Open();
     ASSERT_NE(editor, nullptr);
-    // Neither walk-grid file: nothing read.
+    // Neither walk-grid file: nothing read, and the box names the level,
+    // the file and the way to choose another level.
     editor->SetLevelNumber(43);
     Key(F(10));
-    EXPECT_TRUE(Boxed("Load level", "Not load pass"));
+    const std::string noPass = assets_.NewLog();
+    EXPECT_NE(noPass.find("MessageBox: Load level: Level 43 cannot be loaded"), std::string::npos) << noPass;
+    EXPECT_NE(noPass.find("level_43_pass.lua"), std::string::npos) << noPass;
+    EXPECT_NE(noPass.find("Escape"), std::string::npos) << noPass;
     // A walk grid without a layout, and a layout that does not run.
     fs::create_directories(UserLevels());
     std::ofstream(PassFile(43)) << "Pass = { { 1, 1 } }\n";
     Key(F(10));
-    EXPECT_TRUE(Boxed("Load level", "Not load graphic"));
+    const std::string noLayout = assets_.NewLog();
+    EXPECT_NE(noLayout.find("MessageBox: Load level: Level 43 has a walk grid, but its layout file (level_43_gr.lua)"),
+              std::string::npos)
+        << noLayout;
     EXPECT_EQ(editor->GetGrid().GetCell(1, 0), -1);
     std::ofstream(LayoutFile(43)) << "Entry = {\n";
     Key(F(10));
-    EXPECT_TRUE(Boxed("Load level", "Not load graphic"));
+    EXPECT_NE(assets_.NewLog().find("MessageBox: Load level: Level 43 has a walk grid"), std::string::npos);
     EXPECT_TRUE(editor->GetSlots().empty());
     // A walk grid that does not run (as one the script guard stops) or holds
     // no grid fails the load, over a layout that would read.
@@ -196,10 +209,37 @@ TEST_F(EditorFilesTest, LoadingTellsWhatIsMissing)
         editor->SetLevelNumber(level++);
         Key(F(10));
         const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find("MessageBox: Load level: Not load pass\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("MessageBox: Load level: The walk-grid file of level " + std::to_string(level - 1) +
+                           " (level_" + std::to_string(level - 1) + "_pass.lua) does not run"),
+                  std::string::npos)
+            << log;
         EXPECT_EQ(log.find("Done"), std::string::npos) << log;
         EXPECT_TRUE(editor->GetSlots().empty());
     }
+    app.strings = nullptr;
+}
+
+TEST_F(EditorFilesTest, AnEmptyLevelSaysHowToChooseOne)
+{
+    assets_.Put("strings.xml", gameapptest::ReadSource("assets/strings.xml"));
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadFile("strings.xml"));
+    app.strings = &strings;
+    TEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    // Level 0 is where the editor opens: how to choose a level.
+    EXPECT_EQ(editor->GetLevelNumber(), 0);
+    EXPECT_EQ(editor->GetEmptyLevelHint(), strings.GetString("editor_hint_choose"));
+    // Another empty level: how to load it.
+    editor->SetLevelNumber(12);
+    const std::string twelve = editor->GetEmptyLevelHint().CStr();
+    EXPECT_EQ(twelve.rfind("Level 12 is empty.", 0), 0u) << twelve;
+    // Anything on the level and the hint goes; a new level brings it back.
+    Key(F(5));
+    EXPECT_TRUE(editor->GetEmptyLevelHint().IsEmpty());
+    editor->ClearLevel();
+    EXPECT_FALSE(editor->GetEmptyLevelHint().IsEmpty());
+    app.strings = nullptr;
 }
 
 TEST_F(EditorFilesTest, AHandMadeFileIsReadByTheEditorsRules)

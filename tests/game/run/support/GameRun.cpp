@@ -265,6 +265,13 @@ void TGameRun::ClickAt(int32_t x, int32_t y)
     Push(kEventLeftUp, x, y, 0);
 }
 
+void TGameRun::RightClickAt(int32_t x, int32_t y)
+{
+    Push(kEventMouseMove, x, y, 0);
+    Push(kEventButton, x, y, kButtonRightDown);
+    Push(kEventButton, x, y, kButtonRightUp);
+}
+
 bool TGameRun::SaveFrame(const std::filesystem::path& file)
 {
     TDisplayHandler* display = GetDisplayHandler();
