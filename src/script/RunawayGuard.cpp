@@ -1,12 +1,15 @@
 // The runaway guard: the budget of the outermost script run and its hook.
 #include "script/RunawayGuard.h"
 
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
 #include "core/MainLoopWatch.h"
 #include "core/MonotonicMs.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/String.h"
-#include "script/lib/auxlib.h"
 
 namespace
 {
@@ -21,20 +24,67 @@ uint32_t gBudgetMs = 0;  // 0: no limit
 double gBudgetSeconds = 0;
 uint32_t gEventPassAtStart = 0;
 uint32_t gLastTerminationCheckMs = 0;
+// Whether the outermost run has logged a stop: a script that catches the
+// error and runs on is stopped again at every look, and logged once.
+bool gLoggedThisRun = false;
+int gStopCount = 0;
+
+// A chunk the guard stopped since the last ForgetRunawayStops, and how often
+// running it again was refused.
+struct SStopped
+{
+    std::string source;
+    int refused = 0;
+};
+std::vector<SStopped> gStopped;
+
+SStopped* FindStopped(const char* source)
+{
+    if (source == nullptr) return nullptr;
+    for (SStopped& s : gStopped)
+        if (s.source == source) return &s;
+    return nullptr;
+}
+
+// A chunk name as messages show it: a file's without its "@" mark.
+const char* ShownName(const char* source)
+{
+    return source[0] == '@' || source[0] == '=' ? source + 1 : source;
+}
 
 void StartBudget()
 {
     gBudgetStartMs = MonotonicMs();
     gEventPassAtStart = GetEventPassCount();
     gLastTerminationCheckMs = gBudgetStartMs;
+    gLoggedThisRun = false;
 }
 
-// Raises the error at the point the script had reached ("file:line: ...").
-[[noreturn]] void Stop(lua_State* L, const char* text)
+// The innermost script function that has a line (a native function, such
+// as the pattern matcher the hook may run from, has none).
+bool FindScriptLevel(lua_State* L, lua_Debug* ar)
 {
-    luaL_where(L, 0);
-    lua_pushstring(L, text);
-    lua_concat(L, 2);
+    for (int level = 0; lua_getstack(L, level, ar); ++level)
+    {
+        if (lua_getinfo(L, "Sl", ar) != 0 && ar->currentline > 0) return true;
+    }
+    return false;
+}
+
+// Raises the error at the point the script had reached ("file:line: ..."),
+// logged first: the script may catch it, a coroutine hands it back to the
+// script that resumed it, and the stop must be named either way.
+[[noreturn]] void Stop(lua_State* L, const lua_Debug* at, const char* text, bool log)
+{
+    if (at != nullptr)
+        lua_pushfstring(L, "%s:%d: %s", at->short_src, at->currentline, text);
+    else
+        lua_pushstring(L, text);
+    if (log && !gLoggedThisRun)
+    {
+        gLoggedThisRun = true;
+        LogPrintf("runaway guard: %s", lua_tostring(L, -1));
+    }
     lua_error(L);
     __builtin_unreachable();
 }
@@ -49,21 +99,72 @@ void GuardHook(lua_State* L, lua_Debug*)
     {
         gEventPassAtStart = GetEventPassCount();
         gBudgetStartMs = now;
+        gLoggedThisRun = false;
     }
+    // Where the script is, looked up only when it matters.
+    lua_Debug at;
     if (now - gLastTerminationCheckMs >= kTerminationCheckMs)
     {
         gLastTerminationCheckMs = now;
-        if (IsTerminationPending()) Stop(L, "script stopped: the program is ending");
+        if (IsTerminationPending())
+            Stop(L, FindScriptLevel(L, &at) ? &at : nullptr,
+                 "script stopped: the program is ending", true);
     }
-    if (gBudgetMs != 0 && now - gBudgetStartMs > gBudgetMs)
+    const bool expired = gBudgetMs != 0 && now - gBudgetStartMs > gBudgetMs;
+    if (!expired && gStopped.empty()) return;
+    const bool located = FindScriptLevel(L, &at);
+    // Code of a chunk stopped before runs long again: stopped at once.
+    if (located && !gStopped.empty())
     {
-        const TString text =
-            TString::Format("script ran longer than %g s", gBudgetSeconds);
-        Stop(L, text.CStr());
+        if (SStopped* stopped = FindStopped(at.source))
+        {
+            const bool first = stopped->refused++ == 0;
+            const TString text = TString::Format(
+                "script stopped at once: it ran longer than %g s before", gBudgetSeconds);
+            Stop(L, &at, text.CStr(), first);
+        }
+    }
+    if (expired)
+    {
+        ++gStopCount;
+        if (located && FindStopped(at.source) == nullptr)
+            gStopped.push_back(SStopped{at.source, 0});
+        const TString text = TString::Format("script ran longer than %g s", gBudgetSeconds);
+        Stop(L, located ? &at : nullptr, text.CStr(), true);
     }
 }
 
 }  // namespace
+
+bool RefuseStoppedScript(const char* chunkName)
+{
+    SStopped* stopped = FindStopped(chunkName);
+    if (stopped == nullptr) return false;
+    if (stopped->refused++ == 0)
+        LogPrintf("runaway guard: %s not run: it ran longer than its budget before",
+                  ShownName(chunkName));
+    return true;
+}
+
+void ForgetRunawayStops()
+{
+    for (const SStopped& s : gStopped)
+        if (s.refused > 1)
+            LogPrintf("runaway guard: %d runs of %s refused after its stop", s.refused,
+                      ShownName(s.source.c_str()));
+    gStopped.clear();
+}
+
+int GetRunawayStopCount()
+{
+    return gStopCount;
+}
+
+void ResetRunawayGuard()
+{
+    gStopped.clear();
+    gStopCount = 0;
+}
 
 TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
 {

@@ -528,6 +528,10 @@ bool TScript::RunScript(const TString& fileName)
         ReportToAlert(L_);
         return false;
     }
+    // A file the runaway guard stopped in this load would only spin again.
+    lua_Debug chunk;
+    lua_pushvalue(L_, -1);
+    if (lua_getinfo(L_, ">S", &chunk) != 0 && RefuseStoppedScript(chunk.source)) return false;
     status = RunFunction(0, 1);
     if (status != 0)
     {

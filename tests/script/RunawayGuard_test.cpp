@@ -20,6 +20,8 @@
 namespace
 {
 
+constexpr const char* kStopLine = "runaway guard: ";
+
 int Now(lua_State* L)
 {
     lua_pushnumber(L, MonotonicMs());
@@ -51,6 +53,16 @@ protected:
     }
     void TearDown() override { SetGlobalAssetManager(nullptr); }
 
+    // The guard's log lines, one a line.
+    std::string GuardLines() const
+    {
+        std::string all = folder_.Log(), lines;
+        for (size_t at = all.find("runaway guard: "); at != std::string::npos;
+             at = all.find("runaway guard: ", at + 1))
+            lines += all.substr(at, all.find('\n', at) - at + 1);
+        return lines;
+    }
+
     // The script still runs code after what went before.
     void ExpectStillWorks()
     {
@@ -66,15 +78,18 @@ protected:
 
 TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
 {
-    const TString loopFile = folder_.Write("loop.lua", "local n = 0\nwhile true do n = n + 1 end\n");
+    const TString loopFile =
+        folder_.Write("loop.lua", "local n = 0\nwhile true do n = n + 1 end\n");
     struct Case
     {
         const char* what;
-        std::function<bool(TScript&)> run;  // true when the entry reported a failure
-        const char* where;                  // the position named in the log
+        std::function<bool(TScript&)>
+            run;            // true when the entry ended as it should (mostly: failed)
+        const char* where;  // the position named in the log
     } const cases[] = {
         {"file run", [&](TScript& s) { return !s.RunScript(loopFile); }, "loop.lua:2:"},
-        {"text run", [](TScript& s) { return s.DoLuaString("local x = 0\nrepeat x = x + 1 until false") != 0; },
+        {"text run",
+         [](TScript& s) { return s.DoLuaString("local x = 0\nrepeat x = x + 1 until false") != 0; },
          ":2:"},
         {"function call",
          [](TScript& s)
@@ -87,12 +102,14 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
          },
          ":2:"},
         {"endless tail recursion",
-         [](TScript& s) { return s.DoLuaString("local function f()\n  return f()\nend\nf()") != 0; },
+         [](TScript& s)
+         { return s.DoLuaString("local function f()\n  return f()\nend\nf()") != 0; },
          ":"},
         {"coroutine that loops after a yield",
          [](TScript& s)
          {
-             if (s.DoLuaString("return function()\n  coroutine.yield()\n  while true do end\nend") != 0)
+             if (s.DoLuaString(
+                     "return function()\n  coroutine.yield()\n  while true do end\nend") != 0)
                  return false;
              if (!s.IsYielded()) return false;
              return s.Resume(0) != 0 && !s.IsYielded();
@@ -101,14 +118,28 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
         {"coroutine made by the script",
          [](TScript& s)
          {
-             return s.DoLuaString("local co = coroutine.create(function()\n  while true do end\nend)\n"
-                                  "local ok, err = coroutine.resume(co)\nerror(err, 0)") != 0;
+             return s.DoLuaString(
+                        "local co = coroutine.create(function()\n  while true do end\nend)\n"
+                        "local ok, err = coroutine.resume(co)\nerror(err, 0)") != 0;
          },
-         ":2:"},
+         ":2: script ran longer than 0.2 s"},
+        // The script takes the error back from the coroutine and carries on:
+        // only the guard's own line tells of the stop.
+        {"coroutine whose error the script keeps",
+         [](TScript& s)
+         {
+             return s.DoLuaString(
+                        "local co = coroutine.create(function()\n  local n = 0\n"
+                        "  while true do n = n + 1 end\nend)\nlocal ok = coroutine.resume(co)\n"
+                        "kept = ok and 1 or 2") == 0 &&
+                    s.GetGlobalNumber("kept") == 2;
+         },
+         ":3: script ran longer than 0.2 s"},
         {"table handler read from native code",
          [](TScript& s)
          {
-             s.DoLuaString("t = setmetatable({}, { __index = function()\n  while true do end\nend })");
+             s.DoLuaString(
+                 "t = setmetatable({}, { __index = function()\n  while true do end\nend })");
              std::unique_ptr<TLuaTable> t(s.GetGlobalTable("t"));
              if (!t) return false;
              return t->GetString("x", "fallback") == TString("fallback");
@@ -118,13 +149,125 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const int before = folder_.LogCount("script ran longer than 0.2 s");
+        const int before = folder_.LogCount(kStopLine);
+        const int stops = GetRunawayStopCount();
         EXPECT_TRUE(c.run(script_));
-        EXPECT_EQ(folder_.LogCount("script ran longer than 0.2 s"), before + 1) << folder_.Log();
-        EXPECT_NE(folder_.Log().find(c.where), std::string::npos) << folder_.Log();
+        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+        // The guard's own line names the place, wherever the error went.
+        EXPECT_EQ(folder_.LogCount(kStopLine), before + 1) << folder_.Log();
+        EXPECT_NE(GuardLines().find(c.where), std::string::npos) << folder_.Log();
         EXPECT_EQ(lua_gethook(script_.GetState()), nullptr);
         ExpectStillWorks();
     }
+}
+
+// Native library calls whose running time the script's input decides check
+// the same budget from inside: they stop with the same error, at the line
+// that called them.
+TEST_F(RunawayGuardTest, NativeCallsStopWithTheSameError)
+{
+    struct Row
+    {
+        const char* what;
+        const char* budget;  // small where the call also takes memory as it goes
+        const char* code;    // the call on line 2
+    } const rows[] = {
+        {"string.find backtracking", "0.2",
+         "local s = string.rep(\"a\", 5000)\nlocal x = string.find(s, \"(.-)(.-)(.-)b\")"},
+        {"string.find plain", "0.2",
+         "local s, p = string.rep(\"a\", 400000), string.rep(\"a\", 200000) .. \"b\"\n"
+         "local x = string.find(s, p, 1, true)"},
+        {"string.find balance", "0.2",
+         "local s = string.rep(\"(\", 200000)\nlocal x = string.find(s, \"%b()\")"},
+        {"string.gfind", "0.2",
+         "local s = string.rep(\"a\", 5000)\nfor x in string.gfind(s, \"(.-)(.-)(.-)b\") do end"},
+        {"string.gsub", "0.2",
+         "local s = string.rep(\"a\", 5000)\nlocal x = string.gsub(s, \"(.-)(.-)(.-)b\", \"x\")"},
+        {"string.gsub long runs", "0.2",
+         "local s = string.rep(\"a\", 200000)\nlocal x = string.gsub(s, \"a*a*a*a*b\", \"\")"},
+        {"string.rep", "0.02", "local n = 2147483647\nlocal x = string.rep(\"ab\", n)"},
+        {"string.pack field", "0.02", "local f = \"@2000000000 @\"\nlocal x = string.pack(f)"},
+        {"table.insert", "0.2", "local t = {}\ntable.setn(t, 2147483646) table.insert(t, 1, 0)"},
+        {"table.remove", "0.2", "local t = {}\ntable.setn(t, 2147483647) table.remove(t, 1)"},
+        {"table.foreachi with a native function", "0.2",
+         "local t = {}\ntable.setn(t, 2147483647) table.foreachi(t, collectgarbage)"},
+        {"table.concat", "0.02",
+         "local t = {} for i = 1, 100000 do t[i] = i end\n"
+         "local x = table.concat(t, string.rep(\" \", 100000))"},
+        {"table.sort with a comparison that never returns", "0.2",
+         "local t = {3, 2, 1}\ntable.sort(t, function(a, b) while true do end end)"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SetSetting(kSettingScriptTimeBudget, row.budget);
+        const std::string error = std::string("script ran longer than ") + row.budget + " s";
+        const int before = folder_.LogCount(error);
+        const int stops = GetRunawayStopCount();
+        EXPECT_NE(script_.DoLuaString(row.code), 0);
+        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+        EXPECT_GT(folder_.LogCount(error), before) << folder_.Log();
+        // Where the runaway was: the script's line, not the native function.
+        EXPECT_NE(GuardLines().rfind(":2: " + error), std::string::npos) << GuardLines();
+        lua_setgcthreshold(script_.GetState(), 0);
+        ExpectStillWorks();
+    }
+}
+
+TEST_F(RunawayGuardTest, TerminationStopsANativeCallAtOnce)
+{
+    SetSetting(kSettingScriptTimeBudget, "1000");
+    SetTerminationCheck(&Terminating);
+    gTerminating = true;
+    EXPECT_NE(script_.DoLuaString(
+                  "local s = string.rep(\"a\", 5000)\nlocal x = string.find(s, \"(.-)(.-)(.-)b\")"),
+              0);
+    EXPECT_EQ(folder_.LogCount("runaway guard: "), 1) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount(":2: script stopped: the program is ending"), 2) << folder_.Log();
+    SetTerminationCheck(nullptr);
+}
+
+// One runaway costs one budget: once a file was stopped, running it again
+// is refused, and its code that runs long again is stopped at the first look,
+// until the stops are forgotten (a new load).
+TEST_F(RunawayGuardTest, AStoppedFileIsNotGivenASecondBudget)
+{
+    const TString loopFile = folder_.Write("spin.lua",
+                                           "Main = setmetatable({}, { __index = function()\n"
+                                           "  while true do end\nend })\n"
+                                           "function Spin()\n  for i = 1, 1e300 do end\nend\n"
+                                           "Spin()\n");
+    const int stops = GetRunawayStopCount();
+    EXPECT_FALSE(script_.RunScript(loopFile));
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_NE(GuardLines().find("spin.lua:5: script ran longer than 0.2 s"), std::string::npos)
+        << GuardLines();
+
+    // Every reader below would cost a budget of its own.
+    TScript other;
+    EXPECT_FALSE(other.RunScript(loopFile));
+    EXPECT_FALSE(script_.RunScript(loopFile));
+    EXPECT_EQ(folder_.LogCount("spin.lua not run: it ran longer than its budget before"), 1)
+        << folder_.Log();
+    std::unique_ptr<TLuaTable> main(script_.GetGlobalTable("Main"));
+    ASSERT_NE(main, nullptr);
+    for (const char* key : {"a", "b", "c", "d"})
+        EXPECT_EQ(main->GetString(key, "fallback"), TString("fallback"));
+    lua_State* L = script_.GetState();
+    lua_pushstring(L, "Spin");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    EXPECT_NE(script_.RunFunction(0, 0), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    // Each failure went back to its caller, which logged it.
+    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 4)
+        << folder_.Log();
+    ExpectStillWorks();
+
+    // A new load runs the file again, at the cost of a new budget.
+    ForgetRunawayStops();
+    EXPECT_NE(folder_.Log().find("runaway guard: 7 runs of"), std::string::npos) << folder_.Log();
+    EXPECT_FALSE(other.RunScript(loopFile));
+    EXPECT_EQ(GetRunawayStopCount(), stops + 2);
 }
 
 // Twice the budget in all, but each resume yields within it.
@@ -168,7 +311,9 @@ TEST_F(RunawayGuardTest, TerminationStopsTheScriptAtOnce)
     EXPECT_EQ(script_.GetGlobalNumber("done"), 1);
     gTerminating = true;
     EXPECT_NE(script_.DoLuaString("while true do end"), 0);
-    EXPECT_EQ(folder_.LogCount("script stopped: the program is ending"), 1) << folder_.Log();
+    // The guard's line and the caller's report of the error.
+    EXPECT_EQ(folder_.LogCount("script stopped: the program is ending"), 2) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("runaway guard: "), 1) << folder_.Log();
     SetTerminationCheck(nullptr);
 }
 

@@ -304,6 +304,15 @@ int lua_gethookcount(lua_State* L)
     return L->basehookcount;
 }
 
+void lua_countsteps(lua_State* L, int steps)
+{
+    if (!(L->hookmask & LUA_MASKLOOP)) return;
+    L->hookcount -= steps;
+    if (L->hookcount > 0) return;
+    L->hookcount = L->basehookcount;
+    DoCallHook(L, LUA_HOOKCOUNT, -1);
+}
+
 int lua_getstack(lua_State* L, int level, lua_Debug* ar)
 {
     CallInfo* ci;

@@ -140,6 +140,7 @@ public:
         while (n > 0)
         {
             size_t k = n < sizeof block ? n : sizeof block;
+            lua_countsteps(b_.L, 1 + static_cast<int>(k / 256));
             Bytes(block, k);
             n -= k;
         }

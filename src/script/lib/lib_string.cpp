@@ -21,6 +21,16 @@ inline unsigned char uchar(char c)
     return static_cast<unsigned char>(c);
 }
 
+// Bytes scanned or copied per step counted toward the loop-counting hook
+// (each pattern matcher call is one step).
+constexpr int kBytesPerStep = 256;
+
+// Counts a stretch of n bytes scanned or copied as steps of work.
+inline void CountBytes(lua_State* L, size_t n)
+{
+    if (n >= kBytesPerStep) lua_countsteps(L, static_cast<int>(n / kBytesPerStep));
+}
+
 // Relative string positions: negative counts from the end.
 long PosRelative(long pos, size_t len)
 {
@@ -79,7 +89,13 @@ int S_rep(lua_State* L)
     if (l == 0) n = 0;  // a huge count of nothing would only spin
     luaL_Buffer b;
     luaL_buffinit(L, &b);
-    for (; n > 0; n--) luaL_addlstring(&b, s, l);
+    for (; n > 0; n--)
+    {
+        // The count, not the piece, decides how long this takes.
+        lua_countsteps(L, 1);
+        CountBytes(L, l);
+        luaL_addlstring(&b, s, l);
+    }
     luaL_pushresult(&b);
     return 1;
 }
@@ -280,25 +296,33 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p)
 {
     if (*p == 0 || *(p + 1) == 0) luaL_error(ms->L, "unbalanced pattern");
     if (s >= ms->src_end || *s != *p) return nullptr;
+    const char* start = s;
+    const char* res = nullptr;
     int b = *p, e = *(p + 1), cont = 1;
     while (++s < ms->src_end)
     {
         if (*s == e)
         {
-            if (--cont == 0) return s + 1;
+            if (--cont == 0)
+            {
+                res = s + 1;
+                break;
+            }
         }
         else if (*s == b)
         {
             cont++;
         }
     }
-    return nullptr;
+    CountBytes(ms->L, static_cast<size_t>(s - start));
+    return res;
 }
 
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep)
 {
     long i = 0;
     while (s + i < ms->src_end && SingleMatch(uchar(*(s + i)), p, ep)) i++;
+    CountBytes(ms->L, static_cast<size_t>(i));
     while (i >= 0)
     {  // try with the longest run first
         const char* res = Match(ms, s + i, ep + 1);
@@ -358,6 +382,9 @@ struct DepthGuard
     explicit DepthGuard(MatchState* m) : ms(m)
     {
         if (++ms->depth > kMaxMatchDepth) luaL_error(ms->L, "pattern too complex");
+        // Backtracking can take time exponential in the pattern: every try
+        // counts, so a runaway match meets the same limits as a runaway loop.
+        lua_countsteps(ms->L, 1);
     }
     ~DepthGuard() { ms->depth--; }
 };
@@ -474,7 +501,7 @@ void InitMatch(MatchState* ms, lua_State* L, const char* s, size_t len)
     ms->depth = 0;
 }
 
-const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2)
+const char* MemFind(lua_State* L, const char* s1, size_t l1, const char* s2, size_t l2)
 {
     if (l2 == 0) return s1;
     if (l2 > l1) return nullptr;
@@ -484,6 +511,8 @@ const char* MemFind(const char* s1, size_t l1, const char* s2, size_t l2)
     while (l1 > 0 && (init = static_cast<const char*>(std::memchr(s1, *s2, l1))) != nullptr)
     {
         init++;
+        lua_countsteps(L, 1);
+        CountBytes(L, l2);
         if (std::memcmp(init, s2 + 1, l2) == 0) return init - 1;
         l1 -= static_cast<size_t>(init - s1);
         s1 = init;
@@ -500,7 +529,7 @@ int S_find(lua_State* L)
     luaL_argcheck(L, 0 <= init && static_cast<size_t>(init) <= l1, 3, "out of range");
     if (lua_toboolean(L, 4) || std::strpbrk(p, kSpecials) == nullptr)
     {
-        const char* s2 = MemFind(s + init, l1 - static_cast<size_t>(init), p, l2);
+        const char* s2 = MemFind(L, s + init, l1 - static_cast<size_t>(init), p, l2);
         if (s2 != nullptr)
         {
             lua_pushnumber(L, static_cast<lua_Number>(s2 - s + 1));
@@ -575,6 +604,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
     {
         const char* news = lua_tostring(L, 3);
         size_t l = lua_strlen(L, 3);
+        CountBytes(L, l);
         for (size_t i = 0; i < l; i++)
         {
             if (news[i] != kEsc)

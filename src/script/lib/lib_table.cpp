@@ -28,6 +28,7 @@ int T_foreachi(lua_State* L)
     luaL_checktype(L, 2, LUA_TFUNCTION);
     for (long long i = 1; i <= n; i++)
     {  // n may be INT_MAX (table.setn)
+        lua_countsteps(L, 1);
         lua_pushvalue(L, 2);
         lua_pushnumber(L, static_cast<lua_Number>(i));
         lua_rawgeti(L, 1, static_cast<int>(i));
@@ -45,6 +46,7 @@ int T_foreach(lua_State* L)
     lua_pushnil(L);
     while (lua_next(L, 1))
     {
+        lua_countsteps(L, 1);
         lua_pushvalue(L, 2);
         lua_pushvalue(L, -3);
         lua_pushvalue(L, -3);
@@ -86,6 +88,8 @@ int T_insert(lua_State* L)
     luaL_setn(L, 1, n);
     while (--n >= pos)
     {
+        // n may be INT_MAX (table.setn): every move counts.
+        lua_countsteps(L, 1);
         lua_rawgeti(L, 1, n);
         lua_rawseti(L, 1, n + 1);
     }
@@ -103,6 +107,7 @@ int T_remove(lua_State* L)
     lua_rawgeti(L, 1, pos);
     for (; pos < n; pos++)
     {
+        lua_countsteps(L, 1);
         lua_rawgeti(L, 1, pos + 1);
         lua_rawseti(L, 1, pos);
     }
@@ -136,7 +141,8 @@ int T_concat(lua_State* L)
     // The entries are read raw and joined in the shared buffer, which gives
     // the same text as piecing them together on the stack without making a
     // string per piece. Nothing in the loop runs a script or collects, so the
-    // table and the buffer stay put.
+    // table and the buffer stay put (the step count's hook only reads the
+    // clock, or raises an error that abandons the buffer).
     Table* t = ApiIndexToSlot(L, 1)->Tbl();
     char* buf = SharedBufferOpen(L, 0);
     size_t used = 0;
@@ -145,7 +151,9 @@ int T_concat(lua_State* L)
     for (long long k = i; k <= n; k++)
     {
         int key = static_cast<int>(k);
-        const TValue* v = key >= 1 && key <= t->sizearray ? &t->array[key - 1] : TableGetNum(t, key);
+        lua_countsteps(L, 1 + static_cast<int>(lsep / 256));
+        const TValue* v =
+            key >= 1 && key <= t->sizearray ? &t->array[key - 1] : TableGetNum(t, key);
         if (v->IsString())
         {
             buf = AppendShared(L, buf, &used, v->Str()->Data(), v->Str()->len);
@@ -310,12 +318,15 @@ void AuxSort(lua_State* L, Ops& ops, int lo, int up)
             // past the ends can only come from an inconsistent comparison.
             while (ops.Load(kA, ++i), ops.Less(kA, kPivot))
             {
+                lua_countsteps(L, 1);
                 if (i > up) luaL_error(L, "invalid order function for sorting");
             }
             while (ops.Load(kB, --j), ops.Less(kPivot, kB))
             {
+                lua_countsteps(L, 1);
                 if (j < lo) luaL_error(L, "invalid order function for sorting");
             }
+            lua_countsteps(L, 1);
             if (j < i) break;
             ops.Store(i, kB);
             ops.Store(j, kA);
