@@ -20,6 +20,7 @@
 #include "core/Settings.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
+#include "script/RunawayGuard.h"
 
 namespace
 {
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Precompiled chunks belong to the chunk reader's target.
     if (size < 1 || size > 65536 || (size > 1 && data[1] == 27)) return 0;
     SetUp();
+    // Each input is a load of its own: what the guard stopped before does not count.
+    ForgetRunawayStops();
     if (FILE* f = std::fopen("assets/scripts/game_logic/hud.lua", "wb"))
     {
         std::fwrite(data + 1, 1, size - 1, f);

@@ -20,6 +20,7 @@
 #include "core/Settings.h"
 #include "core/SettingKeys.h"
 #include "game/level/GameLogic.h"
+#include "script/RunawayGuard.h"
 
 namespace
 {
@@ -90,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Precompiled chunks belong to the chunk reader's target.
     if (size < 1 || size > 65536 || (size > 1 && data[1] == 27)) return 0;
     SetUp();
+    // Each input is a load of its own: what the guard stopped before does not count.
+    ForgetRunawayStops();
     const size_t which = data[0] % 6;
     for (size_t i = 0; i < 6; ++i)
     {

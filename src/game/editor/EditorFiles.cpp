@@ -6,6 +6,7 @@
 #include "game/editor/Editor.h"
 #include "game/level/LevelFiles.h"
 #include "platform/MessageBox.h"
+#include "script/RunawayGuard.h"
 
 namespace
 {
@@ -51,6 +52,8 @@ void TEditor::SaveLevel()
 void TEditor::LoadLevel()
 {
     if (notReady_) return;
+    // The files may have been mended since a runaway was stopped in them.
+    ForgetRunawayStops();
     const TString passName = ChooseFile(LevelPassFileName, levelNumber_);
     if (!FileExists(passName))
     {

@@ -10,6 +10,7 @@
 #include "game/app/ScreenSize.h"
 #include "game/level/GameLogic.h"
 #include "graphics/DrawContext.h"
+#include "script/RunawayGuard.h"
 #include "ui/ModalWindow.h"
 #include "ui/WindowManager.h"
 
@@ -54,6 +55,9 @@ void TGameLogicScreen::PostInit(TWindowStyle& style)
 std::vector<TString> TGameLogicScreen::WantedGroups()
 {
     LogPrintf("\tres_init GAME_LOGIC_SCREEN");
+    // A level's load begins: its scripts run again (a runaway costs one
+    // budget in each load, however often the load reads the script).
+    ForgetRunawayStops();
     loading_ = true;
     groups_.clear();
     if (TGameLogic* level = Level()) level->ListLevelResources(levelNumber_, groups_);

@@ -306,7 +306,7 @@ int lua_gethookcount(lua_State* L)
 
 void lua_countsteps(lua_State* L, int steps)
 {
-    if (!(L->hookmask & LUA_MASKLOOP)) return;
+    if (!(L->hookmask & (LUA_MASKLOOP | LUA_MASKCOUNT))) return;
     L->hookcount -= steps;
     if (L->hookcount > 0) return;
     L->hookcount = L->basehookcount;

@@ -286,10 +286,10 @@ lua_Hook lua_gethook(lua_State* L);
 int lua_gethookmask(lua_State* L);
 int lua_gethookcount(lua_State* L);
 // Counts steps of work a native function does (a pattern matcher's tries, a
-// loop over a table, a stretch of bytes copied) toward the loop-counting
-// hook, so that a native call whose running time a script's input decides
-// reaches the hook as the script's own loops do. When the count runs out the
-// hook runs at once, with LUA_HOOKCOUNT, from inside the native function: it
-// may raise an error there, but must not run scripts or yield. Nothing
-// happens without LUA_MASKLOOP.
+// loop over a table, a stretch of bytes copied) toward the count hook or the
+// loop-counting hook, so that a native call whose running time a script's
+// input decides reaches the hook as the script's own loops do. When the
+// count runs out the hook runs at once, with LUA_HOOKCOUNT, from inside the
+// native function: it may raise an error there, but must not run scripts or
+// yield. Nothing happens without LUA_MASKCOUNT or LUA_MASKLOOP.
 void lua_countsteps(lua_State* L, int steps);

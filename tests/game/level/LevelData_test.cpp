@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "game/level/support/LevelDataFixture.h"
+#include "script/RunawayGuard.h"
 
 namespace
 {
@@ -534,6 +537,59 @@ TEST_F(LevelDataTest, ResourcesOfPrebuiltStallsAreListedAgain)
     EXPECT_EQ(all[all.size() - 2], "trade_stall_1");
     EXPECT_EQ(level_->GetStallUse(kStallTrade), (std::vector<int32_t>{1, 1, 1}));
     EXPECT_EQ(LogCount("the stall of kind 1 and id -1 is not offered"), 1);
+}
+
+// --- Runaway level scripts ---
+
+// A load reads the level info three times (the groups for the loading
+// screen, again at the start, and the load itself): a runaway in it costs
+// one time budget, named in the log, and the level still comes up with its
+// layout.
+TEST_F(LevelDataTest, ARunawayLevelInfoCostsOneBudgetInALoad)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    PutPlain();
+    const std::string tables = "Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\nCustomer = { prob = {} }\n";
+    const std::string layout = "Entry = { customer = {}, monster = {} }\nLandElement = {}\n"
+                               "Slot = { {45, 33, \"x\", \"y\", 0} }\nResources = {}\n";
+    struct Row
+    {
+        const char* what;
+        std::string info;
+        const char* where;  // the line the stop names
+    } const rows[] = {
+        {"a loop at the top", "while true do end\n" + tables + "Main = { task = {} }\n", ":1: "},
+        {"a slow pattern match at the top",
+         "local x = string.find(string.rep(\"a\", 5000), \"(.-)(.-)(.-)b\")\n" + tables + "Main = { task = {} }\n",
+         ":1: "},
+        {"a looping handler on the Main table",
+         tables + "Main = setmetatable({ task = {} }, { __index = function(t, k)\n  while true do end\nend })\n",
+         ":7: "},
+        {"a runaway coroutine whose error the script keeps",
+         "local co = coroutine.create(function()\n  while true do end\nend)\ncoroutine.resume(co)\n" + tables +
+             "Main = { task = {} }\n",
+         ":2: "},
+    };
+    int n = 20;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        PutLevel(++n, row.info, layout);
+        const std::string file = "level_" + std::to_string(n) + "_info.lua";
+        const int stops = GetRunawayStopCount();
+        // As the level screen loads a level: the stops forgotten, the groups
+        // listed, then the start.
+        ForgetRunawayStops();
+        std::vector<TString> groups;
+        Make();
+        level_->ListLevelResources(n, groups);
+        Start(n);
+        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+        // The later reads fail at once, logged once.
+        EXPECT_LE(LogCount(file + " not run: it ran longer than its budget before"), 1) << Log();
+        EXPECT_NE(Log().find(file + row.where + "script ran longer than 0.05 s"), std::string::npos) << Log();
+        EXPECT_EQ(level_->GetSlotCount(), 1);
+    }
 }
 
 }  // namespace
