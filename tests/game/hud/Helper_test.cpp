@@ -12,7 +12,10 @@
 #include "game/app/MySprite.h"
 #include "game/hud/HudButton.h"
 #include "game/hud/support/HelperFixture.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "graphics/TextGraphic.h"
+#include "script/RunawayGuard.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -201,6 +204,24 @@ TEST_F(HelperTest, MissingTablesReadAsEmptyAndAreLogged)
         EXPECT_GE(LogCount(c.logged), 1u) << c.what << "\n" << assets_.Log();
         Reset();
     }
+}
+
+// The helper reads its script when it is made and again at the level start;
+// a Helper table whose reads run away costs one time budget in all.
+TEST_F(HelperTest, ARunawayHelperTableCostsOneBudget)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    PutScript("Helper = setmetatable({}, { __index = function()\n  while true do end\nend })\nEvents = {}\n" +
+              OnePart("{ click_type = 0 }"));
+    const int stops = GetRunawayStopCount();
+    Helper& h = Begin(1);
+    h.ReadMapSettings();
+    Frame(3);
+    h.ShowHint(0);
+    h.ShowMessage(0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_EQ(LogCount("runaway guard: scripts/game_logic/helper.lua:2: script ran longer than 0.05 s"), 1u)
+        << assets_.Log();
 }
 
 TEST_F(HelperTest, OutOfRangeIndicesShowNothingAndAreLogged)

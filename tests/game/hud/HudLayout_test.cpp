@@ -8,7 +8,10 @@
 
 #include "game/app/MySprite.h"
 #include "game/hud/support/HudFixture.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "graphics/TextGraphic.h"
+#include "script/RunawayGuard.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -102,6 +105,22 @@ TEST_F(HudLayoutTest, AMissingOrBrokenScriptReadsAsEmpty)
         const std::string log = assets_.NewLog();
         EXPECT_EQ(log.find("Missing string for label ''"), std::string::npos) << script << "\n" << log;
     }
+}
+
+// A table whose every read runs away costs one time budget, not one a key:
+// its later reads fail at once and take their defaults.
+TEST_F(HudLayoutTest, ARunawayTableCostsOneBudget)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    PutLayout("gTab = { y = 3 }\ngClock = setmetatable({}, { __index = function()\n  while true do end\nend })\n");
+    const int stops = GetRunawayStopCount();
+    HUD& hud = Start(1);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_NE(assets_.Log().find("runaway guard: scripts/game_logic/hud.lua:3: script ran longer than 0.05 s"),
+              std::string::npos)
+        << assets_.Log();
+    EXPECT_EQ(hud.GetLayout().tabY, 3);
+    EXPECT_EQ(hud.GetLayout().taskWindow.x, 600);
 }
 
 TEST_F(HudLayoutTest, PairsClickRectanglesAndItems)

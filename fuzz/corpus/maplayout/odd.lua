@@ -1,0 +1,1 @@
+MapScreen = { Career = { fon_file = 7, checkpoint = { 1, 2, 3 }, anim = { "a", 1 }, part = { "p" }, locat_place = { -1e300, 1e300 } }, SandBox = 5, Defender = { "x", 1, 2, 3, anim = {}, clear_locat_place = { 0 / 0 } }, Bird = { way_point = {} }, Linza = {} }
