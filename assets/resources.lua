@@ -202,6 +202,8 @@ game_logic_common = {
     -- Slots: their hit picture, the selection and the progress bar.
     "images/game_logic/select",
     "images/game_logic/slot",
+    -- A trade stall out of goods.
+    "images/game_logic/stalls/no_goods",
     "images/game_logic/stall_bar_layer_0",
     "images/game_logic/stall_bar_layer_1",
     -- Walkers' shadow and the lightning's bolt pieces.

@@ -218,11 +218,15 @@ def button_icons():
             if n == 1:  # upgrade: an arrow up
                 return (f'  <polygon points="18,5 30,18 23,18 23,31 13,31 13,18 6,18" fill="{g(LEAF)}" '
                         f'stroke="{INK}" stroke-width="1.5" stroke-linejoin="round"/>\n')
-            if n == 2:  # crash: a hammer
-                return (f'  <path d="M12 30 L22 14" stroke="{INK}" stroke-width="5" stroke-linecap="round"/>\n'
-                        f'  <path d="M12 30 L22 14" stroke="{g(WOOD)}" stroke-width="2.5" stroke-linecap="round"/>\n'
-                        f'  <rect x="16" y="5" width="16" height="10" rx="2" fill="{g(BERRY)}" stroke="{INK}" '
-                        f'stroke-width="1.5" transform="rotate(32 24 10)"/>\n')
+            if n == 2:  # pull down: the stall crossed out, its awning sagging
+                return (f'  <rect x="6" y="15" width="18" height="15" rx="1.5" fill="{g(WOOD)}" stroke="{INK}" '
+                        f'stroke-width="1.5"/>\n'
+                        f'  <path d="M4 17 L9 8 L22 11 L26 18 Z" fill="{g(BERRY)}" stroke="{INK}" stroke-width="1.5" '
+                        f'stroke-linejoin="round"/>\n'
+                        f'  <rect x="10" y="21" width="6" height="9" fill="{g(GOLD)}" stroke="{INK}" stroke-width="1"/>\n'
+                        f'  <circle cx="26" cy="25" r="8" fill="{g(CREAM)}" stroke="{INK}" stroke-width="1.5"/>\n'
+                        f'  <path d="M22 21 L30 29 M30 21 L22 29" stroke="{g(BERRY)}" stroke-width="3" '
+                        f'stroke-linecap="round"/>\n')
             if n == 3:  # sell: a bag of coins
                 return (f'  <path d="M10 30 C5 22 10 14 15 12 H21 C26 14 31 22 26 30 Z" fill="{g(WOOD_L)}" '
                         f'stroke="{INK}" stroke-width="1.5" stroke-linejoin="round"/>\n'

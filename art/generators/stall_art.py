@@ -94,6 +94,20 @@ def stills():
     write("art/images/game_logic/effect/upgrade/star.svg",
           svg(24, 24, f'  <path d="{star_path(12, 13, 11, 4.5)}" fill="{CREAM}" stroke="{INK}" stroke-width="2" '
                       f'stroke-linejoin="round"/>\n', "an upgrade star"))
+    # A trade stall out of goods: drawn over the stall (100 x 100, standing on
+    # (50, 96), as its body) while it waits for goods. A cloth over the empty
+    # counter and a board with an empty crate, in the stall's own colours,
+    # nothing like the grey, cracked broken stall.
+    write("art/images/game_logic/stalls/no_goods.svg",
+          svg(100, 100, f'  <path d="M10 44 H90 L86 60 Q70 54 50 60 Q30 54 14 60 Z" fill="{TEAL_LIGHT}" stroke="{INK}" '
+                        f'stroke-width="2.5" stroke-linejoin="round"/>\n'
+                        f'  <path d="M16 48 H84" stroke="{CREAM}" stroke-width="2" stroke-dasharray="5 4"/>\n'
+                        f'  <rect x="24" y="64" width="52" height="24" rx="4" fill="{CREAM}" stroke="{INK}" stroke-width="2.5"/>\n'
+                        f'  <rect x="30" y="70" width="20" height="13" rx="1.5" fill="none" stroke="{WOOD_DARK}" stroke-width="2"/>\n'
+                        f'  <path d="M30 76 H50" stroke="{WOOD_DARK}" stroke-width="1.5"/>\n'
+                        f'  <circle cx="63" cy="76" r="7" fill="none" stroke="{BERRY}" stroke-width="2.5"/>\n'
+                        f'  <path d="M58 81 L68 71" stroke="{BERRY}" stroke-width="2.5" stroke-linecap="round"/>\n',
+              "a trade stall out of goods"))
     dots = {
         "game_logic/effect/level_down/level_down": (BERRY, 4),
         "game_logic/effect/crash/crash": (CREAM, 6),

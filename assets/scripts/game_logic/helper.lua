@@ -158,16 +158,37 @@ Events =
 	{ id = 4, text = "helper_hint_upgrade_taken", face = 3, first_only = false },
 	{ id = 5, text = "helper_hint_stall_broken", face = 2, first_only = false },
 	{ id = 6, text = "helper_time_1_a", face = 0, level = 1, time_min = 0, time_sec = 45 },
-	{ id = 7, text = "helper_time_1_b", face = 3, level = 1, time_min = 1, time_sec = 30 },
+	{ id = 7, text = "helper_time_1_b", face = 3, level = 1, time_min = 1, time_sec = 45 },
 	{ id = 8, text = "helper_time_1_c", face = 1, level = 1, time_min = 5, time_sec = 0 },
 	{ id = 9, text = "helper_time_2_a", face = 0, level = 2, time_min = 0, time_sec = 30 },
 	{ id = 10, text = "helper_time_2_b", face = 2, level = 2, time_min = 3, time_sec = 0 },
 	{ id = 11, text = "helper_time_3_a", face = 0, level = 3, time_min = 1, time_sec = 0 },
+	{ id = 12, text = "helper_time_2_monster", face = 3, level = 2, time_min = 1, time_sec = 10 },
+	{ id = 13, text = "helper_time_3_monster", face = 3, level = 3, time_min = 1, time_sec = 10 },
 }
+
+-- When the clock runs out the level goes on: every level's last time hint
+-- says so, at the level's clock limit (its description's "time" in
+-- art/levels, written here as minutes and seconds: keep the two in step).
+local dayLength =
+{
+	"8:00", "8:00", "8:00", "8:00", "8:30", "8:30", "8:30", "8:30", "8:30", "9:00",
+	"9:00", "9:00", "9:00", "9:00", "9:30", "9:30", "9:30", "9:30", "9:30", "10:00",
+	"10:00", "10:00", "10:00", "10:00", "10:30", "10:30", "10:30", "10:30", "10:30", "11:00",
+	"11:00", "11:00", "11:00", "11:00", "11:30", "11:30", "11:30", "11:30", "11:30", "12:00",
+	"12:00", "12:00", "12:00", "12:00", "12:30", "12:30", "12:30", "12:30", "12:30", "13:00",
+	"8:00", "8:00", "8:00", "8:00", "8:00", "6:00", "6:00", "6:00", "6:00", "6:00",
+}
+for level, length in ipairs(dayLength) do
+	local _, _, minutes, seconds = string.find(length, "^(%d+):(%d+)$")
+	table.insert(Events, { id = 100 + level, text = "helper_time_up", face = 2, level = level,
+	                       time_min = tonumber(minutes), time_sec = tonumber(seconds) })
+end
 
 -- Level 1's tutorial. Slot 0 stands at (200, 240); the level opens with a
 -- trade stall at work (stall id 4, description 1) and a broken attraction
--- (id 5); the clock is at (752, 52).
+-- (id 5); the clock is at (752, 52). Its first monster comes after the
+-- second part, and the third part points at it.
 Tutorial_1 =
 {
 	part_0_start_reason = { reason_type = 0 },
@@ -177,7 +198,10 @@ Tutorial_1 =
 		{ face_1 = 0, face_2 = 0, text_wait = "tutor_1_slot_wait", text = "tutor_1_slot", wait_time = 1200,
 		  click_type = 3, click_id = 0,
 		  select = { { 0, 0, 0, 0, 200, 240 } },
-		  arrow = { { 0, 0, 0, 200, 190, 0 } } },
+		  arrow = { { 0, 0, 0, 254, 240, 90 } } },
+		{ face_2 = 0, text = "tutor_1_build", wait_time = 300, click_type = 0,
+		  select = { { 0, 0, 0, 0, 200, 240 } },
+		  arrow = { { 0, 0, 0, 254, 240, 90 } } },
 		{ face_2 = 0, text = "tutor_1_clock", wait_time = 500, click_type = 1,
 		  click_rect_x = 712, click_rect_y = 12, click_rect_w = 80, click_rect_h = 80,
 		  select = { { 2, 0, 0, 0, 752, 52 } },
@@ -196,5 +220,12 @@ Tutorial_1 =
 		  arrow_wait = { { 1, 1, 1, 0, -80, 0 } },
 		  arrow = { { 1, 1, 1, 0, -80, 0 } } },
 		{ face_2 = 1, text = "tutor_1_done", wait_time = 400, click_type = 0 },
+	},
+	-- The first monster (walker 0), held while the helper points at it.
+	part_2_start_reason = { reason_type = 4, reason_dop_param1 = 0 },
+	part_2 =
+	{
+		{ face_2 = 3, text = "tutor_1_monster", wait_time = 300, click_type = 5, click_id = 0,
+		  arrow = { { 2, 0, 0, 0, -50, 0 } } },
 	},
 }

@@ -296,7 +296,7 @@ gDefInfo = {
     fun_customer_dop_color = { 0.23, 0.16, 0.29, 1 },
     fun_customer_dop_size = 16,
     fun_customer_dop_font = "fonts/default.mvec",
-    fun_customer_dop_pattern = "/",
+    fun_customer_dop_pattern = " / ",
     -- the task lines' counters,
     task_flag = 4,
     task_rect = { 104, 110, 180, 20 },

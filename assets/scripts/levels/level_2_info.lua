@@ -48,7 +48,7 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 108, 10, 5000, -1},
+	{0, 90000, 10000, 0, 50, 108, 10, 15000, -1},
 }
 
 Customer =

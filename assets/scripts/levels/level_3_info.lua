@@ -49,7 +49,7 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 112, 11, 5000, -1},
+	{0, 90000, 10000, 0, 50, 112, 11, 12000, -1},
 }
 
 Customer =

@@ -6,6 +6,7 @@
 
 #include "game/app/MySprite.h"
 #include "game/app/TextFormat.h"
+#include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/Monster.h"
@@ -65,7 +66,21 @@ enum Service : int32_t
 
 TString Number(int32_t n)
 {
-    return FormatDataText("%d", {n});
+    return FormatThousands(n, "%d");
+}
+
+// The helper's message of a disabled button's hint: what the service lacks
+// (money, mana, workers, goods) or why it cannot run now; empty when there
+// is none.
+TString DisabledReason(const HudButton& button)
+{
+    const int32_t hint = button.GetHintId();
+    if (button.GetState() != HudButton::kDisabled || hint < 0) return TString();
+    const Helper* helper = Helper::GetIfMade();
+    if (helper == nullptr) return TString();
+    for (const HelperMessage& m : helper->GetMessages())
+        if (m.id == hint) return m.text;
+    return TString();
 }
 
 TString Thousands(int32_t n)
@@ -187,12 +202,18 @@ void HUD::RefreshButtonInfo()
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     w.ClearTexts();
     if (stall == nullptr) return;
+    const HudButton* shownButton = nullptr;
+    for (const auto& b : buttons_)
+        if (b && b->GetId() == w.shownId) shownButton = b.get();
     switch (w.shownId)
     {
         case kServiceRepair:
+        {
             w.SetLine(1, LayoutText(kRepairText));
-            w.SetTitle(LayoutText(kRepairDisc));
+            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+            w.SetTitle(reason.IsEmpty() ? LayoutText(kRepairDisc) : reason);
             break;
+        }
         case kServiceCrash:
             w.SetLine(1, LayoutText(kCrashText));
             w.SetTitle(LayoutText(kCrashDisc));
@@ -208,6 +229,14 @@ void HUD::RefreshButtonInfo()
             {
                 w.SetLine(1, LayoutText(kUpgradeText));
                 w.SetTitle(LayoutText(kUpgradeMax));
+                break;
+            }
+            // Greyed out: what the upgrade lacks, in place of the next level.
+            if (const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+                !reason.IsEmpty())
+            {
+                w.SetLine(1, LayoutText(kUpgradeText));
+                w.SetTitle(reason);
                 break;
             }
             const int32_t next = stall->level + 1;

@@ -150,9 +150,9 @@ void HUD::UpdateResourceTexts()
     HudText& allWorkers = out(kWorker2);
     HudText& workerDop = out(kWorkerDop);
     freeWorkers.value = eco.GetFreeWorkers();
-    freeWorkers.SetText(FormatDataText(freeWorkers.text, {eco.GetFreeWorkers()}));
+    freeWorkers.SetText(FormatThousands(eco.GetFreeWorkers(), freeWorkers.text));
     allWorkers.value = eco.GetWorkers();
-    allWorkers.SetText(FormatDataText(allWorkers.text, {eco.GetWorkers()}));
+    allWorkers.SetText(FormatThousands(eco.GetWorkers(), allWorkers.text));
     workerDop.MoveLeftTo(int64_t{freeWorkers.rect.left} + freeWorkers.MeasuredWidth() - 1);
     allWorkers.MoveLeftTo(int64_t{workerDop.rect.left} + workerDop.MeasuredWidth() - 2);
 
@@ -173,8 +173,8 @@ void HUD::UpdateResourceTexts()
     const int64_t free = int64_t{coverage} - eco.GetCoverageUsed();
     if (Changed(left, ClampToInt32(2 * int64_t{coverage} - eco.GetCoverageUsed())))
     {
-        left.SetText(free <= 0 ? TString("0") : FormatDataText(total.text, {ClampToInt32(free)}));
-        total.SetText(FormatDataText(total.text, {coverage}));
+        left.SetText(free <= 0 ? TString("0") : FormatThousands(ClampToInt32(free), total.text));
+        total.SetText(FormatThousands(coverage, total.text));
         LayoutCoverageRow(backdrops_.size() > 2 ? backdrops_[2].get() : nullptr, left, dop, total);
     }
 }

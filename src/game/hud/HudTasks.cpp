@@ -54,12 +54,6 @@ int32_t CounterOf(int32_t kind)
     }
 }
 
-// The kinds shown through FormatThousands.
-bool IsAmount(int32_t kind)
-{
-    return kind == kTaskMoney || kind == kTaskIncome || kind == kTaskGoodsSold;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -251,8 +245,7 @@ void HUD::UpdateTaskConditionText(size_t i)
     HudText& text = *taskLines_[i].texts[kProgress];
     if (text.value == c.progress && text.graphic) return;
     text.value = c.progress;
-    text.SetText(IsAmount(c.kind) ? FormatThousands(c.progress, text.text)
-                                             : FormatDataText(text.text, {c.progress}));
+    text.SetText(FormatThousands(c.progress, text.text));
 }
 
 // --- Done, undone, the next task ---
@@ -352,7 +345,7 @@ void HUD::BuildTaskWindow()
             for (const auto& tmpl : taskTextGroups_[i]) line.texts.push_back(CopyText(*tmpl));
             line.texts[kLabel]->SetText(label);
             HudText& t = *line.texts[kTarget];
-            target = IsAmount(c.kind) ? FormatThousands(c.target, t.text) : FormatDataText(t.text, {c.target});
+            target = FormatThousands(c.target, t.text);
             t.SetText(target);
             if (i < taskIconNames_.size())
             {
@@ -378,7 +371,7 @@ void HUD::BuildTaskWindow()
         }
         else
         {
-            target = FormatDataText("%d", {c.target});
+            target = FormatThousands(c.target, "%d");
         }
         if (taskSummary_.size() < kSummaryRows) taskSummary_.push_back({label, target, TString(), StarCount(c)});
     }
@@ -425,7 +418,6 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
         // Formats come from the layout: only through the safe formatter.
         const TString& main = TextAt(hint.patterns, c.kind * 2);
         const TString& rest = TextAt(hint.patterns, c.kind * 2 + 1);
-        const bool money = c.kind == kTaskMoney || c.kind == kTaskIncome;
         if (TaskNamesStall(c.kind))
         {
             const SStallDesc* desc = DescOf(owner_, c);
@@ -441,19 +433,15 @@ void HUD::ShowTaskCondition(int32_t i, const TString& text)
         {
             shown = FormatDataText(main, {c.target, TextAt(monsterNames_, c.index)});
         }
-        else if (money)
-        {
-            shown = FormatThousands(c.target, main);
-        }
         else
         {
-            shown = FormatDataText(main, {c.target});
+            shown = FormatThousands(c.target, main);
         }
         if (c.kind != kTaskDraftBought && c.target != 1 && c.progress != 0 && c.progress < c.target)
         {
             const int32_t left = ClampToInt32(int64_t{c.target} - c.progress);
             shown += " ";
-            shown += money ? FormatThousands(left, rest) : FormatDataText(rest, {left});
+            shown += FormatThousands(left, rest);
         }
     }
     if (hint.text) hint.text->SetText(shown);

@@ -9,6 +9,13 @@
 #include "game/level/LevelContext.h"
 #include "game/level/LevelRecords.h"
 
+namespace
+{
+
+constexpr const char* kNoGoodsImage = "game_logic_common:images/game_logic/stalls/no_goods";
+
+}  // namespace
+
 TradeStall::TradeStall(ILevelContext& level, const STradeStallDesc& desc) : GameObject(level, desc), trade_(desc)
 {
     tradeType_ = desc.tradeType;
@@ -149,9 +156,10 @@ int32_t TradeStall::SellGoods(int32_t amount)
     level_.GetEconomic().RemoveIncomeSource(Profit(), id);
     goodsState_ = 2;
     PlayEffect(2);
-    SetLayersVisible(false);
+    // Out of goods the stall keeps its colours, still and under its own
+    // picture: a broken stall is the grey, cracked one.
     PlayLayerAnims(false);
-    OverlayImage(breakImage_, 1.0f);
+    OverlayImage(kNoGoodsImage, 1.0f);
     goodsOut_ = true;
     infoChanged = true;
     Sound("game_logic_audio:audio/sound/game_logic/game_object/go_good_non");

@@ -98,7 +98,7 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     HudInfoWindow& w = hud.GetButtonInfo();
     hud.OnMouseMove(360, 560);
     ASSERT_TRUE(w.pending);
-    EXPECT_EQ(Lines(w), "i_mana|i_count|250|i_price|2000|||");
+    EXPECT_EQ(Lines(w), "i_mana|i_count|250|i_price|2,000|||");
     EXPECT_EQ(w.GetLineColour(5).x, w.colors[4].x) << "more than the money: the short colour";
     Advance(500);
     hud.OnMouseMove(361, 561);
@@ -139,7 +139,7 @@ TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
              Case{0, 0, 3, "i_repair|||||||i_repair_disc"},
              Case{2, 0, 3, "i_crash|||||||i_crash_disc"},
              Case{3, 0, 3, "i_sell|||||||i_sell_disc"},
-             Case{1, 0, 3, "i_upgrade|i_profit|20|i_price|1500|i_store|8|"},
+             Case{1, 0, 3, "i_upgrade|i_profit|20|i_price|1,500|i_store|8|"},
              Case{1, 2, 3, "i_upgrade|||||||i_upgrade_max"},
              Case{4, 0, 3, "i_good|i_store|3|i_good_need|2|||"},
              Case{4, 0, 5, "i_good|||||||i_good_max"},

@@ -53,6 +53,10 @@ TEST_F(TradeStallTest, TheSaleThatEmptiesTheStallSwitchesItOff)
         EXPECT_EQ(s.GetGoods(), 0);
         EXPECT_EQ(s.GetGoodsState(), 2);
         EXPECT_TRUE(s.IsGoodsOut());
+        // Not the broken look: the stall keeps its own picture under the
+        // out-of-goods one.
+        for (const auto& layer : s.GetLayers()) EXPECT_TRUE(layer.sprite->visible);
+        EXPECT_FLOAT_EQ(s.GetOverlay()->GetAlpha(), 1.0f);
         EXPECT_TRUE(s.infoChanged);
         EXPECT_TRUE(s.clock.IsPaused());
         EXPECT_EQ(level_->GetEconomic().GetIncomeSourceCount(s.id), 0);

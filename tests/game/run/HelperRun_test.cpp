@@ -2,7 +2,8 @@
 // shipped helper script: the intro over the first part, each step's text
 // holding the level until its click (anywhere, a slot, the clock, the shop's
 // buttons, a stall), the second part started by the stall at work, then the
-// level running on and its time hints appearing. The frame with the helper's
+// level running on, its time hints appearing, the monsters told of before the
+// first one comes and the third part pointing at it. The frame with the helper's
 // panel is saved in the folder ORVELLE_RUN_SHOTS names, for a person to look at.
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
                   ASSERT_NE(Pip(), nullptr);
                   EXPECT_TRUE(Pip()->IsActiveInLevel());
                   EXPECT_TRUE(Pip()->IsTutorialShown()) << "part 0 starts with the level";
-                  EXPECT_EQ(Pip()->GetParts().size(), 2u);
+                  EXPECT_EQ(Pip()->GetParts().size(), 3u);
                   EXPECT_FALSE(Level()->GetMusic().IsEmpty());
                   // Stall 4 is the trade stall at work the second part waits for.
                   const TLevelStall* trade = Level()->FindStall(4);
@@ -131,12 +132,16 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
                   ASSERT_GE(p.x, 0);
                   TGameRun::ClickAt(p.x, p.y);
               })
-        .Step("the clock", [] { return TextShown() && Pip()->GetStepIndex() == 2; },
+        .Step("how to build: a stall's button, then a free slot", [] { return TextShown() && Pip()->GetStepIndex() == 2; },
               [] {
                   EXPECT_EQ(Level()->GetSelectedSlot(), 0) << "the slot's click reached the level";
-                  TGameRun::ClickAt(752, 52);
+                  EXPECT_NE(PanelText().find("then click a free slot"), std::string::npos) << PanelText();
+                  EXPECT_EQ(Pip()->GetClickType(), 0);
+                  TGameRun::ClickAt(500, 250);
               })
-        .Step("the shop's buttons", [] { return TextShown() && Pip()->GetStepIndex() == 3; },
+        .Step("the clock", [] { return TextShown() && Pip()->GetStepIndex() == 3; },
+              [] { TGameRun::ClickAt(752, 52); })
+        .Step("the shop's buttons", [] { return TextShown() && Pip()->GetStepIndex() == 4; },
               [] { TGameRun::ClickAt(300, 560); })
         .Step("the second part, started by the stall at work",
               [] { return TextShown() && Pip()->GetPartIndex() == 1 && Pip()->GetStepIndex() == 0; },
@@ -156,7 +161,9 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
         .Step("the tutorial over, the level running",
               [&] { return !Pip()->IsTutorialShown() && !Level()->GetMainClock().IsPaused(); },
               [&] {
-                  EXPECT_FALSE(Pip()->IsPartPending());
+                  // The third part waits for the first monster.
+                  EXPECT_TRUE(Pip()->IsPartPending());
+                  EXPECT_EQ(Pip()->GetPartIndex(), 2);
                   mark = Level()->GetMainClock().GetTime();
               })
         .Step("running", [&] { return Level()->GetMainClock().GetTime() > mark + 200; },
@@ -166,16 +173,30 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
               })
         .Step("the first time hint", [] { return Pip()->IsHintShown(); },
               [] {
-                  EXPECT_EQ(Pip()->GetTimeQueue().size(), 2u);
+                  EXPECT_EQ(Pip()->GetTimeQueue().size(), 3u);
                   EXPECT_NE(PanelText().find("busy fair"), std::string::npos) << PanelText();
               })
         .Step("the panel drawn", [] { return PanelDrawn(220, 440); }, [] { Shot("helper_hint.png"); })
-        .Do("to the second", [] { Level()->GetMainClock().SetTime(91000); })
-        .Step("the second time hint", [] { return Pip()->GetTimeQueue().size() == 1u; },
+        .Do("to the second (1:45)", [] { Level()->GetMainClock().SetTime(106000); })
+        .Step("the monsters told of before the first comes", [] { return Pip()->GetTimeQueue().size() == 2u; },
               [] {
-                  EXPECT_NE(PanelText().find("monsters"), std::string::npos) << PanelText();
-                  TGameRun::TerminateFromOutside();
-              });
+                  EXPECT_NE(PanelText().find("Monsters"), std::string::npos) << PanelText();
+                  EXPECT_EQ(Level()->GetMonsterCount(), 0);
+              })
+        .Do("to the first monster (2:00 to 2:10)", [] { Level()->GetMainClock().SetTime(131000); })
+        .Step("the third part points at it",
+              [] { return Pip()->IsTutorialShown() && TextShown() && Pip()->GetPartIndex() == 2; },
+              [] {
+                  EXPECT_EQ(Pip()->GetClickType(), 5);
+                  EXPECT_GE(Level()->GetMonsterCount(), 1);
+                  EXPECT_EQ(Pip()->GetArrows().size(), 1u);
+                  Shot("helper_monster.png");
+              })
+        .Do("a press off the monster", [] {
+            TGameRun::ClickAt(500, 250);  // a press off the monster is dropped
+        })
+        .Step("the part still waits for the monster's click", [] { return Pip()->GetPartIndex() == 2; },
+              [] { TGameRun::TerminateFromOutside(); });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }

@@ -3,9 +3,9 @@
 -- its tent emblem and its play key, from the "game_over" group) and its
 -- fifteen texts ("Texts", by role: the story text, four task rows of three,
 -- each text following the one before it on its line, the "play" label and
--- the intro text). Its children are drawn over it: "dark_fon", the darkened
--- level clear where the card stands, and "ok_button", the play key's
--- invisible press area. Enter and Escape press it too.
+-- the intro text) over "dark_fon", the darkened level laid under it; its
+-- child "ok_button" is the play key's invisible press area. Enter and
+-- Escape press it too.
 local font = "fonts/default.mvec"
 local plum = { 0.23, 0.16, 0.29, 1 }
 local teal = { 0.12, 0.47, 0.44, 1 }
@@ -33,6 +33,9 @@ table.insert(texts, { 0, 330, 480, 28, font, muted, 16, centre, 0, -1 })
 
 MakeDialog{
     name = "intro",
+    -- Translucent, under the card: the whole level stays drawn below it,
+    -- dimmed, and the veil fades as the card flies into the HUD.
+    Bitmap{ name = "dark_fon", x = 0, y = 0, image = "images/core/intro/dark_fon", alpha = true },
     IntroScreen{
         name = "intro_screen", x = 0, y = 0, w = 800, h = 600,
         Info = {
@@ -47,7 +50,7 @@ MakeDialog{
             scale_y_1 = 0.12, scale_y_2 = 0.14, scale_y_3 = 0.16, scale_y_4 = 0.18,
             -- The story and the task rows are centred as one block on the
             -- card's y_centre.
-            y_after_story = 22, y_after_task = 34, y_centre = 205,
+            y_after_story = 22, y_after_task = 34, y_centre = 184,
         },
         Images = {
             { "game_over:images/core/intro/card", 400, 60 },
@@ -55,8 +58,6 @@ MakeDialog{
             { "game_over:images/core/intro/play_button", 0, 352, 0 },
         },
         Texts = texts,
-        -- Translucent: the level stays drawn below it.
-        Bitmap{ name = "dark_fon", x = 0, y = 0, image = "images/core/intro/dark_fon", alpha = true },
         Button{ name = "ok_button", x = 310, y = 412, w = 180, h = 44,
                 sound = "audio/sound/core/click?group=1000",
                 command = function() IntroButtonDepress(0) end },

@@ -345,8 +345,11 @@ void TIntroScreen::CloseStep()
         closeTime_ > 0 ? std::min(1.0f, float(closeClock_.GetTime()) / float(closeTime_)) : 1.0f;
     const float r = 1.0f - t;
 
-    if (TWindow* dark = FindChild("dark_fon", -1); dark != nullptr && dark->IsKindOf(TImage::ClassId()))
-        static_cast<TImage*>(dark)->SetAlpha(r);
+    // The veil is the card's child, or its sibling laid under it (drawn
+    // before the card, so that it darkens the whole level).
+    TWindow* dark = FindChild("dark_fon", -1);
+    if (dark == nullptr && GetParent() != nullptr) dark = GetParent()->FindChild("dark_fon", 1);
+    if (dark != nullptr && dark->IsKindOf(TImage::ClassId())) static_cast<TImage*>(dark)->SetAlpha(r);
 
     TFloatPoint root = finish_;
     float scale = openScale_ - (openScale_ - finishScale_) * (1.0f - 4.0f * r);
