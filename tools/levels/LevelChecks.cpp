@@ -8,7 +8,7 @@
 
 #include "core/FileNames.h"
 #include "game/level/LevelObjects.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 
 namespace

@@ -9,6 +9,7 @@
 #include "core/FileNames.h"
 #include "core/Log.h"
 #include "core/Saturate.h"
+#include "game/app/LevelScript.h"
 #include "game/app/MySoundManager.h"
 #include "game/app/screens/LoadScreen.h"
 #include "host/App.h"
@@ -136,7 +137,7 @@ std::vector<TString> TRes::GroupFiles(const TString& group)
         }
         return files;
     }
-    const int count = std::min(table->GetCount(), LastIndex(*table));
+    const int count = std::min(levelscript::Count(*table, group.CStr()), LastIndex(*table));
     files.reserve(size_t(std::max(count, 0)));
     lua_State* L = table->GetThread();
     for (int i = 1; i <= count; ++i)

@@ -5,7 +5,7 @@
 
 #include "game/app/Res.h"
 #include "game/editor/Editor.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 
 namespace

@@ -14,9 +14,15 @@
 #include "game/hud/Hud.h"
 #include "game/hud/HudButton.h"
 #include "game/level/GameLogic.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
+
+using levelscript::Float;
+using levelscript::Int;
+using levelscript::IntAt;
+using levelscript::LabelAt;
+using levelscript::Text;
 
 namespace
 {
@@ -33,19 +39,6 @@ constexpr int32_t kButtonAlphaThreshold = 10;
 // At most this many tutorial parts are read.
 constexpr int32_t kMaxParts = 5;
 
-// Readers over a table that may be missing (then every key its default).
-int32_t Int(const TLuaTable* t, const char* key, int32_t def = 0)
-{
-    return t != nullptr ? levelscript::Int(*t, key, def) : def;
-}
-float Float(const TLuaTable* t, const char* key)
-{
-    return t != nullptr ? levelscript::Float(*t, key, 0.0f) : 0.0f;
-}
-TString Text(const TLuaTable* t, const char* key, const TString& def = TString())
-{
-    return t != nullptr ? t->GetString(key, def) : def;
-}
 TRect Rect(const TLuaTable* t)
 {
     return TRect(Int(t, "rect_x1"), Int(t, "rect_y1"), Int(t, "rect_x2"), Int(t, "rect_y2"));
@@ -91,11 +84,11 @@ std::vector<TutorialPointer> Pointers(const TLuaTable* list, const char* what)
         TutorialPointer p;
         if (e != nullptr)
         {
-            p.kind = e->GetIntAt(1);
-            p.a = e->GetIntAt(2);
-            p.b = e->GetIntAt(3);
-            p.x = e->GetIntAt(4);
-            p.y = e->GetIntAt(5);
+            p.kind = IntAt(*e, 1);
+            p.a = IntAt(*e, 2);
+            p.b = IntAt(*e, 3);
+            p.x = IntAt(*e, 4);
+            p.y = IntAt(*e, 5);
             p.angle = static_cast<float>(e->GetNumberAt(6) * std::numbers::pi / 180.0);
         }
         out.push_back(p);
@@ -122,13 +115,13 @@ TutorialStep ReadStep(const TLuaTable* t, int32_t position)
     s.clickRect = TRect(x, y, static_cast<int32_t>(int64_t{x} + w), static_cast<int32_t>(int64_t{y} + h));
     if (t == nullptr) return s;
     if (auto slots = t->GetTable("click_slot_id"))
-        for (const TLuaRow& row : TLuaRows(*slots, "click_slot_id")) s.clickSlots.push_back(slots->GetIntAt(row.index, -1));
+        for (const TLuaRow& row : TLuaRows(*slots, "click_slot_id")) s.clickSlots.push_back(IntAt(*slots, row.index, -1));
     if (auto select = t->GetTable("select"))
     {
         for (const TLuaRow& row : TLuaRows(*select, "select"))
         {
             const TLuaTable* e = row.table.get();
-            auto at = [e](int i) { return e != nullptr ? e->GetIntAt(i) : 0; };
+            auto at = [e](int i) { return IntAt(e, i); };
             s.selectShapes.push_back(at(1));
             s.selectKinds.push_back(at(2));
             s.selectValues.push_back({at(3), at(4)});
@@ -205,7 +198,7 @@ void Helper::ReadActionTextInfo(const TLuaTable* t)
         return;
     }
     for (const TLuaRow& row : TLuaRows(*list, "action texts"))
-        actionTexts_.push_back(LookUpLabel(list->GetStringAt(row.index)));
+        actionTexts_.push_back(LabelAt(*list, row.index));
 }
 
 void Helper::ReadBubble(const TLuaTable* t)
@@ -264,7 +257,7 @@ void Helper::ReadPanelSettings()
     ReadFaces(sub("face").get(), TString());
     noEyes_.clear();
     if (auto list = sub("not_use_eyes"))
-        for (const TLuaRow& row : TLuaRows(*list, "not_use_eyes")) noEyes_.push_back(list->GetIntAt(row.index));
+        for (const TLuaRow& row : TLuaRows(*list, "not_use_eyes")) noEyes_.push_back(IntAt(*list, row.index));
     messages_.clear();
     if (auto list = sub("text"))
     {
@@ -273,7 +266,7 @@ void Helper::ReadPanelSettings()
         {
             HelperMessage m;
             m.id = k;
-            m.text = LookUpLabel(list->GetStringAt(2 * k + 1));
+            m.text = LabelAt(*list, 2 * k + 1);
             m.face = static_cast<int32_t>(int64_t{list->GetIntAt(2 * k + 2, 2)} + 1);
             messages_.push_back(m);
         }
@@ -301,7 +294,7 @@ void Helper::ReadMapSettings()
         const int n = levelscript::Count(*list, "map text");
         for (int k = 0; 2 * k + 1 <= n; ++k)
         {
-            mapTexts_.push_back(LookUpLabel(list->GetStringAt(2 * k + 1)));
+            mapTexts_.push_back(LabelAt(*list, 2 * k + 1));
             mapFaces_.push_back(list->GetIntAt(2 * k + 2, 0));
         }
     }

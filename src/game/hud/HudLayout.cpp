@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Saturate.h"
+#include "game/app/LevelScript.h"
 #include "game/app/MySprite.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/Hud.h"
@@ -11,14 +13,12 @@
 #include "script/LuaTable.h"
 #include "script/Script.h"
 
+using namespace levelscript;
+
 namespace
 {
 
 const char* const kLayoutScript = "scripts/game_logic/hud.lua";
-// No list of the layout comes near this; a script's claimed length beyond it
-// is not followed.
-constexpr int kListLimit = 10000;
-
 const char* const kLayoutTextKeys[HUD::kLayoutTextCount] = {
     "profit",       "price",      "store",       "lucky",       "mana",        "worker",      "count",
     "repair",       "upgrade",    "crash",       "sell",        "good",        "good_max",    "good_need",
@@ -30,52 +30,6 @@ const char* const kReadOutPrefixes[HUD::kReadOutCount] = {
     "money", "profit",           "mana", "worker", "worker_2", "worker_dop", "good",
     "fun_customer", "fun_customer_2", "fun_customer_dop", "task", "task_2", "level", "time"};
 
-// A double as a 32-bit int: truncated toward zero; 0 when it is not finite
-// or does not fit.
-int32_t ToInt(double d)
-{
-    if (!std::isfinite(d)) return 0;
-    const double t = std::trunc(d);
-    if (t < -2147483648.0 || t > 2147483647.0) return 0;
-    return static_cast<int32_t>(t);
-}
-
-double Num(const TLuaTable* t, const char* key, double def)
-{
-    return t != nullptr ? t->GetNumber(key, def) : def;
-}
-double NumAt(const TLuaTable* t, int index, double def)
-{
-    return t != nullptr ? t->GetNumberAt(index, def) : def;
-}
-int32_t Int(const TLuaTable* t, const char* key, int32_t def)
-{
-    return ToInt(Num(t, key, def));
-}
-int32_t IntAt(const TLuaTable* t, int index, int32_t def)
-{
-    return ToInt(NumAt(t, index, def));
-}
-float Float(const TLuaTable* t, const char* key, float def)
-{
-    return static_cast<float>(Num(t, key, def));
-}
-TString Text(const TLuaTable* t, const char* key)
-{
-    return t != nullptr ? t->GetString(key, TString()) : TString();
-}
-TString TextAt(const TLuaTable* t, int index)
-{
-    return t != nullptr ? t->GetStringAt(index, TString()) : TString();
-}
-TString Label(const TLuaTable* t, const char* key)
-{
-    return LookUpLabel(Text(t, key));
-}
-TString LabelAt(const TLuaTable* t, int index)
-{
-    return LookUpLabel(TextAt(t, index));
-}
 std::unique_ptr<TLuaTable> Sub(const TLuaTable* t, const char* key)
 {
     return t != nullptr ? t->GetTable(key) : nullptr;
@@ -93,8 +47,7 @@ TFloatVector4 Colour(const TLuaTable* t, const char* key, const TFloatVector4& d
 // Entry by entry: 0 for each missing entry.
 TFloatVector4 ColourEntries(const TLuaTable* c)
 {
-    return TFloatVector4(static_cast<float>(NumAt(c, 1, 0)), static_cast<float>(NumAt(c, 2, 0)),
-                         static_cast<float>(NumAt(c, 3, 0)), static_cast<float>(NumAt(c, 4, 0)));
+    return TFloatVector4(FloatAt(c, 1), FloatAt(c, 2), FloatAt(c, 3), FloatAt(c, 4));
 }
 TFloatVector4 ColourEntries(const TLuaTable* t, const char* key)
 {
@@ -109,11 +62,6 @@ SRect4 RectEntries(const TLuaTable* r)
     SRect4 out;
     for (int i = 0; i < 4; ++i) out.v[i] = IntAt(r, i + 1, 0);
     return out;
-}
-int Count(const TLuaTable* list)
-{
-    if (list == nullptr) return 0;
-    return std::clamp(list->GetCount(), 0, kListLimit);
 }
 TPoint PairYX(const TLuaTable* t, const char* yKey, const char* xKey, int32_t def)
 {
@@ -166,14 +114,14 @@ std::unique_ptr<HudText> ReadTaskText(const TLuaTable* e, bool header)
 void ReadStaticTexts(const TLuaTable* t, const char* key, std::vector<std::unique_ptr<HudText>>& out)
 {
     auto list = Sub(t, key);
-    const int n = Count(list.get());
+    const int n = Count(list.get(), key);
     for (int i = 1; i <= n; ++i) out.push_back(ReadStaticText(SubAt(list.get(), i).get()));
 }
 
 void ReadIcons(const TLuaTable* t, const char* key, std::vector<TString>& names, std::vector<TPoint>& points)
 {
     auto list = Sub(t, key);
-    const int n = Count(list.get());
+    const int n = Count(list.get(), key);
     for (int i = 1; i <= n; ++i)
     {
         auto e = SubAt(list.get(), i);
@@ -277,7 +225,7 @@ void HUD::ReadInfoWindow(const TLuaTable* t)
     const char* colourKeys[5] = {"color_1", "color_1_2", "color_2", "color_3", "color_4"};
     for (int i = 0; i < 5; ++i) w.colors[i] = Colour(t, colourKeys[i], none);
     auto offsets = Sub(t, "text_disp");
-    const int n = Count(offsets.get());
+    const int n = Count(offsets.get(), "hud.lua text_disp");
     for (int k = 1; k <= (n + 1) / 2; ++k)
         w.lineOffsets.emplace_back(IntAt(offsets.get(), 2 * k - 1, 0), IntAt(offsets.get(), 2 * k, 0));
     for (const char* key : kLayoutTextKeys) layoutTexts_.push_back(Label(t, key));
@@ -315,10 +263,10 @@ void HUD::ReadLittleInfoWindow(const TLuaTable* t)
     w.color = Colour(t, "text_color", TFloatVector4());
     w.lockText = Label(t, "lock_elem");
     auto widths = Sub(t, "bubble_width");
-    const int nw = Count(widths.get());
+    const int nw = Count(widths.get(), "hud.lua bubble_width");
     for (int i = 1; i <= nw; ++i) w.bubbleWidths.push_back(IntAt(widths.get(), i, 0));
     auto items = Sub(t, "item");
-    const int n = Count(items.get());
+    const int n = Count(items.get(), "hud.lua item");
     for (int i = 1; i <= n; ++i)
     {
         auto e = SubAt(items.get(), i);
@@ -327,11 +275,12 @@ void HUD::ReadLittleInfoWindow(const TLuaTable* t)
         item.point = PairYX(e.get(), "babl_y", "babl_x", 0);
         item.arrow = PairYX(e.get(), "arrow_y", "arrow_x", 0);
         item.angle = Int(e.get(), "arrow_rotate", 0);
-        const double ch = Num(e.get(), "click_h", 0);
-        const double cy = Num(e.get(), "click_y", 0);
-        const double cw = Num(e.get(), "click_w", 0);
-        const double cx = Num(e.get(), "click_x", 0);
-        item.click = TRect(ToInt(cx), ToInt(cy), ToInt(cx + cw), ToInt(cy + ch));
+        const double ch = Number(e.get(), "click_h");
+        const double cy = Number(e.get(), "click_y");
+        const double cw = Number(e.get(), "click_w");
+        const double cx = Number(e.get(), "click_x");
+        item.click = TRect(SaturateTo<int32_t>(cx), SaturateTo<int32_t>(cy), SaturateTo<int32_t>(cx + cw),
+                           SaturateTo<int32_t>(cy + ch));
         item.text = Label(e.get(), "text");
         item.openTab = Int(e.get(), "open_tab", -1);
         w.items.push_back(item);
@@ -353,7 +302,7 @@ void HUD::ReadTaskInfoWindow(const TLuaTable* t)
     w.selectColor = Colour(t, "select_task_color", none);
     w.selectColor2 = Colour(t, "select_task_color_dop", none);
     auto patterns = Sub(t, "pattern");
-    const int n = Count(patterns.get());
+    const int n = Count(patterns.get(), "hud.lua pattern");
     for (int i = 1; i <= n; ++i) w.patterns.push_back(LabelAt(patterns.get(), i));
     w.completePattern = Label(t, "task_complete_pattern");
     for (const char* label : {"is_prefix_first", "is_prefix_second", "is_prefix_third"})
@@ -423,7 +372,7 @@ void HUD::ReadDefInfo(const TLuaTable* t)
 void HUD::ReadTabInfo(const TLuaTable* t)
 {
     auto texts = Sub(t, "task_text");
-    const int n = Count(texts.get());
+    const int n = Count(texts.get(), "hud.lua task_text");
     for (int g = 1; g <= (n + 4) / 5; ++g)
     {
         std::vector<std::unique_ptr<HudText>> group;
@@ -434,14 +383,14 @@ void HUD::ReadTabInfo(const TLuaTable* t)
     layout_.dopPattern = Label(t, "dop_pattern");
     ReadIcons(t, "task_ico", taskIconNames_, taskIconPoints_);
     auto patterns = Sub(t, "task_pattern");
-    const int np = Count(patterns.get());
+    const int np = Count(patterns.get(), "hud.lua task_pattern");
     for (int k = 1; k <= (np + 1) / 2; ++k)
     {
         taskPatterns_[0].push_back(LabelAt(patterns.get(), 2 * k - 1));
         taskPatterns_[1].push_back(LabelAt(patterns.get(), 2 * k));
     }
     auto names = Sub(t, "monster_name");
-    const int nm = Count(names.get());
+    const int nm = Count(names.get(), "hud.lua monster_name");
     for (int i = 1; i <= nm; ++i)
     {
         monsterNames_.push_back(LabelAt(names.get(), i));
@@ -455,7 +404,7 @@ void HUD::ReadTabInfo(const TLuaTable* t)
 void HUD::ReadShop(const TLuaTable* t, std::vector<std::pair<int32_t, int32_t>>& offers)
 {
     auto shop = Sub(t, "shop");
-    const int n = Count(shop.get());
+    const int n = Count(shop.get(), "hud.lua shop");
     for (int i = 1; i <= n; ++i)
     {
         auto e = SubAt(shop.get(), i);

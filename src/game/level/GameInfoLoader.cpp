@@ -2,7 +2,7 @@
 // made; its lucky bubble, game-over caption and monster-mana point are read
 // again at every level start.
 #include "game/level/GameLogic.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "core/FileNames.h"
 #include "core/FileReplace.h"
 #include "core/Log.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
 

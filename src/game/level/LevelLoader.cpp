@@ -4,7 +4,7 @@
 
 #include "core/Saturate.h"
 #include "game/level/GameLogic.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelFiles.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
 
 namespace

@@ -279,13 +279,14 @@ gTabMana = { shop = { { 10, 100 }, { 20 }, "not a table", { 2.9, -3.9 } } }
     EXPECT_FLOAT_EQ(hud.GetTimeBar(2).GetPosition().x, 41.0f);
     EXPECT_FLOAT_EQ(hud.GetProfitBar(0).GetPosition().y, 8.0f);
     EXPECT_FLOAT_EQ(hud.GetProfitBar(1).GetPosition().x, 9.0f);
-    // A number key that is not finite or does not fit reads 0.
-    EXPECT_EQ(l.tabY, 0);
+    // A number key that does not fit saturates, as in every other script the
+    // game reads; one that is not a number (NaN) reads as the default.
+    EXPECT_EQ(l.tabY, 2147483647);
     EXPECT_EQ(l.tabX, 0);
-    EXPECT_EQ(l.tabRaise, 0);
-    EXPECT_EQ(l.limitY, 0);
+    EXPECT_EQ(l.tabRaise, 2147483647);
+    EXPECT_EQ(l.limitY, -2147483647 - 1);
     EXPECT_EQ(l.blinkInterval, 2147483647);
-    EXPECT_EQ(l.menu.x, 0);
+    EXPECT_EQ(l.menu.x, 2147483647);
     EXPECT_EQ(l.menu.y, -2147483647 - 1) << "truncated toward zero it fits";
     EXPECT_EQ(l.help.x, 12) << "a string holding a number";
     EXPECT_EQ(l.help.y, 0) << "a string holding none";

@@ -34,7 +34,7 @@
 #include "game/level/GameLogic.h"
 #include "game/level/LevelFactory.h"
 #include "game/level/LevelObjects.h"
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 #include "game/wiring/GameWiring.h"
 #include "script/LuaTable.h"
 #include "graphics/AnimatedTexture.h"

@@ -8,27 +8,25 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "game/app/LevelScript.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MyParticle.h"
 #include "game/app/MySprite.h"
 #include "script/LuaTable.h"
+
+using namespace levelscript;
 
 namespace
 {
 
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 
-float Number(const TLuaTable& table, const char* key, float def)
-{
-    return float(table.GetNumber(key, def));
-}
-
 // Entries 1 and 2 of a pair table; (def, def) when it is missing.
 void ReadPair(const TLuaTable& table, const char* key, float* a, float* b)
 {
     std::unique_ptr<TLuaTable> pair = table.GetTable(key);
-    *a = pair ? float(pair->GetNumberAt(1, 0)) : 0.0f;
-    *b = pair ? float(pair->GetNumberAt(2, 0)) : 0.0f;
+    *a = FloatAt(pair.get(), 1);
+    *b = FloatAt(pair.get(), 2);
 }
 
 // The table's identity, to tell whether a table lies on its own path.
@@ -49,11 +47,11 @@ bool BeginsWithObject(const TString& key)
 SComicsAction ReadAction(const TLuaTable& e)
 {
     SComicsAction a;
-    a.command = e.GetStringAt(1);
-    a.from1 = float(e.GetNumberAt(2, 0));
-    a.from2 = float(e.GetNumberAt(3, 0));
-    a.to1 = float(e.GetNumberAt(4, 0));
-    a.to2 = float(e.GetNumberAt(5, 0));
+    a.command = TextAt(e, 1);
+    a.from1 = FloatAt(e, 2);
+    a.from2 = FloatAt(e, 3);
+    a.to1 = FloatAt(e, 4);
+    a.to2 = FloatAt(e, 5);
     if (a.command == TString("rotate"))
     {
         a.from1 *= kDegrees;
@@ -61,8 +59,8 @@ SComicsAction ReadAction(const TLuaTable& e)
     }
     a.delta1 = a.to1 - a.from1;
     a.delta2 = a.to2 - a.from2;
-    a.start = e.GetIntAt(6, 0);
-    a.end = e.GetIntAt(7, 0);
+    a.start = IntAt(e, 6);
+    a.end = IntAt(e, 7);
     // 64 bits: the two ends may lie at opposite ends of the 32-bit range.
     const int64_t duration = int64_t(a.end) - int64_t(a.start);
     a.duration = duration > INT32_MAX ? INT32_MAX : duration < INT32_MIN ? INT32_MIN : int32_t(duration);
@@ -71,13 +69,11 @@ SComicsAction ReadAction(const TLuaTable& e)
 
 std::unique_ptr<SComicsObject> MakeObject(const TLuaTable& table, TClock* clock)
 {
-    const TString type = table.GetString("type_object", "image");
-    if (type == TString("image")) return std::make_unique<SComicsImage>(table.GetString("name"));
-    if (type == TString("anim"))
-        return std::make_unique<SComicsAnim>(table.GetString("name"), clock);
+    const TString type = Text(table, "type_object", "image");
+    if (type == TString("image")) return std::make_unique<SComicsImage>(Text(table, "name"));
+    if (type == TString("anim")) return std::make_unique<SComicsAnim>(Text(table, "name"), clock);
     if (type == TString("particle"))
-        return std::make_unique<SComicsParticle>(table.GetString("name_psi"),
-                                                 table.GetString("name_image"), clock);
+        return std::make_unique<SComicsParticle>(Text(table, "name_psi"), Text(table, "name_image"), clock);
     return nullptr;
 }
 
@@ -98,7 +94,7 @@ int Build(const TLuaTable& table, SComicsObject* parent, const TString& name, TC
     if (!object)
     {
         LogPrintf("ERROR: Comics: object \"%s\" has the unknown type \"%s\"; it is skipped",
-                  name.CStr(), table.GetString("type_object").CStr());
+                  name.CStr(), Text(table, "type_object").CStr());
         return 0;
     }
     SComicsObject& o = *object;
@@ -110,10 +106,10 @@ int Build(const TLuaTable& table, SComicsObject* parent, const TString& name, TC
     ReadPair(table, "start_flip", &flipH, &flipV);
     o.flipH = int32_t(flipH);
     o.flipV = int32_t(flipV);
-    o.rotation = Number(table, "start_rotate", 0) * kDegrees;
-    o.alpha = Number(table, "start_alpha", 1);
-    o.z = table.GetInt("start_z", 1);
-    o.localScale = table.GetNumber("is_local_scale", 0) != 0;
+    o.rotation = Float(table, "start_rotate") * kDegrees;
+    o.alpha = Float(table, "start_alpha", 1.0f);
+    o.z = Int(table, "start_z", 1);
+    o.localScale = Flag(table, "is_local_scale");
     o.parent = parent;
     if (std::unique_ptr<TLuaTable> actions = table.GetTable("action"); actions)
     {

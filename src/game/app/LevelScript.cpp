@@ -1,5 +1,5 @@
 // The level scripts' reader and value shapes.
-#include "game/level/LevelScript.h"
+#include "game/app/LevelScript.h"
 
 #include <cmath>
 #include <limits>
@@ -65,6 +65,11 @@ int32_t IntAt(const TLuaTable& table, int index, int32_t def)
     return table.GetIntAt(index, def);
 }
 
+double Number(const TLuaTable& table, const char* key, double def)
+{
+    return table.GetNumber(key, def);
+}
+
 float Float(const TLuaTable& table, const char* key, float def)
 {
     return static_cast<float>(table.GetNumber(key, def));
@@ -84,9 +89,9 @@ bool Flag(const TLuaTable& table, const char* key, bool def)
     return table.GetBool(key, false) && table.GetString(key, TString("0")).IsEmpty() && !table.GetTable(key);
 }
 
-TString Text(const TLuaTable& table, const char* key)
+TString Text(const TLuaTable& table, const char* key, const TString& def)
 {
-    return table.GetString(key, TString());
+    return table.GetString(key, def);
 }
 
 TString TextAt(const TLuaTable& table, int index)
@@ -97,6 +102,61 @@ TString TextAt(const TLuaTable& table, int index)
 TString Label(const TLuaTable& table, const char* key)
 {
     return LookUpLabel(Text(table, key));
+}
+
+TString LabelAt(const TLuaTable& table, int index)
+{
+    return LookUpLabel(TextAt(table, index));
+}
+
+int Count(const TLuaTable* list, const char* what)
+{
+    return list != nullptr ? Count(*list, what) : 0;
+}
+
+int32_t Int(const TLuaTable* table, const char* key, int32_t def)
+{
+    return table != nullptr ? Int(*table, key, def) : def;
+}
+
+int32_t IntAt(const TLuaTable* table, int index, int32_t def)
+{
+    return table != nullptr ? IntAt(*table, index, def) : def;
+}
+
+double Number(const TLuaTable* table, const char* key, double def)
+{
+    return table != nullptr ? Number(*table, key, def) : def;
+}
+
+float Float(const TLuaTable* table, const char* key, float def)
+{
+    return table != nullptr ? Float(*table, key, def) : def;
+}
+
+float FloatAt(const TLuaTable* table, int index, float def)
+{
+    return table != nullptr ? FloatAt(*table, index, def) : def;
+}
+
+TString Text(const TLuaTable* table, const char* key, const TString& def)
+{
+    return table != nullptr ? Text(*table, key, def) : def;
+}
+
+TString TextAt(const TLuaTable* table, int index)
+{
+    return table != nullptr ? TextAt(*table, index) : TString();
+}
+
+TString Label(const TLuaTable* table, const char* key)
+{
+    return table != nullptr ? Label(*table, key) : TString();
+}
+
+TString LabelAt(const TLuaTable* table, int index)
+{
+    return table != nullptr ? LabelAt(*table, index) : TString();
 }
 
 TFloatVector4 Color(const TLuaTable& table, const char* key)

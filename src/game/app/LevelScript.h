@@ -1,9 +1,11 @@
-// The level scripts' one reader: a script file run in a fresh script
-// environment of its own, released when the reader goes (whatever happens
-// in between), and the value shapes the level data uses, each with its
-// default. Numbers truncate toward zero into 32 bits; every list is read
-// through the row bound (TLuaRows: at most 10,000 entries, a larger claim
-// logged), so no "n" a script claims drives a loop or an allocation.
+// The game scripts' one reader (level data, the HUD's and the helper's
+// layouts, the comics, the resource groups): a script file run in a fresh
+// script environment of its own, released when the reader goes (whatever
+// happens in between), and the value shapes the scripts use, each with its
+// default. Numbers truncate toward zero into 32 bits and saturate there (NaN
+// reads as the default); every list is read through the row bound (TLuaRows:
+// at most 10,000 entries, a larger claim logged), so no "n" a script claims
+// drives a loop or an allocation. Labels go through LookUpLabel.
 #pragma once
 
 #include <array>
@@ -55,15 +57,30 @@ int Count(const TLuaTable& list, const char* what);
 
 int32_t Int(const TLuaTable& table, const char* key, int32_t def = 0);
 int32_t IntAt(const TLuaTable& table, int index, int32_t def = 0);
+double Number(const TLuaTable& table, const char* key, double def = 0.0);
 float Float(const TLuaTable& table, const char* key, float def = 0.0f);
 float FloatAt(const TLuaTable& table, int index, float def = 0.0f);
 // A number, non-zero for true (a literal true counts too).
 bool Flag(const TLuaTable& table, const char* key, bool def = false);
-TString Text(const TLuaTable& table, const char* key);
+TString Text(const TLuaTable& table, const char* key, const TString& def = TString());
 TString TextAt(const TLuaTable& table, int index);
-// The text of the label at key (LookUpLabel): an absent or empty label
-// stays empty.
+// The text of the label at key or index (LookUpLabel): an absent or empty
+// label stays empty.
 TString Label(const TLuaTable& table, const char* key);
+TString LabelAt(const TLuaTable& table, int index);
+
+// The same over a table that may be missing: a null table reads every value
+// as its default and every list as empty.
+int Count(const TLuaTable* list, const char* what);
+int32_t Int(const TLuaTable* table, const char* key, int32_t def = 0);
+int32_t IntAt(const TLuaTable* table, int index, int32_t def = 0);
+double Number(const TLuaTable* table, const char* key, double def = 0.0);
+float Float(const TLuaTable* table, const char* key, float def = 0.0f);
+float FloatAt(const TLuaTable* table, int index, float def = 0.0f);
+TString Text(const TLuaTable* table, const char* key, const TString& def = TString());
+TString TextAt(const TLuaTable* table, int index);
+TString Label(const TLuaTable* table, const char* key);
+TString LabelAt(const TLuaTable* table, int index);
 // Entries 1 to 4 as floats, 0 each by default (also when the key is absent).
 TFloatVector4 Color(const TLuaTable& table, const char* key);
 // Entries 1 and 2 of the list.
