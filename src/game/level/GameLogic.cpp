@@ -19,7 +19,7 @@ const char kClickParticleImage[] = "images/game_logic/humans/click_particle/mons
 // What an empty level answers for its HUD.
 ILevelHud& NoHud()
 {
-    static ILevelHud hud;
+    static TNoLevelHud hud;
     return hud;
 }
 

@@ -7,7 +7,7 @@
 namespace
 {
 
-ILevelHelper gNoHelper;
+TNoLevelHelper gNoHelper;
 ILevelHelper* gHelper = nullptr;
 TLevelHudMaker gHudMaker;
 
@@ -22,7 +22,7 @@ std::unique_ptr<ILevelHud> MakeLevelHud(TGameLogic& level)
 {
     std::unique_ptr<ILevelHud> hud;
     if (gHudMaker) hud = gHudMaker(level);
-    if (!hud) hud = std::make_unique<ILevelHud>();
+    if (!hud) hud = std::make_unique<TNoLevelHud>();
     return hud;
 }
 

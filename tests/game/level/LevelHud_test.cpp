@@ -9,14 +9,14 @@
 namespace
 {
 
-class CountingHud : public ILevelHud
+class CountingHud : public TNoLevelHud
 {
 public:
     explicit CountingHud(int* made) { ++*made; }
     int32_t GetCurrentTab() const override { return 6; }
 };
 
-class HoldingHelper : public ILevelHelper
+class HoldingHelper : public TNoLevelHelper
 {
 public:
     bool IsHoldingGame() const override { return true; }

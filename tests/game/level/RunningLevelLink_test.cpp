@@ -60,7 +60,7 @@ TEST(RunningLevelLink, AnswersNothingWithoutALevelLogic)
 }
 
 // A HUD with task rows and row thresholds that notes the intro's close.
-class TaskHud : public ILevelHud
+class TaskHud : public TNoLevelHud
 {
 public:
     explicit TaskHud(int* introClosed) : introClosed_(introClosed) {}

@@ -85,7 +85,7 @@ public:
     int32_t tradeStock = 0;
 };
 
-class FakeHud : public ILevelHud
+class FakeHud : public TNoLevelHud
 {
 public:
     bool OnMouseDown(int32_t x, int32_t y) override;
@@ -159,7 +159,7 @@ public:
     std::vector<SCondition> conditions;
 };
 
-class FakeHelper : public ILevelHelper
+class FakeHelper : public TNoLevelHelper
 {
 public:
     bool IsActiveInLevel() const override { return active; }
