@@ -29,7 +29,6 @@ public:
     TLevelScript(const TLevelScript&) = delete;
     TLevelScript& operator=(const TLevelScript&) = delete;
 
-    bool Ran() const { return ran_; }
     const TString& FileName() const { return fileName_; }
 
     // A global table. Null when absent; a required one is logged (one line

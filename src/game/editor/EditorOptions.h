@@ -155,8 +155,6 @@ public:
 
     int32_t GetImageIndex(int32_t n) const { return lists_[n].index; }
     bool AreStallControlsShown() const { return controlsShown_; }
-    int32_t GetStallKind() const { return kind_; }
-    int32_t GetStallNumber() const { return number_; }
 
 protected:
     bool HasSubject() const override { return Slot() != nullptr; }

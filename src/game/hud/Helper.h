@@ -218,31 +218,18 @@ public:
     const std::vector<HelperHint>& GetHints() const { return hints_; }
     const std::vector<HelperMessage>& GetMessages() const { return messages_; }
     const std::vector<int32_t>& GetTimeQueue() const { return timeQueue_; }
-    const std::vector<TString>& GetFaces() const { return faces_; }
-    const std::vector<int32_t>& GetNoEyes() const { return noEyes_; }
     const std::vector<std::vector<TPoint>>& GetShapes() const { return shapes_; }
-    const std::vector<TString>& GetActionTexts() const { return actionTexts_; }
-    const std::vector<TString>& GetMapTexts() const { return mapTexts_; }
     const std::vector<std::unique_ptr<SelectMover>>& GetMovers() const { return movers_; }
     const std::vector<std::unique_ptr<TMySprite>>& GetArrows() const { return arrows_; }
     TMySprite& GetBackground() const { return *background_; }
     TMySprite& GetFace() const { return *face_; }
     TMyAnimSprite& GetEyes() const { return *eyes_; }
-    TMySprite& GetTooltipImage() const { return *tooltipImage_; }
-    TMySprite& GetTooltipArrow() const { return *tooltipArrow_; }
     TTextGraphic& GetText() const { return *text_; }
     TTextGraphic* GetActionLine() const { return actionText_.get(); }
-    TTextGraphic* GetTooltipText() const { return tooltipText_.get(); }
     HudButton* GetHelperButton() const { return helperButton_.get(); }
     const TRect& GetTextRect() const { return textRect_; }
-    const TRect& GetActionRect() const { return actionRect_; }
     const TRect& GetTooltipRect() const { return tooltipRect_; }
-    const STextStyle& GetTextStyle() const { return textStyle_; }
-    TClock* GetTutorialClock() const { return tutorClock_.get(); }
     TClock* GetMapClock() const { return mapClock_.get(); }
-    TPoint GetDisplace() const { return displace_; }
-    int32_t GetShowTime() const { return show_; }
-    int32_t GetDownTime() const { return down_; }
     float GetPanelAlpha() const { return alpha_; }
 
 private:

@@ -300,7 +300,6 @@ public:
     const std::vector<TString>& GetIconNames() const { return iconNames_; }
     const std::vector<TPoint>& GetIconPoints() const { return iconPoints_; }
     const std::vector<TString>& GetTaskIconNames() const { return taskIconNames_; }
-    const std::vector<TPoint>& GetTaskIconPoints() const { return taskIconPoints_; }
     const std::vector<TString>& GetTaskPatterns(int32_t which) const { return taskPatterns_[which != 0 ? 1 : 0]; }
     const std::vector<TString>& GetMonsterNames() const { return monsterNames_; }
     const std::vector<int32_t>& GetMonsterCounters() const { return monsterCounters_; }
@@ -314,7 +313,6 @@ public:
     HudMiddleInfoWindow& GetMiddleInfo() const { return *middleInfo_; }
     HudLittleInfoWindow& GetLittleInfo() const { return *littleInfo_; }
     HudTaskHint& GetTaskHint() const { return *taskHint_; }
-    LuckyBar& GetLuckyBar() const { return *luckyBar_; }
     TMySprite* GetTabSprite(uint32_t tab) const;
     TMySprite& GetPlate(int32_t which) const { return which == 0 ? *plateLev_ : *platePrv_; }
     TMySprite& GetTimeBar(int32_t layer) const { return *timeBar_[layer]; }
@@ -326,13 +324,11 @@ public:
     const std::vector<std::unique_ptr<TMySprite>>& GetPeas() const { return peas_; }
     const std::vector<std::unique_ptr<TMySprite>>& GetBackdrops() const { return backdrops_; }
     const std::vector<std::unique_ptr<TMyAnimSprite>>& GetIndicators() const { return indicators_; }
-    const std::vector<std::unique_ptr<TMySprite>>& GetTaskIcons() const { return taskIcons_; }
     TTextGraphic* GetClockText() const { return clockText_.get(); }
     bool IsClockRunning() const { return clockRunning_; }
     bool IsSlidingOut() const { return slideOut_; }
     int32_t GetTimeLimit() const { return timeLimit_; }
     int32_t GetTimeLeft() const { return timeLeft_; }
-    int32_t GetExpertTime() const { return expertTime_; }
     float GetElapsedFraction() const { return elapsed_; }
     bool IsStarted() const { return started_; }
     // The pea step angle: pi / (count / 2); 0 below two peas.
@@ -363,7 +359,6 @@ public:
     void OnStallPanelButton(int32_t action);
     void OnLandButton();
     void OnBuyPanelButton(int32_t choice);
-    int32_t GetBuildKind() const { return buildKind_; }
     int32_t GetDraggedEntry() const { return draggedEntry_; }
     int32_t GetBuyChoice() const { return buyChoice_; }
     // The summed discount of the stalls of a bonus type, as a percentage

@@ -67,7 +67,6 @@ public:
     // step and turns back at 0 and 1.
     void StartPulse(int32_t intervalMs, float step);
     void StopPulse() { pulseOn_ = false; }
-    bool IsPulsing() const { return pulseOn_; }
 
     void SetPressSound(const TString& name) { pressSound_ = name; }
     // Where the press sound goes; unset, the game's sound manager.
@@ -97,7 +96,6 @@ public:
 
     // Runs the particle at the button until it is done (owned).
     void StartParticle(std::unique_ptr<TMyParticle> particle);
-    bool IsParticleRunning() const { return particleOn_; }
 
     void SetAlphaThreshold(int32_t alpha) { threshold_ = alpha; }
     void SetCallback(std::function<void()> callback) { callback_ = std::move(callback); }
@@ -116,8 +114,6 @@ public:
     // The parts, for owners that lay things out and for tests.
     TMySprite& Frame() const { return *frame_; }
     TMySprite& Icon() const { return *icon_; }
-    TMySprite& Overlay() const { return *overlay_; }
-    TMySprite& Pulse() const { return *pulse_; }
     TMySprite& ProgressBar() const { return *progressSprite_; }
     const TString& GetOverlayName(int32_t which) const { return overlayNames_[which != 0 ? 1 : 0]; }
     int32_t GetOverlayOrder() const { return overlayOrder_; }

@@ -55,7 +55,6 @@ public:
     // The area again: rings 0 to the level.
     void RebuildArea();
 
-    int32_t GetBonusType() const { return bonusType_; }
     bool HasLucky() const;
     const std::vector<TPoint>& GetAreaPoints() const { return areaPoints_; }
     const std::vector<TRect>& GetAreaRects() const { return areaRects_; }

@@ -38,10 +38,8 @@ public:
 
     int32_t GetMoveType() const { return moveType_; }
     int32_t GetScriptMoveType() const { return scriptMoveType_; }
-    int32_t GetTransportStallId() const { return transportStallId_; }
     int32_t GetStage() const { return stage_; }
     bool IsReturning() const { return returning_; }
-    int32_t GetFlyHigh() const { return flyHigh_; }
     const TString& GetEmptyPattern() const { return emptyPattern_; }
 
 private:

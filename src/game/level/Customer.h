@@ -40,7 +40,6 @@ public:
     int32_t GetVisitState() const { return visitState_; }
     int32_t GetTargetStallId() const override { return targetStallId_; }
     int32_t GetLastStallId() const { return lastStallId_; }
-    int32_t GetPlace() const { return place_; }
     bool IsExiting() const { return exiting_; }
     const TString& GetHappyPattern() const { return happyPattern_; }
 

@@ -56,8 +56,6 @@ public:
     // The income per payout with the bonus, truncated toward zero.
     int32_t GetIncome() const;
     int32_t GetIncomeTarget() const;
-    // Without the bonus.
-    int32_t GetBaseIncome() const { return income_; }
 
     // A key (stall id) counts its amount once however often it is added;
     // removing it as often as it was added takes the amount away. A key

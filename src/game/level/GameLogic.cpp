@@ -746,14 +746,6 @@ void TGameLogic::AddDescription(std::unique_ptr<SStallDesc> desc)
     descriptions_[kind].push_back(std::move(desc));
 }
 
-const SStallDesc* TGameLogic::FindDescription(int32_t kind, int32_t id) const
-{
-    if (kind < 0 || kind > 2) return nullptr;
-    for (const auto& d : descriptions_[kind])
-        if (d->id == id) return d.get();
-    return nullptr;
-}
-
 const std::vector<std::unique_ptr<SStallDesc>>& TGameLogic::GetDescriptions(int32_t kind) const
 {
     static const std::vector<std::unique_ptr<SStallDesc>> none;

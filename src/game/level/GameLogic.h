@@ -142,8 +142,6 @@ public:
     SGroundElem* AddGroundElement(const TString& picture, int32_t x, int32_t y, int32_t ox, int32_t oy);
     // Appends a description to its kind's list with a zeroed counter record.
     void AddDescription(std::unique_ptr<SStallDesc> desc);
-    // The description of the kind with that id; null when none.
-    const SStallDesc* FindDescription(int32_t kind, int32_t id) const;
     const std::vector<std::unique_ptr<SStallDesc>>& GetDescriptions(int32_t kind) const;
     const std::vector<SStallCounters>& GetCounters(int32_t kind) const;
 
@@ -275,7 +273,6 @@ public:
 
     // --- What the HUD, the helper, the level screen and tests read ---
     bool IsRunning() const { return running_; }
-    void SetRunning(bool on) { running_ = on; }
     // Not running and not being won (a new level screen).
     void ClearRunningFlags()
     {
@@ -299,7 +296,6 @@ public:
     int32_t GetCourierCount() const { return static_cast<int32_t>(couriers_.size()); }
     TLevelWalker* GetCustomerAt(int32_t index);
     TLevelWalker* GetCourierAt(int32_t index);
-    int32_t GetEffectCount() const { return static_cast<int32_t>(effects_.size()); }
     int32_t GetManaDropCount() const { return static_cast<int32_t>(manaDrops_.size()); }
     int32_t GetLandElementCount() const { return static_cast<int32_t>(landElems_.size()); }
     SLandElem* GetLandElement(int32_t index);
@@ -312,8 +308,6 @@ public:
     SGameOverCaption& GetGameOverCaptionForLoading() { return gameOver_; }
     std::vector<int32_t>& GetTimeFlagsForLoading() { return timeFlags_; }
     SCustomerSettings& GetCustomerSettings() { return customers_settings_; }
-    // The next customer check is due at this main clock time.
-    void SetNextCustomerCheck(int32_t ms) { nextCustomerCheck_ = ms; }
     std::vector<TPoint>& GetCustomerEntriesForLoading() { return customerEntries_; }
     std::vector<TPoint>& GetMonsterEntriesForLoading() { return monsterEntries_; }
     void SetManaTarget(TFloatPoint target, int32_t flightTime);

@@ -136,7 +136,6 @@ public:
     void PlayCoin() override;
     virtual void PlayEffect(int32_t effectKind);
     void StopEffect();
-    void ShowProgressBar(bool on) { barShown_ = on; }
     void SetProgress(float fraction);
     void SortLayers();
     void DrawSelection() override;
@@ -148,7 +147,6 @@ public:
     int32_t RandomizeOffer(int32_t base) { return RandomizePrice(base); }
 
     // --- Read by the level, the HUD and tests ---
-    const SStallDesc& GetDesc() const { return desc_; }
     int32_t GetMaxLevel() const override { return maxLevel_; }
     int32_t GetStateDuration() const override { return timerTarget_; }
     int32_t GetTimerTarget() const { return timerTarget_; }
@@ -162,9 +160,7 @@ public:
     bool IsLevelDownRunning() const { return levelDownRunning_; }
     int32_t GetBonusValue() const { return bonusValue_; }
     const std::vector<SPlace>& GetPlaces() const { return places_; }
-    const std::vector<int32_t>& GetVisitors() const { return visitors_; }
     const std::vector<SLayer>& GetLayers() const { return layers_; }
-    const std::vector<SParticleRef>& GetParticles() const { return particles_; }
     const std::vector<std::unique_ptr<TMySprite>>& GetStars() const { return stars_; }
     TMySprite* GetOverlay() const { return overlay_.get(); }
     TMySprite* GetSilverLock() const { return silverLock_.get(); }
@@ -172,12 +168,7 @@ public:
     TMySprite* GetSelection() const { return selection_.get(); }
     TMySprite* GetBarBack() const { return barBack_.get(); }
     TMySprite* GetBarFront() const { return barFront_.get(); }
-    TMyAnimSprite* GetCoin() const { return coin_.get(); }
-    TMyAnimSprite* GetEffectAnim() const { return effect_.get(); }
-    TMyParticle* GetCrashParticle() const { return crashParticle_.get(); }
-    TMyParticle* GetLevelDownParticle() const { return levelDown_.get(); }
     IObjectEffect* GetAction() const { return action_.get(); }
-    const TRect& GetHoverRect() const { return hoverRect_; }
 
 protected:
     // --- The shared steps of the subclasses' set-up ---

@@ -80,7 +80,6 @@ public:
     const std::vector<TGridCell>& GetVisited() const { return visited_; }
     const TString& GetImagePattern() const { return imagePattern_; }
     TMyAnimSprite* GetMainSprite() const { return mainSprite_.get(); }
-    TMySprite* GetShadow() const { return shadow_.get(); }
     TGridCell GetCell() const;
 
     int32_t depthOffset = 0;

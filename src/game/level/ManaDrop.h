@@ -24,8 +24,6 @@ public:
 
     TFloatPoint GetCurrent() const { return current_; }
     TFloatPoint GetControl() const { return control_; }
-    TMyParticle& GetFlyParticle() const { return *fly_; }
-    TMyParticle& GetBoomParticle() const { return *boom_; }
 
 private:
     ILevelContext& level_;

@@ -53,7 +53,6 @@ public:
     void Spawn(int32_t walkerId, int32_t px, int32_t py, int32_t value) override;
     void CreateSprites(int32_t walkerId, int32_t px, int32_t py) override { Spawn(walkerId, px, py, 0); }
     void SetSpawnParameters(int32_t entryIndex, int32_t manaReward, float health, float damage) override;
-    void SetManaReward(int32_t amount) { manaReward_ = amount; }
 
     int32_t GetTargetStallId() const override;
     void ForgetTargetStall() override;
@@ -77,21 +76,14 @@ public:
     // --- Read by tests, the HUD bubble ---
     int32_t GetType() const { return type_; }
     int32_t GetMoveType() const { return moveType_; }
-    int32_t GetActionId() const { return actionId_; }
     float GetHealth() const { return health_; }
-    float GetMaxHealth() const { return maxHealth_; }
     bool IsInAction() const { return inAction_; }
     bool IsAtPortal() const { return atPortal_; }
     bool IsRetreating() const { return retreating_; }
     bool IsHidden() const override;
     int32_t GetShieldType() const { return shieldType_; }
-    TPoint GetTargetCell() const { return targetCell_; }
-    TPoint GetClickPoint() const { return clickPoint_; }
     TPoint GetBubblePlace() const { return bubblePlace_; }
     const TString& GetDisplayName() const { return displayName_; }
-    int32_t GetAtHomeTime() const { return atHomeTime_; }
-    TMyAnimSprite* GetAttackSprite() const { return attackSprite_.get(); }
-    TMySprite* GetClickMask() const { return clickMask_.get(); }
     const TString& GetClickMaskName() const { return clickMaskName_; }
     const TString& GetAttackImage() const { return attackImage_; }
     const TString& GetActionImage() const { return actionImage_; }

@@ -68,7 +68,6 @@ public:
         TString text;
     };
 
-    const TString& GetScriptName() const { return script_; }
     TPoint GetPosition() const { return {x_, y_}; }
     const std::vector<SStep>& GetAnimSteps() const { return anims_; }
     const std::vector<SStep>& GetParticleSteps() const { return particles_; }
@@ -77,7 +76,6 @@ public:
     int32_t GetNextWorkerText() const { return nextWorker_; }
     // The steps' sprites in drawing order.
     const std::vector<TMySpritePattern*>& GetSprites() const { return sprites_; }
-    TLevelWorkerFigure* GetWorkerFigure() const { return figure_.get(); }
 
 private:
     void ReadAnims(const TLuaTable& table);

@@ -48,7 +48,6 @@ public:
 
     // 0 enough, 1 low (at or below the limit), 2 out.
     int32_t GetGoodsState() const { return goodsState_; }
-    int32_t GetTradeType() const { return tradeType_; }
 
 protected:
     bool IsOutOfGoods() const override { return stock_ == 0; }

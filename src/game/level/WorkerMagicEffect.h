@@ -39,7 +39,6 @@ public:
     TMyAnimSprite& GetWorker(int32_t i) const { return *workers_[static_cast<size_t>(i)]; }
     TMyAnimSprite& GetHand(int32_t i) const { return *hands_[static_cast<size_t>(i)]; }
     TMyParticle& GetSpark(int32_t i) const { return *sparks_[static_cast<size_t>(i)]; }
-    TMyParticle& GetBurst() const { return *burst_; }
 
 private:
     void Advance();

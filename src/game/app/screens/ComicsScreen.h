@@ -79,7 +79,6 @@ public:
 
     int32_t GetLength() const { return length_; }
     const std::vector<std::unique_ptr<SComicsObject>>& GetObjects() const { return objects_; }
-    const std::vector<SComicsObject*>& GetDrawOrder() const { return drawOrder_; }
     const std::vector<SSubtitle>& GetSubtitles() const { return subtitles_; }
     const std::vector<SSound>& GetSounds() const { return sounds_; }
     // The subtitle current in the last step, -1 none.
@@ -145,8 +144,6 @@ public:
     // The overlay's alpha and whether it is shown.
     float GetOverlayAlpha() const;
     bool IsOverlayShown() const;
-    bool IsFadingIn() const { return fadingIn_; }
-    bool IsFadingOut() const { return fadingOut_; }
     const TRect& GetSubtitleBox() const { return subtitleBox_; }
     bool HasEnded() const { return ended_; }
 

@@ -76,7 +76,6 @@ public:
     bool IsCounting() const { return counting_; }
     int32_t GetRowCount() const { return rowCount_; }
     int32_t GetCurrentRow() const { return currentRow_; }
-    int32_t GetCurrentDigit() const { return currentDigit_; }
     const std::vector<std::vector<SDigitCell>>& GetCells() const { return cells_; }
     TClock& GetFadeClock() { return fadeClock_; }
     TClock& GetDigitClock() { return digitClock_; }

@@ -60,8 +60,6 @@ public:
     TClock& GetScreenClock() { return screenClock_; }
     // The prompt's font size now (its base size, or one more).
     int32_t GetPressFontSize() const { return pressFontSize_; }
-    size_t GetAnimCount() const { return anims_.size(); }
-    size_t GetParticleCount() const { return particles_.size(); }
     // The location picture and the hud; null before the groups are in.
     TMySprite* GetLocationPicture() const { return locationPicture_.get(); }
     TMySprite* GetHud() const { return hud_.get(); }

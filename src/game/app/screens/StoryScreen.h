@@ -77,8 +77,6 @@ public:
     int32_t GetHovered() const { return hovered_; }
     int32_t GetSelected() const { return selected_; }
     int32_t GetComicsShown() const { return comicsShown_; }
-    // The comics being started, -1 none.
-    int32_t GetStarting() const { return starting_; }
     const std::vector<std::unique_ptr<SObject>>& GetObjects() const { return objects_; }
     const std::vector<SComics*>& GetComicsPictures() const { return comics_; }
 
