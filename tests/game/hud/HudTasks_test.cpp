@@ -390,7 +390,9 @@ TEST_F(HudTasksTest, HintPatternsWithStrayConversionsAreSafe)
         int32_t line;
         const char* text;
     };
-    for (const Case& c : {Case{0, "Carousel%n%x %5d % "}, Case{1, "%n%x %5d %  %p%n"}, Case{2, ""}})
+    // A stall's name goes through the data formatter; a count is grouped into
+    // every %d and %s, and nothing else of the pattern is read.
+    for (const Case& c : {Case{0, "Carousel%n%x %5d % "}, Case{1, "99999%n%x %5d %% 9999 8%p%n"}, Case{2, ""}})
     {
         hud.UpdateInfoHover(40, 110 + 26 * c.line);
         EXPECT_EQ(std::string(hint.text->GetText().CStr()), c.text) << c.line;

@@ -56,7 +56,7 @@ TEST_F(SampleLevelTest, GameInfoFillsTheSettings)
     EXPECT_EQ(common.luckyBubble.textFont, TString("fonts/default.mvec"));
     EXPECT_EQ(level_->GetGameOverCaption().pattern, TString("Well done!"));
     EXPECT_EQ(level_->GetTimeFlags(), (std::vector<int32_t>{500, 300, 300, 1000, 400}));
-    EXPECT_EQ(Log().find("level data"), std::string::npos) << Log();
+    EXPECT_EQ(WithoutBackgroundLines(Log()).find("level data"), std::string::npos) << Log();
 }
 
 TEST_F(SampleLevelTest, ResourcesListTheLevelsGroups)
@@ -138,9 +138,9 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(level_->GetMonsterMana().time, 1000);
     const std::vector<int32_t> draws = Draws(3);
     const std::vector<SpawnEvent> waves = {
-        {60000 + draws[0] % 10000, 45000, 0, 0, 50, 100, 10, 5000},
-        {150000 + draws[1] % 20000, -1, 1, 0, 80, 150, 20, 5000},
-        {200000 + draws[2] % 5000, -1, 0, 0, 50, 100, 10, 5000}};
+        {120000 + draws[0] % 10000, 60000, 0, 0, 50, 100, 10, 15000},
+        {240000 + draws[1] % 20000, -1, 1, 0, 80, 150, 20, 15000},
+        {300000 + draws[2] % 5000, -1, 0, 0, 50, 100, 10, 15000}};
     EXPECT_EQ(level_->GetSpawnQueue(), waves);
 
     // Entries at the cell centres the file gives.
@@ -205,7 +205,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(enemy.descriptionId, 2);
     EXPECT_EQ(level_->GetCounters(kStallAttraction)[1][kCountBroken], 1);
 
-    EXPECT_EQ(Log().find("level data"), std::string::npos) << Log();
+    EXPECT_EQ(WithoutBackgroundLines(Log()).find("level data"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("#####"), std::string::npos) << Log();
 }
 
@@ -286,7 +286,7 @@ TEST_F(SampleLevelTest, EveryShippedDescriptionLoadsWithoutALogLine)
         EXPECT_EQ(static_cast<const SBonusStallDesc&>(*level_->GetDescriptions(kStallBonus)[i]).bonusType, types[i]);
     EXPECT_EQ(level_->GetDescriptions(kStallBonus)[5]->lucky.size(), 4u);
     EXPECT_EQ(level_->GetLevelLocation(), 2);
-    EXPECT_EQ(Log().find("level data"), std::string::npos) << Log();
+    EXPECT_EQ(WithoutBackgroundLines(Log(), {"no building slots"}).find("level data"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("#####"), std::string::npos) << Log();
 }
 

@@ -34,7 +34,7 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsWithoutAnErrorAndItsGroupsResolve)
         Start(n);
         const std::string log = Log().substr(logBefore);
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-        EXPECT_EQ(log.find("level data"), std::string::npos) << log;
+        EXPECT_EQ(WithoutBackgroundLines(log).find("level data"), std::string::npos) << log;
         // Story levels walk the five locations ten at a time; sandbox and
         // defender levels one each.
         const int location = n <= 50 ? (n - 1) / 10 : (n - 51) % 5;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,25 @@ protected:
         level_->LoadLevel();
     }
     std::string Log() const { return tree_.Log(); }
+    // The log without its background lines (these tests load no picture
+    // group, so every level's background reads as missing) and without the
+    // lines holding any of the texts named.
+    static std::string WithoutBackgroundLines(const std::string& log, std::initializer_list<const char*> also = {})
+    {
+        std::string kept;
+        size_t at = 0;
+        while (at < log.size())
+        {
+            size_t end = log.find('\n', at);
+            end = end == std::string::npos ? log.size() : end + 1;
+            const std::string line = log.substr(at, end - at);
+            bool drop = line.find("the background stays black") != std::string::npos;
+            for (const char* text : also) drop = drop || line.find(text) != std::string::npos;
+            if (!drop) kept += line;
+            at = end;
+        }
+        return kept;
+    }
     int LogCount(const std::string& text) const
     {
         const std::string log = Log();
