@@ -399,6 +399,9 @@ TEST_F(MapScreenTest, ResumingNeedsAHeldSavedLevel)
     EXPECT_EQ(script->DoLuaString("r = SetCurentLevelToPlayer()"), 0);
     EXPECT_EQ(Global("r"), "false");
 
+    // Level 3 is there to restore: its info and layout scripts exist.
+    assets.Put("scripts/levels/level_3_info.lua", "Main = {}\n");
+    assets.Put("scripts/levels/level_3_gr.lua", "Slot = {}\n");
     LevelSnapshot saved;
     saved.level = 3;
     saved.valid = true;
