@@ -201,7 +201,8 @@ TEST(SavedLevelRun, ALevelWithoutItsBackgroundDrawsOnACleanedFrame)
                 TGameRun::PressKey(platform::kVkReturn);
             })
         .Step("the card gone", [] { return TGameRun::IsTop("game_logic"); })
-        .Idle(10)
+        // The card's veil fades out over a few frames; the level under it is black.
+        .Step("the veil faded", [] { return BlackShare() >= 0.9; }, {}, kLoadMs)
         .Do("no trail of it",
             [&run] {
                 Shot("no_background_level.png");
