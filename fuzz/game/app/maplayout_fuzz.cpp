@@ -4,48 +4,22 @@
 // middling and a finished profile: every input must end in a map read from
 // whatever the script gave (logged where it falls short), never a crash or
 // a hang. Scripts run under a short time budget and a memory cap.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "../../script/ScriptFuzz.h"
-#include "core/Log.h"
-#include "core/SettingKeys.h"
-#include "core/Settings.h"
+#include "../GameFuzz.h"
 #include "game/app/screens/MapScreen.h"
 #include "script/LuaTable.h"
-#include "script/RunawayGuard.h"
 #include "script/Script.h"
-
-namespace
-{
-
-std::string gRoot;
-
-void SetUp()
-{
-    if (!gRoot.empty()) return;
-    char pattern[] = "/tmp/orvelle-maplayout-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    gRoot = made;
-    (void)mkdir((gRoot + "/log").c_str(), 0755);
-    SetLogFolder((gRoot + "/log").c_str());
-    // A script that loops stops within a few milliseconds.
-    SetSetting(kSettingScriptTimeBudget, "0.02");
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Precompiled chunks belong to the chunk reader's target.
-    if (size > 65536 || (size > 0 && data[0] == 27)) return 0;
-    SetUp();
+    if (!FuzzTakesScript(data, size, 0)) return 0;
+    FuzzScratchFolder("maplayout", {});
     ForgetRunawayStops();
 
     FuzzBudget budget{32u << 20};

@@ -4,25 +4,16 @@
 // from them: every input must end in walkers read from whatever the script
 // gave (logged where it falls short), never a crash or a hang. Scripts run
 // under a short time budget and a memory cap.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "../../script/ScriptFuzz.h"
-#include "core/AssetIndex.h"
-#include "core/Log.h"
-#include "core/SettingKeys.h"
-#include "core/Settings.h"
+#include "../GameFuzz.h"
 #include "game/level/Courier.h"
 #include "game/level/Customer.h"
 #include "game/level/GameLogic.h"
 #include "game/level/Monster.h"
-#include "script/RunawayGuard.h"
 
 namespace
 {
@@ -39,53 +30,25 @@ const char* const kBase[] = {
     "Main = { speed = 1000, health = 10, image = \"c:images/m_%s%d\" }\n",
 };
 
-std::string gRoot;
-
-void Write(const char* name, const char* data, size_t size)
-{
-    const std::string path = gRoot + "/" + name;
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
-void SetUp()
-{
-    if (!gRoot.empty()) return;
-    char pattern[] = "/tmp/orvelle-walkers-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    gRoot = made;
-    for (const char* dir : {"/assets", "/assets/scripts", "/assets/scripts/game_logic",
-                            "/assets/scripts/game_logic/customers", "/assets/scripts/game_logic/couriers",
-                            "/assets/scripts/game_logic/monsters", "/log"})
-        (void)mkdir((gRoot + dir).c_str(), 0755);
-    if (chdir(gRoot.c_str()) != 0) std::abort();
-    SetLogFolder((gRoot + "/log").c_str());
-    // A script that loops stops within a few milliseconds.
-    SetSetting(kSettingScriptTimeBudget, "0.02");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Precompiled chunks belong to the chunk reader's target.
-    if (size < 1 || size > 65536 || (size > 1 && data[1] == 27)) return 0;
-    SetUp();
-    ForgetRunawayStops();
+    if (!FuzzTakesScript(data, size, 1)) return 0;
+    FuzzScratchFolder(
+        "walkers", {"/assets", "/assets/scripts", "/assets/scripts/game_logic",
+                    "/assets/scripts/game_logic/customers", "/assets/scripts/game_logic/couriers",
+                    "/assets/scripts/game_logic/monsters"});
     const size_t which = data[0] % 3;
     for (size_t i = 0; i < 3; ++i)
     {
         if (i == which)
-            Write(kFiles[i], reinterpret_cast<const char*>(data + 1), size - 1);
+            FuzzWriteFile(kFiles[i], data + 1, size - 1);
         else
-            Write(kFiles[i], kBase[i], std::char_traits<char>::length(kBase[i]));
+            FuzzWriteFile(kFiles[i], kBase[i], std::char_traits<char>::length(kBase[i]));
     }
-    ClearAssetIndex();
-    ScanAssetFolder("assets", "");
+    FuzzBeginLoad();
 
     FuzzBudget budget{32u << 20};
     lua_setallocator(FuzzBudget::Alloc, &budget);
