@@ -66,7 +66,11 @@ int NextBody(lua_State* L)
 
 TLuaTable::TLuaTable(lua_State* L) : TLuaObjectWrapper(L) {}
 
-TLuaTable::~TLuaTable() = default;
+TLuaTable::~TLuaTable()
+{
+    if (failedReads_ > 1)
+        LogPrintf("table read: the __index handler failed %d more times on the same table", failedReads_ - 1);
+}
 
 bool TLuaTable::PushEntry(Lookup& lookup) const
 {
@@ -110,7 +114,10 @@ bool TLuaTable::PushEntry(Lookup& lookup) const
     // A handler on the table runs script code.
     TRunawayGuard runaway(L_);
     const int status = lua_pcall(L_, 1, 1, 0);
-    if (status != 0) LogPrintf("table read: the __index handler failed: %s", LuaErrorText(L_, -1).CStr());
+    // A handler that fails (a stopped script is refused at every call) would
+    // otherwise log once for every key a reader asks of the table.
+    if (status != 0 && failedReads_++ == 0)
+        LogPrintf("table read: the __index handler failed: %s", LuaErrorText(L_, -1).CStr());
     if (status != 0 || lua_type(L_, -1) == LUA_TNIL)
     {
         lua_settop(L_, top);

@@ -11,7 +11,8 @@
 
 // Every getter leaves the stack as it found it and reads under protection:
 // when the referenced value is not a table, or an "__index" handler fails,
-// the getter returns its default (null, false, 0).
+// the getter returns its default (null, false, 0). A failing handler is
+// logged once per TLuaTable, with the count of further failures at its end.
 class TLuaTable : public TLuaObjectWrapper
 {
 public:
@@ -72,6 +73,10 @@ private:
     int32_t IntOf(Lookup& lookup, int32_t def) const;
     std::unique_ptr<TLuaTable> TableOf(Lookup& lookup) const;
     TFloatVector4 ColorOf(Lookup& lookup, const TFloatVector4& def) const;
+
+    // Reads whose "__index" handler failed; the first is logged with its
+    // error, the rest counted when the table is let go.
+    mutable int32_t failedReads_ = 0;
 };
 
 // One entry of a list read through TLuaRows.

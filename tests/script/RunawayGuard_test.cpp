@@ -253,13 +253,18 @@ TEST_F(RunawayGuardTest, AStoppedFileIsNotGivenASecondBudget)
     ASSERT_NE(main, nullptr);
     for (const char* key : {"a", "b", "c", "d"})
         EXPECT_EQ(main->GetString(key, "fallback"), TString("fallback"));
+    // One line for the refused handler, not one for each key asked of it.
+    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 1)
+        << folder_.Log();
+    main.reset();
+    EXPECT_EQ(folder_.LogCount("the __index handler failed 3 more times on the same table"), 1) << folder_.Log();
     lua_State* L = script_.GetState();
     lua_pushstring(L, "Spin");
     lua_gettable(L, LUA_GLOBALSINDEX);
     EXPECT_NE(script_.RunFunction(0, 0), 0);
     EXPECT_EQ(GetRunawayStopCount(), stops + 1);
     // Each failure went back to its caller, which logged it.
-    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 4)
+    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 1)
         << folder_.Log();
     ExpectStillWorks();
 
