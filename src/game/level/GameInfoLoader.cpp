@@ -89,13 +89,13 @@ void TGameLogic::ReadGameCaptions(TLevelScript& script, bool monsterMana)
         caption.middleSize = Int(*over, "middle_size");
         caption.finishSize = Int(*over, "finish_size");
         if (auto flags = script.Array(*over, "time_flag", "gGameOverText"))
-            for (const int32_t flag : Ints(*flags, "time_flag")) timeFlags_.push_back(flag);
+            for (const int32_t flag : Ints(*flags, "time_flag")) level_.timeFlags.push_back(flag);
     }
     if (!monsterMana) return;
     if (auto mana = script.Table("gMonsterMana"))
     {
-        monsterMana_.at = TFloatPoint(Float(*mana, "x"), Float(*mana, "y"));
-        monsterMana_.time = Int(*mana, "time");
+        level_.monsterMana.at = TFloatPoint(Float(*mana, "x"), Float(*mana, "y"));
+        level_.monsterMana.time = Int(*mana, "time");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "core/Log.h"
 #include "game/app/MySoundManager.h"
@@ -57,12 +58,12 @@ T* AtIndex(const std::vector<std::unique_ptr<T>>& list, int32_t index)
 // While alive, removed objects wait in the grave instead of being deleted.
 struct TGameLogic::SWalkGuard
 {
-    explicit SWalkGuard(TGameLogic& level) : level_(level) { ++level_.walking_; }
+    explicit SWalkGuard(TGameLogic& logic) : logic_(logic) { ++logic_.walking_; }
     ~SWalkGuard()
     {
-        if (--level_.walking_ == 0) level_.buried_.clear();
+        if (--logic_.walking_ == 0) logic_.buried_.clear();
     }
-    TGameLogic& level_;
+    TGameLogic& logic_;
 };
 
 TGameLogic::TGameLogic()
@@ -82,8 +83,20 @@ void TGameLogic::Init(std::unique_ptr<ILevelFactory> factory, uint32_t seed)
     factory_ = factory ? std::move(factory) : std::make_unique<TNoFactory>();
     random_.Seed(seed);
     mainClock_.Start();
-    grid_ = std::make_unique<WalkGrid>();
-    economic_ = std::make_unique<Economic>(*this);
+    level_ = EmptyLevel();
+}
+
+TGameLogic::SLevel::SLevel() = default;
+TGameLogic::SLevel::SLevel(SLevel&&) noexcept = default;
+TGameLogic::SLevel& TGameLogic::SLevel::operator=(SLevel&&) noexcept = default;
+TGameLogic::SLevel::~SLevel() = default;
+
+TGameLogic::SLevel TGameLogic::EmptyLevel()
+{
+    SLevel level;
+    level.grid = std::make_unique<WalkGrid>();
+    level.economic = std::make_unique<Economic>(*this);
+    return level;
 }
 
 TGameLogic::~TGameLogic()
@@ -100,7 +113,7 @@ int32_t TGameLogic::Random()
 
 ILevelHud& TGameLogic::GetHud()
 {
-    return hud_ ? *hud_ : NoHud();
+    return level_.hud ? *level_.hud : NoHud();
 }
 
 // --- A level's life ---
@@ -108,20 +121,17 @@ ILevelHud& TGameLogic::GetHud()
 void TGameLogic::BeginLevel(int32_t levelNumber, int32_t location)
 {
     ClearLevel();
-    levelNumber_ = levelNumber;
-    location_ = location;
-    running_ = true;
+    level_.levelNumber = levelNumber;
+    level_.location = location;
+    level_.running = true;
     mainClock_.Start();
     walkerClock_.Start();
     effectClock_.Start();
-    grid_ = std::make_unique<WalkGrid>();
-    economic_ = std::make_unique<Economic>(*this);
-    economic_->SetPayoutInterval();
-    economic_->SetPayoutInterval(info_.timeTact);
-    economic_->SetPayoutNotification([this] { OnSaleTick(); });
-    hud_ = MakeLevelHud(*this);
-    lightning_ = factory_->MakeLightning(*this);
-    nextCustomerCheck_ = 0;
+    level_.economic->SetPayoutInterval();
+    level_.economic->SetPayoutInterval(info_.timeTact);
+    level_.economic->SetPayoutNotification([this] { OnSaleTick(); });
+    level_.hud = MakeLevelHud(*this);
+    level_.lightning = factory_->MakeLightning(*this);
 }
 
 void TGameLogic::ClearLevel()
@@ -131,7 +141,7 @@ void TGameLogic::ClearLevel()
         sounds->PauseMusic();
         sounds->ClearSoundCounts();
     }
-    running_ = false;
+    level_.running = false;
     for (TClock* clock : {&mainClock_, &walkerClock_, &effectClock_})
     {
         clock->Stop();
@@ -142,70 +152,36 @@ void TGameLogic::ClearLevel()
         SWalkGuard guard(*this);
         // Stalls and walkers may reach the level while they go: the lists go
         // before the economy, grid and HUD they ask.
-        depthList_.clear();
-        groundList_.clear();
-        for (auto* list : {&customers_, &couriers_, &monsters_})
+        level_.depthList.clear();
+        level_.groundList.clear();
+        for (auto* list : {&level_.customers, &level_.couriers, &level_.monsters})
         {
             std::vector<std::unique_ptr<TLevelWalker>> doomed;
             doomed.swap(*list);
             doomed.clear();
         }
         std::vector<std::unique_ptr<TLevelStall>> stalls;
-        stalls.swap(stalls_);
+        stalls.swap(level_.stalls);
         stalls.clear();
-        dragged_.reset();
+        level_.dragged.reset();
     }
-    stallsAdded_ = 0;
-    selectedStall_ = -1;
-    selectedSlot_ = -1;
-    dragging_ = false;
-    dragVisible_ = false;
-    dragDelay_ = false;
-    dragDelayCount_ = 0;
-    goodsSold_ = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        descriptions_[k].clear();
-        counters_[k].clear();
-    }
-    monstersSpawned_ = couriersSpawned_ = customersSpawned_ = 0;
-    spawnQueue_.clear();
-    effects_.clear();
-    slots_.clear();
-    landElems_.clear();
-    groundElems_.clear();
-    nextSlotId_ = 0;
-    slotsBought_ = 0;
-    nextObjectId_ = 0;
-    manaDrops_.clear();
-    lightning_.reset();
-    hud_.reset();
-    grid_ = std::make_unique<WalkGrid>();
-    economic_ = std::make_unique<Economic>(*this);
-    winRunning_ = false;
-    winEffect_ = false;
-    winReported_ = false;
-    EndWinSequence(true);
-    customerEntries_.clear();
-    monsterEntries_.clear();
-    background_.reset();
-    backgroundSnow_.reset();
-    passNet_.reset();
-    caption_.reset();
+    // Whatever else the level held goes with it: the next level starts from
+    // a state with nothing of this one in it.
+    SLevel old = std::exchange(level_, EmptyLevel());
 }
 
 void TGameLogic::Update()
 {
     SWalkGuard guard(*this);
     // 1. The win sequence runs and, when its time is up, reports.
-    if (winRunning_) FinishLevel(true);
+    if (level_.winRunning) FinishLevel(true);
 
     // 2. Stalls; only the last one flagged in this pass goes now.
     int32_t doomed = -1;
     const std::vector<TLevelStall*> stalls = [this] {
         std::vector<TLevelStall*> v;
-        v.reserve(stalls_.size());
-        for (auto& s : stalls_) v.push_back(s.get());
+        v.reserve(level_.stalls.size());
+        for (auto& s : level_.stalls) v.push_back(s.get());
         return v;
     }();
     for (TLevelStall* stall : stalls)
@@ -217,43 +193,43 @@ void TGameLogic::Update()
     if (doomed != -1) DeleteGameObject(doomed);
 
     // 3. At most one monster wave a frame.
-    if (!winRunning_)
+    if (!level_.winRunning)
     {
         const uint32_t now = static_cast<uint32_t>(mainClock_.GetTime());
-        for (size_t i = 0; i < spawnQueue_.size(); ++i)
+        for (size_t i = 0; i < level_.spawnQueue.size(); ++i)
         {
-            if (static_cast<uint32_t>(spawnQueue_[i].dueTime) >= now) continue;
-            const SpawnEvent event = spawnQueue_[i];
-            spawnQueue_.erase(spawnQueue_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (static_cast<uint32_t>(level_.spawnQueue[i].dueTime) >= now) continue;
+            const SpawnEvent event = level_.spawnQueue[i];
+            level_.spawnQueue.erase(level_.spawnQueue.begin() + static_cast<std::ptrdiff_t>(i));
             SpawnMonster(event);
             break;
         }
     }
 
     // 4. Monsters.
-    UpdateWalkers(monsters_, &TGameLogic::RemoveMonster);
+    UpdateWalkers(level_.monsters, &TGameLogic::RemoveMonster);
     // 5. Click particles.
     UpdateEffects();
     // 6. Mana drops.
     UpdateManaDrops();
     // 7. Couriers.
-    UpdateWalkers(couriers_, &TGameLogic::RemoveCourier);
+    UpdateWalkers(level_.couriers, &TGameLogic::RemoveCourier);
     // 8. Customers come and go.
-    if (!winRunning_) UpdateCustomerTraffic();
+    if (!level_.winRunning) UpdateCustomerTraffic();
     // 9. Customers.
-    UpdateWalkers(customers_, &TGameLogic::RemoveCustomer);
+    UpdateWalkers(level_.customers, &TGameLogic::RemoveCustomer);
     // 10. Slots.
-    for (auto& slot : slots_) slot->Update();
+    for (auto& slot : level_.slots) slot->Update();
     // 11.
     SortDepthList();
     // 12.
-    if (dragDelay_ && ++dragDelayCount_ >= dragDelayLimit_) dragDelay_ = false;
+    if (level_.dragDelay && ++level_.dragDelayCount >= level_.dragDelayLimit) level_.dragDelay = false;
     // 13.
-    economic_->PayIncome();
+    level_.economic->PayIncome();
     // 14.
     GetHud().Update();
     GetLevelHelper().Update();
-    if (lightning_) lightning_->Update();
+    if (level_.lightning) level_.lightning->Update();
 }
 
 void TGameLogic::UpdateWalkers(std::vector<std::unique_ptr<TLevelWalker>>& list,
@@ -275,18 +251,18 @@ void TGameLogic::UpdateWalkers(std::vector<std::unique_ptr<TLevelWalker>>& list,
 void TGameLogic::UpdateCustomerTraffic()
 {
     const int32_t now = mainClock_.GetTime();
-    if (now < nextCustomerCheck_) return;
-    nextCustomerCheck_ = SaturatedSum(nextCustomerCheck_, customers_settings_.interval);
+    if (now < level_.nextCustomerCheck) return;
+    level_.nextCustomerCheck = SaturatedSum(level_.nextCustomerCheck, level_.customerSettings.interval);
     // A level without a customer price wants no customers.
-    const int32_t price = customers_settings_.price;
-    const int32_t target = price > 0 ? economic_->GetIncome() / price : 0;
+    const int32_t price = level_.customerSettings.price;
+    const int32_t target = price > 0 ? level_.economic->GetIncome() / price : 0;
     int32_t count = 0;
-    for (auto& c : customers_)
+    for (auto& c : level_.customers)
         if (!c->IsLeaving()) ++count;
     if (count < target)
     {
         int32_t r = Random() % 100;
-        const std::vector<int32_t>& weights = customers_settings_.weights;
+        const std::vector<int32_t>& weights = level_.customerSettings.weights;
         for (size_t type = 0; type < weights.size(); ++type)
         {
             if (r < weights[type])
@@ -299,37 +275,37 @@ void TGameLogic::UpdateCustomerTraffic()
         // A draw beyond the weights names no type the level loaded: nobody
         // comes this time.
     }
-    else if (count > target && !customers_.empty())
+    else if (count > target && !level_.customers.empty())
     {
-        TLevelWalker& c = *customers_[static_cast<size_t>(Random()) % customers_.size()];
+        TLevelWalker& c = *level_.customers[static_cast<size_t>(Random()) % level_.customers.size()];
         if (!c.IsBusy() && !c.IsLeaving()) c.Leave();
     }
 }
 
 void TGameLogic::UpdateEffects()
 {
-    for (auto& e : effects_) e->Update();
-    effects_.erase(std::remove_if(effects_.begin(), effects_.end(),
+    for (auto& e : level_.effects) e->Update();
+    level_.effects.erase(std::remove_if(level_.effects.begin(), level_.effects.end(),
                                   [](const std::unique_ptr<TMyParticle>& e) { return e->IsFinished(); }),
-                   effects_.end());
+                   level_.effects.end());
 }
 
 void TGameLogic::UpdateManaDrops()
 {
     int32_t finished = -1;
     const int32_t now = mainClock_.GetTime();
-    for (size_t i = 0; i < manaDrops_.size(); ++i)
+    for (size_t i = 0; i < level_.manaDrops.size(); ++i)
     {
-        TLevelManaDrop& drop = *manaDrops_[i];
+        TLevelManaDrop& drop = *level_.manaDrops[i];
         drop.Update(now);
         if (!drop.flying && drop.carrying)
         {
-            economic_->AddMana(drop.amount);
+            level_.economic->AddMana(drop.amount);
             drop.carrying = false;
         }
         if (drop.finished) finished = static_cast<int32_t>(i);
     }
-    if (finished >= 0) manaDrops_.erase(manaDrops_.begin() + finished);
+    if (finished >= 0) level_.manaDrops.erase(level_.manaDrops.begin() + finished);
 }
 
 void TGameLogic::SortDepthList()
@@ -340,32 +316,32 @@ void TGameLogic::SortDepthList()
     // goes to the merge sort once the pass has moved more than a few times
     // the list's length.
     const auto byDepth = [](const ObjectZ* a, const ObjectZ* b) { return a->depth < b->depth; };
-    const size_t count = depthList_.size();
+    const size_t count = level_.depthList.size();
     size_t movesLeft = 4 * count;
     for (size_t i = 1; i < count; ++i)
     {
-        ObjectZ* held = depthList_[i];
+        ObjectZ* held = level_.depthList[i];
         size_t j = i;
-        while (j > 0 && byDepth(held, depthList_[j - 1]))
+        while (j > 0 && byDepth(held, level_.depthList[j - 1]))
         {
             if (movesLeft == 0)
             {
-                depthList_[j] = held;
-                std::stable_sort(depthList_.begin(), depthList_.end(), byDepth);
+                level_.depthList[j] = held;
+                std::stable_sort(level_.depthList.begin(), level_.depthList.end(), byDepth);
                 return;
             }
             --movesLeft;
-            depthList_[j] = depthList_[j - 1];
+            level_.depthList[j] = level_.depthList[j - 1];
             --j;
         }
-        depthList_[j] = held;
+        level_.depthList[j] = held;
     }
 }
 
 void TGameLogic::EraseFromDepthList(const ObjectZ* object)
 {
-    auto it = std::find(depthList_.begin(), depthList_.end(), object);
-    if (it != depthList_.end()) depthList_.erase(it);
+    auto it = std::find(level_.depthList.begin(), level_.depthList.end(), object);
+    if (it != level_.depthList.end()) level_.depthList.erase(it);
 }
 
 void TGameLogic::Bury(std::unique_ptr<ObjectZ> object)
@@ -395,14 +371,14 @@ void TGameLogic::Pause(bool pause, bool partial)
         };
         apply(mainClock_);
         apply(effectClock_);
-        for (auto& m : monsters_)
+        for (auto& m : level_.monsters)
         {
             apply(m->walkClock);
             apply(m->actionClock);
             apply(m->animClock);
         }
-        for (auto& s : stalls_) apply(s->clock);
-        for (auto& slot : slots_)
+        for (auto& s : level_.stalls) apply(s->clock);
+        for (auto& slot : level_.slots)
             if (slot->beingBought) apply(slot->purchaseClock);
     };
     auto walkers = [this](bool stop) {
@@ -413,7 +389,7 @@ void TGameLogic::Pause(bool pause, bool partial)
                 c.Start();
         };
         apply(walkerClock_);
-        for (auto* list : {&customers_, &couriers_})
+        for (auto* list : {&level_.customers, &level_.couriers})
             for (auto& w : *list)
             {
                 apply(w->walkClock);
@@ -437,27 +413,27 @@ void TGameLogic::FinishLevel(bool won)
 {
     if (!won)
     {
-        if (winRunning_) return;
+        if (level_.winRunning) return;
         SCompleteLevel result;
         MakeResult(result);
         if (onResult) onResult(result);
         return;
     }
-    if (!winRunning_)
+    if (!level_.winRunning)
     {
         // A won level is reported once: a later win of the same level
         // starts nothing.
-        if (winReported_) return;
-        winRunning_ = true;
-        winStart_ = static_cast<uint32_t>(mainClock_.GetTime());
+        if (level_.winReported) return;
+        level_.winRunning = true;
+        level_.winStart = static_cast<uint32_t>(mainClock_.GetTime());
         StartWinEffect();
     }
     StepEffects();
     const uint32_t now = static_cast<uint32_t>(mainClock_.GetTime());
-    if (now - winStart_ < static_cast<uint32_t>(std::max(0, info_.gofTime))) return;
-    winRunning_ = false;
-    winEffect_ = false;
-    winReported_ = true;
+    if (now - level_.winStart < static_cast<uint32_t>(std::max(0, info_.gofTime))) return;
+    level_.winRunning = false;
+    level_.winEffect = false;
+    level_.winReported = true;
     EndWinSequence(false);
     SCompleteLevel result;
     MakeResult(result);
@@ -466,13 +442,13 @@ void TGameLogic::FinishLevel(bool won)
 
 void TGameLogic::MakeResult(SCompleteLevel& result) const
 {
-    result.level = levelNumber_ - 1;
-    result.result = hud_ ? hud_->GetTimeGrade() : 0;
-    result.income = economic_->GetIncome();
-    result.money = economic_->GetMoney();
+    result.level = level_.levelNumber - 1;
+    result.result = level_.hud ? level_.hud->GetTimeGrade() : 0;
+    result.income = level_.economic->GetIncome();
+    result.money = level_.economic->GetMoney();
     result.totalMoney = 0;
-    result.coverage = economic_->GetCoverage();
-    result.goodsSold = goodsSold_;
+    result.coverage = level_.economic->GetCoverage();
+    result.goodsSold = level_.goodsSold;
 }
 
 int32_t TGameLogic::RequestStartLevel(int32_t level)
@@ -511,7 +487,7 @@ void TGameLogic::CloseTutorial()
 void TGameLogic::OnSaleTick()
 {
     SWalkGuard guard(*this);
-    for (auto& stall : stalls_)
+    for (auto& stall : level_.stalls)
     {
         if (stall->state != kStateWorking || !stall->active) continue;
         if (stall->kind == kStallTrade && stall->GetGoods() > 0 && stall->description != nullptr &&
@@ -521,7 +497,7 @@ void TGameLogic::OnSaleTick()
             const int32_t before = stall->GetGoods();
             stall->SellGoods(LevelValue(desc.goodSub, stall->level));
             // What the stock lost, never a negative amount.
-            goodsSold_ = SaturatedSum(goodsSold_, std::max<int64_t>(0, static_cast<int64_t>(before) - stall->GetGoods()));
+            level_.goodsSold = SaturatedSum(level_.goodsSold, std::max<int64_t>(0, static_cast<int64_t>(before) - stall->GetGoods()));
             if (stall->GetGoods() > 0) stall->PlayCoin();
         }
         else if (stall->kind == kStallAttraction)
@@ -538,8 +514,8 @@ void TGameLogic::AddWalker(std::vector<std::unique_ptr<TLevelWalker>>& list, std
                            int32_t kind, int32_t& spawned)
 {
     walker->kind = kind;
-    walker->objectId = nextObjectId_++;
-    depthList_.push_back(walker.get());
+    walker->objectId = level_.nextObjectId++;
+    level_.depthList.push_back(walker.get());
     list.push_back(std::move(walker));
     ++spawned;
     SortDepthList();
@@ -552,22 +528,22 @@ void TGameLogic::SpawnMonster(SpawnEvent event)
         SpawnEvent again = event;
         again.dueTime = static_cast<int32_t>(static_cast<uint32_t>(event.dueTime) +
                                              static_cast<uint32_t>(event.repeatInterval));
-        spawnQueue_.push_back(again);
+        level_.spawnQueue.push_back(again);
     }
     std::unique_ptr<TLevelWalker> monster = factory_->MakeWalker(*this, kWalkerMonster, event.type, -1);
     if (!monster) return;
     monster->SetSpawnParameters(event.entryIndex, event.manaReward, static_cast<float>(event.health),
                                 static_cast<float>(event.damage));
-    monster->Spawn(monstersSpawned_, -1, -1, event.value);
-    AddWalker(monsters_, std::move(monster), kWalkerMonster, monstersSpawned_);
+    monster->Spawn(level_.monstersSpawned, -1, -1, event.value);
+    AddWalker(level_.monsters, std::move(monster), kWalkerMonster, level_.monstersSpawned);
 }
 
 void TGameLogic::SpawnCustomer(int32_t type, int32_t a, int32_t b)
 {
     std::unique_ptr<TLevelWalker> customer = factory_->MakeWalker(*this, kWalkerCustomer, type, -1);
     if (!customer) return;
-    customer->CreateSprites(customersSpawned_, a, b);
-    AddWalker(customers_, std::move(customer), kWalkerCustomer, customersSpawned_);
+    customer->CreateSprites(level_.customersSpawned, a, b);
+    AddWalker(level_.customers, std::move(customer), kWalkerCustomer, level_.customersSpawned);
 }
 
 void TGameLogic::SpawnCourier(int32_t courierType, int32_t stallId, int32_t load, int32_t a, int32_t b)
@@ -576,8 +552,8 @@ void TGameLogic::SpawnCourier(int32_t courierType, int32_t stallId, int32_t load
     if (!courier) return;
     // The load first: a courier that cannot set out hands it over at once.
     courier->SetLoad(load);
-    courier->CreateSprites(couriersSpawned_, a, b);
-    AddWalker(couriers_, std::move(courier), kWalkerCourier, couriersSpawned_);
+    courier->CreateSprites(level_.couriersSpawned, a, b);
+    AddWalker(level_.couriers, std::move(courier), kWalkerCourier, level_.couriersSpawned);
 }
 
 void TGameLogic::RemoveWalker(std::vector<std::unique_ptr<TLevelWalker>>& list, int32_t walkerId)
@@ -592,17 +568,17 @@ void TGameLogic::RemoveWalker(std::vector<std::unique_ptr<TLevelWalker>>& list, 
 
 void TGameLogic::RemoveMonster(int32_t walkerId)
 {
-    RemoveWalker(monsters_, walkerId);
+    RemoveWalker(level_.monsters, walkerId);
 }
 
 void TGameLogic::RemoveCourier(int32_t walkerId)
 {
-    RemoveWalker(couriers_, walkerId);
+    RemoveWalker(level_.couriers, walkerId);
 }
 
 void TGameLogic::RemoveCustomer(int32_t walkerId)
 {
-    RemoveWalker(customers_, walkerId);
+    RemoveWalker(level_.customers, walkerId);
 }
 
 // --- Stalls and slots ---
@@ -615,13 +591,13 @@ void TGameLogic::BindStall(TLevelStall& stall)
     stall.drawOccupant = [this](int32_t walkerId) { DrawCustomerById(walkerId); };
     stall.drawVisitor = [this](int32_t walkerId) { DrawCourierById(walkerId); };
     if (stall.kind == kStallTrade)
-        stall.incomeCallback = [this](int32_t amount, int32_t key) { economic_->AddIncomeSource(amount, key); };
+        stall.incomeCallback = [this](int32_t amount, int32_t key) { level_.economic->AddIncomeSource(amount, key); };
 }
 
 void TGameLogic::AddGameObject(std::unique_ptr<TLevelStall> stall, int32_t slotIndex, bool select)
 {
     if (!stall) return;
-    LogPrintf("\t\tAddGameObject id=%d", stallsAdded_);
+    LogPrintf("\t\tAddGameObject id=%d", level_.stallsAdded);
     SSlot* slot = GetSlot(slotIndex);
     TPoint base;
     if (slot != nullptr)
@@ -631,9 +607,9 @@ void TGameLogic::AddGameObject(std::unique_ptr<TLevelStall> stall, int32_t slotI
         base = {corner.x, corner.y};
         slot->free = false;
     }
-    if (selectedSlot_ >= 0)
-        if (SSlot* s = GetSlot(selectedSlot_)) s->selected = false;
-    selectedSlot_ = -1;
+    if (level_.selectedSlot >= 0)
+        if (SSlot* s = GetSlot(level_.selectedSlot)) s->selected = false;
+    level_.selectedSlot = -1;
 
     TLevelStall& s = *stall;
     s.slotIndex = slotIndex;
@@ -644,27 +620,27 @@ void TGameLogic::AddGameObject(std::unique_ptr<TLevelStall> stall, int32_t slotI
     s.placeOffsetY = cell.row + entry.y;
     s.SetPosition(base.x, base.y);
     s.BuildServicePlaces();
-    depthList_.push_back(&s);
-    stalls_.push_back(std::move(stall));
-    ++stallsAdded_;
+    level_.depthList.push_back(&s);
+    level_.stalls.push_back(std::move(stall));
+    ++level_.stallsAdded;
     if (select)
     {
         s.Build(true);
-        SelectGameObject(static_cast<int32_t>(stalls_.size()) - 1);
+        SelectGameObject(static_cast<int32_t>(level_.stalls.size()) - 1);
         SelectTab(kTabServices, true);
         s.active = true;
     }
     SortDepthList();
-    dragging_ = false;
-    dragVisible_ = false;
-    dragged_.reset();
-    LogPrintf("\t\tAddGameObject id=%d done", stallsAdded_);
+    level_.dragging = false;
+    level_.dragVisible = false;
+    level_.dragged.reset();
+    LogPrintf("\t\tAddGameObject id=%d done", level_.stallsAdded);
 }
 
 int32_t TGameLogic::IndexOfStall(int32_t stallId) const
 {
-    for (size_t i = 0; i < stalls_.size(); ++i)
-        if (stalls_[i]->id == stallId) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < level_.stalls.size(); ++i)
+        if (level_.stalls[i]->id == stallId) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -673,29 +649,29 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
     const int32_t index = IndexOfStall(stallId);
     if (index < 0) return;
     LogPrintf("\t\tDeleteGameObject id=%d", stallId);
-    TLevelStall& stall = *stalls_[static_cast<size_t>(index)];
+    TLevelStall& stall = *level_.stalls[static_cast<size_t>(index)];
     int32_t reselect = -1;
-    if (stall.selected || selectedStall_ == stallId)
+    if (stall.selected || level_.selectedStall == stallId)
     {
         reselect = stall.slotIndex;
         stall.SetSelected(false);
-        selectedStall_ = -1;
+        level_.selectedStall = -1;
         SelectTab(kTabMana, false);
     }
     if (SSlot* slot = GetSlot(stall.slotIndex); slot != nullptr && slot->enabled) slot->Vacate();
-    for (auto& m : monsters_)
+    for (auto& m : level_.monsters)
         if (m->GetTargetStallId() == stallId) m->ForgetTargetStall();
     // Every courier serving the stall hands over at once.
     std::vector<TLevelWalker*> serving;
-    for (auto& c : couriers_)
+    for (auto& c : level_.couriers)
         if (c->GetTargetStallId() == stallId) serving.push_back(c.get());
     for (TLevelWalker* c : serving)
     {
         c->ForgetTargetStall();
         c->OnArrive();
     }
-    std::unique_ptr<TLevelStall> doomed = std::move(stalls_[static_cast<size_t>(index)]);
-    stalls_.erase(stalls_.begin() + index);
+    std::unique_ptr<TLevelStall> doomed = std::move(level_.stalls[static_cast<size_t>(index)]);
+    level_.stalls.erase(level_.stalls.begin() + index);
     EraseFromDepthList(doomed.get());
     Bury(std::move(doomed));
     if (reselect >= 0) SelectSlot(reselect);
@@ -704,27 +680,27 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
 
 SSlot* TGameLogic::AddSlot(int32_t x, int32_t y, int32_t manaCost, int32_t workerCost)
 {
-    auto slot = std::make_unique<SSlot>(*this, nextSlotId_, x, y, common_);
+    auto slot = std::make_unique<SSlot>(*this, level_.nextSlotId, x, y, common_);
     slot->manaCost = manaCost;
     slot->workerCost = workerCost;
     slot->onBought = [this](int32_t id) { OnSlotBought(id); };
     const TGridCell cell = WalkGrid::PixelToCell(slot->x, slot->y);
-    BlockSlotFootprint(*grid_, cell.column, cell.row, common_);
+    BlockSlotFootprint(*level_.grid, cell.column, cell.row, common_);
     SSlot* raw = slot.get();
-    groundList_.push_back(raw);
-    slots_.push_back(std::move(slot));
-    ++nextSlotId_;
+    level_.groundList.push_back(raw);
+    level_.slots.push_back(std::move(slot));
+    ++level_.nextSlotId;
     return raw;
 }
 
 SLandElem* TGameLogic::AddLandElement(const TString& picture, int32_t x, int32_t y, int32_t ox, int32_t oy)
 {
     auto elem = std::make_unique<SLandElem>(picture, x, y, ox, oy, info_.gofElementTime);
-    elem->index = static_cast<int32_t>(landElems_.size());
-    elem->objectId = nextObjectId_++;
+    elem->index = static_cast<int32_t>(level_.landElems.size());
+    elem->objectId = level_.nextObjectId++;
     SLandElem* raw = elem.get();
-    depthList_.push_back(raw);
-    landElems_.push_back(std::move(elem));
+    level_.depthList.push_back(raw);
+    level_.landElems.push_back(std::move(elem));
     SortDepthList();
     return raw;
 }
@@ -733,8 +709,8 @@ SGroundElem* TGameLogic::AddGroundElement(const TString& picture, int32_t x, int
 {
     auto elem = std::make_unique<SGroundElem>(picture, x, y, ox, oy, info_.gofElementTime);
     SGroundElem* raw = elem.get();
-    groundList_.push_back(raw);
-    groundElems_.push_back(std::move(elem));
+    level_.groundList.push_back(raw);
+    level_.groundElems.push_back(std::move(elem));
     return raw;
 }
 
@@ -742,40 +718,40 @@ void TGameLogic::AddDescription(std::unique_ptr<SStallDesc> desc)
 {
     if (!desc || desc->kind < 0 || desc->kind > 2) return;
     const int32_t kind = desc->kind;
-    counters_[kind].push_back(SStallCounters{});
-    descriptions_[kind].push_back(std::move(desc));
+    level_.counters[kind].push_back(SStallCounters{});
+    level_.descriptions[kind].push_back(std::move(desc));
 }
 
 const std::vector<std::unique_ptr<SStallDesc>>& TGameLogic::GetDescriptions(int32_t kind) const
 {
     static const std::vector<std::unique_ptr<SStallDesc>> none;
-    return kind >= 0 && kind <= 2 ? descriptions_[kind] : none;
+    return kind >= 0 && kind <= 2 ? level_.descriptions[kind] : none;
 }
 
 const std::vector<SStallCounters>& TGameLogic::GetCounters(int32_t kind) const
 {
     static const std::vector<SStallCounters> none;
-    return kind >= 0 && kind <= 2 ? counters_[kind] : none;
+    return kind >= 0 && kind <= 2 ? level_.counters[kind] : none;
 }
 
 // --- ILevelContext ---
 
 TPoint TGameLogic::GetSlotPosition(int32_t slotIndex) const
 {
-    const SSlot* slot = AtIndex(slots_, slotIndex);
+    const SSlot* slot = AtIndex(level_.slots, slotIndex);
     return slot != nullptr ? TPoint(slot->x, slot->y) : TPoint();
 }
 
 bool TGameLogic::IsSlotAt(int32_t x, int32_t y) const
 {
-    for (const auto& s : slots_)
+    for (const auto& s : level_.slots)
         if (s->x == x && s->y == y) return true;
     return false;
 }
 
 void TGameLogic::SetSlotEffectAlpha(int32_t slotIndex, float alpha)
 {
-    for (auto& s : slots_)
+    for (auto& s : level_.slots)
         if (s->id == slotIndex) s->SetPictureAlpha(alpha);
 }
 
@@ -796,53 +772,53 @@ void TGameLogic::ResetSlot(int32_t slotIndex)
 
 SSlot* TGameLogic::GetSlot(int32_t index)
 {
-    return AtIndex(slots_, index);
+    return AtIndex(level_.slots, index);
 }
 
 TLevelStall* TGameLogic::GetStallAt(int32_t index)
 {
-    return AtIndex(stalls_, index);
+    return AtIndex(level_.stalls, index);
 }
 
 TLevelStall* TGameLogic::FindStall(int32_t stallId)
 {
-    return ById(stalls_, stallId);
+    return ById(level_.stalls, stallId);
 }
 
 TLevelWalker* TGameLogic::GetMonsterAt(int32_t index)
 {
-    return AtIndex(monsters_, index);
+    return AtIndex(level_.monsters, index);
 }
 
 TLevelWalker* TGameLogic::FindMonster(int32_t walkerId)
 {
-    return ById(monsters_, walkerId);
+    return ById(level_.monsters, walkerId);
 }
 
 TLevelWalker* TGameLogic::GetCustomerAt(int32_t index)
 {
-    return AtIndex(customers_, index);
+    return AtIndex(level_.customers, index);
 }
 
 TLevelWalker* TGameLogic::GetCourierAt(int32_t index)
 {
-    return AtIndex(couriers_, index);
+    return AtIndex(level_.couriers, index);
 }
 
 SLandElem* TGameLogic::GetLandElement(int32_t index)
 {
-    return AtIndex(landElems_, index);
+    return AtIndex(level_.landElems, index);
 }
 
 void TGameLogic::DrawCustomerById(int32_t walkerId)
 {
-    if (winRunning_) return;
-    if (TLevelWalker* w = ById(customers_, walkerId)) w->Draw();
+    if (level_.winRunning) return;
+    if (TLevelWalker* w = ById(level_.customers, walkerId)) w->Draw();
 }
 
 void TGameLogic::DrawCourierById(int32_t walkerId)
 {
-    if (TLevelWalker* w = ById(couriers_, walkerId)) w->Draw();
+    if (TLevelWalker* w = ById(level_.couriers, walkerId)) w->Draw();
 }
 
 std::unique_ptr<IObjectEffect> TGameLogic::NewActionEffect()
@@ -861,7 +837,7 @@ void TGameLogic::SpawnManaDrop(TFloatPoint from, int32_t amount)
     std::unique_ptr<TLevelManaDrop> drop = factory_->MakeManaDrop(*this);
     if (!drop) return;
     drop->Start(from, manaTarget_, mainClock_.GetTime(), manaFlightTime_, amount);
-    manaDrops_.push_back(std::move(drop));
+    level_.manaDrops.push_back(std::move(drop));
 }
 
 void TGameLogic::SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n)
@@ -870,12 +846,12 @@ void TGameLogic::SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n)
     particle->SetClock(&mainClock_);
     particle->SetPosition(static_cast<float>(x), static_cast<float>(y));
     particle->Start();
-    effects_.push_back(std::move(particle));
+    level_.effects.push_back(std::move(particle));
 }
 
 void TGameLogic::StrikeLightning(int32_t stallId, int32_t monsterId)
 {
-    if (lightning_) lightning_->Strike(stallId, monsterId);
+    if (level_.lightning) level_.lightning->Strike(stallId, monsterId);
 }
 
 void TGameLogic::ShowHint(int32_t hint)
@@ -900,14 +876,14 @@ void TGameLogic::SetProfitBarComplete(bool complete)
 
 float TGameLogic::GetTimeLeftFraction() const
 {
-    return hud_ ? hud_->GetTimeLeftFraction() : 1.0f;
+    return level_.hud ? level_.hud->GetTimeLeftFraction() : 1.0f;
 }
 
 bool TGameLogic::IsBadgeShown() const
 {
     // Badges show while the HUD's threshold is at most the level's counter,
     // the level number.
-    return !hud_ || hud_->GetBadgeThreshold() <= levelNumber_;
+    return !level_.hud || level_.hud->GetBadgeThreshold() <= level_.levelNumber;
 }
 
 void TGameLogic::AddMonsterKill(int32_t monsterType)
@@ -944,22 +920,22 @@ void TGameLogic::StopSound(const TString& name)
 
 void TGameLogic::Draw()
 {
-    for (TMySprite* back : {background_.get(), backgroundSnow_.get()})
+    for (TMySprite* back : {level_.background.get(), level_.backgroundSnow.get()})
         if (back != nullptr) back->Draw();
-    for (ObjectZ* o : groundList_) o->Draw();
-    if (TLevelStall* selected = FindStall(selectedStall_)) selected->DrawSelection();
+    for (ObjectZ* o : level_.groundList) o->Draw();
+    if (TLevelStall* selected = FindStall(level_.selectedStall)) selected->DrawSelection();
     GetLevelHelper().DrawLowerLayer();
-    for (ObjectZ* o : depthList_)
+    for (ObjectZ* o : level_.depthList)
         if (o->visible) o->Draw();
-    if (lightning_) lightning_->Draw();
-    for (auto& e : effects_) e->Draw();
+    if (level_.lightning) level_.lightning->Draw();
+    for (auto& e : level_.effects) e->Draw();
     GetHud().Draw();
-    for (auto& d : manaDrops_) d->Draw();
-    if (dragging_ && dragVisible_ && dragged_)
+    for (auto& d : level_.manaDrops) d->Draw();
+    if (level_.dragging && level_.dragVisible && level_.dragged)
     {
-        dragged_->DrawSelection();
-        dragged_->Draw();
+        level_.dragged->DrawSelection();
+        level_.dragged->Draw();
     }
-    if (winRunning_) DrawWinSequence();
+    if (level_.winRunning) DrawWinSequence();
     GetLevelHelper().DrawUpperLayer();
 }

@@ -102,8 +102,8 @@ public:
     void FinishLevel(bool won);
     void MakeResult(SCompleteLevel& result) const;
     // The win sequence's state (WinSequence.cpp); null before the first win.
-    const SWinSequence* GetWinSequence() const { return win_.get(); }
-    bool IsWinEffectOn() const { return winEffect_; }
+    const SWinSequence* GetWinSequence() const { return level_.win.get(); }
+    bool IsWinEffectOn() const { return level_.winEffect; }
 
     // --- A level in progress, kept in the profile (GameLogicSnapshot.cpp) ---
     // Stores the running level's snapshot in the profile (an invalid one
@@ -127,8 +127,8 @@ public:
     void SpawnCourier(int32_t courierType, int32_t stallId, int32_t load, int32_t a, int32_t b);
     void RemoveMonster(int32_t walkerId);
     void RemoveCourier(int32_t walkerId);
-    void AddSpawnEvent(const SpawnEvent& event) { spawnQueue_.push_back(event); }
-    const std::vector<SpawnEvent>& GetSpawnQueue() const { return spawnQueue_; }
+    void AddSpawnEvent(const SpawnEvent& event) { level_.spawnQueue.push_back(event); }
+    const std::vector<SpawnEvent>& GetSpawnQueue() const { return level_.spawnQueue; }
 
     // --- Stalls and slots ---
     // Puts the stall on the slot; with select, starts building it and
@@ -165,25 +165,25 @@ public:
     // description files it uses and its location.
     void ListLevelResources(int32_t levelNumber, std::vector<TString>& groups);
     // Set by the level start when a saved state of this level comes back.
-    void SetRestoring(bool on) { restoring_ = on; }
-    bool IsRestoring() const { return restoring_; }
+    void SetRestoring(bool on) { level_.restoring = on; }
+    bool IsRestoring() const { return level_.restoring; }
     // The use flags of the description files of a kind (0 attraction,
     // 1 trade, 2 bonus), by file number, from the last ListLevelResources.
     const std::vector<int32_t>& GetStallUse(int32_t kind) const;
     // The location the last ListLevelResources found.
     int32_t GetLevelLocation() const { return levelLocation_; }
     const SGameOverCaption& GetGameOverCaption() const { return gameOver_; }
-    const std::vector<int32_t>& GetTimeFlags() const { return timeFlags_; }
-    const SLevelStory& GetStory() const { return story_; }
-    const SMonsterMana& GetMonsterMana() const { return monsterMana_; }
+    const std::vector<int32_t>& GetTimeFlags() const { return level_.timeFlags; }
+    const SLevelStory& GetStory() const { return level_.story; }
+    const SMonsterMana& GetMonsterMana() const { return level_.monsterMana; }
     // What each building slot of the layout costs to buy.
-    int32_t GetLandWorker() const { return landWorker_; }
-    int32_t GetLandMana() const { return landMana_; }
-    int32_t GetGroundElementCount() const { return static_cast<int32_t>(groundElems_.size()); }
+    int32_t GetLandWorker() const { return level_.landWorker; }
+    int32_t GetLandMana() const { return level_.landMana; }
+    int32_t GetGroundElementCount() const { return static_cast<int32_t>(level_.groundElems.size()); }
     SGroundElem* GetGroundElement(int32_t index);
     // The background picture and its snow layer; null until the layout
     // names one.
-    TMySprite* GetBackground(bool snow) const { return snow ? backgroundSnow_.get() : background_.get(); }
+    TMySprite* GetBackground(bool snow) const { return snow ? level_.backgroundSnow.get() : level_.background.get(); }
 
     // --- Input (GameLogicInput.cpp) ---
     bool OnMouseDown(int32_t x, int32_t y);
@@ -232,31 +232,31 @@ public:
     TClock& GetEffectClock() override { return effectClock_; }
     TClock& GetWalkerClock() override { return walkerClock_; }
     int32_t Random() override;
-    WalkGrid& GetWalkGrid() override { return *grid_; }
+    WalkGrid& GetWalkGrid() override { return *level_.grid; }
     const SGameObjectCommon& GetCommon() const override { return common_; }
-    const std::vector<TPoint>& GetCustomerEntries() const override { return customerEntries_; }
-    const std::vector<TPoint>& GetMonsterEntries() const override { return monsterEntries_; }
-    int32_t GetLevelNumber() const override { return levelNumber_; }
-    int32_t GetLocationNumber() const override { return location_; }
-    int32_t GetSlotCount() const override { return static_cast<int32_t>(slots_.size()); }
+    const std::vector<TPoint>& GetCustomerEntries() const override { return level_.customerEntries; }
+    const std::vector<TPoint>& GetMonsterEntries() const override { return level_.monsterEntries; }
+    int32_t GetLevelNumber() const override { return level_.levelNumber; }
+    int32_t GetLocationNumber() const override { return level_.location; }
+    int32_t GetSlotCount() const override { return static_cast<int32_t>(level_.slots.size()); }
     TPoint GetSlotPosition(int32_t slotIndex) const override;
     bool IsSlotAt(int32_t x, int32_t y) const override;
     void SetSlotEffectAlpha(int32_t slotIndex, float alpha) override;
     void FreeSlot(int32_t slotIndex) override;
     void ResetSlot(int32_t slotIndex) override;
-    int32_t GetStallCount() const override { return static_cast<int32_t>(stalls_.size()); }
+    int32_t GetStallCount() const override { return static_cast<int32_t>(level_.stalls.size()); }
     TLevelStall* GetStallAt(int32_t index) override;
     TLevelStall* FindStall(int32_t stallId) override;
-    int32_t GetSelectedStallId() const override { return selectedStall_; }
-    int32_t GetMonsterCount() const override { return static_cast<int32_t>(monsters_.size()); }
+    int32_t GetSelectedStallId() const override { return level_.selectedStall; }
+    int32_t GetMonsterCount() const override { return static_cast<int32_t>(level_.monsters.size()); }
     TLevelWalker* GetMonsterAt(int32_t index) override;
     TLevelWalker* FindMonster(int32_t walkerId) override;
     void RemoveCustomer(int32_t walkerId) override;
     int32_t SumStallsByType(int32_t bonusType, int32_t x, int32_t y) override;
     void DrawCustomerById(int32_t walkerId) override;
     void DrawCourierById(int32_t walkerId) override;
-    Economic& GetEconomic() override { return *economic_; }
-    bool IsWinSequenceRunning() const override { return winRunning_; }
+    Economic& GetEconomic() override { return *level_.economic; }
+    bool IsWinSequenceRunning() const override { return level_.winRunning; }
     std::unique_ptr<IObjectEffect> NewActionEffect() override;
     void SpawnManaDrop(TFloatPoint from, int32_t amount) override;
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;
@@ -272,55 +272,55 @@ public:
     void StopSound(const TString& name) override;
 
     // --- What the HUD, the helper, the level screen and tests read ---
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return level_.running; }
     // Not running and not being won (a new level screen).
     void ClearRunningFlags()
     {
-        running_ = false;
-        winRunning_ = false;
+        level_.running = false;
+        level_.winRunning = false;
     }
-    bool HasEconomic() const { return economic_ != nullptr; }
+    bool HasEconomic() const { return level_.economic != nullptr; }
     ILevelHud& GetHud();
     SSlot* GetSlot(int32_t index);
-    int32_t GetSelectedSlot() const { return selectedSlot_; }
-    bool IsDragging() const { return dragging_; }
-    bool IsDragDelayed() const { return dragDelay_; }
-    TLevelStall* GetDraggedStall() const { return dragged_.get(); }
-    TPoint GetDragPosition() const { return {dragX_, dragY_}; }
-    TPoint GetDragValues() const { return {dragA_, dragB_}; }
+    int32_t GetSelectedSlot() const { return level_.selectedSlot; }
+    bool IsDragging() const { return level_.dragging; }
+    bool IsDragDelayed() const { return level_.dragDelay; }
+    TLevelStall* GetDraggedStall() const { return level_.dragged.get(); }
+    TPoint GetDragPosition() const { return {level_.dragX, level_.dragY}; }
+    TPoint GetDragValues() const { return {level_.dragA, level_.dragB}; }
     TPoint GetLastMouse() const { return lastMouse_; }
-    int32_t GetGoodsSold() const { return goodsSold_; }
-    void SetGoodsSold(int32_t n) { goodsSold_ = n; }
-    int32_t GetSlotsBought() const { return slotsBought_; }
-    int32_t GetCustomerCount() const { return static_cast<int32_t>(customers_.size()); }
-    int32_t GetCourierCount() const { return static_cast<int32_t>(couriers_.size()); }
+    int32_t GetGoodsSold() const { return level_.goodsSold; }
+    void SetGoodsSold(int32_t n) { level_.goodsSold = n; }
+    int32_t GetSlotsBought() const { return level_.slotsBought; }
+    int32_t GetCustomerCount() const { return static_cast<int32_t>(level_.customers.size()); }
+    int32_t GetCourierCount() const { return static_cast<int32_t>(level_.couriers.size()); }
     TLevelWalker* GetCustomerAt(int32_t index);
     TLevelWalker* GetCourierAt(int32_t index);
-    int32_t GetManaDropCount() const { return static_cast<int32_t>(manaDrops_.size()); }
-    int32_t GetLandElementCount() const { return static_cast<int32_t>(landElems_.size()); }
+    int32_t GetManaDropCount() const { return static_cast<int32_t>(level_.manaDrops.size()); }
+    int32_t GetLandElementCount() const { return static_cast<int32_t>(level_.landElems.size()); }
     SLandElem* GetLandElement(int32_t index);
     // The depth list in drawing order.
-    const std::vector<ObjectZ*>& GetDepthList() const { return depthList_; }
-    int32_t GetNextObjectId() const { return nextObjectId_; }
+    const std::vector<ObjectZ*>& GetDepthList() const { return level_.depthList; }
+    int32_t GetNextObjectId() const { return level_.nextObjectId; }
 
     SGameInfo& GetGameInfo() { return info_; }
     SGameObjectCommon& GetCommonForLoading() { return common_; }
     SGameOverCaption& GetGameOverCaptionForLoading() { return gameOver_; }
-    std::vector<int32_t>& GetTimeFlagsForLoading() { return timeFlags_; }
-    SCustomerSettings& GetCustomerSettings() { return customers_settings_; }
-    std::vector<TPoint>& GetCustomerEntriesForLoading() { return customerEntries_; }
-    std::vector<TPoint>& GetMonsterEntriesForLoading() { return monsterEntries_; }
+    std::vector<int32_t>& GetTimeFlagsForLoading() { return level_.timeFlags; }
+    SCustomerSettings& GetCustomerSettings() { return level_.customerSettings; }
+    std::vector<TPoint>& GetCustomerEntriesForLoading() { return level_.customerEntries; }
+    std::vector<TPoint>& GetMonsterEntriesForLoading() { return level_.monsterEntries; }
     void SetManaTarget(TFloatPoint target, int32_t flightTime);
 
     // --- What the level start set up (LevelStart.cpp) ---
     // The walk grid's overlay picture; null before the first start.
-    TMySprite* GetPassNet() const { return passNet_.get(); }
+    TMySprite* GetPassNet() const { return level_.passNet.get(); }
     // The "level n" caption; null before the first start.
-    TTextGraphic* GetCaption() const { return caption_.get(); }
-    bool IsDebugGridOn() const { return debugGrid_; }
+    TTextGraphic* GetCaption() const { return level_.caption.get(); }
+    bool IsDebugGridOn() const { return level_.debugGrid; }
     // The music the last start played ("group:path"); empty when it played
     // none.
-    const TString& GetMusic() const { return music_; }
+    const TString& GetMusic() const { return level_.music; }
 
     // --- Callbacks the level screen binds ---
     std::function<void()> onOpenMenu;
@@ -347,6 +347,99 @@ public:
 private:
     struct SWalkGuard;
 
+    // One level's state: its objects, lists, counters, economy, grid, HUD and
+    // presentation. Declared so that what asks the level as it goes (walkers,
+    // stalls) goes before what they ask (economy, grid, HUD).
+    struct SLevel
+    {
+        SLevel();
+        SLevel(SLevel&&) noexcept;
+        SLevel& operator=(SLevel&&) noexcept;
+        ~SLevel();
+
+        std::unique_ptr<Economic> economic;
+        std::unique_ptr<WalkGrid> grid;
+        std::unique_ptr<ILevelHud> hud;
+        std::unique_ptr<TLevelLightning> lightning;
+
+        int32_t levelNumber = 0;
+        int32_t location = 0;
+        bool running = false;
+        bool restoring = false;
+        std::vector<TPoint> customerEntries;
+        std::vector<TPoint> monsterEntries;
+
+        std::vector<std::unique_ptr<SStallDesc>> descriptions[3];
+        std::vector<SStallCounters> counters[3];
+
+        int32_t stallsAdded = 0;
+        int32_t selectedStall = -1;  // stall id
+        int32_t selectedSlot = -1;   // slot index
+
+        bool dragging = false;
+        bool dragVisible = false;
+        int32_t dragX = 0;
+        int32_t dragY = 0;
+        bool dragDelay = false;
+        int32_t dragDelayCount = 0;
+        int32_t dragDelayLimit = 4;
+        int32_t dragA = 0;
+        int32_t dragB = 0;
+        int32_t goodsSold = 0;
+
+        std::vector<SpawnEvent> spawnQueue;
+        int32_t monstersSpawned = 0;
+        int32_t couriersSpawned = 0;
+        int32_t customersSpawned = 0;
+        SCustomerSettings customerSettings;
+        int32_t nextCustomerCheck = 0;
+
+        int32_t nextSlotId = 0;
+        int32_t slotsBought = 0;
+        int32_t nextObjectId = 0;
+
+        bool winRunning = false;
+        uint32_t winStart = 0;
+        bool winEffect = false;
+        // The won level's result went out.
+        bool winReported = false;
+
+        // Level data.
+        std::vector<int32_t> timeFlags;
+        SLevelStory story;
+        SMonsterMana monsterMana;
+        int32_t landWorker = 1;
+        int32_t landMana = 100;
+        std::unique_ptr<TMySprite> background;
+        std::unique_ptr<TMySprite> backgroundSnow;
+
+        // The level start's set-up.
+        std::unique_ptr<TMySprite> passNet;
+        TTextureRef passImage;
+        TTextureRef unpassImage;
+        bool debugGrid = false;
+        std::shared_ptr<TTextGraphic> caption;
+        TString music;
+
+        // The objects (these go first).
+        std::unique_ptr<SWinSequence> win;
+        std::vector<std::unique_ptr<TLevelManaDrop>> manaDrops;
+        std::vector<std::unique_ptr<TMyParticle>> effects;
+        std::vector<std::unique_ptr<SSlot>> slots;
+        std::vector<std::unique_ptr<SLandElem>> landElems;
+        std::vector<std::unique_ptr<SGroundElem>> groundElems;
+        // Ground elements and slots, drawn before the depth list.
+        std::vector<ObjectZ*> groundList;
+        std::vector<ObjectZ*> depthList;
+        std::unique_ptr<TLevelStall> dragged;
+        std::vector<std::unique_ptr<TLevelStall>> stalls;
+        std::vector<std::unique_ptr<TLevelWalker>> monsters;
+        std::vector<std::unique_ptr<TLevelWalker>> couriers;
+        std::vector<std::unique_ptr<TLevelWalker>> customers;
+    };
+
+    // A level state with nothing in it but an open walk grid and a new economy.
+    SLevel EmptyLevel();
     void Init(std::unique_ptr<ILevelFactory> factory, uint32_t seed);
     void SortDepthList();
     void EraseFromDepthList(const ObjectZ* object);
@@ -400,69 +493,13 @@ private:
     std::unique_ptr<ILevelFactory> factory_;
     SGameInfo info_;
     SGameObjectCommon common_;
-
-    int32_t levelNumber_ = 0;
-    int32_t location_ = 0;
-    bool running_ = false;
-    std::vector<TPoint> customerEntries_;
-    std::vector<TPoint> monsterEntries_;
-
-    std::vector<std::unique_ptr<SStallDesc>> descriptions_[3];
-    std::vector<SStallCounters> counters_[3];
-
-    std::vector<std::unique_ptr<TLevelStall>> stalls_;
-    int32_t stallsAdded_ = 0;
-    int32_t selectedStall_ = -1;  // stall id
-    int32_t selectedSlot_ = -1;   // slot index
-
-    bool dragging_ = false;
-    bool dragVisible_ = false;
-    std::unique_ptr<TLevelStall> dragged_;
-    int32_t dragX_ = 0;
-    int32_t dragY_ = 0;
-    bool dragDelay_ = false;
-    int32_t dragDelayCount_ = 0;
-    int32_t dragDelayLimit_ = 4;
-    int32_t dragA_ = 0;
-    int32_t dragB_ = 0;
+    // Where the pointer last moved.
     TPoint lastMouse_;
-    int32_t goodsSold_ = 0;
-
-    std::vector<SpawnEvent> spawnQueue_;
-    std::vector<std::unique_ptr<TLevelWalker>> monsters_;
-    int32_t monstersSpawned_ = 0;
-    std::vector<std::unique_ptr<TLevelWalker>> couriers_;
-    int32_t couriersSpawned_ = 0;
-    std::vector<std::unique_ptr<TLevelWalker>> customers_;
-    int32_t customersSpawned_ = 0;
-    SCustomerSettings customers_settings_;
-    int32_t nextCustomerCheck_ = 0;
-
-    std::vector<std::unique_ptr<TMyParticle>> effects_;
-    std::vector<std::unique_ptr<SSlot>> slots_;
-    int32_t nextSlotId_ = 0;
-    int32_t slotsBought_ = 0;
-    std::vector<std::unique_ptr<SLandElem>> landElems_;
-    std::vector<std::unique_ptr<SGroundElem>> groundElems_;
-    // Ground elements and slots, drawn before the depth list.
-    std::vector<ObjectZ*> groundList_;
-    std::vector<ObjectZ*> depthList_;
-    int32_t nextObjectId_ = 0;
-
-    std::unique_ptr<Economic> economic_;
-    std::unique_ptr<WalkGrid> grid_;
-    std::unique_ptr<ILevelHud> hud_;
-    std::unique_ptr<TLevelLightning> lightning_;
-    std::vector<std::unique_ptr<TLevelManaDrop>> manaDrops_;
     TFloatPoint manaTarget_;
     int32_t manaFlightTime_ = 1000;
 
-    bool winRunning_ = false;
-    uint32_t winStart_ = 0;
-    bool winEffect_ = false;
-    // The won level's result went out; cleared with the level.
-    bool winReported_ = false;
-    std::unique_ptr<SWinSequence> win_;
+    // Everything one level holds; a level start replaces it whole (ClearLevel).
+    SLevel level_;
 
     bool paused_ = false;
     bool partial_ = false;
@@ -472,24 +509,9 @@ private:
     std::vector<std::unique_ptr<ObjectZ>> buried_;
     TSoundSink soundSink_;
 
-    // Level data.
-    bool restoring_ = false;
+    // What the last ListLevelResources found (asked before the level starts).
     std::array<std::vector<int32_t>, 3> stallUse_;
     int32_t levelLocation_ = 0;
+    // The game-wide win caption, read with the game's info.
     SGameOverCaption gameOver_;
-    std::vector<int32_t> timeFlags_;
-    SLevelStory story_;
-    SMonsterMana monsterMana_;
-    int32_t landWorker_ = 1;
-    int32_t landMana_ = 100;
-    std::unique_ptr<TMySprite> background_;
-    std::unique_ptr<TMySprite> backgroundSnow_;
-
-    // The level start's set-up.
-    std::unique_ptr<TMySprite> passNet_;
-    TTextureRef passImage_;
-    TTextureRef unpassImage_;
-    bool debugGrid_ = false;
-    std::shared_ptr<TTextGraphic> caption_;
-    TString music_;
 };

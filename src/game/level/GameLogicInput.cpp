@@ -33,7 +33,7 @@ bool Clickable(const SSlot& slot)
 
 bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
 {
-    if (winRunning_) return true;
+    if (level_.winRunning) return true;
     ILevelHelper& helper = GetLevelHelper();
     const bool tutorial = helper.IsTutorialRunning();
     if (tutorial)
@@ -51,12 +51,12 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
         return true;
     }
 
-    if (dragging_)
+    if (level_.dragging)
     {
-        if (dragDelay_) return true;
-        for (size_t i = 0; i < slots_.size(); ++i)
+        if (level_.dragDelay) return true;
+        for (size_t i = 0; i < level_.slots.size(); ++i)
         {
-            SSlot& slot = *slots_[i];
+            SSlot& slot = *level_.slots[i];
             if (!slot.HitTest(x, y)) continue;
             if (!slot.free)
             {
@@ -65,10 +65,10 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
             }
             // Paid on the drop: what the level had at the drag's start may
             // have gone since.
-            const int32_t shortOf = dragged_ ? ShortOf(EntryCharge(*dragged_, kStateBuilding)) : -1;
+            const int32_t shortOf = level_.dragged ? ShortOf(EntryCharge(*level_.dragged, kStateBuilding)) : -1;
             if (shortOf < 0)
             {
-                AddGameObject(std::move(dragged_), static_cast<int32_t>(i), true);
+                AddGameObject(std::move(level_.dragged), static_cast<int32_t>(i), true);
                 return true;
             }
             helper.ShowMessage(shortOf);
@@ -81,23 +81,23 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
         return true;
     }
 
-    for (auto it = monsters_.rbegin(); it != monsters_.rend(); ++it)
+    for (auto it = level_.monsters.rbegin(); it != level_.monsters.rend(); ++it)
     {
         if (!(*it)->OnClick(x, y)) continue;
         SelectTab(kTabMana, false);
         return true;
     }
-    for (size_t i = 0; i < stalls_.size(); ++i)
+    for (size_t i = 0; i < level_.stalls.size(); ++i)
     {
-        if (!stalls_[i]->HitTest(x, y)) continue;
-        if (SSlot* slot = GetSlot(selectedSlot_)) slot->selected = false;
-        selectedSlot_ = -1;
+        if (!level_.stalls[i]->HitTest(x, y)) continue;
+        if (SSlot* slot = GetSlot(level_.selectedSlot)) slot->selected = false;
+        level_.selectedSlot = -1;
         SelectGameObject(static_cast<int32_t>(i));
         return true;
     }
-    for (size_t i = 0; i < slots_.size(); ++i)
+    for (size_t i = 0; i < level_.slots.size(); ++i)
     {
-        if (!Clickable(*slots_[i]) || !slots_[i]->HitTest(x, y)) continue;
+        if (!Clickable(*level_.slots[i]) || !level_.slots[i]->HitTest(x, y)) continue;
         ClearSelectedStall();
         SelectSlot(static_cast<int32_t>(i));
         return true;
@@ -115,29 +115,29 @@ bool TGameLogic::OnMouseMove(int32_t x, int32_t y)
         if (!helper.OnMouseMove(x, y)) return false;
     }
     ILevelHud& hud = GetHud();
-    if (dragging_ && dragged_)
+    if (level_.dragging && level_.dragged)
     {
-        if (!dragDelay_)
+        if (!level_.dragDelay)
         {
-            for (auto& slot : slots_)
+            for (auto& slot : level_.slots)
             {
                 if (!slot->free || !slot->HitTest(x, y)) continue;
-                dragged_->SetPosition(slot->x, slot->y);
-                dragged_->SetSelectImage(false);
+                level_.dragged->SetPosition(slot->x, slot->y);
+                level_.dragged->SetSelectImage(false);
                 hud.OnMouseMove(x, y);
                 return true;
             }
         }
         SetDragPosition(x, y);
-        dragged_->SetPosition(dragX_, dragY_);
-        dragged_->SetSelectImage(true);
+        level_.dragged->SetPosition(level_.dragX, level_.dragY);
+        level_.dragged->SetSelectImage(true);
         if (y > kHudTop)
         {
             hud.OnMouseMove(x, y);
             return true;
         }
     }
-    else if (!dragging_)
+    else if (!level_.dragging)
     {
         UpdateHover(x, y);
     }
@@ -153,8 +153,8 @@ bool TGameLogic::OnMouseMove(int32_t x, int32_t y)
 bool TGameLogic::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
     (void)x, (void)y;
-    if (GetLevelHelper().IsActiveInLevel() || button != kCancelButton || !dragging_) return false;
-    if (dragDelay_) return true;
+    if (GetLevelHelper().IsActiveInLevel() || button != kCancelButton || !level_.dragging) return false;
+    if (level_.dragDelay) return true;
     CancelStallDrag();
     GetHud().OnMouseMove(kNoHoverX, kNoHoverY);
     return true;
@@ -170,7 +170,7 @@ void TGameLogic::UpdateHover(int32_t x, int32_t y)
     ILevelHud& hud = GetHud();
     hud.UpdateInfoHover(x, y);
     bool stallFound = false;
-    for (auto& stall : stalls_)
+    for (auto& stall : level_.stalls)
     {
         if (!stall->HitTest(x, y)) continue;
         stallFound = true;
@@ -179,14 +179,14 @@ void TGameLogic::UpdateHover(int32_t x, int32_t y)
     }
     if (!stallFound) hud.ClearStallInfo();
 
-    for (size_t i = 0; i < slots_.size(); ++i)
+    for (size_t i = 0; i < level_.slots.size(); ++i)
     {
-        SSlot& slot = *slots_[i];
+        SSlot& slot = *level_.slots[i];
         if (!Clickable(slot) || !slot.HitTest(x, y)) continue;
         if (!hud.IsMiddleInfoShownFor(0, static_cast<int32_t>(i))) hud.ShowSlotInfo(static_cast<int32_t>(i), slot.x, slot.y);
         return;
     }
-    for (auto& m : monsters_)
+    for (auto& m : level_.monsters)
     {
         if (!m->HitTest(x, y)) continue;
         if (!hud.IsMiddleInfoShownFor(1, m->id)) hud.ShowMonsterInfo(m->id, x, y);
@@ -206,21 +206,21 @@ void TGameLogic::SelectGameObject(int32_t stallIndex)
     if (stall == nullptr) return;
     ClearSelectedStall();
     stall->SetSelected(true);
-    selectedStall_ = stall->id;
+    level_.selectedStall = stall->id;
     PlaySound(kSelectStallSound, false);
     SelectTab(kTabServices, false);
 }
 
 void TGameLogic::SelectSlot(int32_t slotIndex)
 {
-    if (SSlot* old = GetSlot(selectedSlot_)) old->selected = false;
+    if (SSlot* old = GetSlot(level_.selectedSlot)) old->selected = false;
     SSlot* slot = GetSlot(slotIndex);
     if (slot == nullptr)
     {
-        selectedSlot_ = -1;
+        level_.selectedSlot = -1;
         return;
     }
-    selectedSlot_ = slotIndex;
+    level_.selectedSlot = slotIndex;
     slot->selected = true;
     PlaySound(kSelectSlotSound, false);
     SelectTab(slot->free ? kTabMana : kTabLand, false);
@@ -228,15 +228,15 @@ void TGameLogic::SelectSlot(int32_t slotIndex)
 
 void TGameLogic::ClearSelectedStall()
 {
-    if (TLevelStall* stall = FindStall(selectedStall_)) stall->SetSelected(false);
-    selectedStall_ = -1;
+    if (TLevelStall* stall = FindStall(level_.selectedStall)) stall->SetSelected(false);
+    level_.selectedStall = -1;
 }
 
 SSlot* TGameLogic::TakeSelectedSlot()
 {
-    SSlot* slot = GetSlot(selectedSlot_);
+    SSlot* slot = GetSlot(level_.selectedSlot);
     if (slot != nullptr) slot->selected = false;
-    selectedSlot_ = -1;
+    level_.selectedSlot = -1;
     return slot;
 }
 
@@ -244,45 +244,45 @@ void TGameLogic::StartStallDrag(bool start, int32_t kind, int32_t descriptionId,
 {
     if (start)
     {
-        dragA_ = a;
-        dragB_ = b;
-        dragDelay_ = true;
-        dragDelayCount_ = 0;
-        dragDelayLimit_ = 4;
+        level_.dragA = a;
+        level_.dragB = b;
+        level_.dragDelay = true;
+        level_.dragDelayCount = 0;
+        level_.dragDelayLimit = 4;
         if (BuyStall(kind, descriptionId))
         {
             SetDragPosition(lastMouse_.x, lastMouse_.y);
-            dragged_->SetPosition(dragX_, dragY_);
-            dragged_->SetSelectImage(true);
-            dragVisible_ = true;
+            level_.dragged->SetPosition(level_.dragX, level_.dragY);
+            level_.dragged->SetSelectImage(true);
+            level_.dragVisible = true;
         }
     }
-    if (dragDelay_ && ++dragDelayCount_ >= dragDelayLimit_) dragDelay_ = false;
+    if (level_.dragDelay && ++level_.dragDelayCount >= level_.dragDelayLimit) level_.dragDelay = false;
 }
 
 void TGameLogic::SetDragPosition(int32_t x, int32_t y)
 {
-    dragX_ = std::clamp(x, kDragLeft, kDragRight);
-    dragY_ = std::clamp(y, kDragTop, kDragBottom);
+    level_.dragX = std::clamp(x, kDragLeft, kDragRight);
+    level_.dragY = std::clamp(y, kDragTop, kDragBottom);
 }
 
 void TGameLogic::DeleteDragged()
 {
     // Forgotten with the deletion, so no later path deletes it again.
-    dragged_.reset();
-    dragging_ = false;
-    dragVisible_ = false;
+    level_.dragged.reset();
+    level_.dragging = false;
+    level_.dragVisible = false;
 }
 
 void TGameLogic::CancelStallDrag()
 {
-    if (dragging_) DeleteDragged();
+    if (level_.dragging) DeleteDragged();
 }
 
 bool TGameLogic::BuyStall(int32_t kind, int32_t descriptionId)
 {
     if (kind < 0 || kind > 2) return false;
-    const auto& list = descriptions_[kind];
+    const auto& list = level_.descriptions[kind];
     int32_t index = -1;
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -298,14 +298,14 @@ bool TGameLogic::BuyStall(int32_t kind, int32_t descriptionId)
     stall->kind = kind;
     stall->description = &desc;
     stall->descriptionId = index;
-    const int32_t id = nextObjectId_++;
+    const int32_t id = level_.nextObjectId++;
     stall->objectId = id;
-    stall->CreateSprites(id, dragX_, dragY_);
+    stall->CreateSprites(id, level_.dragX, level_.dragY);
     BindStall(*stall);
     stall->state = kStateIdle;
     DeleteDragged();
-    dragged_ = std::move(stall);
-    dragging_ = true;
+    level_.dragged = std::move(stall);
+    level_.dragging = true;
     return true;
 }
 
@@ -321,20 +321,20 @@ void TGameLogic::BuySlot(int32_t slotIndex, bool free)
         slot->SwitchPictures();
         return;
     }
-    economic_->SubMana(slot->manaCost);
-    economic_->SubFreeWorkers(slot->workerCost);
+    level_.economic->SubMana(slot->manaCost);
+    level_.economic->SubFreeWorkers(slot->workerCost);
     slot->StartPurchase();
 }
 
 void TGameLogic::OnSlotBought(int32_t slotId)
 {
-    ++slotsBought_;
-    for (size_t i = 0; i < slots_.size(); ++i)
+    ++level_.slotsBought;
+    for (size_t i = 0; i < level_.slots.size(); ++i)
     {
-        SSlot& slot = *slots_[i];
+        SSlot& slot = *level_.slots[i];
         if (slot.id != slotId) continue;
-        economic_->AddWorkers(slot.workerCost, false);
-        if (selectedSlot_ == static_cast<int32_t>(i) && GetHud().GetCurrentTab() == kTabLand) SelectTab(kTabMana, false);
+        level_.economic->AddWorkers(slot.workerCost, false);
+        if (level_.selectedSlot == static_cast<int32_t>(i) && GetHud().GetCurrentTab() == kTabLand) SelectTab(kTabMana, false);
         return;
     }
 }

@@ -34,29 +34,29 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
 {
     LevelSnapshot s;
     s.Clear();
-    s.level = levelNumber_;
+    s.level = level_.levelNumber;
     // Nothing to resume: no level, a level won or being won, or its result
     // card up.
-    if (!hud_ || !economic_) return s;
-    const int32_t tasks = hud_->GetTaskCount();
-    if (tasks > 0 && hud_->GetCompletedTaskCount() >= tasks) return s;
-    if (winRunning_ || winReported_) return s;
+    if (!level_.hud || !level_.economic) return s;
+    const int32_t tasks = level_.hud->GetTaskCount();
+    if (tasks > 0 && level_.hud->GetCompletedTaskCount() >= tasks) return s;
+    if (level_.winRunning || level_.winReported) return s;
     if (GetTopModalName() == TString("game_over")) return s;
     s.valid = true;
 
     s.levelTime = mainClock_.GetTime();
-    s.money = economic_->GetMoney();
-    s.mana = economic_->GetMana();
-    s.workers = economic_->GetWorkers();
+    s.money = level_.economic->GetMoney();
+    s.mana = level_.economic->GetMana();
+    s.workers = level_.economic->GetWorkers();
 
     // The slots of stalls being destroyed are free for building, as the
     // destruction leaves them.
     std::vector<int32_t> destroyedOn;
-    for (const auto& stall : stalls_)
+    for (const auto& stall : level_.stalls)
         if (stall->IsDestroying()) destroyedOn.push_back(stall->slotIndex);
-    for (size_t i = 0; i < slots_.size(); ++i)
+    for (size_t i = 0; i < level_.slots.size(); ++i)
     {
-        const SSlot& slot = *slots_[i];
+        const SSlot& slot = *level_.slots[i];
         const bool freed = std::find(destroyedOn.begin(), destroyedOn.end(), static_cast<int32_t>(i)) !=
                            destroyedOn.end();
         if (slot.beingBought || freed)
@@ -65,7 +65,7 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
             s.slots.push_back({slot.id, slot.forSale, slot.free});
     }
 
-    for (const auto& stall : stalls_)
+    for (const auto& stall : level_.stalls)
     {
         if (stall->IsDestroying()) continue;
         LevelSnapshot::GameObject o;
@@ -81,21 +81,21 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
             // The load on its way is paid for: the stall comes back with it
             // in stock.
             int64_t coming = 0;
-            for (const auto& c : couriers_)
+            for (const auto& c : level_.couriers)
                 if (c->GetTargetStallId() == stall->id) coming += std::max(0, c->GetLoad());
             o.goodsRoom = static_cast<int32_t>(std::max<int64_t>(0, stall->GetGoodsRoom() - coming));
         }
         s.gameObjects.push_back(o);
     }
 
-    s.payDrafts = hud_->GetPayDrafts();
-    s.tradeTasks = counters_[kStallTrade];
-    s.bonusTasks = counters_[kStallBonus];
-    s.attrTasks = counters_[kStallAttraction];
-    s.goodsSold = goodsSold_;
-    s.slotsBought = slotsBought_;
-    for (const SpawnEvent& e : spawnQueue_) s.monsters.push_back(e.ToSnapshot());
-    s.monsterKills = hud_->GetMonsterKills();
+    s.payDrafts = level_.hud->GetPayDrafts();
+    s.tradeTasks = level_.counters[kStallTrade];
+    s.bonusTasks = level_.counters[kStallBonus];
+    s.attrTasks = level_.counters[kStallAttraction];
+    s.goodsSold = level_.goodsSold;
+    s.slotsBought = level_.slotsBought;
+    for (const SpawnEvent& e : level_.spawnQueue) s.monsters.push_back(e.ToSnapshot());
+    s.monsterKills = level_.hud->GetMonsterKills();
     return s;
 }
 
@@ -111,7 +111,7 @@ void TGameLogic::SaveLevelState()
 TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
 {
     if (record.kind < kStallAttraction || record.kind > kStallBonus) return TRestored::kNothing;
-    const auto& descriptions = descriptions_[record.kind];
+    const auto& descriptions = level_.descriptions[record.kind];
     SSlot* slot = GetSlot(record.slotIndex);
     if (record.description < 0 || static_cast<size_t>(record.description) >= descriptions.size() ||
         slot == nullptr)
@@ -124,8 +124,8 @@ TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& 
     const SStallDesc& desc = *descriptions[static_cast<size_t>(record.description)];
     if (!BuyStall(record.kind, desc.id)) return TRestored::kNothing;
     slot->SetPictureAlpha(0.0f);
-    AddGameObject(std::move(dragged_), record.slotIndex, false);
-    TLevelStall* stall = stalls_.back().get();
+    AddGameObject(std::move(level_.dragged), record.slotIndex, false);
+    TLevelStall* stall = level_.stalls.back().get();
     const int32_t id = stall->id;
     // 3.
     if (!record.placed) stall->SetActive(false, false);
@@ -173,9 +173,9 @@ void TGameLogic::RestoreLevelState()
     LogPrintf("RestoreLevelState: level %d", s.level);
     // 2.
     mainClock_.SetTime(s.levelTime);
-    economic_->SetMoney(s.money);
-    economic_->SetMana(s.mana);
-    economic_->SetWorkers(s.workers, false);
+    level_.economic->SetMoney(s.money);
+    level_.economic->SetMana(s.mana);
+    level_.economic->SetWorkers(s.workers, false);
     // Records that name nothing here are skipped, each kind logged once with
     // its count and its first record: a damaged file may hold thousands.
     // 3.
@@ -183,7 +183,7 @@ void TGameLogic::RestoreLevelState()
     for (const LevelSnapshot::Slot& record : s.slots)
     {
         SSlot* slot = nullptr;
-        for (auto& candidate : slots_)
+        for (auto& candidate : level_.slots)
             if (candidate->id == record.id) slot = candidate.get();
         if (slot == nullptr)
         {
@@ -223,12 +223,12 @@ void TGameLogic::RestoreLevelState()
     for (const LevelSnapshot::PayDraft& d : s.payDrafts)
     {
         if (d.stallKind < kStallAttraction || d.stallKind > kStallBonus || d.description < 0 ||
-            static_cast<size_t>(d.description) >= descriptions_[d.stallKind].size())
+            static_cast<size_t>(d.description) >= level_.descriptions[d.stallKind].size())
         {
             noDraft.Note(TString::Format("draft %d of kind %d", d.description, d.stallKind));
             continue;
         }
-        descriptions_[d.stallKind][static_cast<size_t>(d.description)]->draft = false;
+        level_.descriptions[d.stallKind][static_cast<size_t>(d.description)]->draft = false;
         drafts.push_back(d);
     }
     noDraft.Log("paid drafts name no description of the level; skipped");
@@ -238,16 +238,16 @@ void TGameLogic::RestoreLevelState()
     for (int32_t kind = 0; kind < 3; ++kind)
     {
         const auto& stored = *tables[kind];
-        if (stored.size() != counters_[kind].size())
+        if (stored.size() != level_.counters[kind].size())
             LogPrintf("RestoreLevelState: %zu counter records for %zu descriptions of kind %d", stored.size(),
-                      counters_[kind].size(), kind);
-        for (size_t i = 0; i < counters_[kind].size(); ++i)
-            counters_[kind][i] = i < stored.size() ? stored[i] : SStallCounters{};
+                      level_.counters[kind].size(), kind);
+        for (size_t i = 0; i < level_.counters[kind].size(); ++i)
+            level_.counters[kind][i] = i < stored.size() ? stored[i] : SStallCounters{};
     }
-    slotsBought_ = s.slotsBought;
-    goodsSold_ = s.goodsSold;
-    spawnQueue_.clear();
-    for (const LevelSnapshot::Monster& m : s.monsters) spawnQueue_.push_back(SpawnEvent::FromSnapshot(m));
+    level_.slotsBought = s.slotsBought;
+    level_.goodsSold = s.goodsSold;
+    level_.spawnQueue.clear();
+    for (const LevelSnapshot::Monster& m : s.monsters) level_.spawnQueue.push_back(SpawnEvent::FromSnapshot(m));
     GetHud().SetMonsterKills(s.monsterKills);
     // 7. Forgotten here; the stored one stays until a newer save replaces
     // it or the level ends.

@@ -29,19 +29,19 @@ std::unique_ptr<TMySprite> MakeBackground(const TString& name, int32_t x, int32_
 
 SGroundElem* TGameLogic::GetGroundElement(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= groundElems_.size()) return nullptr;
-    return groundElems_[static_cast<size_t>(index)].get();
+    if (index < 0 || static_cast<size_t>(index) >= level_.groundElems.size()) return nullptr;
+    return level_.groundElems[static_cast<size_t>(index)].get();
 }
 
 void TGameLogic::LoadLayout()
 {
-    TLevelScript script(LevelLayoutFileName(kShippedLevelFolder, levelNumber_));
+    TLevelScript script(LevelLayoutFileName(kShippedLevelFolder, level_.levelNumber));
     if (auto entry = script.Table("Entry"))
     {
         if (auto customer = script.Array(*entry, "customer", "Entry"))
-            customerEntries_ = FlatPoints(*customer, "Entry.customer");
+            level_.customerEntries = FlatPoints(*customer, "Entry.customer");
         if (auto monster = script.Array(*entry, "monster", "Entry"))
-            monsterEntries_ = FlatPoints(*monster, "Entry.monster");
+            level_.monsterEntries = FlatPoints(*monster, "Entry.monster");
     }
 
     std::set<std::string> missing;
@@ -53,12 +53,12 @@ void TGameLogic::LoadLayout()
             switch (land.type)
             {
                 case 0:
-                    background_ = MakeBackground(land.image, land.x, land.y);
-                    backgroundSnow_ = MakeBackground(land.image + "_snow", land.x, land.y);
+                    level_.background = MakeBackground(land.image, land.x, land.y);
+                    level_.backgroundSnow = MakeBackground(land.image + "_snow", land.x, land.y);
                     // Nothing is drawn for a missing one (the screen is
                     // cleared below it); said once per picture.
-                    for (const auto& [back, name] : {std::pair{background_.get(), land.image},
-                                                     std::pair{backgroundSnow_.get(), land.image + "_snow"}})
+                    for (const auto& [back, name] : {std::pair{level_.background.get(), land.image},
+                                                     std::pair{level_.backgroundSnow.get(), land.image + "_snow"}})
                         if (!back->GetTexture() && missing.insert(name.CStr()).second)
                             script.Log(TString::Format("no picture %s; the background stays black", name.CStr()));
                     break;
@@ -78,8 +78,8 @@ void TGameLogic::LoadLayout()
         {
             if (!row.table) continue;
             const TLevelLayout::SSlotRow values = ReadSlotRow(*row.table);
-            SSlot* slot = AddSlot(values.x, values.y, landMana_, landWorker_);
-            const int32_t slotIndex = static_cast<int32_t>(slots_.size()) - 1;
+            SSlot* slot = AddSlot(values.x, values.y, level_.landMana, level_.landWorker);
+            const int32_t slotIndex = static_cast<int32_t>(level_.slots.size()) - 1;
             slot->forSaleName = values.firstImage;
             slot->replacementName = values.secondImage;
             // A slot the level does not open must be bought first.
@@ -90,13 +90,13 @@ void TGameLogic::LoadLayout()
                 slot->free = true;
                 slot->beingBought = false;
             }
-            if (!restoring_ && values.hasStall)
+            if (!level_.restoring && values.hasStall)
                 BuildPrebuiltStall(slotIndex, values.stallKind, values.stallNumber, values.stallLevel, values.broken,
                                    values.enemy);
             if (SSlot* built = GetSlot(slotIndex)) built->SwitchPictures();
         }
     // Nothing can be built, so no task that asks for stalls is ever met.
-    if (slots_.empty()) script.Log("no building slots; the level cannot be won");
+    if (level_.slots.empty()) script.Log("no building slots; the level cannot be won");
 }
 
 void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,
@@ -125,10 +125,10 @@ void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t sta
         return;
     }
     slot->SetPictureAlpha(0.0f);
-    AddGameObject(std::move(dragged_), slotIndex, false);
-    const int32_t id = stalls_.back()->id;
-    const SStallDesc* desc = stalls_.back()->description;
-    if (inactive) stalls_.back()->SetActive(false, true);
+    AddGameObject(std::move(level_.dragged), slotIndex, false);
+    const int32_t id = level_.stalls.back()->id;
+    const SStallDesc* desc = level_.stalls.back()->description;
+    if (inactive) level_.stalls.back()->SetActive(false, true);
     DoStallAction(id, kStateIdle, kStateBuilding, false);
     DoStallAction(id, kStateBuilding, kStateIdle, false);
 

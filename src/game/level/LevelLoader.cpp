@@ -39,20 +39,20 @@ void ReadDescriptionSettings(const TLuaTable& entry, SStallDesc& desc)
 
 void TGameLogic::LoadLevel()
 {
-    timeFlags_.clear();
+    level_.timeFlags.clear();
     // What a level info without its tables leaves: the defaults, never the
     // previous level's values.
-    landWorker_ = 1;
-    landMana_ = 100;
-    customers_settings_ = SCustomerSettings();
-    nextCustomerCheck_ = 0;
+    level_.landWorker = 1;
+    level_.landMana = 100;
+    level_.customerSettings = SCustomerSettings();
+    level_.nextCustomerCheck = 0;
     {
         TLevelScript info(kGameInfoFile);
         ReadGameCaptions(info, true);
     }
     LoadDescriptions();
     {
-        TLevelScript level(TString::Format(kLevelInfoFile, levelNumber_));
+        TLevelScript level(TString::Format(kLevelInfoFile, level_.levelNumber));
         ReadLevelInfo(level);
     }
     ResolveDescriptionIds();
@@ -67,7 +67,7 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
     {
         const std::unique_ptr<TLuaTable> table = script.Table(name);
         if (!table) continue;
-        auto& list = descriptions_[kind];
+        auto& list = level_.descriptions[kind];
         for (const TLuaRow& row : TLuaRows(*table, name))
         {
             const size_t i = static_cast<size_t>(row.index - 1);
@@ -100,23 +100,23 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
                     script.Amount(IntAt(t, 2, -1), TString::Format("Main.task[%d] value 2", row.index).CStr());
                 GetHud().AddTaskCondition(IntAt(t, 1, -1), target, t.GetStringAt(length, TString("0-0")), a, b, c);
             }
-        economic_->SetMoney(amount("start_gold"));
-        economic_->SetMana(amount("start_mana"));
-        economic_->SetWorkers(amount("start_worker"), true);
-        landWorker_ = amount("land_worker", 1);
-        landMana_ = amount("land_mana", 100);
+        level_.economic->SetMoney(amount("start_gold"));
+        level_.economic->SetMana(amount("start_mana"));
+        level_.economic->SetWorkers(amount("start_worker"), true);
+        level_.landWorker = amount("land_worker", 1);
+        level_.landMana = amount("land_mana", 100);
     }
 
     if (auto story = script.Table("Story", false))
     {
-        story_.startCharacter = Int(*story, "start_character");
-        story_.startText = Label(*story, "start_text");
-        story_.finishCharacter = Int(*story, "finish_character");
-        story_.finishText = Label(*story, "finish_text");
-        story_.moneyText = Label(*story, "money_text_text");
+        level_.story.startCharacter = Int(*story, "start_character");
+        level_.story.startText = Label(*story, "start_text");
+        level_.story.finishCharacter = Int(*story, "finish_character");
+        level_.story.finishText = Label(*story, "finish_text");
+        level_.story.moneyText = Label(*story, "money_text_text");
     }
 
-    if (!restoring_)
+    if (!level_.restoring)
         if (auto waves = script.Table("Monsters"))
             for (const TLuaRow& row : TLuaRows(*waves, "Monsters"))
             {
@@ -140,10 +140,10 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
 
     if (auto customer = script.Table("Customer"))
     {
-        customers_settings_.price = Int(*customer, "price");
-        customers_settings_.interval = Int(*customer, "time");
-        nextCustomerCheck_ = customers_settings_.interval;
-        customers_settings_.weights.clear();
-        if (auto prob = script.Array(*customer, "prob", "Customer")) customers_settings_.weights = Ints(*prob, "prob");
+        level_.customerSettings.price = Int(*customer, "price");
+        level_.customerSettings.interval = Int(*customer, "time");
+        level_.nextCustomerCheck = level_.customerSettings.interval;
+        level_.customerSettings.weights.clear();
+        if (auto prob = script.Array(*customer, "prob", "Customer")) level_.customerSettings.weights = Ints(*prob, "prob");
     }
 }

@@ -40,7 +40,7 @@ void TGameLogic::StartLevel(int32_t levelNumber)
     SetRestoring(restore);
 
     // 4.
-    grid_->LoadPass(LevelPassFileName(kShippedLevelFolder, levelNumber));
+    level_.grid->LoadPass(LevelPassFileName(kShippedLevelFolder, levelNumber));
 
     // 8.
     LoadLevel();
@@ -51,7 +51,7 @@ void TGameLogic::StartLevel(int32_t levelNumber)
         RestoreLevelState();
         GetHud().UpdateClock();
         // The clock came back with the level; the payout counts from here.
-        economic_->RestartPayout();
+        level_.economic->RestartPayout();
     }
 
     // 10.
@@ -67,23 +67,23 @@ void TGameLogic::StartLevel(int32_t levelNumber)
 
     // 13. The walk grid's overlay and the debug drawing's cell pictures; the
     // debug drawing starts off.
-    passNet_ = std::make_unique<TMySprite>(kPassNet, true);
-    passNet_->MoveTo(400.0f, 300.0f);
-    if (!passNet_->GetTexture()) LogPrintf("level start: no picture %s", kPassNet);
-    passImage_ = TTexture::Get(kPassImage, 0);
-    unpassImage_ = TTexture::Get(kUnpassImage, 0);
-    if (!passImage_ || !unpassImage_) LogPrintf("level start: the debug grid's cell pictures did not load");
-    debugGrid_ = false;
+    level_.passNet = std::make_unique<TMySprite>(kPassNet, true);
+    level_.passNet->MoveTo(400.0f, 300.0f);
+    if (!level_.passNet->GetTexture()) LogPrintf("level start: no picture %s", kPassNet);
+    level_.passImage = TTexture::Get(kPassImage, 0);
+    level_.unpassImage = TTexture::Get(kUnpassImage, 0);
+    if (!level_.passImage || !level_.unpassImage) LogPrintf("level start: the debug grid's cell pictures did not load");
+    level_.debugGrid = false;
 
     // 14.
     SortDepthList();
 
     // 15.
-    caption_ = TTextGraphic::Create(TString::Format("level %d", levelNumber), 100, 22, 6, kCaptionFont, 20,
+    level_.caption = TTextGraphic::Create(TString::Format("level %d", levelNumber), 100, 22, 6, kCaptionFont, 20,
                                     TFloatVector4(0.0f, 0.0f, 0.0f, 1.0f));
 
     // 16.
-    for (auto& stall : stalls_)
+    for (auto& stall : level_.stalls)
     {
         if (stall->kind != kStallBonus) continue;
         if (auto* bonus = dynamic_cast<BonusStall*>(stall.get()))
@@ -95,31 +95,31 @@ void TGameLogic::StartLevel(int32_t levelNumber)
 
     // 17.
     hud.Update();
-    economic_->PayIncome();
+    level_.economic->PayIncome();
 
     // 18.
-    lightning_ = factory_->MakeLightning(*this);
+    level_.lightning = factory_->MakeLightning(*this);
 
     // 19, 20. One of the location's two pieces, at random.
-    music_ = TString();
+    level_.music = TString();
     const std::vector<int32_t>& locat = common_.locat;
-    if (location_ >= 0 && static_cast<size_t>(location_) < locat.size())
+    if (level_.location >= 0 && static_cast<size_t>(level_.location) < locat.size())
     {
         // The C library's draw, not the level's: the music leaves the
         // level's own sequence of draws as it was.
         const int32_t piece = std::rand() % 2;
-        music_ = TString::Format("game_logic_audio:audio/music/locat_%d_%d", locat[static_cast<size_t>(location_)],
+        level_.music = TString::Format("game_logic_audio:audio/music/locat_%d_%d", locat[static_cast<size_t>(level_.location)],
                                  piece);
     }
     else
     {
-        LogPrintf("level start: location %d has no music in locat (%d entries)", location_,
+        LogPrintf("level start: location %d has no music in locat (%d entries)", level_.location,
                   static_cast<int>(locat.size()));
     }
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade())
     {
         sounds->StartMusicFadeIn(kMusicFadeIn);
-        if (!music_.IsEmpty()) sounds->PlayMusic(music_, true);
+        if (!level_.music.IsEmpty()) sounds->PlayMusic(level_.music, true);
     }
 
     // 21. The start notification the level screen asked for.

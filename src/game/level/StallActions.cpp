@@ -296,11 +296,11 @@ TGameLogic::SCharge TGameLogic::EntryCharge(const TLevelStall& stall, int32_t en
 
 int32_t TGameLogic::ShortOf(const SCharge& charge)
 {
-    const Economic& eco = *economic_;
+    const Economic& eco = *level_.economic;
     if (eco.GetMoney() < charge.money) return 0;
     if (eco.GetMana() < charge.mana) return 1;
     if (eco.GetFreeWorkers() < charge.workers) return 2;
-    if (goodsSold_ < charge.goods) return 4;
+    if (level_.goodsSold < charge.goods) return 4;
     return -1;
 }
 
@@ -313,7 +313,7 @@ int32_t TGameLogic::Discount(const TLevelStall& stall)
 int32_t TGameLogic::SumStallsByType(int32_t bonusType, int32_t x, int32_t y)
 {
     int64_t sum = 0;
-    for (auto& stall : stalls_)
+    for (auto& stall : level_.stalls)
     {
         if (stall->kind != kStallBonus || !stall->active || stall->state != kStateWorking) continue;
         if (stall->description == nullptr || stall->description->kind != kStallBonus) continue;
@@ -328,7 +328,7 @@ int32_t TGameLogic::SumStallsByType(int32_t bonusType, int32_t x, int32_t y)
 void TGameLogic::CountTask(const TLevelStall& stall, int32_t counter)
 {
     if (stall.kind < 0 || stall.kind > 2 || stall.descriptionId < 0) return;
-    std::vector<SStallCounters>& list = counters_[stall.kind];
+    std::vector<SStallCounters>& list = level_.counters[stall.kind];
     if (static_cast<size_t>(stall.descriptionId) >= list.size())
         list.resize(static_cast<size_t>(stall.descriptionId) + 1, SStallCounters{});
     ++list[static_cast<size_t>(stall.descriptionId)][static_cast<size_t>(counter)];
@@ -356,7 +356,7 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
     // The pseudo-states (-100, -1) and 0 have no row.
     if (row == table.end() || stall.description == nullptr) return;
     const SStallDesc& desc = *stall.description;
-    Economic& eco = *economic_;
+    Economic& eco = *level_.economic;
     const int32_t level = stall.level;
     const int32_t id = stall.id;
     const bool fromSale = finished == kStateFindBuyer || stall.buyerWaiting;
@@ -423,14 +423,14 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
             }
             else if (bonus->bonusType == 3 && add)
             {
-                for (auto& other : stalls_)
+                for (auto& other : level_.stalls)
                     if (stall.IsInArea(other->x, other->y)) other->SetTimerNever();
             }
             break;
         }
-        case TOp::kGoodsSoldSubPrice: goodsSold_ = SaturatedSum(goodsSold_, -static_cast<int64_t>(charge)); break;
+        case TOp::kGoodsSoldSubPrice: level_.goodsSold = SaturatedSum(level_.goodsSold, -static_cast<int64_t>(charge)); break;
         case TOp::kGoodsSoldAddRefund:
-            if (!desc.good.empty()) goodsSold_ = SaturatedSum(goodsSold_, stall.refund);
+            if (!desc.good.empty()) level_.goodsSold = SaturatedSum(level_.goodsSold, stall.refund);
             break;
         case TOp::kNeedFirst:
             if (desc.lucky.empty()) break;

@@ -220,7 +220,7 @@ void TGameLogic::ResolveDescriptionIds()
     const std::vector<int32_t>* orders[3] = {&info_.attrOrder, &info_.tradeOrder, &info_.bonusOrder};
     for (const int32_t kind : {kStallAttraction, kStallTrade, kStallBonus})
     {
-        auto& list = descriptions_[kind];
+        auto& list = level_.descriptions[kind];
         for (auto& desc : list) desc->id = PositionIn(*orders[kind], desc->id);
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
     }

@@ -29,11 +29,11 @@ TFloatVector4 WithAlpha(TFloatVector4 c, float alpha)
 void TGameLogic::StartWinEffect()
 {
     // 1.
-    winEffect_ = true;
+    level_.winEffect = true;
     effectClock_.Reset();
     effectClock_.Start();
-    win_ = std::make_unique<SWinSequence>();
-    SWinSequence& win = *win_;
+    level_.win = std::make_unique<SWinSequence>();
+    SWinSequence& win = *level_.win;
     const int32_t now = effectClock_.GetTime();
 
     // 2. One burst of gof particles.
@@ -54,32 +54,32 @@ void TGameLogic::StartWinEffect()
     win.flash->Play("DoAnim");
 
     // 4. No wave is left for after the win.
-    spawnQueue_.clear();
+    level_.spawnQueue.clear();
     // 5.
     win.backgroundFading = true;
     win.backgroundStep = 0;
     // 6. No stall breaks any more.
-    for (auto& s : stalls_) s->SetTimerNever();
+    for (auto& s : level_.stalls) s->SetTimerNever();
     // 7. The snow melts.
-    for (auto& e : landElems_)
+    for (auto& e : level_.landElems)
         if (!e->FadeDone() && !e->fading) e->StartFade();
-    for (auto& e : groundElems_)
+    for (auto& e : level_.groundElems)
         if (!e->FadeDone() && !e->fading) e->StartFade();
-    for (auto& slot : slots_)
+    for (auto& slot : level_.slots)
         if (slot->mayFade) slot->StartCrossfade(info_.gofElementTime / 3);
     // 8.
-    if (!monsters_.empty())
+    if (!level_.monsters.empty())
     {
         win.removing = true;
         win.lastRemoval = now;
     }
     // 9.
-    for (auto& c : customers_) c->BeHappy();
+    for (auto& c : level_.customers) c->BeHappy();
 
     // 10. The caption, hidden until its first state ends. A time list
     // shorter than the five states gives the missing ones no time.
     for (size_t i = 0; i < win.durations.size(); ++i)
-        win.durations[i] = i < timeFlags_.size() ? std::max(0, timeFlags_[i]) : 0;
+        win.durations[i] = i < level_.timeFlags.size() ? std::max(0, level_.timeFlags[i]) : 0;
     const SGameOverCaption& c = gameOver_;
     win.fill = WithAlpha(c.color, 0.0f);
     win.outline = WithAlpha(c.colorStroke, 0.0f);
@@ -103,19 +103,19 @@ void TGameLogic::StartWinEffect()
 
 void TGameLogic::StepEffects()
 {
-    if (!win_ || effectClock_.IsPaused()) return;
-    SWinSequence& win = *win_;
+    if (!level_.win || effectClock_.IsPaused()) return;
+    SWinSequence& win = *level_.win;
     // 1. Land and ground elements (the level update steps the slots).
-    for (auto& e : landElems_) e->Update();
-    for (auto& e : groundElems_) e->Update();
+    for (auto& e : level_.landElems) e->Update();
+    for (auto& e : level_.groundElems) e->Update();
     // 2.
     for (SGofEffect& gof : win.gofs) gof.particle->Update();
     // 3.
     if (win.backgroundFading)
     {
         ++win.backgroundStep;
-        if (backgroundSnow_)
-            backgroundSnow_->SetAlpha(1.0f - static_cast<float>(win.backgroundStep) /
+        if (level_.backgroundSnow)
+            level_.backgroundSnow->SetAlpha(1.0f - static_cast<float>(win.backgroundStep) /
                                                  static_cast<float>(SWinSequence::kBackgroundFadeSteps));
         if (win.backgroundStep >= SWinSequence::kBackgroundFadeSteps) win.backgroundFading = false;
     }
@@ -123,13 +123,13 @@ void TGameLogic::StepEffects()
     const int32_t now = effectClock_.GetTime();
     if (win.removing && now - win.lastRemoval >= SWinSequence::kRemovalInterval)
     {
-        if (monsters_.empty())
+        if (level_.monsters.empty())
         {
             win.removing = false;
         }
         else
         {
-            for (auto& m : monsters_)
+            for (auto& m : level_.monsters)
             {
                 if (m->IsDying()) continue;
                 m->Die(false);
@@ -144,7 +144,7 @@ void TGameLogic::StepEffects()
 
 void TGameLogic::StepCaption()
 {
-    SWinSequence& win = *win_;
+    SWinSequence& win = *level_.win;
     const SGameOverCaption& c = gameOver_;
     const int32_t now = effectClock_.GetTime();
     const auto setSize = [&](int32_t size) {
@@ -194,8 +194,8 @@ void TGameLogic::StepCaption()
 
 void TGameLogic::DrawWinSequence()
 {
-    if (!win_) return;
-    SWinSequence& win = *win_;
+    if (!level_.win) return;
+    SWinSequence& win = *level_.win;
     for (SGofEffect& gof : win.gofs) gof.particle->Draw();
     if (win.flash) win.flash->Draw();
     if (win.state >= SWinSequence::kCaptionDone) return;
@@ -210,9 +210,9 @@ void TGameLogic::DrawWinSequence()
 
 void TGameLogic::EndWinSequence(bool caption)
 {
-    if (!win_) return;
-    win_->gofs.clear();
-    win_->flash.reset();
+    if (!level_.win) return;
+    level_.win->gofs.clear();
+    level_.win->flash.reset();
     if (!caption) return;
-    win_.reset();
+    level_.win.reset();
 }

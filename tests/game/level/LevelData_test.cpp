@@ -317,12 +317,23 @@ TEST_F(LevelDataTest, ALevelWithoutItsTablesTakesNoValuesOfTheLevelBefore)
 {
     PutPlain();
     PutLevel(1, "Trade = {}\nBonus = {}\nAttr = {}\nMain = { task = {}, land_worker = 4, land_mana = 7 }\n"
-                "Monsters = {}\nCustomer = { price = 5, time = 900, prob = {1} }\n");
+                "Monsters = {}\nCustomer = { price = 5, time = 900, prob = {1} }\n"
+                "Story = { start_character = 2, start_text = \"s\", finish_character = 3, finish_text = \"f\",\n"
+                "  money_text_text = \"m\" }\n");
+    PutStrings({{"s", "Once upon a time"}, {"f", "The end"}, {"m", "Earned"}});
     Start(1);
     EXPECT_EQ(level_->GetLandMana(), 7);
     EXPECT_EQ(level_->GetCustomerSettings().price, 5);
+    EXPECT_EQ(level_->GetStory().startText, TString("Once upon a time"));
+    EXPECT_EQ(level_->GetStory().finishCharacter, 3);
     PutLevel(2, "Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\n");
     Start(2);
+    // No story of its own: the intro and result cards show none.
+    EXPECT_TRUE(level_->GetStory().startText.IsEmpty());
+    EXPECT_TRUE(level_->GetStory().finishText.IsEmpty());
+    EXPECT_TRUE(level_->GetStory().moneyText.IsEmpty());
+    EXPECT_EQ(level_->GetStory().startCharacter, 0);
+    EXPECT_EQ(level_->GetStory().finishCharacter, 0);
     EXPECT_EQ(level_->GetLandWorker(), 1);
     EXPECT_EQ(level_->GetLandMana(), 100);
     EXPECT_EQ(level_->GetCustomerSettings().price, 0);
