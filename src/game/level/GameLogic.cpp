@@ -826,17 +826,12 @@ std::unique_ptr<IObjectEffect> TGameLogic::NewActionEffect()
     return std::make_unique<SObjectEffect>(*this, factory_.get());
 }
 
-void TGameLogic::SetManaTarget(TFloatPoint target, int32_t flightTime)
-{
-    manaTarget_ = target;
-    manaFlightTime_ = flightTime;
-}
-
 void TGameLogic::SpawnManaDrop(TFloatPoint from, int32_t amount)
 {
     std::unique_ptr<TLevelManaDrop> drop = factory_->MakeManaDrop(*this);
     if (!drop) return;
-    drop->Start(from, manaTarget_, mainClock_.GetTime(), manaFlightTime_, amount);
+    // To the mana read-out, in the level's time.
+    drop->Start(from, level_.monsterMana.at, mainClock_.GetTime(), level_.monsterMana.time, amount);
     level_.manaDrops.push_back(std::move(drop));
 }
 

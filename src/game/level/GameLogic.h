@@ -310,7 +310,9 @@ public:
     SCustomerSettings& GetCustomerSettings() { return level_.customerSettings; }
     std::vector<TPoint>& GetCustomerEntriesForLoading() { return level_.customerEntries; }
     std::vector<TPoint>& GetMonsterEntriesForLoading() { return level_.monsterEntries; }
-    void SetManaTarget(TFloatPoint target, int32_t flightTime);
+    // Where killed monsters' mana flies, and in what time; read at each level
+    // start from the game's info ("gMonsterMana").
+    SMonsterMana& GetMonsterManaForLoading() { return level_.monsterMana; }
 
     // --- What the level start set up (LevelStart.cpp) ---
     // The walk grid's overlay picture; null before the first start.
@@ -495,8 +497,6 @@ private:
     SGameObjectCommon common_;
     // Where the pointer last moved.
     TPoint lastMouse_;
-    TFloatPoint manaTarget_;
-    int32_t manaFlightTime_ = 1000;
 
     // Everything one level holds; a level start replaces it whole (ClearLevel).
     SLevel level_;

@@ -136,6 +136,12 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(level_->GetCustomerSettings().weights, (std::vector<int32_t>{60, 40}));
     EXPECT_FLOAT_EQ(level_->GetMonsterMana().at.x, 640.0f);
     EXPECT_EQ(level_->GetMonsterMana().time, 1000);
+    // A killed monster's mana flies there, to the mana read-out, in that time.
+    level_->SpawnManaDrop({100, 200}, 25);
+    ASSERT_EQ(factory_->drops.size(), 1u);
+    EXPECT_FLOAT_EQ(factory_->drops[0]->target.x, 640.0f);
+    EXPECT_FLOAT_EQ(factory_->drops[0]->target.y, 560.0f);
+    EXPECT_EQ(factory_->drops[0]->flightTime, 1000);
     const std::vector<int32_t> draws = Draws(3);
     const std::vector<SpawnEvent> waves = {
         {120000 + draws[0] % 10000, 60000, 0, 0, 50, 100, 10, 15000},

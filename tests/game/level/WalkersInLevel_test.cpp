@@ -98,7 +98,7 @@ protected:
         level_->BeginLevel(1, 0);
         level_->GetCustomerEntriesForLoading() = {Centre(2, 20)};
         level_->GetMonsterEntriesForLoading() = {Centre(30, 20)};
-        level_->SetManaTarget(TFloatPoint(700, 580), 500);
+        level_->GetMonsterManaForLoading() = {TFloatPoint(700, 580), 500};
     }
     ~WalkersInLevelTest() override
     {
