@@ -218,7 +218,9 @@ void SSlot::CrossfadeStep()
 void SSlot::Vacate()
 {
     covered = false;
-    free = true;
+    // A slot put up for sale again (a monster's reset) stays unbuilt until
+    // it is bought.
+    free = !forSale;
     basePicture->SetAlpha(1.0f);
     if (!KeepsSlotPicture(location)) slotPicture->SetAlpha(1.0f);
 }

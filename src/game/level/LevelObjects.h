@@ -50,7 +50,8 @@ struct SSlot : ObjectZ
     void SwitchPictures();
     // The win sequence's crossfade over steps updates (0 or less: at once).
     void StartCrossfade(int32_t steps);
-    // The slot covers no stall any more: free, pictures at full alpha.
+    // The slot covers no stall any more: free (unless it is for sale again),
+    // pictures at full alpha.
     void Vacate();
 
     int32_t id = 0;

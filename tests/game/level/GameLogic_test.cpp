@@ -377,6 +377,32 @@ TEST_F(GameLogicTest, DeletingAStallLetsItsWalkersGo)
     EXPECT_TRUE(level_->GetSlot(0)->free);
 }
 
+TEST_F(GameLogicTest, ASlotPutBackUpForSaleStaysUnbuiltWhenItsStallGoes)
+{
+    // A monster destroys the stall and puts its slot up for sale again; the
+    // stall's crash then ends (its slot freed) and the level deletes it.
+    struct Case
+    {
+        const char* name;
+        bool freedByCrash;
+    };
+    for (const Case c : {Case{"deleted", false}, Case{"crashed, then deleted", true}})
+    {
+        level_->ClearLevel();
+        level_->BeginLevel(1, 0);
+        level_->AddSlot(100, 100, 3, 1);
+        level_->AddGameObject(std::make_unique<FakeStall>(7, kStallTrade), 0, false);
+        SSlot& slot = *level_->GetSlot(0);
+        slot.covered = true;
+        level_->ResetSlot(0);
+        if (c.freedByCrash) level_->FreeSlot(0);
+        level_->DeleteGameObject(7);
+        EXPECT_TRUE(slot.forSale) << c.name;
+        EXPECT_FALSE(slot.free) << c.name << ": built on again without being bought";
+        EXPECT_FALSE(slot.covered) << c.name;
+    }
+}
+
 TEST_F(GameLogicTest, PauseStopsTheSetsOfClocks)
 {
     level_->SpawnMonster(Wave(0, -1, 0));
