@@ -189,10 +189,10 @@ void SSlot::StartCrossfade(int32_t steps)
 void SSlot::CrossfadeStep()
 {
     SCrossfade& c = crossfade;
+    // The step's alpha comes from the count before it is raised; a fade
+    // without steps is at its end at once.
+    const float x = c.steps > 0 ? static_cast<float>(c.counter) / static_cast<float>(c.steps) : 1.0f;
     ++c.counter;
-    // Counted after the step, so the last step reaches the final alpha; a
-    // fade without steps is there at once.
-    const float x = c.steps > 0 ? std::min(1.0f, static_cast<float>(c.counter) / static_cast<float>(c.steps)) : 1.0f;
     if (!forSale)
     {
         slotPicture->SetAlpha(1.0f - x);
@@ -207,6 +207,7 @@ void SSlot::CrossfadeStep()
         c.counter = 0;
         forSaleName = replacementName;
         SwitchPictures();
+        // The replacement comes in from nothing.
         basePicture->SetAlpha(c.steps > 0 ? 0.0f : 1.0f);
         if (c.steps <= 0) c.running = false;
         return;

@@ -132,34 +132,40 @@ TEST_F(SlotTest, EffectActionsFadeThePicturesByTheLocationsRule)
     }
 }
 
-TEST_F(SlotTest, CrossfadeOfASlotForSaleSwitchesItsPicture)
+TEST_F(SlotTest, EachCrossfadeStepUsesTheCountBeforeItsRaise)
 {
-    auto slot = Make();
-    slot->forSale = true;
-    slot->forSaleName = "winter";
-    slot->replacementName = "spring";
-    slot->StartCrossfade(4);
-    std::vector<float> alphas;
-    for (int i = 0; i < 8; ++i)
+    // The alpha after each update: a slot for sale fades its for-sale picture
+    // out, switches to the replacement (shown from 0) and fades it in; an
+    // owned slot fades its slot picture out.
+    struct Case
     {
-        slot->Update();
-        alphas.push_back(slot->basePicture->GetAlpha());
+        bool forSale;
+        int32_t steps;
+        std::vector<float> alphas;
+    };
+    const Case cases[] = {
+        {true, 4, {1.0f, 0.75f, 0.5f, 0.0f, 0.0f, 0.25f, 0.5f, 0.75f}},
+        {true, 2, {1.0f, 0.0f, 0.0f, 0.5f}},
+        {false, 2, {1.0f, 0.5f}},
+        {false, 4, {1.0f, 0.75f, 0.5f, 0.25f}},
+    };
+    for (const Case& c : cases)
+    {
+        auto slot = Make();
+        slot->forSale = c.forSale;
+        slot->forSaleName = "winter";
+        slot->replacementName = "spring";
+        slot->StartCrossfade(c.steps);
+        std::vector<float> alphas;
+        for (size_t i = 0; i < c.alphas.size(); ++i)
+        {
+            slot->Update();
+            alphas.push_back(c.forSale ? slot->basePicture->GetAlpha() : slot->slotPicture->GetAlpha());
+            EXPECT_EQ(slot->crossfade.running, i + 1 < c.alphas.size()) << c.forSale << "/" << c.steps << " at " << i;
+        }
+        EXPECT_EQ(alphas, c.alphas) << c.forSale << "/" << c.steps;
+        if (c.forSale) EXPECT_STREQ(slot->forSaleName.CStr(), "spring");
     }
-    const std::vector<float> expected{0.75f, 0.5f, 0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-    EXPECT_EQ(alphas, expected);
-    EXPECT_FALSE(slot->crossfade.running);
-    EXPECT_STREQ(slot->forSaleName.CStr(), "spring");
-}
-
-TEST_F(SlotTest, CrossfadeOfAnOwnedSlotFadesItsSlotPicture)
-{
-    auto slot = Make();
-    slot->StartCrossfade(2);
-    slot->Update();
-    EXPECT_FLOAT_EQ(slot->slotPicture->GetAlpha(), 0.5f);
-    slot->Update();
-    EXPECT_FLOAT_EQ(slot->slotPicture->GetAlpha(), 0.0f);
-    EXPECT_FALSE(slot->crossfade.running);
 }
 
 TEST_F(SlotTest, ACrossfadeWithoutStepsEndsAtOnceAtItsFinalAlpha)
