@@ -219,6 +219,8 @@ void Economic::RemoveCoverageNeed(int32_t key)
     auto it = std::find_if(needs_.begin(), needs_.end(), [key](const SNeed& n) { return n.key == key; });
     if (it == needs_.end()) return;
     needs_.erase(it);
+    // A stall without a need is no longer served.
+    if (FindLucky(key) != nullptr) SetLuckyFlag(key, false);
     needTotal_ = 0;
     for (const SNeed& n : needs_) needTotal_ = SaturatedSum(needTotal_, n.need);
     needUsed_ = needTotal_;
@@ -229,7 +231,12 @@ void Economic::UpdateSatisfied()
 {
     // All needing stalls are served together or not at all.
     const bool satisfied = coverage_ >= needTotal_;
-    for (SNeed& n : needs_) n.satisfied = satisfied;
+    for (SNeed& n : needs_)
+    {
+        n.satisfied = satisfied;
+        // A lucky stall works while its need is met: its flag follows.
+        SetLuckyFlag(n.key, satisfied);
+    }
 }
 
 bool Economic::IsNeedSatisfied(int32_t key) const

@@ -7,13 +7,17 @@
 // yes to the question, as the level screen's dialog does), clicks away a
 // hint or message the panel shows, then clicks monsters, repairs, orders
 // goods, buys land, workers and drafts, builds and upgrades what the shown
-// task asks for. A story level must be won within its clock limit; a
+// task asks for (attractions first, to cover a stall that needs coverage). A story level must be won within its clock limit; a
 // sandbox or defender level runs its whole time without an error line. The
 // money never goes below 0, checked after every frame and every press and
-// release.
+// release. On level 45 the coverage stall works while attractions cover it,
+// breaks when they are crashed and works again when they come back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -40,6 +44,7 @@
 #include "graphics/AnimatedTexture.h"
 #include "graphics/Texture.h"
 #include "graphics/support/ImageDisplay.h"
+#include "graphics/support/ImageFixtures.h"
 #include "ui/WindowAppLink.h"
 
 extern "C" const char* __asan_default_options()
@@ -460,6 +465,44 @@ protected:
         OpenTab(static_cast<uint32_t>(2 + kind));
         return Press(static_cast<size_t>(description));
     }
+    // What a stall of the description needs covered (0: nothing).
+    int32_t NeedOf(int32_t kind, int32_t description)
+    {
+        const auto& list = level_->GetDescriptions(kind);
+        if (description < 0 || static_cast<size_t>(description) >= list.size()) return 0;
+        const SStallDesc& d = *list[static_cast<size_t>(description)];
+        return d.lucky.empty() ? 0 : d.lucky.front();
+    }
+    // Coverage from attractions: the cheapest the level offers on a plot
+    // (one plot kept for the stall that needs it), else an upgrade, else
+    // a new plot.
+    bool Cover()
+    {
+        int32_t room = 0;
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && (slot->free || slot->forSale)) ++room;
+        const auto& attr = level_->GetDescriptions(kStallAttraction);
+        if (FreeSlot() != nullptr && room > 1)
+        {
+            int32_t cheapest = -1;
+            for (size_t i = 0; i < attr.size(); ++i)
+                if (!attr[i]->draft && (cheapest < 0 || LevelValue(attr[i]->money.build, 0) <
+                                                            LevelValue(attr[static_cast<size_t>(cheapest)]->money.build, 0)))
+                    cheapest = static_cast<int32_t>(i);
+            if (cheapest >= 0 && Build(kStallAttraction, cheapest)) return true;
+        }
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->kind == kStallAttraction && s->state == kStateWorking && s->level < s->GetMaxLevel() &&
+                Upgrade(kStallAttraction, s->descriptionId, s->level + 1))
+                return true;
+        return room > 1 && BuyLand();
+    }
+    // True when a stall of the description would be covered.
+    bool Covered(int32_t kind, int32_t description)
+    {
+        const int32_t need = NeedOf(kind, description);
+        return need == 0 || Eco().GetCoverage() >= Eco().GetNeedTotal() + need;
+    }
     bool BuyWorker()
     {
         OpenTab(1);
@@ -493,8 +536,14 @@ protected:
                 {
                     const int32_t level = c.kind == 6 ? c.level : 0;
                     if (level > 0 && Upgrade(c.stallKind, c.description, level)) return true;
-                    if (CountStalls(c.stallKind, c.description) < c.target && Build(c.stallKind, c.description))
-                        return true;
+                    if (CountStalls(c.stallKind, c.description) >= c.target) break;
+                    // A stall that needs coverage only works where it has it.
+                    if (!Covered(c.stallKind, c.description))
+                    {
+                        if (Cover()) return true;
+                        break;
+                    }
+                    if (Build(c.stallKind, c.description)) return true;
                     break;
                 }
                 case 8:
@@ -570,6 +619,25 @@ protected:
         }
         return frames;
     }
+    // The level drawn now, saved in the test's folder (and where
+    // ORVELLE_KEEP_FRAME names, for a person to look at).
+    void SaveFrame(const std::string& name)
+    {
+        display_.Clear();
+        ASSERT_TRUE(display_.dc->BeginDraw(false));
+        ASSERT_TRUE(display_.dc->Begin2d());
+        level_->Draw();
+        display_.dc->End2d();
+        display_.dc->EndDraw(false);
+        std::vector<uint32_t> frame(800 * 600, 0);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                frame[static_cast<size_t>(y * 800 + x)] = 0xFF000000u | display_.Pixel(x, y);
+        const std::filesystem::path saved = tree_.Root() / name;
+        std::ofstream(saved, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
+        if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))
+            std::filesystem::copy_file(saved, std::string(keep) + name, std::filesystem::copy_options::overwrite_existing);
+    }
     std::string UnmetTask()
     {
         std::ostringstream out;
@@ -640,6 +708,69 @@ TEST_P(ReferencePlayerTest, PlaysTheLevel)
     EXPECT_EQ(panelMissed_, 0) << "level " << n << ": the helper's panel had no point to click";
     EXPECT_LT(mostPanelStays_, 3) << "level " << n << ": the helper's panel stayed after " << mostPanelStays_
                                   << " clicks on it in a row";
+}
+
+using CoverageStallTest = ReferencePlayerTest;
+
+TEST_F(CoverageStallTest, Level45sCoverageStallWorksWhileAttractionsCoverIt)
+{
+    StartLevel(45);
+    ASSERT_FALSE(HasFatalFailure());
+    // Enough of everything: this is about the coverage, not the purse.
+    Eco().SetMoney(500000);
+    Eco().SetMana(50000);
+    Eco().SetWorkers(60, false);
+    // Bonus stalls are paid for with goods sold.
+    level_->SetGoodsSold(50000);
+    const auto& bonus = level_->GetDescriptions(kStallBonus);
+    int32_t lucky = -1;
+    for (size_t i = 0; i < bonus.size(); ++i)
+        if (!bonus[i]->lucky.empty()) lucky = static_cast<int32_t>(i);
+    ASSERT_GE(lucky, 0) << "level 45 offers the coverage stall";
+    const auto stall = [&]() -> TLevelStall* {
+        for (TLevelStall* s : Stalls())
+            if (s->active && s->kind == kStallBonus && s->descriptionId == lucky) return s;
+        return nullptr;
+    };
+    const auto state = [&] {
+        std::ostringstream out;
+        out << "coverage " << Eco().GetCoverage() << ", needed " << Eco().GetNeedTotal() << ", stall state "
+            << (stall() ? stall()->state : -1) << ", attractions " << CountStalls(kStallAttraction, 0);
+        return out.str();
+    };
+    // Plays until the stall stands and works: attractions first.
+    const auto playUntil = [&](const std::function<bool()>& done, const std::function<bool()>& act) {
+        for (int frames = 0; frames < 40000 && !done(); frames += kThinkFrames)
+        {
+            if (!(DismissPanel() || DropStall() || ClickMonster() || Repair())) act();
+            Frames(kThinkFrames);
+        }
+        return done();
+    };
+    const bool built = playUntil([&] { return stall() != nullptr && stall()->state == kStateWorking; },
+                                 [&] { return Covered(kStallBonus, lucky) ? Build(kStallBonus, lucky) : Cover(); });
+    ASSERT_TRUE(built) << state();
+    EXPECT_TRUE(Eco().IsLuckyFlagSet(stall()->id));
+    Frames(60);
+    EXPECT_EQ(stall()->state, kStateWorking) << "covered, it keeps working: " << state();
+    SaveFrame("coverage_stall_covered.png");
+
+    // The attractions crashed: it breaks, with nothing to repair by hand.
+    const bool broke = playUntil([&] { return stall()->state == kStateBroken; },
+                                 [&] {
+                                     for (TLevelStall* s : Stalls())
+                                         if (s->active && s->kind == kStallAttraction && s->state == kStateWorking)
+                                             return Service(*s, 2);
+                                     return false;
+                                 });
+    ASSERT_TRUE(broke) << state();
+    EXPECT_FALSE(Eco().IsLuckyFlagSet(stall()->id));
+    SaveFrame("coverage_stall_uncovered.png");
+
+    // Attractions again: it works again by itself.
+    const bool back = playUntil([&] { return stall()->state == kStateWorking; }, [&] { return Cover(); });
+    EXPECT_TRUE(back) << state();
+    EXPECT_EQ(belowZero_, "");
 }
 
 std::vector<int> AllLevels()
