@@ -88,6 +88,12 @@ TString Thousands(int32_t n)
     return FormatThousands(n, "%d");
 }
 
+// A buyer waits for the stall with an offer the player may take.
+bool HasOffer(const TLevelStall& stall)
+{
+    return stall.buyerWaiting && stall.offer > 0;
+}
+
 int32_t Price(const SStallDesc& desc, int32_t level)
 {
     return LevelValue(desc.money.build, level);
@@ -167,11 +173,11 @@ void HUD::ShowButtonInfo(size_t i)
             w.SetTitle(LayoutText(id == 0 ? kBuyDisc : kBuyRiskDisc));
             break;
         case kTabStallPanel:
-            if (id == 0 && stall != nullptr && stall->state == kStateIdle && stall->price > 0)
+            if (id == 0 && stall != nullptr && HasOffer(*stall))
             {
                 w.SetLine(1, LayoutText(kAcceptText));
                 w.SetLine(2, LayoutText(kPriceText));
-                w.SetLine(3, Number(stall->price), w.MainColour());
+                w.SetLine(3, Number(stall->offer), w.MainColour());
             }
             else if (id == 0)
             {
@@ -525,12 +531,13 @@ void HUD::StepInfoWindows()
     {
         HudInfoWindow& w = *buttonInfo_;
         TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
-        if (stall != nullptr && stall->state == kStateIdle && stall->price > 0 && w.GetLine(2).IsEmpty())
+        // What the waiting buyer offers, kept up to date while "Accept" is up.
+        if (stall != nullptr && HasOffer(*stall) && w.GetLine(3) != Number(stall->offer))
         {
             w.SetTitle(TString());
             w.SetLine(1, LayoutText(kAcceptText));
             w.SetLine(2, LayoutText(kPriceText));
-            w.SetLine(3, Number(stall->price), w.MainColour());
+            w.SetLine(3, Number(stall->offer), w.MainColour());
         }
     }
     if (littleInfo_) littleInfo_->Step();

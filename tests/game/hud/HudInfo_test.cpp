@@ -364,9 +364,11 @@ TEST_F(HudInfoTest, ThePanelsInfoByButton)
     EXPECT_EQ(hover(305), "i_buy|||||||i_buy_disc");
     EXPECT_EQ(hover(405), "i_buy_risk|||||||i_buy_wr_disc");
 
-    // A buyer waits: the sale panel; an unbuilt stall with a price shows it.
+    // A buyer waits: the sale panel; its offer is shown on "Accept" (a
+    // stall's own price is not).
     stall.active = true;
     stall.buyerWaiting = true;
+    stall.price = 700;
     level_->ClearSelectedStall();
     level_->SelectGameObject(0);
     ASSERT_EQ(hud.GetCurrentTab(), 8);
@@ -374,11 +376,16 @@ TEST_F(HudInfoTest, ThePanelsInfoByButton)
     EXPECT_EQ(hover(355), "i_reject|||||||i_reject_disc");
     EXPECT_EQ(hover(455), "i_cancel|||||||i_cancel_disc");
     EXPECT_EQ(hover(255), "i_accept|||||||i_accept_disc");
-    // The price comes while the window is up: the next frame shows it.
-    stall.price = 700;
+    // The offer comes while the window is up: the next frame shows it, and
+    // a new one replaces it.
+    stall.offer = 850;
     hud.Update();
-    EXPECT_EQ(Lines(w), "i_accept|i_price|700|||||");
-    EXPECT_EQ(hover(255), "i_accept|i_price|700|||||");
+    EXPECT_EQ(Lines(w), "i_accept|i_price|850|||||");
+    EXPECT_EQ(hover(355), "i_reject|||||||i_reject_disc");
+    EXPECT_EQ(hover(255), "i_accept|i_price|850|||||");
+    stall.offer = 910;
+    hud.Update();
+    EXPECT_EQ(Lines(w), "i_accept|i_price|910|||||");
 }
 
 }  // namespace
