@@ -33,6 +33,10 @@ public:
     // The open tab when none is open.
     static constexpr uint32_t kNoTab = 0xFFFFFFFFu;
     static constexpr uint32_t kTabCount = kHudTabCount;
+    // The gap between the texts of a task line (value, separator, target),
+    // laid out after each new value; the separator sits 2 pixels nearer,
+    // the target 3.
+    static constexpr int32_t kTaskRowSpacing = 4;
 
     // What HUD::Pay pays for.
     enum PurchaseKind : int32_t
@@ -256,6 +260,8 @@ public:
     // level (once).
     void RefreshTasks(bool force);
     void BuildTaskWindow();
+    // The line's value, separator and target placed after its label.
+    void LayoutTaskRow(STaskLine& line);
     // The progress text of line i.
     void UpdateTaskConditionText(size_t i);
     // Line i's icon and colours as done or not.

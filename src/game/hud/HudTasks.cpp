@@ -243,9 +243,28 @@ void HUD::UpdateTaskConditionText(size_t i)
     if (i >= conditions.size() || taskLines_[i].texts.size() <= kProgress) return;
     const STaskCondition& c = conditions[i];
     HudText& text = *taskLines_[i].texts[kProgress];
+    // A line without a value text shows no progress.
+    if (text.text.IsEmpty()) return;
     if (text.value == c.progress && text.graphic) return;
     text.value = c.progress;
     text.SetText(FormatThousands(c.progress, text.text));
+    LayoutTaskRow(taskLines_[i]);
+}
+
+void HUD::LayoutTaskRow(STaskLine& line)
+{
+    // From the label on, each text's measured left edge at the previous
+    // one's measured right edge plus the spacing.
+    if (line.texts.size() <= kTarget) return;
+    const int64_t nearer[] = {0, 0, 2, 3};
+    int64_t right = int64_t{line.texts[kLabel]->rect.left} + line.texts[kLabel]->bounds.right;
+    for (size_t k = kProgress; k <= kTarget; ++k)
+    {
+        HudText& t = *line.texts[k];
+        const int64_t left = right + kTaskRowSpacing - nearer[k];
+        t.MoveLeftTo(left - t.bounds.left);
+        right = int64_t{t.rect.left} + t.bounds.right;
+    }
 }
 
 // --- Done, undone, the next task ---

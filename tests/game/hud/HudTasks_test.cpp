@@ -273,6 +273,54 @@ TEST_F(HudTasksTest, DoneAndUndoneWithOneSoundAFrame)
     EXPECT_EQ(hud.GetShownTaskGroup(), 0);
 }
 
+TEST_F(HudTasksTest, EachNewValueLaysItsRowOutAgain)
+{
+    // The label stays; the value starts at its right edge plus the spacing,
+    // the separator 2 pixels nearer and the target 3 (measured edges).
+    const auto left = [](const HudText& t) { return t.rect.left + t.bounds.left; };
+    const auto right = [](const HudText& t) { return t.rect.left + t.bounds.right; };
+    HUD& hud = Start(1);
+    hud.AddTaskCondition(0, 90000, "1-1", -1, -1, -1);
+    hud.AddTaskCondition(2, 5, "1-2", -1, -1, -1);
+    hud.SortTasks();
+    const auto& lines = hud.GetTaskLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const int32_t labelLeft = lines[0].texts[0]->rect.left;
+    for (const int32_t money : {7, 12345, 0})
+    {
+        level_->GetEconomic().SetMoney(money);
+        Frame();
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const auto& t = lines[i].texts;
+            EXPECT_EQ(left(*t[1]), right(*t[0]) + HUD::kTaskRowSpacing) << money << ", line " << i;
+            EXPECT_EQ(left(*t[2]), right(*t[1]) + HUD::kTaskRowSpacing - 2) << money << ", line " << i;
+            EXPECT_EQ(left(*t[3]), right(*t[2]) + HUD::kTaskRowSpacing - 3) << money << ", line " << i;
+        }
+        EXPECT_EQ(lines[0].texts[0]->rect.left, labelLeft);
+    }
+    EXPECT_EQ(LineText(0, 1), "0");
+}
+
+TEST_F(HudTasksTest, ARowWithoutAValueTextIsLeftAlone)
+{
+    // The first line's value has no text in this layout.
+    std::string layout = hudtasks::Layout();
+    const size_t at = layout.find("'%d' }");
+    ASSERT_NE(at, std::string::npos);
+    layout.replace(at, 4, "''");
+    PutLayout(layout);
+    HUD& hud = Start(1);
+    hud.AddTaskCondition(0, 90000, "1-1", -1, -1, -1);
+    hud.SortTasks();
+    const auto& t = hud.GetTaskLines()[0].texts;
+    const TRect target = t[3]->rect;
+    level_->GetEconomic().SetMoney(12345);
+    Frame();
+    EXPECT_EQ(LineText(0, 1), "");
+    EXPECT_EQ(t[3]->rect.left, target.left) << "the row stays as the layout put it";
+}
+
 TEST_F(HudTasksTest, TheLastTaskWinsTheLevelOnce)
 {
     HUD& hud = Start(1);
