@@ -1,8 +1,10 @@
 -- The map runs this when the profile holds a level in progress: a modal
 -- "load_level" over the map asks whether to go on with it. "Yes" closes the
 -- question first and then resumes the level (the map presses its play
--- button, which swaps the top modal, the map, for the level); "No" forgets
--- the saved level. It waits for nothing, as the quit question.
+-- button, which swaps the top modal, the map, for the level); only a click
+-- on "No" forgets the saved level. Escape ("keep", a button without a
+-- picture) closes the question and keeps the level for later. It waits for
+-- nothing, as the quit question.
 local buttonGraphics = {
     "images/core/dialog/button_normal",
     "images/core/dialog/button_hover",
@@ -29,7 +31,7 @@ if SetCurentLevelToPlayer() then
                 Text{ name = "yes_label", x = 0, y = 0, w = 160, h = 48,
                       flags = kHAlignCenter + kVAlignCenter, font = buttonFont,
                       label = "load_level_yes" } },
-        Button{ name = "no", x = 425, y = 330, cancel = true, graphics = buttonGraphics,
+        Button{ name = "no", x = 425, y = 330, graphics = buttonGraphics,
                 sound = clickSound, rolloversound = rolloverSound,
                 command = function()
                     NoNeededLoad()
@@ -38,6 +40,8 @@ if SetCurentLevelToPlayer() then
                 Text{ name = "no_label", x = 0, y = 0, w = 160, h = 48,
                       flags = kHAlignCenter + kVAlignCenter, font = buttonFont,
                       label = "load_level_no" } },
+        Button{ name = "keep", x = 0, y = 0, w = 0, h = 0, cancel = true,
+                command = function() PopModal("load_level") end },
     }
     DoFitToChildren()
 end

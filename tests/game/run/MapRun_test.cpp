@@ -4,7 +4,8 @@
 // map the comics is noted as seen, the one checkpoint is drawn as the
 // current one and selected, and a double click on it hands level 1 to the
 // level screen (a stand-in that only notes the level it was handed). A held
-// saved level is offered for resuming: "Go on" hands its level over. The
+// saved level is offered for resuming: "Go on" hands its level over, Escape
+// only closes the question and "New start" forgets the level. The
 // story gallery from the menu shows the comics seen; its picture plays the
 // comics again, which comes back to the gallery.
 #include <gtest/gtest.h>
@@ -239,6 +240,75 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
                     });
         }
         run.Do("quit", [] { TGameRun::TerminateFromOutside(); });
+        EXPECT_EQ(run.Run(StandInSetup()), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+    }
+}
+
+// The go-on question answered without going on: Escape closes it and keeps
+// the level for later, only "New start" forgets it; either way the map stays
+// and takes its keys again (Enter plays the selected checkpoint, level 1).
+// While the question is up, Escape is the question's alone: the map's own
+// Escape would leave for the main menu.
+TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
+{
+    struct Case
+    {
+        const char* answer;
+        bool escape;  // else a click on "New start"
+        bool kept;
+    };
+    const Case cases[] = {{"Escape", true, true}, {"New start", false, false}};
+    TGameRun run;
+    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
+             [] { TGameRun::TypeText("Ann"); })
+        .Idle(5)
+        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        gLevelsHanded.clear();
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     player->NoteComicsSeen(0);
+                     LevelSnapshot saved;
+                     saved.level = 3;
+                     saved.valid = true;
+                     saved.money = 4321;
+                     player->SaveLevelState(saved);
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+            .Step("the question", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
+                  [&c] {
+                      if (c.escape)
+                          TGameRun::PressKey(platform::kVkEscape);
+                      else
+                          ASSERT_TRUE(TGameRun::Click("no"));
+                  })
+            .Step("the question gone", [] { return !TGameRun::IsTop("load_level"); })
+            .Idle(20)
+            .Do("still on the map",
+                [&c] {
+                    EXPECT_TRUE(MapShown()) << TGameRun::TopModalName().CStr();
+                    EXPECT_EQ(Menu(), nullptr);
+                    EXPECT_TRUE(gLevelsHanded.empty());
+                    const LevelSnapshot& held = TPlayer::GetIfMade()->GetSavedLevel();
+                    EXPECT_EQ(held.valid, c.kept);
+                    EXPECT_EQ(StoredInt("is_save_level"), c.kept ? 1 : 0);
+                    if (c.kept)
+                    {
+                        EXPECT_EQ(held.level, 3);
+                        EXPECT_EQ(held.money, 4321);
+                        EXPECT_EQ(StoredInt("save_level_money"), 4321);
+                    }
+                    TGameRun::PressKey(platform::kVkReturn);
+                })
+            .Step("Enter plays the selected checkpoint", [] { return !gLevelsHanded.empty(); },
+                  [] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{1}); })
+            .Do("quit", [] { TGameRun::TerminateFromOutside(); });
         EXPECT_EQ(run.Run(StandInSetup()), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
     }

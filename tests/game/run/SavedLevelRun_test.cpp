@@ -1,9 +1,10 @@
 // Whole-game runs over a saved level and damaged level data, headless and
 // in-process on the shipped content. A level resumed from its saved state
 // and killed (SIGKILL, in a child process) before anything saves it again
-// is offered again by the next run, as stored. A level whose background
-// picture is missing logs the picture once and draws on a cleared frame:
-// its intro card leaves no trail behind when it closes.
+// is offered again by the next run, as stored. Escape on the question to go
+// on keeps the level, which then comes back from the map as it was left. A
+// level whose background picture is missing logs the picture once and draws
+// on a cleared frame: its intro card leaves no trail behind when it closes.
 //
 // With ORVELLE_RUN_SHOTS naming a folder, the runs leave pictures of the
 // frames they check there.
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "core/FileNames.h"
+#include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
 #include "game/level/GameLogic.h"
 #include "game/run/support/GameRun.h"
@@ -144,6 +146,82 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the question again", [] { return TGameRun::IsTop("load_level"); },
               [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+constexpr uint32_t kGoOnTeal = 0x2FA39Au;
+
+// Escape on the go-on question keeps the saved level, from the main menu's
+// Play as from the in-game menu's map: the question closes, the map stays,
+// and level 2 started from its checkpoint comes back as it was left.
+TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
+{
+    static LevelSnapshot left;
+    left = Saved();
+    // Level 2 started from the map under its card, restored as left.
+    const auto restored = [] {
+        return IntroOf(2)() && Level()->GetEconomic().GetMoney() == left.money &&
+               Level()->GetEconomic().GetMana() == left.mana;
+    };
+    // The question answered by Escape leaves the map up and the level held.
+    const auto escaped = [](const char* shot) {
+        return [shot] {
+            Shot(shot);
+            EXPECT_TRUE(gametest::MapShown()) << TGameRun::TopModalName().CStr();
+            const LevelSnapshot& held = TPlayer::GetIfMade()->GetSavedLevel();
+            EXPECT_TRUE(held.valid);
+            EXPECT_EQ(held.level, 2);
+            EXPECT_EQ(held.money, left.money);
+            EXPECT_EQ(StoredInt("is_save_level"), 1);
+            EXPECT_EQ(StoredInt("save_level_money"), left.money);
+            // The map's Enter plays its selected checkpoint: level 2.
+            EXPECT_EQ(gametest::Map()->GetSelected(), 1);
+            TGameRun::PressKey(platform::kVkReturn);
+        };
+    };
+    // The question up and drawn: its "Go on" button's teal at (295, 353),
+    // where the map under it shows its paper.
+    const auto asked = [] {
+        return TGameRun::IsTop("load_level") && TGameRun::FramePixel(295, 353) == kGoOnTeal;
+    };
+    const auto closed = [] { return !TGameRun::IsTop("load_level") && TGameRun::FramePixel(295, 353) != kGoOnTeal; };
+    TGameRun run;
+    NewPlayer(run);
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 TPlayer* player = TPlayer::GetIfMade();
+                 player->NoteComicsSeen(0);  // no comics before the map
+                 SCompleteLevel first;
+                 first.level = 0;
+                 first.result = 1;
+                 player->SetLevelResult(0, first);  // level 2 is the map's next
+                 player->SaveLevelState(Saved());
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question from Play", asked,
+              [] {
+                  Shot("go_on_question.png");
+                  TGameRun::PressKey(platform::kVkEscape);
+              })
+        .Step("the question closed", closed)
+        .Do("still on the map", escaped("go_on_escaped_from_menu.png"))
+        .Step("level 2 as it was left", restored, [] { TGameRun::PressKey(platform::kVkReturn); }, kLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+              [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("the in-game menu", [] { return TGameRun::IsTop("in_game"); },
+              [] { ASSERT_TRUE(TGameRun::Click("map_button")); })
+        .Step("the question from the level", asked,
+              [] {
+                  left = TPlayer::GetIfMade()->GetSavedLevel();
+                  EXPECT_TRUE(left.valid);
+                  EXPECT_EQ(left.level, 2);
+                  TGameRun::PressKey(platform::kVkEscape);
+              })
+        .Step("the question closed again", closed)
+        .Do("still on the map", escaped("go_on_escaped_from_level.png"))
+        .Step("level 2 as it was left again", restored, [] { TGameRun::TerminateFromOutside(); }, kLoadMs);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }

@@ -432,8 +432,11 @@ void TMapScreen::OnGroupsLoaded()
         PostCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript));
         return;
     }
-    if (script != nullptr && SavedLevelToOffer()) script->RunScript(kLoadLevelScript);
+    // The focus first, then the go-on question over it: the question takes
+    // the keys while it is up and hands the focus back to the map when it
+    // closes.
     if (TWindowManager* wm = GetWindowManager()) wm->SetFocusWindow(this);
+    if (script != nullptr && SavedLevelToOffer()) script->RunScript(kLoadLevelScript);
     GetGameHelper().ShowOnMap(-1);
     ShowWindow(Child("shell"), true);
     data_.mode = player != nullptr ? player->GetMode() : kCareer;
@@ -832,8 +835,16 @@ bool TMapScreen::OnMouseUp(TPoint)
     return false;
 }
 
+bool TMapScreen::IsUnderDialog() const
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    return top != nullptr && !top->Contains(this);
+}
+
 bool TMapScreen::OnKeyDown(int8_t key, int32_t)
 {
+    if (IsUnderDialog()) return false;
     if (key == kKeyEnter)
     {
         ShowCursor(true);

@@ -162,7 +162,8 @@ public:
     // number on the lens. False.
     bool OnMouseMove(TPoint point) override;
     // Enter presses "play_button", Escape "main_menu_button" (true); others
-    // false. Also while loading.
+    // false. Also while loading; never while a dialog (the go-on question)
+    // lies above the map: its keys are the dialog's.
     bool OnKeyDown(int8_t key, int32_t modifiers) override;
 
     // 0, 1, 2: the mode (rebuilds on a change); 10: resume the held saved
@@ -228,6 +229,8 @@ private:
     TPoint CheckpointCentre(int32_t index) const;
     int32_t CheckpointAt(TPoint point) const;
     TWindow* Child(const char* name);
+    // A dialog lies above the map's own layer.
+    bool IsUnderDialog() const;
 
     struct SLens
     {
