@@ -427,7 +427,9 @@ void TGameOverScreen::DrawOverlay()
             for (const SDigitCell& cell : row)
             {
                 if (!cell.visible) continue;
-                // The digit grows about the middle of its character.
+                // The digit grows about the middle of its character: grown
+                // from its box's corner it would slide over the next digit
+                // and the row below while it is bigger than its box.
                 const TRect bounds = cell.graphic->GetTextBounds(1.0f);
                 const TFloatPoint offset((1.0f - cell.scale) * float(bounds.left + bounds.right) / 2.0f,
                                          (1.0f - cell.scale) * float(bounds.top + bounds.bottom) / 2.0f);
