@@ -165,25 +165,10 @@ Events =
 	{ id = 11, text = "helper_time_3_a", face = 0, level = 3, time_min = 1, time_sec = 0 },
 	{ id = 12, text = "helper_time_2_monster", face = 3, level = 2, time_min = 1, time_sec = 10 },
 	{ id = 13, text = "helper_time_3_monster", face = 3, level = 3, time_min = 1, time_sec = 10 },
+	-- When the clock runs out the level goes on: in every level with a clock
+	-- this hint says so as its time reaches 0.
+	{ id = 100, text = "helper_time_up", face = 2, day_end = true },
 }
-
--- When the clock runs out the level goes on: every level's last time hint
--- says so, at the level's clock limit (its description's "time" in
--- art/levels, written here as minutes and seconds: keep the two in step).
-local dayLength =
-{
-	"8:00", "8:00", "8:00", "8:00", "8:30", "8:30", "8:30", "8:30", "8:30", "9:00",
-	"9:00", "9:00", "9:00", "9:00", "9:30", "9:30", "9:30", "9:30", "9:30", "10:00",
-	"10:00", "10:00", "10:00", "10:00", "10:30", "10:30", "10:30", "10:30", "10:30", "11:00",
-	"11:00", "11:00", "11:00", "11:00", "11:30", "11:30", "11:30", "11:30", "11:30", "12:00",
-	"12:00", "12:00", "12:00", "12:00", "12:30", "12:30", "12:30", "12:30", "12:30", "13:00",
-	"8:00", "8:00", "8:00", "8:00", "8:00", "6:00", "6:00", "6:00", "6:00", "6:00",
-}
-for level, length in ipairs(dayLength) do
-	local _, _, minutes, seconds = string.find(length, "^(%d+):(%d+)$")
-	table.insert(Events, { id = 100 + level, text = "helper_time_up", face = 2, level = level,
-	                       time_min = tonumber(minutes), time_sec = tonumber(seconds) })
-end
 
 -- Level 1's tutorial. Slot 0 stands at (200, 240); the level opens with a
 -- trade stall at work (stall id 4, description 1) and a broken attraction

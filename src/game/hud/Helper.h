@@ -54,6 +54,8 @@ struct HelperHint
     // The HUD's time left at or below which a time hint shows; -1 without a
     // time.
     int32_t threshold = -1;
+    // Shown in every level with a clock as its time reaches 0 ("day_end").
+    bool dayEnd = false;
 };
 
 // An arrow: its anchor (kind 1 a stall of kind a and description b, kind 2

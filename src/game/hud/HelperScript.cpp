@@ -227,8 +227,15 @@ void Helper::ReadEvents(const TLuaTable* t)
         hint.face = static_cast<int32_t>(int64_t{Int(e, "face")} + 1);
         hint.firstOnly = e != nullptr ? e->GetBool("first_only", true) : true;
         hint.level = Int(e, "level", -1);
+        hint.dayEnd = e != nullptr && e->GetBool("day_end", false);
         const int64_t ms = int64_t{Int(e, "time_min")} * 60000 + int64_t{Int(e, "time_sec")} * 1000;
-        if (ms != 0)
+        if (hint.dayEnd)
+        {
+            // The level's own clock limit decides when; a level without a
+            // clock never shows it.
+            if (limit > 0) hint.threshold = 0;
+        }
+        else if (ms != 0)
         {
             const int64_t threshold = limit - ms;
             hint.threshold = static_cast<int32_t>(std::clamp<int64_t>(threshold, INT32_MIN, INT32_MAX));
@@ -408,5 +415,6 @@ void Helper::BeginLevel(TGameLogic& level, int32_t levelNumber)
     LoadTutorial();
     timeQueue_.clear();
     for (size_t i = 6; i < hints_.size(); ++i)
-        if (hints_[i].level == levelNumber) timeQueue_.push_back(static_cast<int32_t>(i));
+        if (hints_[i].level == levelNumber || (hints_[i].dayEnd && hints_[i].threshold >= 0))
+            timeQueue_.push_back(static_cast<int32_t>(i));
 }

@@ -518,6 +518,47 @@ TEST_F(HelperTest, TimeHintsComeAfterThePartOnePerFrame)
     EXPECT_TRUE(h.GetTimeQueue().empty());
 }
 
+TEST_F(HelperTest, TheDayEndHintComesWhenTheLevelsOwnClockRunsOut)
+{
+    // The hint names no level and no time: each level's clock limit decides.
+    const std::string events = R"(
+Events = {
+  { text = "h0" }, { text = "h1" }, { text = "h2" }, { text = "h3" }, { text = "h4" }, { text = "h5" },
+  { text = "t1", level = 3, time_sec = 10 },
+  { text = "t2", day_end = true, time_sec = 5 },
+}
+)";
+    struct Case
+    {
+        int32_t level;
+        int32_t minutes, seconds;  // the clock limit; 0:00 is a level without a clock
+        std::vector<int32_t> queue;
+    };
+    const Case cases[] = {{1, 2, 0, {7}}, {3, 7, 30, {6, 7}}, {60, 13, 0, {7}}, {5, 0, 0, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        Reset();
+        PutScript(helperscript::Script("", events));
+        HUD& hud = Start(c.level);
+        hud.StartClock(c.minutes, c.seconds);
+        Helper& h = *Helper::GetInstance();
+        h.SetClock(&level_->GetMainClock());
+        h.BeginLevel(*level_, c.level);
+        EXPECT_EQ(h.GetTimeQueue(), c.queue);
+        if (c.queue.empty()) continue;
+        EXPECT_EQ(h.GetHints()[7].threshold, 0) << "its own time is not used";
+        const int32_t limit = (c.minutes * 60 + c.seconds) * 1000;
+        level_->GetMainClock().SetTime(limit - 1000);
+        Frame(3);
+        EXPECT_NE(h.GetText().GetText(), TString("t2")) << "not a second before the clock runs out";
+        level_->GetMainClock().SetTime(limit + 100);
+        Frame();
+        EXPECT_TRUE(h.IsHintShown());
+        EXPECT_STREQ(h.GetText().GetText().CStr(), "t2");
+    }
+}
+
 TEST_F(HelperTest, FirstOnlyHintsShowOncePerLevelStart)
 {
     PutScript(helperscript::Script());
