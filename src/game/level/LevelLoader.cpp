@@ -5,6 +5,7 @@
 #include "core/Saturate.h"
 #include "game/level/GameLogic.h"
 #include "game/app/LevelScript.h"
+#include "game/app/TextFormat.h"
 #include "script/LuaTable.h"
 
 namespace
@@ -76,6 +77,8 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
         }
     }
 
+    // The money task's target, which the story's money text names.
+    int32_t moneyTarget = -1;
     if (auto main = script.Table("Main"))
     {
         // Times, counts and amounts below 0 are taken as 0 (each logged).
@@ -99,6 +102,7 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
                 const int32_t target =
                     script.Amount(IntAt(t, 2, -1), TString::Format("Main.task[%d] value 2", row.index).CStr());
                 GetHud().AddTaskCondition(IntAt(t, 1, -1), target, t.GetStringAt(length, TString("0-0")), a, b, c);
+                if (IntAt(t, 1, -1) == kTaskMoney && moneyTarget < 0) moneyTarget = target;
             }
         level_.economic->SetMoney(amount("start_gold"));
         level_.economic->SetMana(amount("start_mana"));
@@ -113,7 +117,9 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
         level_.story.startText = Label(*story, "start_text");
         level_.story.finishCharacter = Int(*story, "finish_character");
         level_.story.finishText = Label(*story, "finish_text");
+        // Its number is grouped as every number a player reads.
         level_.story.moneyText = Label(*story, "money_text_text");
+        if (moneyTarget >= 0) level_.story.moneyText = FormatThousands(moneyTarget, level_.story.moneyText);
     }
 
     if (!level_.restoring)

@@ -1,13 +1,15 @@
 // Every shipped level, 1 to 60, loaded as the level start loads it: no
 // error line from any loader, the location its layout names, and every
 // group its resource list names queued from the game's resource script
-// without a missing file.
+// without a missing file; the story's money text names the level's own
+// money target, grouped as every number a player reads.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "game/app/Res.h"
+#include "game/app/TextFormat.h"
 #include "game/level/support/LevelDataFixture.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
@@ -54,6 +56,38 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsWithoutAnErrorAndItsGroupsResolve)
     }
     DestroySingletons();
     EXPECT_EQ(Log().find("LoadRes"), std::string::npos) << Log();
+}
+
+TEST_F(ShippedLevelsTest, TheMoneyTextTakesItsNumberFromTheLevelsMoneyTask)
+{
+    // One rule for the number: the string table's texts carry no digits, the
+    // level's target is grouped into their "%d".
+    int withNumber = 0;
+    for (int n = 1; n <= 60; ++n)
+    {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const TString label = TString::Format("level_%d_story_money", n);
+        const std::string written = LookUpLabel(label).CStr();
+        EXPECT_EQ(written.find_first_of("0123456789"), std::string::npos) << written;
+        level_.reset();
+        Start(n);
+        const std::string shown = level_->GetStory().moneyText.CStr();
+        EXPECT_EQ(shown.find('%'), std::string::npos) << shown;
+        int32_t target = -1;
+        for (const auto& c : hud_->conditions)
+            if (c.kind == kTaskMoney)
+            {
+                target = c.value;
+                break;
+            }
+        if (written.find("%d") == std::string::npos) continue;
+        ++withNumber;
+        ASSERT_GE(target, 0) << "a text with a number needs a money task";
+        std::string expected = written;
+        expected.replace(expected.find("%d"), 2, FormatThousands(target, "%d").CStr());
+        EXPECT_EQ(shown, expected);
+    }
+    EXPECT_GT(withNumber, 50);
 }
 
 }  // namespace
