@@ -2,9 +2,11 @@
 """Writes the art of the five locations under art/images/game_logic/: for
 each location n (0 to 4) the background "fon", the ground pieces
 "ground_0" and "ground_1", the land pieces "land_0" to "land_2" (each with
-its "_snow" layer, which the win sequence melts away) and the slot pictures
-"slots/slot", "slots/slot_fon" (with its "_snow" layer: the editor offers it
-as a land picture and draws every land picture's snow while its snow is on),
+its "_snow" layer, which the win sequence fades away: dry, withered grass and
+fallen leaves, since the fair is held by day in the warm season, that the
+won fair turns green again) and the slot pictures "slots/slot",
+"slots/slot_fon" (with its "_snow" layer: the editor offers it as a land
+picture and draws every land picture's layer while its snow flag is on),
 "slots/breake_slot_0" and "_1" (a slot for
 sale) and "slots/fun_slot_0" and "_1" (what replaces it once the level is
 won). Run from the repository root; then `make content` renders them."""
@@ -17,7 +19,10 @@ GOLD = "#F2B33D"
 BERRY = "#D9486B"
 WOOD = "#B9763F"
 WOOD_DARK = "#8A5128"
-SNOW = "#F4F8FF"
+# The withered layer: straw, its shade and a fallen leaf.
+STRAW = "#D2BC6E"
+STRAW_DARK = "#A88F45"
+LEAF_DRY = "#C98A1E"
 
 # Per location: grass, grass light, grass dark, path, tree crown, sky band.
 PALETTES = [
@@ -44,11 +49,14 @@ def background(p):
 
 
 def background_snow(p):
-    body = f'  <path d="M0 70 Q200 40 400 70 T800 70 L800 84 Q600 66 400 84 T0 84 Z" fill="{SNOW}"/>\n'
+    # Dry patches with a few tufts, away from the sky band.
+    body = ''
     for i in range(20):
         x = 30 + (i * 173) % 760
         y = 110 + (i * 97) % 470
-        body += f'  <ellipse cx="{x}" cy="{y}" rx="26" ry="9" fill="{SNOW}" opacity="0.85"/>\n'
+        body += (f'  <ellipse cx="{x}" cy="{y}" rx="26" ry="9" fill="{STRAW}" opacity="0.8"/>\n'
+                 f'  <path d="M{x - 8} {y + 2} l3 -7 M{x} {y + 2} l0 -8 M{x + 8} {y + 2} l-3 -7" fill="none" '
+                 f'stroke="{STRAW_DARK}" stroke-width="2" stroke-linecap="round"/>\n')
     return body
 
 
@@ -65,8 +73,11 @@ def ground(p, n):
 
 def ground_snow(n):
     if n == 0:
-        return f'  <ellipse cx="60" cy="27" rx="48" ry="17" fill="{SNOW}"/>\n'
-    return f'  <path d="M14 28 Q34 12 60 18 T106 28 Q84 40 60 36 T14 28 Z" fill="{SNOW}"/>\n'
+        return (f'  <ellipse cx="60" cy="27" rx="48" ry="17" fill="{STRAW}" opacity="0.85"/>\n'
+                f'  <path d="M36 30 l4 -8 M58 32 l0 -9 M80 30 l-4 -8" fill="none" stroke="{STRAW_DARK}" '
+                f'stroke-width="2" stroke-linecap="round"/>\n')
+    return (f'  <path d="M14 28 Q34 12 60 18 T106 28 Q84 40 60 36 T14 28 Z" fill="{STRAW}" opacity="0.9"/>\n'
+            f'  <ellipse cx="46" cy="26" rx="5" ry="3" fill="{LEAF_DRY}"/>\n')
 
 
 def land(p, n):
@@ -90,11 +101,14 @@ def land(p, n):
 
 
 def land_snow(n):
-    if n == 0:
-        return f'  <path d="M10 34 Q14 8 40 6 Q66 8 70 34 Q56 24 40 28 Q24 24 10 34 Z" fill="{SNOW}"/>\n'
-    if n == 1:
-        return f'  <path d="M17 22 L40 9 L63 19 Q50 26 40 22 Q28 28 17 22 Z" fill="{SNOW}"/>\n'
-    return f'  <path d="M12 30 Q22 10 44 14 Q62 10 66 28 Q52 22 40 26 Q26 22 12 30 Z" fill="{SNOW}"/>\n'
+    if n == 0:  # the crown's top turned yellow, a leaf fallen by the trunk
+        return (f'  <path d="M10 34 Q14 8 40 6 Q66 8 70 34 Q56 24 40 28 Q24 24 10 34 Z" fill="{STRAW}" '
+                f'opacity="0.9"/>\n'
+                f'  <ellipse cx="58" cy="102" rx="6" ry="3" fill="{LEAF_DRY}"/>\n')
+    if n == 1:  # dry leaves caught on the rock
+        return (f'  <ellipse cx="30" cy="22" rx="7" ry="3.5" fill="{LEAF_DRY}" transform="rotate(-20 30 22)"/>\n'
+                f'  <ellipse cx="48" cy="16" rx="6" ry="3" fill="{STRAW_DARK}" transform="rotate(15 48 16)"/>\n')
+    return f'  <path d="M12 30 Q22 10 44 14 Q62 10 66 28 Q52 22 40 26 Q26 22 12 30 Z" fill="{STRAW}" opacity="0.9"/>\n'
 
 
 # A slot's diamond: 100 x 50, its centre at (50, 25).
@@ -113,9 +127,9 @@ def slot_fon(p):
 
 
 def slot_fon_snow():
-    # Snow drifted onto the shadow, thicker towards its back edge.
-    return (f'  <path d="M50 7 L90 25 Q70 30 50 38 Q30 30 10 25 Z" fill="{SNOW}" opacity="0.9"/>\n'
-            f'  <ellipse cx="38" cy="20" rx="9" ry="3" fill="#FFFFFF"/>\n')
+    # Straw blown onto the shadow, thicker towards its back edge.
+    return (f'  <path d="M50 7 L90 25 Q70 30 50 38 Q30 30 10 25 Z" fill="{STRAW}" opacity="0.85"/>\n'
+            f'  <ellipse cx="38" cy="20" rx="6" ry="3" fill="{LEAF_DRY}"/>\n')
 
 
 def breake_slot(p, n):
