@@ -11,6 +11,7 @@ namespace
 {
 
 const char kSelectPicture[] = "game_logic_common:images/game_logic/select";
+constexpr int32_t kSelectRingDrop = 40;
 const char kHitPicture[] = "game_logic_common:images/game_logic/slot";
 const char kBuildSign[] = "effect:images/game_logic/effect/slot/for_build";
 const char kLocationParticle[] = "images/game_logic/effect/slot/particle/locat_5_effect.psi";
@@ -57,7 +58,11 @@ SSlot::SSlot(ILevelContext& level, int32_t slotId, int32_t px, int32_t py, const
     selectPicture = std::make_unique<TMySprite>(kSelectPicture, true);
     basePicture = std::make_unique<TMySprite>(TString(), true);
     hitSprite = std::make_unique<TMySprite>(kHitPicture, true);
-    for (TMySprite* s : {slotPicture.get(), selectPicture.get(), basePicture.get(), hitSprite.get()}) s->MoveTo(x, y);
+    for (TMySprite* s : {slotPicture.get(), basePicture.get(), hitSprite.get()}) s->MoveTo(x, y);
+    // The selection ring lies kSelectRingDrop below its picture's centre,
+    // where a stall's feet stand; an empty plot is centred on its place, so
+    // the ring goes up by as much to lie round it.
+    selectPicture->MoveTo(x, y - kSelectRingDrop);
     buildSign = std::make_unique<TMyAnimSprite>(kBuildSign, true);
     buildSign->SetClock(&level_.GetMainClock());
     buildSign->MoveTo(x, y);

@@ -1,7 +1,7 @@
 // A look at the shipped level 1: its groups loaded, the level drawn once on
 // the headless display, the frame saved beside the test's log for a person
 // to look at, and a few of its pixels checked (the background's grass, a
-// tree, a slot for sale).
+// tree, a slot for sale); the selection ring round a plot and a stall.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -141,6 +141,57 @@ TEST_F(SampleLevelLookTest, ALevelOfEveryLocationIsDrawn)
         EXPECT_FALSE(RgbNear(display.Pixel(300, 20), 0x000000, 12));
     }
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+// The ring is found as what a selection adds to the frame: round an empty
+// plot it is centred on the plot's place, round a stall on the ground where
+// the stall's feet stand, 40 pixels lower.
+TEST_F(SampleLevelLookTest, TheSelectionRingLiesRoundThePlotOrTheStallsFeet)
+{
+    ImageDisplay display(800, 600);
+    ASSERT_TRUE(display.Ready());
+    ASSERT_TRUE(LoadGroups(std::make_unique<TLevelFactory>()));
+    level_->BeginLevel(1, level_->GetLevelLocation());
+    level_->LoadLevel();
+    auto frame = [&] {
+        DrawOnce(display);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) pixels.push_back(display.Pixel(x, y));
+        return pixels;
+    };
+    // The box of the pixels that differ from the unselected frame.
+    auto ringBox = [](const std::vector<uint32_t>& before, const std::vector<uint32_t>& after) {
+        TRect box(800, 600, -1, -1);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (before[static_cast<size_t>(y * 800 + x)] != after[static_cast<size_t>(y * 800 + x)])
+                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                std::max(box.bottom, y + 1));
+        return box;
+    };
+    const std::vector<uint32_t> plain = frame();
+
+    // Slot 0 is free, at (200, 240).
+    level_->SelectSlot(0);
+    const TRect plot = ringBox(plain, frame());
+    SaveFrame(display, "level_1_selected_plot.png");
+    level_->SelectSlot(-1);
+    ASSERT_LT(plot.left, plot.right) << "the ring shows";
+    EXPECT_NEAR((plot.left + plot.right) / 2, 200, 3);
+    EXPECT_NEAR((plot.top + plot.bottom) / 2, 240, 6) << plot.top << ".." << plot.bottom;
+    EXPECT_GT(plot.right - plot.left, 100) << "wider than the plot";
+
+    // The working stall stands on slot 3, at (260, 330).
+    const TLevelStall* stall = level_->GetStallAt(0);
+    ASSERT_NE(stall, nullptr);
+    ASSERT_EQ(stall->x, 260);
+    level_->SelectGameObject(0);
+    const TRect feet = ringBox(plain, frame());
+    SaveFrame(display, "level_1_selected_stall.png");
+    ASSERT_LT(feet.left, feet.right);
+    EXPECT_NEAR((feet.left + feet.right) / 2, 260, 3);
+    EXPECT_GT((feet.top + feet.bottom) / 2, 330 + 20) << feet.top << ".." << feet.bottom;
 }
 
 }  // namespace
