@@ -173,7 +173,9 @@ void HUD::Draw()
     if (helpButton_) helpButton_->Draw();
     for (auto& b : buttons_) b->Draw();
     GetLevelHelper().DrawInHud();
-    if (buttonInfo_) buttonInfo_->Draw();
+    // A tutorial step's panel stands over the tray: a button's bubble would
+    // cover its text, and the step tells what the buttons do.
+    if (buttonInfo_ && !GetLevelHelper().IsTutorialRunning()) buttonInfo_->Draw();
     if (stallInfo_ && (stallInfo_->stallId < 0 || ShownStall() != nullptr)) stallInfo_->Draw();
     if (middleInfo_) middleInfo_->Draw();
     if (littleInfo_) littleInfo_->Draw();

@@ -116,6 +116,35 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     EXPECT_FALSE(w.IsShown());
 }
 
+// A tutorial step's panel stands over the tray: the hovered button's bubble
+// is kept, but not drawn over the step's text until the step ends.
+TEST_F(HudInfoTest, AButtonsBubbleIsNotDrawnOverATutorialStep)
+{
+    for (const bool tutorial : {false, true})
+    {
+        SCOPED_TRACE(tutorial ? "a tutorial step shown" : "no tutorial");
+        HUD& hud = Start(1);
+        helper_.tutorial = tutorial;
+        hud.OnMouseMove(360, 560);
+        Advance(1000);
+        hud.Update();
+        HudInfoWindow& w = hud.GetButtonInfo();
+        ASSERT_TRUE(w.IsShown());
+        const TFloatPoint at = w.bubble->GetPosition();
+        // Inside the bubble's edge, clear of its texts.
+        const int x = static_cast<int>(at.x) - 100;
+        const int y = static_cast<int>(at.y) - 55;
+        display_->Clear();
+        ASSERT_TRUE(display_->dc->BeginDraw(false));
+        ASSERT_TRUE(display_->dc->Begin2d());
+        hud.Draw();
+        display_->dc->End2d();
+        display_->dc->EndDraw(false);
+        ReadFrame();
+        EXPECT_EQ(RgbNear(display_->Pixel(x, y), 0xF0E0C0, 8), !tutorial) << std::hex << display_->Pixel(x, y);
+    }
+}
+
 TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
 {
     HUD& hud = Start(1);
