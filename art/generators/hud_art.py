@@ -81,8 +81,10 @@ def buttons():
         # The cost well along the lower part.
         body += f'  <rect x="8" y="{46 + sink}" width="68" height="14" rx="7" fill="{CREAM}" opacity="0.85"/>\n'
         write(f"button/button_{state}", 84, 68, body, f"A tab button, {state}")
-    write("button/button_progress_bar", 84, 60,
-          f'  <rect x="3" y="0" width="78" height="60" rx="10" fill="{LEAF}" opacity="0.55"/>\n',
+    # Drawn 5 px below the button's top, it ends inside the face's outline
+    # (the face's inside runs from 2.5 to 61.5).
+    write("button/button_progress_bar", 84, 56,
+          f'  <rect x="3" y="0" width="78" height="56" rx="10" fill="{LEAF}" opacity="0.55"/>\n',
           "The button's progress, filling from the bottom")
     menu_states = {"normal": (GOLD, GOLD_L, 0), "select": (GOLD_L, CREAM, 0), "down": (GOLD_D, GOLD_L, 3)}
     for state, (top, light, sink) in menu_states.items():

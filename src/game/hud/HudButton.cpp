@@ -16,6 +16,7 @@ namespace
 
 constexpr int32_t kIconOffsetX = 11;
 constexpr int32_t kIconOffsetY = -2;
+// The bar's top below the frame's top.
 constexpr int32_t kProgressOffsetY = 5;
 constexpr int32_t kCostGap = 5;
 constexpr int32_t kCostTextWidth = 100;
@@ -51,6 +52,10 @@ HudButton::HudButton()
       progressSprite_(std::make_unique<TMySprite>(TString(), true))
 {
     overlay_->visible = false;
+    // The bar is placed by its top-left corner, so that the rows it shows
+    // rise from a fixed bottom as the work goes on.
+    progressSprite_->SetOriginEnabled(true);
+    progressSprite_->SetOrigin(0, 0);
     progressSprite_->SetSourceRectEnabled(true);
 }
 
@@ -95,8 +100,7 @@ void HudButton::SetPosition(int32_t x, int32_t y)
     pulse_->MoveTo(x, y);
     progressOffX_ = 0;
     progressOffY_ = kProgressOffsetY;
-    progressSprite_->MoveTo(x, ClampToInt32(int64_t{y} + kProgressOffsetY));
-    if (progressOn_) SetProgress(progress_);
+    PlaceProgress();
     if (!costAmounts_.empty()) LayoutCosts();
 }
 
@@ -141,6 +145,7 @@ void HudButton::SetProgressImage(const TString& name)
     progressSprite_->Load(name, true);
     progressVisible_ = true;
     progressSprite_->visible = true;
+    PlaceProgress();
 }
 
 void HudButton::SetProgress(float fraction)
@@ -158,12 +163,24 @@ void HudButton::SetProgress(float fraction)
     {
         progressOn_ = true;
     }
+    PlaceProgress();
+}
+
+void HudButton::PlaceProgress()
+{
     int32_t w = 0;
     int32_t h = 0;
     progressSprite_->GetSize(&w, &h);
-    const int32_t row = h - static_cast<int32_t>(static_cast<float>(h) * fraction);
+    const int32_t row = h - static_cast<int32_t>(static_cast<float>(h) * progress_);
     progressSprite_->SetSourceRect(0, row, w, h - row);
-    progressSprite_->MoveTo(ClampToInt32(int64_t{x_} + progressOffX_), ClampToInt32(int64_t{y_} + progressOffY_ + row));
+    // The frame is drawn about its centre (x_, y_): the bar's top-left
+    // follows from the frame's top and the bar's own width.
+    int32_t fw = 0;
+    int32_t fh = 0;
+    frame_->GetSize(&fw, &fh);
+    const int64_t left = int64_t{x_} - w / 2 + progressOffX_;
+    const int64_t top = int64_t{y_} - fh / 2 + progressOffY_ + row;
+    progressSprite_->MoveTo(ClampToInt32(left), ClampToInt32(top));
 }
 
 void HudButton::StartPulse(int32_t intervalMs, float step)

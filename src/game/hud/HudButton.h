@@ -119,6 +119,8 @@ public:
     int32_t GetOverlayOrder() const { return overlayOrder_; }
 
 private:
+    // The bar's shown rows and place for the progress, over the frame's face.
+    void PlaceProgress();
     void ApplyState();
     void LayoutCosts();
     void PlayPressSound();

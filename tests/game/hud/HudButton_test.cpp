@@ -164,7 +164,10 @@ TEST_F(HudButtonTest, ProgressZeroReEnablesAndTheBarStaysInsideItsPicture)
         EXPECT_EQ(src.top, r.top) << r.fraction;
         EXPECT_GE(src.top, 0) << r.fraction;
         EXPECT_LE(src.top + (src.bottom - src.top), 50) << r.fraction;
-        EXPECT_EQ(b->ProgressBar().GetPosition().y, static_cast<float>(500 + 5 + r.top)) << r.fraction;
+        // The frame (60 high) is drawn about (100, 500); the bar by its
+        // top-left corner, 5 below the frame's top, centred across it.
+        EXPECT_EQ(b->ProgressBar().GetPosition().y, static_cast<float>(500 - 30 + 5 + r.top)) << r.fraction;
+        EXPECT_EQ(b->ProgressBar().GetPosition().x, static_cast<float>(100 - 40)) << r.fraction;
         EXPECT_EQ(b->IsProgressOn(), r.on) << r.fraction;
     }
     // Disabled while a progress runs: the hint stays as it was.

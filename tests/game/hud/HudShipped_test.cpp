@@ -2,9 +2,11 @@
 // in hud.lua as it is spelt there, every label it names is in the string
 // table, every picture the HUD completes from a pattern is listed in the
 // "hud" group with its file; and the HUD built from them, drawn once on the
-// hidden display (the frame is written to HUD_FRAME_PNG when that is set).
+// hidden display (the frame is written to HUD_FRAME_PNG when that is set);
+// a shop button's progress stays inside the button's face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "game/app/MySprite.h"
+#include "game/hud/HudButton.h"
+#include "game/level/Economic.h"
+#include "game/level/LevelRecords.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/support/HudFixture.h"
 #include "graphics/FontRegistry.h"
@@ -89,6 +94,55 @@ class HudShippedTest : public HudFixture
 {
 protected:
     void SetUp() override { ASSERT_TRUE(UseShippedAssets()); }
+
+    // The HUD drawn once on the hidden display, its pixels read back.
+    std::vector<uint32_t> DrawFrame(HUD& hud)
+    {
+        display_->Clear();
+        if (!display_->dc->BeginDraw(false) || !display_->dc->Begin2d()) return {};
+        hud.Draw();
+        display_->dc->End2d();
+        display_->dc->EndDraw(false);
+        return ReadFrame();
+    }
+    // Where a sprite's picture is drawn: about its origin, or its centre.
+    static TRect SpriteBox(TMySprite& sprite)
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        sprite.GetSize(&w, &h);
+        const TPoint origin = sprite.IsOriginEnabled() ? sprite.GetOrigin() : TPoint(w / 2, h / 2);
+        const TFloatPoint at = sprite.GetPosition();
+        const int left = static_cast<int>(at.x) - origin.x;
+        const int top = static_cast<int>(at.y) - origin.y;
+        return TRect(left, top, left + w, top + h);
+    }
+    // Where a text is drawn.
+    static TRect TextBox(const HudText& t)
+    {
+        return TRect(t.rect.left + t.bounds.left, t.rect.top + t.bounds.top, t.rect.left + t.bounds.right,
+                     t.rect.top + t.bounds.bottom);
+    }
+    static bool Apart(const TRect& a, const TRect& b)
+    {
+        return a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom;
+    }
+    static std::string Text(const TRect& r)
+    {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    }
+    // The box of the pixels that differ between two frames; empty when none.
+    static TRect Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        TRect box(800, 600, -1, -1);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (a[static_cast<size_t>(y * 800 + x)] != b[static_cast<size_t>(y * 800 + x)])
+                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                std::max(box.bottom, y + 1));
+        return box;
+    }
 
     bool Has(const TLuaTable& t, const std::string& key)
     {
@@ -324,6 +378,31 @@ TEST_F(HudShippedTest, ReadOutsFitTheLargestNumberTheyShow)
     level_.reset();
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
+}
+
+TEST_F(HudShippedTest, AShopButtonsProgressFillStaysInsideTheButtonsFace)
+{
+    HUD& hud = Start(1);
+    ASSERT_FALSE(hud.GetButtons().empty());
+    HudButton& button = *hud.GetButtons()[0];
+    const std::vector<uint32_t> plain = DrawFrame(hud);
+    // The face's outline ends 62 pixels below the button's top; its base
+    // under it is not the face.
+    const TRect face = SpriteBox(button.Frame());
+    for (const float fraction : {0.25f, 0.5f, 1.0f})
+    {
+        button.SetProgress(fraction);
+        const TRect fill = Changed(plain, DrawFrame(hud));
+        SCOPED_TRACE(std::to_string(fraction) + ": fill " + Text(fill) + ", button " + Text(face));
+        ASSERT_LT(fill.left, fill.right) << "the fill shows";
+        EXPECT_GE(fill.top, face.top);
+        EXPECT_LE(fill.bottom, face.top + 62) << "the fill spills below the face";
+        EXPECT_GE(fill.left, face.left);
+        EXPECT_LE(fill.right, face.right);
+        // It rises from the face's bottom.
+        EXPECT_GE(fill.bottom, face.top + 56);
+    }
+    level_.reset();
 }
 
 }  // namespace
