@@ -247,7 +247,7 @@ void HUD::UpdateTaskConditionText(size_t i)
     if (text.text.IsEmpty()) return;
     if (text.value == c.progress && text.graphic) return;
     text.value = c.progress;
-    text.SetText(FormatThousands(c.progress, text.text));
+    text.SetFittedText(FormatThousands(c.progress, text.text));
     LayoutTaskRow(taskLines_[i]);
 }
 
@@ -365,7 +365,7 @@ void HUD::BuildTaskWindow()
             line.texts[kLabel]->SetText(label);
             HudText& t = *line.texts[kTarget];
             target = FormatThousands(c.target, t.text);
-            t.SetText(target);
+            t.SetFittedText(target);
             if (i < taskIconNames_.size())
             {
                 line.icon = std::make_unique<TMySprite>(taskIconNames_[i], true);

@@ -3,7 +3,8 @@
 // table, every picture the HUD completes from a pattern is listed in the
 // "hud" group with its file; and the HUD built from them, drawn once on the
 // hidden display (the frame is written to HUD_FRAME_PNG when that is set);
-// a shop button's progress stays inside the button's face.
+// what the HUD draws of a task window and a shop button's progress stays
+// inside their pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -403,6 +404,64 @@ TEST_F(HudShippedTest, AShopButtonsProgressFillStaysInsideTheButtonsFace)
         EXPECT_GE(fill.bottom, face.top + 56);
     }
     level_.reset();
+}
+
+// The task window at its fullest: a seven-digit target and its progress on
+// one line in their boxes, the stars of an upgrade task clear of its label
+// and inside the window's border.
+TEST_F(HudShippedTest, TaskLinesKeepTheirNumbersAndStarsInsideTheWindow)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    hud.AddTaskCondition(0, 1000000, "1-1", -1, -1, -1);
+    hud.AddTaskCondition(2, 2000000, "1-2", -1, -1, -1);
+    // Upgrade tasks on a stall with a long name: two stars and three.
+    auto desc = std::make_unique<SAttrStallDesc>();
+    desc->name = "Lemonade Stand";
+    desc->id = 0;
+    level_->AddDescription(std::move(desc));
+    hud.AddTaskCondition(6, 1, "1-3", 0, 0, 2);
+    hud.AddTaskCondition(6, 2, "1-4", 0, 0, 3);
+    hud.SortTasks();
+    ASSERT_EQ(hud.GetTaskLines().size(), 4u);
+    level_->GetEconomic().SetMoney(1234567);
+    hud.RefreshTasks(true);
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t k : {size_t{1}, size_t{3}})
+        {
+            const HudText& t = *hud.GetTaskLines()[i].texts[k];
+            ASSERT_NE(t.graphic, nullptr);
+            SCOPED_TRACE(std::string("line ") + std::to_string(i) + ": " + t.graphic->GetText().CStr());
+            EXPECT_EQ(t.graphic->GetLineCount(), 1);
+            EXPECT_LE(t.MeasuredWidth(), t.width);
+        }
+    EXPECT_EQ(std::string(hud.GetTaskLines()[0].texts[3]->graphic->GetText().CStr()), "1,000,000");
+
+    // The stars: each drawn box clear of its line's label and target as
+    // drawn and clear of the window's outline.
+    ASSERT_EQ(hud.GetTaskStars().size(), 5u);
+    const TRect window = SpriteBox(*hud.GetTaskWindow());
+    for (size_t s = 0; s < hud.GetTaskStars().size(); ++s)
+    {
+        const HUD::STaskLine& line = hud.GetTaskLines()[s < 2 ? 2 : 3];
+        const TRect box = SpriteBox(*hud.GetTaskStars()[s]);
+        SCOPED_TRACE("star " + std::to_string(s) + " at " + Text(box) + "; label " + Text(TextBox(*line.texts[0])) +
+                     ", target " + Text(TextBox(*line.texts[3])) + ", window " + Text(window));
+        EXPECT_TRUE(Apart(box, TextBox(*line.texts[0]))) << "over the label";
+        EXPECT_TRUE(Apart(box, TextBox(*line.texts[3]))) << "over the target";
+        // The window's outline is 2 pixels wide, 2.5 pixels in from its
+        // picture's edges.
+        EXPECT_GE(box.left, window.left + 6);
+        EXPECT_LE(box.right, window.right - 6) << "on the window's border";
+        EXPECT_LE(box.bottom, window.bottom - 6) << "on the window's border";
+    }
+    // The frame, for a person to look at.
+    DrawFrame(hud);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
 }
 
 }  // namespace
