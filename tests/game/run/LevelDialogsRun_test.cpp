@@ -2,7 +2,8 @@
 // opens under its intro card with its clock stopped (each of the card's
 // texts drawn once into its texture, and again after a display change that
 // took the pictures), Enter closes the card
-// and the clock runs; Escape opens the in-game menu, which stops it, and its
+// and the clock runs; Escape opens the in-game menu, which stops it, its
+// options open over it with their card hiding the menu's whole, and its
 // resume runs it again; a close request over the menu answered "No", and a
 // lost and regained focus, leave the level paused under it; the HUD's help opens the help, whose close resumes the
 // level; the menu's map button saves the level and shows the map; a won
@@ -101,6 +102,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         RegisterMemoryFileByName("scripts/core/screen/map.lua", kMap, sizeof(kMap) - 1);
     TGameRun run;
     int32_t mark = 0;
+    TRect menuCard;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
     auto startLevelOne = []
     {
@@ -152,8 +154,29 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
                 EXPECT_TRUE(ClockStands());
                 EXPECT_EQ(Clock(), mark);
                 Shot("in_game.png");
-                ASSERT_TRUE(TGameRun::Click("resume_button"));
+                TWindow* card = TGameRun::FindBelowTop("panel");
+                ASSERT_NE(card, nullptr);
+                menuCard = card->GetScreenRect();
+                ASSERT_TRUE(TGameRun::Click("options_button"));
             })
+        .Step("the options over the menu", [] { return TGameRun::IsTop("options"); },
+              [&]
+              {
+                  // Its card hides the menu's card whole: nothing of "Paused"
+                  // shows behind it.
+                  TWindow* card = TGameRun::FindBelowTop("panel");
+                  ASSERT_NE(card, nullptr);
+                  const TRect options = card->GetScreenRect();
+                  EXPECT_TRUE(options.left <= menuCard.left && options.top <= menuCard.top &&
+                              options.right >= menuCard.right && options.bottom >= menuCard.bottom)
+                      << "options " << options.left << "," << options.top << ".." << options.right << ","
+                      << options.bottom << "; menu " << menuCard.left << "," << menuCard.top << ".."
+                      << menuCard.right << "," << menuCard.bottom;
+                  Shot("in_game_options.png");
+                  ASSERT_TRUE(TGameRun::Click("ok_button"));
+              })
+        .Step("back to the menu", [] { return TGameRun::IsTop("in_game"); },
+              [] { ASSERT_TRUE(TGameRun::Click("resume_button")); })
         .Step("resume runs it", runsOn, [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("the menu again", [] { return TGameRun::IsTop("in_game"); }, [] { TGameRun::CloseWindow(); })
         .Step("the quit question over the menu", [] { return TGameRun::IsTop("quit"); },
