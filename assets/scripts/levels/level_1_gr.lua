@@ -25,8 +25,8 @@ Slot=
 	{200,240,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
 	{340,160,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
 	{480,220,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{260,330,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,0,1,0},
-	{420,360,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1,0,1,0,1},
+	{300,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,0,1,0},
+	{420,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1,0,1,0,1},
 	{580,320,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0,2,2,0,0,1},
 }
 Resources=

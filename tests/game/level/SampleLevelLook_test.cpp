@@ -182,16 +182,15 @@ TEST_F(SampleLevelLookTest, TheSelectionRingLiesRoundThePlotOrTheStallsFeet)
     EXPECT_NEAR((plot.top + plot.bottom) / 2, 240, 6) << plot.top << ".." << plot.bottom;
     EXPECT_GT(plot.right - plot.left, 100) << "wider than the plot";
 
-    // The working stall stands on slot 3, at (260, 330).
+    // The working stall, standing on its slot.
     const TLevelStall* stall = level_->GetStallAt(0);
     ASSERT_NE(stall, nullptr);
-    ASSERT_EQ(stall->x, 260);
     level_->SelectGameObject(0);
     const TRect feet = ringBox(plain, frame());
     SaveFrame(display, "level_1_selected_stall.png");
     ASSERT_LT(feet.left, feet.right);
-    EXPECT_NEAR((feet.left + feet.right) / 2, 260, 3);
-    EXPECT_GT((feet.top + feet.bottom) / 2, 330 + 20) << feet.top << ".." << feet.bottom;
+    EXPECT_NEAR((feet.left + feet.right) / 2, stall->x, 3);
+    EXPECT_GT((feet.top + feet.bottom) / 2, stall->y + 20) << feet.top << ".." << feet.bottom;
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
               TString("location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1"));
     EXPECT_EQ(level_->GetSlot(1)->replacementName,
               TString("location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1"));
-    EXPECT_EQ(level_->GetSlotPosition(3), TPoint(260, 330));
+    EXPECT_EQ(level_->GetSlotPosition(3), TPoint(300, 280));
     for (int32_t i = 3; i < 6; ++i) EXPECT_FALSE(level_->GetSlot(i)->forSale) << i;
     // The built ones cover their slots; the locked one books nothing.
     EXPECT_TRUE(level_->GetSlot(3)->covered);

@@ -6,7 +6,8 @@
 // texts) is measured through the HUD's own sprites and layout. Each
 // building slot's pictures, the pictures of every stall the level offers
 // standing on that slot, and each customer and monster entry's walk-grid
-// cell must stay clear of all of them.
+// cell must stay clear of all of them, and of the helper's tutorial panel in
+// a level that opens with one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "game/app/MySprite.h"
 #include "game/app/Res.h"
 #include "game/app/Singleton.h"
+#include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelFactory.h"
@@ -350,8 +352,18 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
     const int n = GetParam();
     StartLevel(n);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<SPanel> panels = Panels();
+    std::vector<SPanel> panels = Panels();
     ASSERT_FALSE(panels.empty());
+    // A tutorial's panel stands over the level while its steps wait for the
+    // player, who must see the slots and stalls it speaks of.
+    const Helper* helper = Helper::GetIfMade();
+    if (helper != nullptr && helper->IsTutorialShown())
+    {
+        SBox tutorial = DrawnBox(helper->GetBackground());
+        tutorial.Add(DrawnBox(helper->GetFace()));
+        panels.push_back({"the tutorial panel", tutorial});
+    }
+    if (n == 1) EXPECT_EQ(panels.back().name, "the tutorial panel") << "level 1 opens with its tutorial";
     std::vector<std::string> faults;
     const auto check = [&](const std::string& what, const SBox& box) {
         for (const SPanel& p : panels)
