@@ -545,6 +545,14 @@ void HUD::StepInfoWindows()
     {
         HudMiddleInfoWindow& m = *middleInfo_;
         m.Step();
+        if (m.kind == 0 && m.IsShownFor(0, m.id))
+        {
+            // A plot built on has nothing to offer: its bubble goes, even
+            // when the pointer left it over the HUD and never passed the
+            // level again.
+            const SSlot* slot = owner_.GetSlot(m.id);
+            if (slot == nullptr || !(slot->free || slot->forSale || slot->beingBought)) m.Reset();
+        }
         if (m.kind == 1 && m.IsShownFor(1, m.id))
         {
             TLevelWalker* walker = owner_.FindMonster(m.id);

@@ -294,7 +294,7 @@ TEST_F(HudInfoTest, TheMiddleWindowOverSlots)
     HUD& hud = Start(1);
     SSlot* freeSlot = level_->AddSlot(100, 200, 0, 0);
     freeSlot->free = true;
-    level_->AddSlot(500, 200, 0, 0)->free = false;
+    level_->AddSlot(500, 200, 0, 0)->forSale = true;
     HudMiddleInfoWindow& m = hud.GetMiddleInfo();
     hud.ShowSlotInfo(0, 20, 200);
     EXPECT_TRUE(hud.IsMiddleInfoShownFor(0, 0));
@@ -318,6 +318,15 @@ TEST_F(HudInfoTest, TheMiddleWindowOverSlots)
     EXPECT_FALSE(m.IsShownFor(0, 7)) << "a slot the level lacks";
     hud.ShowMonsterInfo(42, 10, 10);
     EXPECT_FALSE(m.IsShownFor(1, 42)) << "a monster the level lacks";
+    // The free plot is built on while its bubble shows: the bubble goes at
+    // the next update, wherever the pointer is.
+    hud.ShowSlotInfo(0, 100, 200);
+    Advance(600);
+    hud.Update();
+    ASSERT_TRUE(m.IsShownFor(0, 0));
+    freeSlot->free = false;
+    hud.Update();
+    EXPECT_FALSE(m.IsShownFor(0, 0));
 }
 
 TEST_F(HudInfoTest, TheLittleWindowsItemsAndBubbles)
