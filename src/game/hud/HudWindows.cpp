@@ -341,7 +341,9 @@ void HudLittleInfoWindow::Select(int32_t item)
         const TRect b = text->GetTextBounds(1.0f);
         textWidth = b.right - b.left;
     }
-    const int32_t n = BubbleFor(textWidth);
+    // The text keeps clear of the bubble's outline and round corners.
+    constexpr int32_t kTextMargin = 10;
+    const int32_t n = BubbleFor(textWidth + 2 * kTextMargin);
     if (n > 0 && bubble) bubble->Load(FormatDataText(kSmallBubbleN, {n}), true);
     int32_t w = 0;
     int32_t h = 0;

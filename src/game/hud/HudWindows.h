@@ -150,7 +150,8 @@ public:
     // Selects the item under the point (item 0 only while the level clock
     // runs); none hides the window.
     void UpdateHover(int32_t x, int32_t y, bool clockRunning);
-    // Places the arrow, the text and a bubble wide enough for it, and arms
+    // Places the arrow, the text and a bubble wide enough for it with a
+    // margin on either side, and arms
     // the show. An item it does not have does nothing.
     void Select(int32_t item);
     // The 1-based number of the bubble picture chosen for a text width: the

@@ -4,7 +4,8 @@
 // "hud" group with its file; and the HUD built from them, drawn once on the
 // hidden display (the frame is written to HUD_FRAME_PNG when that is set);
 // what the HUD draws of a task window and a shop button's progress stays
-// inside their pictures.
+// inside their pictures, and the small bubbles' texts keep off their
+// outlines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -462,6 +463,27 @@ TEST_F(HudShippedTest, TaskLinesKeepTheirNumbersAndStarsInsideTheWindow)
     level_.reset();
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
+}
+
+TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
+{
+    HUD& hud = Start(1);
+    HudLittleInfoWindow& l = hud.GetLittleInfo();
+    ASSERT_FALSE(l.items.empty());
+    for (size_t i = 0; i < l.items.size(); ++i)
+    {
+        l.Select(static_cast<int32_t>(i));
+        ASSERT_NE(l.text, nullptr);
+        const TRect b = l.text->GetTextBounds(1.0f);
+        int32_t w = 0;
+        int32_t h = 0;
+        l.bubble->GetSize(&w, &h);
+        SCOPED_TRACE(std::string(l.items[i].text.CStr()) + ": text " + std::to_string(b.right - b.left) +
+                     " wide, bubble " + std::to_string(w));
+        // Centred in the bubble, 8 pixels clear of each side at least.
+        EXPECT_LE(b.right - b.left + 16, w);
+    }
+    level_.reset();
 }
 
 }  // namespace
