@@ -1,7 +1,8 @@
 // The campaign in whole-game runs, headless and in-process, on the shipped
 // content and the game's own screens. A new player presses Play, skips the
 // first comics and lands on the map with level 1 as its one checkpoint;
-// Enter starts it under its intro card, a stall is built from the HUD's
+// Enter starts it under its intro card (whose veil dims the whole level
+// while the card flies into the HUD), a stall is built from the HUD's
 // build tab, the level is won and its result card's map button shows the
 // map again with level 2 open and selected, which Enter starts. A profile
 // that has finished ten story levels meets the second comics on its way to
@@ -12,8 +13,11 @@
 // maps and levels there.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "game/app/Player.h"
 #include "game/app/screens/GameOverScreen.h"
+#include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
@@ -71,9 +75,19 @@ auto IntroOf(int32_t n)
     return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
 }
 
+// Still places of level 1 away from where the card flies: the sky above
+// and right of it, the meadow at the right.
+const TPoint kVeilPoints[] = {{600, 40}, {560, 30}, {790, 110}, {760, 160}};
+
+int Brightness(uint32_t rgb)
+{
+    return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
+
 TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOtherModes)
 {
     TGameRun run;
+    uint32_t veiled[std::size(kVeilPoints)] = {};
     int32_t mark = 0;
     int32_t stalls = 0;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
@@ -96,7 +110,25 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
             TGameRun::PressKey(platform::kVkReturn);
         })
         .Step("level 1 under its card", IntroOf(1), [] { TGameRun::PressKey(platform::kVkReturn); }, kLoadMs)
-        .Step("the card closed", runsOn, [] { TGameRun::ClickAt(512, 386); })
+        .Step("the card half way into the HUD",
+              [] {
+                  TIntroScreen* intro = Find<TIntroScreen>();
+                  return intro != nullptr && intro->IsClosing() && intro->GetCloseClock().GetTime() >= 300;
+              },
+              [&] {
+                  Shot("intro_closing.png");
+                  for (size_t i = 0; i < std::size(kVeilPoints); ++i)
+                      veiled[i] = TGameRun::FramePixel(kVeilPoints[i].x, kVeilPoints[i].y);
+              })
+        .Step("the card closed", runsOn,
+              [&] {
+                  // The veil still lay over every corner of the level as the
+                  // card flew: no part of it was left undimmed.
+                  for (size_t i = 0; i < std::size(kVeilPoints); ++i)
+                      EXPECT_LT(Brightness(veiled[i]) + 30, Brightness(TGameRun::FramePixel(kVeilPoints[i].x, kVeilPoints[i].y)))
+                          << "(" << kVeilPoints[i].x << ", " << kVeilPoints[i].y << ")";
+                  TGameRun::ClickAt(512, 386);
+              })
         .Step("the tutorial's close button asks", [] { return TGameRun::IsTop("close_tutorial"); },
               [] { ASSERT_TRUE(TGameRun::Click("yes")); })
         .Step("the tutorial closed", [] { return TGameRun::IsTop("game_logic"); }, [&] { mark = Clock(); })
