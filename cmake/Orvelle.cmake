@@ -274,14 +274,19 @@ function(_orvelle_reset_source prefix libs out_var)
   set(${out_var} "${file}" PARENT_SCOPE)
 endfunction()
 
-# orvelle_tests(LIBS ... [SUPPORT FOLDER ...])
-#   Every *_test.cpp in the current folder becomes its own test program
-#   (so one unit's test cannot break another's build), linked with LIBS and
-#   GoogleTest, and its cases are registered with CTest. The folder's
-#   support/*.cpp files make its test support library (<prefix>_test_support,
-#   built once); every program here links it, and the support libraries of
-#   the test folders SUPPORT names (relative to tests/, e.g. "graphics" or
-#   "game/app"), which are set up before this one.
+# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...])
+#   Every *_test.cpp in the current folder goes into the folder's one test
+#   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
+#   LIBS and GoogleTest; its cases are registered with CTest under their own
+#   names (Suite.Case), each run as a process of its own. One program a folder
+#   keeps the link steps few: the test files of a folder share one program's
+#   namespace, so what a file defines for itself goes in an unnamed namespace.
+#   The folder's support/*.cpp files make its test support library
+#   (<prefix>_test_support, built once), which the program links, with the
+#   support libraries of the test folders SUPPORT names (relative to tests/,
+#   e.g. "graphics" or "game/app"), which are set up before this one. The
+#   program's name is left in ORVELLE_TEST_PROGRAM for the folder's own
+#   additions (a fixture it depends on, a definition one file needs).
 function(orvelle_tests)
   cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT;ENV;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
@@ -300,7 +305,9 @@ function(orvelle_tests)
   # library, so nothing is dropped).
   if(NOT TARGET orvelle_test_main)
     add_library(orvelle_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
-    target_link_libraries(orvelle_test_main PUBLIC GTest::gtest)
+    target_link_libraries(orvelle_test_main PUBLIC GTest::gtest ${CMAKE_DL_LIBS})
+    target_compile_definitions(orvelle_test_main PRIVATE
+      ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp")
   endif()
   set(common orvelle_test_main)
   _orvelle_reset_source(${prefix} "${ARG_LIBS};${support_libs}" reset_source)
@@ -313,26 +320,27 @@ function(orvelle_tests)
     list(APPEND common ${prefix}_test_support)
   endif()
   list(APPEND common ${support_libs})
-  foreach(src ${tests})
-    get_filename_component(stem "${src}" NAME_WE)
-    set(exe "${prefix}_${stem}")
-    add_executable(${exe} "${src}")
-    _orvelle_test_settings(${exe} PRIVATE)
-    target_link_libraries(${exe} PRIVATE ${common} ${ARG_LIBS})
-    # Headless defaults are set by the test entry (tests/common/TestMain.cpp);
-    # a list-valued ENVIRONMENT does not survive test discovery intact.
-    set(props TIMEOUT 300)
-    if(ARG_ENV)
-      list(APPEND props ENVIRONMENT "${ARG_ENV}")
-    endif()
-    if(ARG_LABELS)
-      list(APPEND props LABELS "${ARG_LABELS}")
-    endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ${props})
-  endforeach()
+  set(exe "${prefix}_tests")
+  set(ORVELLE_TEST_PROGRAM "${exe}" PARENT_SCOPE)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${exe} ${tests})
+  _orvelle_test_settings(${exe} PRIVATE)
+  target_link_libraries(${exe} PRIVATE ${common} ${ARG_LIBS})
+  # Headless defaults are set by the test entry (tests/common/TestMain.cpp);
+  # a list-valued ENVIRONMENT does not survive test discovery intact.
+  set(props TIMEOUT 300)
+  if(ARG_ENV)
+    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
 endfunction()
 
 # Headless defaults for every test: SDL draws offscreen through Mesa's

@@ -205,7 +205,7 @@ void TScriptObject::Enter()
         index = TakeShared(mine);
     }
     Slot& s = SlotAt(index);
-    s.object = this;
+    s.SetObject(this);
     uint32_t generation = s.generation.load(std::memory_order_relaxed) + 1;
     s.generation.store(generation, std::memory_order_release);
     handle_ = TScriptHandle{index, generation};
@@ -216,7 +216,7 @@ TScriptObject::~TScriptObject()
     Slot& s = SlotAt(handle_.slot);
     const uint32_t freed = handle_.generation + 1;
     s.generation.store(freed, std::memory_order_release);
-    s.object = nullptr;
+    s.SetObject(nullptr);
     ThreadSlots& mine = t_slots;
     const uint32_t kept = mine.kept.load(std::memory_order_relaxed);
     // A slot whose generations have come round is never handed out again: its

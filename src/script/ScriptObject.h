@@ -44,7 +44,16 @@ struct Slot
     // Odd while an object holds the slot; bumped when it is taken and freed.
     // A slot freed with its generation come round to 0 stays free for good.
     std::atomic<uint32_t> generation{0};
-    TScriptObject* object = nullptr;
+    // The object's address, inverted: the live set names every object, and
+    // a plain pointer here would keep a leaked object reachable, so the leak
+    // checker would never report it. 0 while the slot is free.
+    uintptr_t hiddenObject = 0;
+
+    void SetObject(TScriptObject* object) { hiddenObject = object ? ~reinterpret_cast<uintptr_t>(object) : 0; }
+    TScriptObject* GetObject() const
+    {
+        return hiddenObject ? reinterpret_cast<TScriptObject*>(~hiddenObject) : nullptr;
+    }
     // The next free slot while this one is free (on its thread's list or the
     // shared one, which the live set's lock guards).
     uint32_t nextFree = 0;
@@ -81,7 +90,7 @@ public:
         if (slots == nullptr) return nullptr;
         const Slot& s = slots[handle.slot & (kPageSize - 1)];
         if (s.generation.load(std::memory_order_acquire) != handle.generation) return nullptr;
-        return s.object;
+        return s.GetObject();
     }
 
     // Live objects now (for tests and leak reports).

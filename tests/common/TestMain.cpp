@@ -2,12 +2,29 @@
 // program behaves the same under ctest, the IDE or a plain shell. Values
 // already set in the environment win. Before each test, the globals of every
 // library the program links go back to how the program starts with them.
+//
+// Leak detection is on in every test program. The software GL driver behind
+// the headless display keeps allocations past the end of its context, and it
+// is unloaded when the display closes, which would leave its frames in a leak
+// report unnamed. So the entry keeps the driver's libraries loaded to the end
+// of the process, and the one suppression file (tests/common/lsan.supp, which
+// the test preset names too) waives what those libraries allocate, by name.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <string>
 
 // Generated per test folder (orvelle_tests) for the libraries it links.
 void ResetLinkedGlobals();
+
+// Read by LeakSanitizer before main; LSAN_OPTIONS in the environment wins.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" ORVELLE_LSAN_SUPPRESSIONS;
+}
 
 namespace
 {
@@ -16,6 +33,37 @@ class ResetGlobalsBeforeEachTest : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { ResetLinkedGlobals(); }
 };
+
+// The folder a loaded library was found in, or "" when it is not loaded.
+[[maybe_unused]] std::string FolderOf(void* handle)
+{
+    link_map* map = nullptr;
+    if (handle == nullptr || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return {};
+    const std::string path = map->l_name;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// In a program that can open the display (it links SDL), loads the GL
+// libraries now and marks them never to be unloaded; SDL and the GL loader
+// then find them loaded, and a leak report names their frames. Only where
+// leaks are checked.
+void KeepGlDriverLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) == nullptr) return;
+    const int flags = RTLD_LAZY | RTLD_NODELETE;
+    void* egl = dlopen("libEGL.so.1", flags);
+    for (const char* name : {"libGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0", "libgbm.so.1"})
+        dlopen(name, flags);
+    const std::string folder = FolderOf(egl);
+    if (folder.empty()) return;
+    // Every Mesa driver name is the same library; the headless display asks
+    // for the software ones.
+    for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
+        dlopen((folder + "/dri/" + driver).c_str(), flags);
+#endif
+}
 
 }  // namespace
 
@@ -30,6 +78,7 @@ int main(int argc, char** argv)
     setenv("LP_NUM_THREADS", "0", 0);
     // A new profile asks for full screen; tests stay in their window.
     setenv("ORVELLE_WINDOWED", "1", 0);
+    KeepGlDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetGlobalsBeforeEachTest);
     return RUN_ALL_TESTS();

@@ -10,14 +10,6 @@
 #include "platform/gfx/Device.h"
 #include "support/TestDisplayHost.h"
 
-// Mesa's GL driver keeps allocations past context teardown and unloads its
-// module, so they cannot be suppressed by name; the recording-device tests
-// keep leak checking.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -10,13 +10,6 @@
 #include "graphics/support/ImageAssets.h"
 #include "graphics/support/ImageDisplay.h"
 
-// Mesa keeps allocations past context teardown; leak checking stays on in
-// the tests that do not open a display.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

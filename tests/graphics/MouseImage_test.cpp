@@ -11,11 +11,6 @@
 #include "graphics/support/RecordingScene.h"
 #include "graphics/support/TestDisplayHost.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

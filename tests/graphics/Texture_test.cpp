@@ -14,11 +14,6 @@
 #include "graphics/support/ImageAssets.h"
 #include "graphics/support/ImageDisplay.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

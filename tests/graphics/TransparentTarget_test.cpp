@@ -11,12 +11,6 @@
 #include "graphics/Texture.h"
 #include "support/TextDisplay.h"
 
-// Mesa keeps allocations past context teardown.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

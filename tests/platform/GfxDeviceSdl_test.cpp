@@ -8,14 +8,6 @@
 #include "platform/Window.h"
 #include "platform/gfx/Device.h"
 
-// Mesa's GL driver keeps allocations past context teardown and unloads its
-// module, so they cannot be suppressed by name; leak checking stays on for
-// every test that does not open a GL context.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -24,12 +24,6 @@
 
 using namespace uitest;
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -219,7 +213,9 @@ TEST_F(ButtonTest, NamesReachGetButtonNameAsValuesNeverAsSource)
 TEST_F(ButtonTest, CloseButtonQueuesTheCloseBeforeThePressAndSetsTheReturnValue)
 {
     wm->AddListener(new LogListener(&log));
-    RecModal* dlg = Modal("dlg", 200, 100);
+    // Never pushed, so the test owns it (and the windows in it).
+    std::unique_ptr<RecModal> owned(Modal("dlg", 200, 100));
+    RecModal* dlg = owned.get();
     RecWindow* parent = Window(dlg, "parent", TRect(0, 0, 100, 100));
     parent->take = {"OnMessage"};
     auto* b = new TButton();

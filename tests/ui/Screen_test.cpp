@@ -5,12 +5,6 @@
 #include "graphics/support/ImageDisplay.h"
 #include "ui/support/UiTestSupport.h"
 
-// Mesa keeps allocations past context teardown.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 using namespace uitest;
 
 namespace

@@ -25,12 +25,6 @@
 #include "sound/SoundManager.h"
 #include "ui/Button.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -9,11 +9,6 @@
 #include "graphics/support/RecordingScene.h"
 #include "sound/support/OggFixtures.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -12,11 +12,6 @@
 #include "graphics/Sprite.h"
 #include "graphics/support/RecordingScene.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -23,11 +23,6 @@
 #include "graphics/support/ImageDisplay.h"
 #include "graphics/support/RecordingScene.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

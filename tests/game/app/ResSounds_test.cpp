@@ -11,11 +11,6 @@
 #include "sound/SoundManager.h"
 #include "sound/support/OggFixtures.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

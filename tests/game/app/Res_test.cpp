@@ -12,11 +12,6 @@
 #include "game/app/support/LoadingFixture.h"
 #include "script/LuaTable.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -6,7 +6,9 @@
 // user data.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,6 +67,36 @@ std::string Garbage(size_t n, uint32_t seed)
     return out;
 }
 
+// LD_PRELOAD for the program's runs: the sanitizer's runtime (which must
+// come first) and the software GL driver's libraries. Preloaded libraries
+// stay loaded to the end of the process, so the driver's allocations keep
+// their libraries' names in a leak report and the test programs' one
+// suppression file waives them (the test entry does the same for the test
+// programs themselves). "" when the runtime is not found.
+std::string DriverPreload()
+{
+    std::string runtime;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data)
+        {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("/libasan.so") == std::string::npos) return 0;
+            *static_cast<std::string*>(data) = name;
+            return 1;
+        },
+        &runtime);
+    if (runtime.empty()) return {};
+    std::string preload = runtime;
+    link_map* egl = nullptr;
+    void* handle = dlopen("libEGL.so.1", RTLD_LAZY);
+    if (handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &egl) == 0 && egl != nullptr)
+    {
+        const fs::path driver = fs::path(egl->l_name).parent_path() / "dri" / "swrast_dri.so";
+        if (fs::exists(driver)) preload += " " + driver.string();
+    }
+    return preload + " libEGL_mesa.so.0 libGLX_mesa.so.0 libglapi.so.0";
+}
+
 // The program's own preferences key.
 const char kGameKey[] = "mirtovexQQQQ";
 
@@ -79,8 +111,6 @@ struct RunResult
     bool exited = false;
     int exitCode = -1;
     int signal = 0;
-    // From the termination request to the program's end.
-    std::chrono::milliseconds endedAfter{0};
     std::string log;
     std::string output;
 };
@@ -148,8 +178,9 @@ protected:
             "SDL_AUDIODRIVER=dummy",
             // A new profile asks for full screen; the run stays in its window.
             "ORVELLE_WINDOWED=1",
-            // The display driver's own allocations are not this program's.
-            "ASAN_OPTIONS=detect_leaks=0",
+            // Leaks are reported, the display driver's own allocations aside.
+            "LD_PRELOAD=" + DriverPreload(),
+            "LSAN_OPTIONS=suppressions=" ORVELLE_SOURCE_DIR "/tests/common/lsan.supp",
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
             "PATH=/usr/bin:/bin",
         };
@@ -183,6 +214,8 @@ protected:
         const fs::path logPath = userData_ / "logfile.txt";
         int status = 0;
         bool ended = false;
+        // Generous: a loaded machine runs the sanitized program slowly.
+        constexpr std::chrono::seconds kLimit(90);
         auto waitFor = [&](std::chrono::seconds limit, const std::function<bool()>& done)
         {
             const auto until = std::chrono::steady_clock::now() + limit;
@@ -201,16 +234,12 @@ protected:
         // The display's description is logged once the window and its
         // signal handling exist.
         r.reachedLoop =
-            waitFor(std::chrono::seconds(30), [&]
-                    { return ReadAll(logPath).find("Device identifier") != std::string::npos; }) &&
-            (!ready || waitFor(std::chrono::seconds(30), ready));
+            waitFor(kLimit, [&] { return ReadAll(logPath).find("Device identifier") != std::string::npos; }) &&
+            (!ready || waitFor(kLimit, ready));
         if (!ended)
         {
-            const auto asked = std::chrono::steady_clock::now();
             kill(pid, SIGTERM);
-            waitFor(std::chrono::seconds(30), [] { return false; });
-            r.endedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - asked);
+            waitFor(kLimit, [] { return false; });
         }
         if (!ended)
         {
@@ -387,35 +416,35 @@ TEST_F(ProgramRun, DamagedFilesAreNamedInTheLog)
         WriteAll(file, c.bytes);
         const fs::path prefs = userData_ / "users" / "prefs.dat";
         const fs::path log = userData_ / "logfile.txt";
-        const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
         // Until the first screen is up and every expected line is in the log
         // (the music starts a little after the screen, and on a busy
-        // machine the menu's pictures load seconds later), or long after
-        // that when one never comes.
+        // machine the menu's pictures load seconds later); a line that never
+        // comes fails the run at the run's limit.
         RunClean(c.logged, {},
                  [&]
                  {
                      if (!fs::exists(prefs)) return false;
-                     const auto now = std::chrono::steady_clock::now();
-                     if (*since == std::chrono::steady_clock::time_point()) *since = now;
                      const std::string text = ReadAll(log);
                      bool all = true;
                      for (const std::string& line : c.logged) all = all && text.find(line) != std::string::npos;
-                     return (all && now - *since > std::chrono::milliseconds(500)) ||
-                            now - *since > std::chrono::seconds(25);
+                     return all;
                  });
         WriteAll(file, original);
         fs::remove_all(userData_);
     }
 }
 
-// A termination request while a script runs away ends the game at once, long
-// before the script's default budget would stop it.
+// A termination request while a script runs away ends the game at once: the
+// script's budget is far longer than the run may take, so the termination is
+// what stopped it.
 TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 {
     const fs::path source = ORVELLE_SOURCE_DIR;
     fs::copy(source / "assets", Assets(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteAll(Assets() / "settings.xml",
+             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
+             "</settings>\n");
     WriteAll(Assets() / "scripts/core/screen/main_menu.lua",
              "_ALERT('the menu script loops')\nwhile true do end\n");
     const fs::path log = userData_ / "logfile.txt";
@@ -423,8 +452,6 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
         RunClean({"script stopped: the program is ending", "main_menu.lua:2:"}, {},
                  [&] { return ReadAll(log).find("the menu script loops") != std::string::npos; });
     EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
-    // Generous: the default budget is 10 s.
-    EXPECT_LT(r.endedAfter, std::chrono::seconds(5));
 }
 
 // Damaged start-up settings: the run goes on with the defaults.

@@ -6,11 +6,6 @@
 
 #include "game/app/Res.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

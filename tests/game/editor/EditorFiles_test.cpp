@@ -9,11 +9,6 @@
 #include "core/FileReplace.h"
 #include "core/StringTable.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -8,11 +8,6 @@
 #include "game/editor/EditorDraw.h"
 #include "graphics/DrawContext.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

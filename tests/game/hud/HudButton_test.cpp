@@ -10,11 +10,6 @@
 #include "game/hud/HudButton.h"
 #include "game/hud/support/HudFixture.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

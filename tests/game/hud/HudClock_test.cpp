@@ -11,11 +11,6 @@
 #include "game/hud/support/HudFixture.h"
 #include "graphics/TextGraphic.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -13,11 +13,6 @@
 #include "game/level/support/FakeLevel.h"
 #include "graphics/TextGraphic.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -10,11 +10,6 @@
 #include "game/hud/support/HudScene.h"
 #include "graphics/Texture.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -13,11 +13,6 @@
 #include "graphics/TextGraphic.h"
 #include "script/RunawayGuard.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

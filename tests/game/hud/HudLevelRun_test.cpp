@@ -25,11 +25,6 @@
 #include "graphics/VecDraw.h"
 #include "graphics/support/ImageFixtures.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -12,11 +12,6 @@
 #include "game/level/LevelRecords.h"
 #include "graphics/TextGraphic.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -13,11 +13,6 @@
 #include "game/level/LevelRecords.h"
 #include "game/level/support/FakeLevel.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -47,11 +47,6 @@
 #include "graphics/support/ImageFixtures.h"
 #include "ui/WindowAppLink.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

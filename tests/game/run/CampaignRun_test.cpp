@@ -40,12 +40,6 @@ using gametest::StoredInt;
 using gametest::TabPoint;
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -160,8 +154,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
               [] {
                   EXPECT_EQ(TPlayer::GetIfMade()->GetCompletedStory(), 1);
                   ASSERT_TRUE(TGameRun::Click("map_button"));
-              },
-              30000)
+              })
         .Step("the map with level 2 open and selected", MapOf(TMapScreen::kCareer, 2),
               [] {
                   EXPECT_EQ(Map()->GetSelected(), 1);

@@ -20,11 +20,6 @@
 
 using gametest::TGameRun;
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

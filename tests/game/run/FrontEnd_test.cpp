@@ -25,12 +25,6 @@
 
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -298,7 +292,7 @@ TEST(FrontEndRun, KeysAfterThePauseEscapeOnTheMenuAndTheDisplaysRealMode)
         .Step(
             "a refused switch leaves the box as the display is",
             [] { return TGameRun::IsTop("options") && !BoxTicked("full_screen"); },
-            [] { TGameRun::SetFocus(false); }, 5000)
+            [] { TGameRun::SetFocus(false); })
         .Step("the pause over the options", [] { return TGameRun::IsTop("pause"); },
               [] { TGameRun::SetFocus(true); })
         .Step("the focus back closes the pause", [] { return TGameRun::IsTop("options"); },

@@ -13,12 +13,6 @@
 
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -72,7 +66,7 @@ TEST(GameControlsRun, TheDialogWindowDrawsTheCursorTrail)
                     "x = 0, y = 0, w = 800, h = 600 } }");
                 EXPECT_NE(TGameRun::FindWindowOfClass(TCustomWindow::ClassId()), nullptr);
             })
-        .Step("the trail at the pointer", &CornerLit, &TGameRun::TerminateFromOutside, 5000);
+        .Step("the trail at the pointer", &CornerLit, &TGameRun::TerminateFromOutside);
 
     run.Run();
     EXPECT_TRUE(run.Failures().empty()) << run.Failures().front() << "\n" << run.Log();

@@ -36,12 +36,6 @@ using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -96,6 +90,9 @@ bool AllCellsShown()
     return true;
 }
 
+// How long of the game's time a held clock is watched standing.
+constexpr uint32_t kStillFor = 300;
+
 TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
 {
     if (!FileExists("scripts/core/screen/map.lua"))
@@ -118,7 +115,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); }, startLevelOne)
         .Step("the intro card over level 1", [] { return TGameRun::IsTop("intro") && Level() != nullptr; },
               [&] { mark = Clock(); })
-        .Idle(30)
+        .GameTimePasses(kStillFor)
         .Do("its clock stands under the card",
             [&]
             {
@@ -132,11 +129,9 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
                 GetGlobalAssetManager()->RestoreAll();
                 EXPECT_EQ(TextsWithTheirPictures(), 0);
             })
-        .Idle(3)
-        .Do("the card drew its texts again",
+        .Step("the card drew its texts again", [] { return TextsWithTheirPictures() >= 5; },
             []
             {
-                EXPECT_GE(TextsWithTheirPictures(), 5);
                 Shot("intro.png");
                 TGameRun::PressKey(platform::kVkReturn);
             })
@@ -147,7 +142,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
               [] { return TGameRun::IsTop("game_logic") && !GetLevelHelper().IsTutorialRunning(); },
               [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("Escape opens the menu", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
-        .Idle(30)
+        .GameTimePasses(kStillFor)
         .Do("the menu holds the clock",
             [&]
             {
@@ -182,7 +177,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         .Step("the quit question over the menu", [] { return TGameRun::IsTop("quit"); },
               [] { ASSERT_TRUE(TGameRun::Click("no")); })
         .Step("\"No\" goes back to the menu", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
-        .Idle(20)
+        .GameTimePasses(kStillFor)
         .Do("the level stays paused under it",
             [&]
             {
@@ -196,7 +191,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         .Step("the pause over the menu", [] { return TGameRun::IsTop("pause"); },
               [] { TGameRun::SetFocus(true); })
         .Step("the focus back: the menu again", [] { return TGameRun::IsTop("in_game"); }, [&] { mark = Clock(); })
-        .Idle(20)
+        .GameTimePasses(kStillFor)
         .Do("the level still held by the menu",
             [&]
             {

@@ -28,12 +28,6 @@ using gametest::StoredInt;
 using gametest::TabPoint;
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -136,7 +130,7 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
         .Step("running", [&] { return Clock() > mark + 200; }, [] { TGameRun::SetFocus(false); })
         .Step("a lost focus pauses it under \"pause\"", [] { return TGameRun::IsTop("pause"); },
               [&] { mark = Clock(); })
-        .Idle(20)
+        .GameTimePasses(300)
         .Do("the clock stands", [&] {
             EXPECT_EQ(Clock(), mark);
             TGameRun::SetFocus(true);

@@ -36,12 +36,6 @@ using gametest::MenuOpen;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
@@ -126,8 +120,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
               [&] {
                   TGameRun::ClickAt(first.x, first.y);
                   TGameRun::ClickAt(first.x, first.y);
-              },
-              5000)
+              })
         .Step("level 1 handed to the level screen", [] { return !gLevelsHanded.empty(); },
               [] {
                   EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{1});

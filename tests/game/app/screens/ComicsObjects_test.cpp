@@ -24,11 +24,6 @@
 #include "script/LuaTable.h"
 #include "script/Script.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

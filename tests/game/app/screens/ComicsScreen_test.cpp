@@ -22,12 +22,6 @@
 #include "sound/SoundManager.h"
 #include "sound/support/OggFixtures.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

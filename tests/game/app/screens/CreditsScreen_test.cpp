@@ -12,12 +12,6 @@
 #include "graphics/support/ImageFixtures.h"
 #include "script/LuaTable.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -22,12 +22,6 @@
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -11,11 +11,6 @@
 #include "graphics/DrawContext.h"
 #include "graphics/support/ImageDisplay.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -18,12 +18,6 @@
 #include "game/app/support/ProfileFolder.h"
 #include "ui/Screen.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -19,12 +19,6 @@
 #include "graphics/Texture.h"
 #include "graphics/support/ImageFixtures.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

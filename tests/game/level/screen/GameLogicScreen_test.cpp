@@ -19,12 +19,6 @@
 #include "script/Script.h"
 #include "ui/Button.h"
 
-// The GL driver of the headless display keeps allocations past exit.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "core/Event.h"
@@ -147,6 +150,18 @@ TGameRun& TGameRun::Idle(int passes)
 {
     auto left = std::make_shared<int>(passes);
     return Step("idle passes", [left] { return (*left)-- <= 0; });
+}
+
+TGameRun& TGameRun::GameTimePasses(uint32_t ms)
+{
+    auto since = std::make_shared<std::optional<uint32_t>>();
+    return Step("the game's time moves on " + std::to_string(ms) + " ms",
+                [since, ms]
+                {
+                    const uint32_t now = GetApp()->GetTime();
+                    if (!*since) *since = now;
+                    return now - **since >= ms;
+                });
 }
 
 void TGameRun::MainFunction(TApp& app, const TString& commandLine)

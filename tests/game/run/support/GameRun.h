@@ -8,7 +8,10 @@
 // lost and gained, keys, clicks).
 //
 // A step that runs out of time is recorded and ends the run (the game is
-// asked to quit); so does a run that ends with steps left.
+// asked to quit); so does a run that ends with steps left. The limits are
+// generous (a loaded machine running the sanitized build is slow); a step
+// waits for its condition, never for a number of passes or a span of time to
+// stand for one.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +45,19 @@ public:
     // Appends a step: once ready() holds (checked on every idle pass), act()
     // runs. timeoutMs counts from the moment the step became current.
     TGameRun& Step(std::string what, std::function<bool()> ready, std::function<void()> act = {},
-                   uint32_t timeoutMs = 15000);
+                   uint32_t timeoutMs = kStepLimitMs);
     // A step with no condition.
     TGameRun& Do(std::string what, std::function<void()> act);
-    // Waits a number of idle passes (lets frames and timers run).
+    // Waits a number of idle passes (lets queued input be handled and frames
+    // be drawn); not a wait for anything that takes time.
     TGameRun& Idle(int passes);
+    // Waits until ms of the game's own time (the time every clock of the game
+    // reads) have gone by since the step became current: a clock that stands
+    // still is then seen to stand while that time passes.
+    TGameRun& GameTimePasses(uint32_t ms);
+
+    // The longest a step waits for its condition by default.
+    static constexpr uint32_t kStepLimitMs = 90000;
 
     // Starts the game with the steps queued since the last run and returns
     // its exit code. The game is wired as the program wires it (WireGame);

@@ -1,0 +1,83 @@
+// The leak check of the test programs can fail: a test program that draws on
+// the headless display (so the GL driver's own allocations stay behind) and
+// loses an object made the way the game makes its objects exits with an
+// error and a report naming where the object was made, while the same
+// program losing nothing exits cleanly.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace
+{
+
+struct ProbeRun
+{
+    bool exited = false;
+    int exitCode = -1;
+    std::string report;  // the probe's standard error
+};
+
+// Runs one case of the leak probe and waits for it to end.
+ProbeRun RunProbe(const std::string& testCase)
+{
+    ProbeRun run;
+    const std::filesystem::path errors =
+        std::filesystem::temp_directory_path() / ("leak_probe_" + std::to_string(getpid()) + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = LEAK_PROBE;
+    std::string filter = "--gtest_filter=LeakProbe." + testCase;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    pid_t ended;
+    do
+        ended = waitpid(pid, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    if (ended != pid) return run;
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.report = text.str();
+    std::filesystem::remove(errors);
+    return run;
+}
+
+}  // namespace
+
+TEST(LeakCheck, ALostGameObjectIsReportedWhereItWasMade)
+{
+    const ProbeRun run = RunProbe("DrawsAndLosesAStall");
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_NE(run.exitCode, 0) << run.report;
+    EXPECT_NE(run.report.find("LeakSanitizer: detected memory leaks"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("MakeAndLoseAStall"), std::string::npos) << run.report;
+    // The driver's allocations are not among what is reported.
+    EXPECT_EQ(run.report.find("_dri.so"), std::string::npos) << run.report;
+}
+
+TEST(LeakCheck, TheDriversAllocationsAloneAreNotReported)
+{
+    const ProbeRun run = RunProbe("DrawsAndLosesNothing");
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_EQ(run.exitCode, 0) << run.report;
+    EXPECT_EQ(run.report.find("LeakSanitizer"), std::string::npos) << run.report;
+}
