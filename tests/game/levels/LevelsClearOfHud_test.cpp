@@ -46,11 +46,6 @@
 #include "graphics/support/ImageDisplay.h"
 #include "ui/WindowAppLink.h"
 
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 

@@ -37,12 +37,6 @@ using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
-// The display driver's own allocations are not this program's.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 
