@@ -307,7 +307,8 @@ function(orvelle_tests)
     add_library(orvelle_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
     target_link_libraries(orvelle_test_main PUBLIC GTest::gtest ${CMAKE_DL_LIBS})
     target_compile_definitions(orvelle_test_main PRIVATE
-      ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp")
+      ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp"
+      ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
   endif()
   set(common orvelle_test_main)
   _orvelle_reset_source(${prefix} "${ARG_LIBS};${support_libs}" reset_source)
@@ -342,6 +343,10 @@ function(orvelle_tests)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# AddressSanitizer options of every test program (the test entry) and of the
+# game's runs under test: see tests/common/TestMain.cpp.
+set(ORVELLE_TEST_ASAN_OPTIONS "intercept_tls_get_addr=0")
 
 # Headless defaults for every test: SDL draws offscreen through Mesa's
 # OpenGL and plays sound nowhere.

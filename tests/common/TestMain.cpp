@@ -26,6 +26,18 @@ extern "C" const char* __lsan_default_options()
     return "suppressions=" ORVELLE_LSAN_SUPPRESSIONS;
 }
 
+// Read by AddressSanitizer before main; ASAN_OPTIONS in the environment wins.
+// The runtime's watch on the loader's thread-local blocks is off: it guesses
+// a block's extent from its address, and a block of a library opened at run
+// time (the GL driver's) that starts 16 bytes into a page is taken for one
+// with a header in front, so the leak check scans a range read from the
+// heap's bookkeeping and crashes at exit, now and then. Those blocks are
+// still scanned: the loader made them, and the check scans what it made.
+extern "C" const char* __asan_default_options()
+{
+    return ORVELLE_ASAN_OPTIONS;
+}
+
 namespace
 {
 

@@ -81,3 +81,15 @@ TEST(LeakCheck, TheDriversAllocationsAloneAreNotReported)
     EXPECT_EQ(run.exitCode, 0) << run.report;
     EXPECT_EQ(run.report.find("LeakSanitizer"), std::string::npos) << run.report;
 }
+
+// An object held only from the thread-local block of a library opened at run
+// time is reachable, also when that block starts 16 bytes into a page (where
+// the check once read a made-up range and crashed at exit).
+TEST(LeakCheck, AnObjectHeldFromAnOpenedLibrarysThreadBlockIsReachable)
+{
+    const ProbeRun run = RunProbe("HoldsAnObjectFromAThreadBlockAtAPageStartPlusSixteen");
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_EQ(run.exitCode, 0) << run.report;
+    EXPECT_EQ(run.report.find("Tracer caught signal"), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find("LeakSanitizer"), std::string::npos) << run.report;
+}

@@ -181,6 +181,8 @@ protected:
             // Leaks are reported, the display driver's own allocations aside.
             "LD_PRELOAD=" + DriverPreload(),
             "LSAN_OPTIONS=suppressions=" ORVELLE_SOURCE_DIR "/tests/common/lsan.supp",
+            // As for the test programs (see tests/common/TestMain.cpp).
+            "ASAN_OPTIONS=" ORVELLE_ASAN_OPTIONS,
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
             "PATH=/usr/bin:/bin",
         };
