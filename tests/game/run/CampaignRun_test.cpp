@@ -85,11 +85,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
     int32_t mark = 0;
     int32_t stalls = 0;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer()
         .Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("comics 1 before the map", [] { return ComicsIn(1); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); })

@@ -60,12 +60,7 @@ std::string ReadAll(const std::filesystem::path& path)
 TEST(EditorRun, TheMenusHotKeyOpensTheEditorWhichSavesAndLeaves)
 {
     TGameRun run;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); },
-              [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer()
         .Step("the closed menu", [] { return TGameRun::IsTop("main_menu"); }, [] { TGameRun::PressKey('A'); })
         .Step("the open menu",
               []

@@ -70,14 +70,7 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
 {
     TGameRun run;
     int32_t mark = 0;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] {
-                 RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1);
-                 TGameRun::TypeText("Ann");
-             })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer([] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   TPlayer::GetIfMade()->SetLevelToPlay(1);

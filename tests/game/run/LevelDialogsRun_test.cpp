@@ -107,11 +107,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         TWindowManager* wm = GetWindowManager();
         ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(), "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
     };
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer()
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); }, startLevelOne)
         .Step("the intro card over level 1", [] { return TGameRun::IsTop("intro") && Level() != nullptr; },
               [&] { mark = Clock(); })

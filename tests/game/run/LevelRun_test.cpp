@@ -60,15 +60,7 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
     int32_t mark = 0;
     int32_t money = 0;
     int32_t stalls = 0;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] {
-                 RegisterStandIns();
-                 TGameRun::TypeText("Ann");
-             })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); },
-              [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer([] { RegisterStandIns(); })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   // The map's play button will do this: level 1, the level screen.

@@ -80,12 +80,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     gLevelsHanded.clear();
     TGameRun run;
     TPoint first;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); },
-              [] { TGameRun::PressKey(platform::kVkReturn); })
+    run.MakeFirstPlayer()
         .Step("the closed menu", ClosedMenu,
               [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
@@ -185,11 +180,7 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
     // 61 and above have no level scripts; 3 is a shipped level.
     const Case cases[] = {{999, false}, {-5, false}, {0, false}, {61, false}, {3, true}};
     TGameRun run;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+    run.MakeFirstPlayer();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.level);
@@ -253,11 +244,7 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
     };
     const Case cases[] = {{"Escape", true, true}, {"New start", false, false}};
     TGameRun run;
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+    run.MakeFirstPlayer();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.answer);

@@ -52,11 +52,7 @@ auto IntroOf(int32_t n)
 // A new player named and chosen, the closed menu up.
 void NewPlayer(TGameRun& run)
 {
-    run.Step("the first player's name", [] { return TGameRun::IsTop("profile_name"); },
-             [] { TGameRun::TypeText("Ann"); })
-        .Idle(5)
-        .Do("the name entered", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("chosen", [] { return TGameRun::IsTop("profile"); }, [] { TGameRun::PressKey(platform::kVkReturn); });
+    run.MakeFirstPlayer();
 }
 
 // What the level keeps when it is left: level 2 with 4321 money, 5 s in.

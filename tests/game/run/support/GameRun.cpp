@@ -152,6 +152,18 @@ TGameRun& TGameRun::Idle(int passes)
     return Step("idle passes", [left] { return (*left)-- <= 0; });
 }
 
+TGameRun& TGameRun::MakeFirstPlayer(std::function<void()> before)
+{
+    return Step("the first player's name", [] { return IsTop("profile_name"); },
+                [before] {
+                    if (before) before();
+                    TypeText("Ann");
+                })
+        .Idle(5)
+        .Do("the name entered", [] { PressKey(platform::kVkReturn); })
+        .Step("chosen", [] { return IsTop("profile"); }, [] { PressKey(platform::kVkReturn); });
+}
+
 TGameRun& TGameRun::GameTimePasses(uint32_t ms)
 {
     auto since = std::make_shared<std::optional<uint32_t>>();

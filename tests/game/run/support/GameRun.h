@@ -55,6 +55,10 @@ public:
     // reads) have gone by since the step became current: a clock that stands
     // still is then seen to stand while that time passes.
     TGameRun& GameTimePasses(uint32_t ms);
+    // The first start's profile steps: the name "Ann" typed into the first
+    // player's name box (after before() runs, when given), entered, and the
+    // profile list answered with Enter.
+    TGameRun& MakeFirstPlayer(std::function<void()> before = {});
 
     // The longest a step waits for its condition by default.
     static constexpr uint32_t kStepLimitMs = 90000;
