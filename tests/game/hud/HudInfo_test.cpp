@@ -129,12 +129,7 @@ TEST_F(HudInfoTest, AButtonsBubbleIsNotDrawnOverATutorialStep)
         // Inside the bubble's edge, clear of its texts.
         const int x = static_cast<int>(at.x) - 100;
         const int y = static_cast<int>(at.y) - 55;
-        display_->Clear();
-        ASSERT_TRUE(display_->dc->BeginDraw(false));
-        ASSERT_TRUE(display_->dc->Begin2d());
-        hud.Draw();
-        display_->dc->End2d();
-        display_->dc->EndDraw(false);
+        ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
         ReadFrame();
         EXPECT_EQ(RgbNear(display_->Pixel(x, y), 0xF0E0C0, 8), !tutorial) << std::hex << display_->Pixel(x, y);
     }

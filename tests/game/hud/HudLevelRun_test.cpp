@@ -90,12 +90,7 @@ protected:
     // The level and its HUD drawn on the hidden display.
     void DrawFrame()
     {
-        display_->Clear();
-        ASSERT_TRUE(display_->dc->BeginDraw(false));
-        ASSERT_TRUE(display_->dc->Begin2d());
-        level_->Draw();
-        display_->dc->End2d();
-        display_->dc->EndDraw(false);
+        ASSERT_TRUE(display_->DrawFrame([&] { level_->Draw(); }));
     }
     // A point of the plot's picture, for a press.
     TPoint PlotPoint(int32_t plot)

@@ -302,12 +302,7 @@ TEST_F(HudShippedTest, DrawnOnceHeadless)
     level_->Update();
     hud.OnMouseMove(355, 560);
 
-    display_->Clear();
-    ASSERT_TRUE(display_->dc->BeginDraw(false));
-    ASSERT_TRUE(display_->dc->Begin2d());
-    hud.Draw();
-    display_->dc->End2d();
-    display_->dc->EndDraw(false);
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
 
     ReadFrame();
     // The tray's wood under the buttons' row ends, its cream wells, the
@@ -365,12 +360,7 @@ TEST_F(HudShippedTest, ReadOutsFitTheLargestNumberTheyShow)
         }
     }
     // The frame, for a person to look at.
-    display_->Clear();
-    ASSERT_TRUE(display_->dc->BeginDraw(false));
-    ASSERT_TRUE(display_->dc->Begin2d());
-    hud.Draw();
-    display_->dc->End2d();
-    display_->dc->EndDraw(false);
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
     ReadFrame();
     level_.reset();
     SetVecDraw(nullptr);

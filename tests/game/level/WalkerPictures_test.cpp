@@ -88,12 +88,7 @@ protected:
     // One frame with draw, on black.
     void DrawFrame(const std::function<void()>& draw)
     {
-        display_.Clear();
-        ASSERT_TRUE(display_.dc->BeginDraw(false));
-        ASSERT_TRUE(display_.dc->Begin2d());
-        draw();
-        display_.dc->End2d();
-        display_.dc->EndDraw(false);
+        ASSERT_TRUE(display_.DrawFrame([&] { draw(); }));
     }
     // The leftmost and rightmost lit pixels of row y.
     std::pair<uint32_t, uint32_t> RowEnds(int y, int width)

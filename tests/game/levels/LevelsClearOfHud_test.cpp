@@ -400,12 +400,7 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
         TQvMiniVecDraw vectors;
         vectors.CalibrateRendering();
         SetVecDraw(&vectors);
-        display_.Clear();
-        ASSERT_TRUE(display_.dc->BeginDraw(false));
-        ASSERT_TRUE(display_.dc->Begin2d());
-        level_->Draw();
-        display_.dc->End2d();
-        display_.dc->EndDraw(false);
+        ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
         std::vector<uint32_t> argb(800u * 600u, 0);
         display_.Device()->ReadBack({0, 0, 800, 600}, argb.data());
         for (uint32_t& p : argb) p |= 0xFF000000u;

@@ -618,12 +618,7 @@ protected:
     // ORVELLE_KEEP_FRAME names, for a person to look at).
     void SaveFrame(const std::string& name)
     {
-        display_.Clear();
-        ASSERT_TRUE(display_.dc->BeginDraw(false));
-        ASSERT_TRUE(display_.dc->Begin2d());
-        level_->Draw();
-        display_.dc->End2d();
-        display_.dc->EndDraw(false);
+        ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
         std::vector<uint32_t> frame(800 * 600, 0);
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)

@@ -62,6 +62,22 @@ public:
     }
     // Clears the back buffer to opaque black outside any frame.
     void Clear() { Device()->ColorFill(nullptr, {0, 0, width_, height_}, 0xFF000000u); }
+    // One 2-D frame drawn by draw() on a cleared back buffer, ready to be
+    // read back; false when the frame could not begin.
+    template <class Draw>
+    bool DrawFrame(Draw draw)
+    {
+        Clear();
+        if (!dc->BeginDraw(false)) return false;
+        const bool began = dc->Begin2d();
+        if (began)
+        {
+            draw();
+            dc->End2d();
+        }
+        dc->EndDraw(false);
+        return began;
+    }
 
     ImageTestHost host;
     TDrawContext* dc = nullptr;
