@@ -59,6 +59,21 @@ inline void FuzzWriteFile(const char* path, const void* data, size_t size)
     }
 }
 
+// Writes the input (past its first byte) as one of `count' files, the one
+// its first byte picks, and each other file's well-formed base text.
+inline void FuzzWriteOneOf(const char* const* files, const char* const* bases, size_t count, const uint8_t* data,
+                           size_t size)
+{
+    const size_t which = data[0] % count;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i == which)
+            FuzzWriteFile(files[i], data + 1, size - 1);
+        else
+            FuzzWriteFile(files[i], bases[i], std::char_traits<char>::length(bases[i]));
+    }
+}
+
 // Each input is a load of its own: what the runaway guard stopped before
 // does not count, and the asset index is read again from the files.
 inline void FuzzBeginLoad()

@@ -6,6 +6,7 @@
 // short time budget and a memory cap.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzScratchFolder("levelscripts", {"/assets", "/assets/scripts", "/assets/scripts/game_logic",
                                        "/assets/scripts/levels", "/assets/scripts/game_logic/stall",
                                        "/assets/scripts/game_logic/bonus", "/assets/scripts/game_logic/attr"});
-    const size_t which = data[0] % 6;
-    for (size_t i = 0; i < 6; ++i)
-    {
-        if (i == which)
-            FuzzWriteFile(kFiles[i], data + 1, size - 1);
-        else
-            FuzzWriteFile(kFiles[i], kBase[i], std::char_traits<char>::length(kBase[i]));
-    }
+    FuzzWriteOneOf(kFiles, kBase, std::size(kFiles), data, size);
     FuzzBeginLoad();
 
     FuzzBudget budget{32u << 20};

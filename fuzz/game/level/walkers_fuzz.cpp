@@ -6,6 +6,7 @@
 // under a short time budget and a memory cap.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "../../script/ScriptFuzz.h"
@@ -40,14 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         "walkers", {"/assets", "/assets/scripts", "/assets/scripts/game_logic",
                     "/assets/scripts/game_logic/customers", "/assets/scripts/game_logic/couriers",
                     "/assets/scripts/game_logic/monsters"});
-    const size_t which = data[0] % 3;
-    for (size_t i = 0; i < 3; ++i)
-    {
-        if (i == which)
-            FuzzWriteFile(kFiles[i], data + 1, size - 1);
-        else
-            FuzzWriteFile(kFiles[i], kBase[i], std::char_traits<char>::length(kBase[i]));
-    }
+    FuzzWriteOneOf(kFiles, kBase, std::size(kFiles), data, size);
     FuzzBeginLoad();
 
     FuzzBudget budget{32u << 20};
