@@ -16,24 +16,29 @@ using namespace levelscript;
 const char kGameInfoFile[] = "scripts/game_logic/game_logic_info.lua";
 const char kLevelInfoFile[] = "scripts/levels/level_%d_info.lua";
 
-// The level's settings of one description (its entry of Trade, Bonus or Attr).
-void ReadDescriptionSettings(const TLuaTable& entry, SStallDesc& desc)
+// The level's settings of one description (entry "<what>" of Trade, Bonus or
+// Attr). Its times and their random parts cannot be negative: below 0 they
+// are taken as 0, each logged.
+void ReadDescriptionSettings(const TLevelScript& script, const TLuaTable& entry, const TString& what,
+                             SStallDesc& desc)
 {
     desc.draft = Flag(entry, "is_draft");
     desc.draftAccess = Flag(entry, "is_draft_access");
+    auto ms = [&](const char* key, int32_t def = 0)
+    { return script.Amount(Int(entry, key, def), TString::Format("%s.%s", what.CStr(), key).CStr()); };
     SStallDesc::STimes& t = desc.time;
-    t.breakTime = Int(entry, "time_break");
-    t.breakRand = Int(entry, "time_break_rand");
-    t.sleep = Int(entry, "time_sleep");
-    t.sleepRand = Int(entry, "time_sleep_rand", 5000);
-    t.offer = Int(entry, "time_pay");
-    t.offerRand = Int(entry, "time_pay_rand", 5000);
+    t.breakTime = ms("time_break");
+    t.breakRand = ms("time_break_rand");
+    t.sleep = ms("time_sleep");
+    t.sleepRand = ms("time_sleep_rand", 5000);
+    t.offer = ms("time_pay");
+    t.offerRand = ms("time_pay_rand", 5000);
     if (desc.kind != kStallBonus) return;
     auto& bonus = static_cast<SBonusStallDesc&>(desc);
-    bonus.festWait = Int(entry, "fest_time_wait", 500000);
-    bonus.festWaitRand = Int(entry, "fest_time_wait_rand", 10);
-    bonus.festDuration = Int(entry, "fest_time_do", 10);
-    bonus.festDurationRand = Int(entry, "fest_time_do_rand", 10);
+    bonus.festWait = ms("fest_time_wait", 500000);
+    bonus.festWaitRand = ms("fest_time_wait_rand", 10);
+    bonus.festDuration = ms("fest_time_do", 10);
+    bonus.festDurationRand = ms("fest_time_do_rand", 10);
 }
 
 }  // namespace
@@ -73,7 +78,8 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
         {
             const size_t i = static_cast<size_t>(row.index - 1);
             if (i >= list.size()) break;
-            if (row.table) ReadDescriptionSettings(*row.table, *list[i]);
+            if (row.table)
+                ReadDescriptionSettings(script, *row.table, TString::Format("%s[%d]", name, row.index), *list[i]);
         }
     }
 

@@ -1,5 +1,7 @@
 // TGameLogic: the stall descriptions of a level, read from their files in
-// the order trade, bonus, attraction, and their final offering order.
+// the order trade, bonus, attraction, and their final offering order. Times,
+// prices, counts and per-level amounts cannot be negative: one below 0 is
+// taken as 0, logged once naming the file, table and key (and the entry).
 #include <algorithm>
 
 #include "game/app/TextFormat.h"
@@ -84,7 +86,7 @@ private:
             desc_.draft = Flag(main, "is_draft");
             desc_.draftAccess = Flag(main, "is_draft_access");
         }
-        desc_.draftCost = Int(main, "draft_cost");
+        desc_.draftCost = script_.Amount(Int(main, "draft_cost"), "Main.draft_cost");
     }
 
     void ReadSprite(const TLuaTable& sprite)
@@ -122,13 +124,15 @@ private:
     void ReadTime(const TLuaTable& time)
     {
         SStallDesc::STimes& t = desc_.time;
-        t.build = Int(time, "build");
-        t.upgrade = Int(time, "upgrade");
-        t.repair = Int(time, "repair");
-        t.crash = Int(time, "crash");
-        t.pay = Int(time, "pay");
-        t.preBuy = Int(time, "pre_buy");
-        t.buy = Int(time, "buy");
+        auto ms = [&](const char* key)
+        { return script_.Amount(Int(time, key), TString::Format("Time.%s", key).CStr()); };
+        t.build = ms("build");
+        t.upgrade = ms("upgrade");
+        t.repair = ms("repair");
+        t.crash = ms("crash");
+        t.pay = ms("pay");
+        t.preBuy = ms("pre_buy");
+        t.buy = ms("buy");
     }
 
     void ReadAmounts(const char* name, SStallDesc::SAmounts& out)
@@ -156,8 +160,9 @@ private:
         }
     }
 
-    // Exactly levelCount values; a list missing while levels are counted is
-    // logged (a missing table was logged already).
+    // Exactly levelCount values, none below 0 (each such entry logged); a
+    // list missing while levels are counted is logged (a missing table was
+    // logged already).
     std::vector<int32_t> List(const TLuaTable* table, const char* tableName, const char* key)
     {
         std::unique_ptr<TLuaTable> list;
@@ -167,7 +172,12 @@ private:
             if (!list && desc_.levelCount > 0)
                 script_.Log(TString::Format("no list %s.%s; read as zeros", tableName, key));
         }
-        return PerLevel(list.get(), desc_.levelCount);
+        std::vector<int32_t> values = PerLevel(list.get(), desc_.levelCount);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] < 0)
+                values[i] =
+                    script_.Amount(values[i], TString::Format("%s.%s[%d]", tableName, key, int(i + 1)).CStr());
+        return values;
     }
 
     TLevelScript& script_;

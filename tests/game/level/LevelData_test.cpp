@@ -235,6 +235,128 @@ TEST_F(LevelDataTest, ADescriptionMissingItsTablesIsLoggedAndZero)
     EXPECT_EQ(LogCount("no list Money.repair; read as zeros"), 1);
 }
 
+TEST_F(LevelDataTest, NegativeDescriptionTimesPricesAndAmountsAreTakenAsZeroEachLoggedOnce)
+{
+    PutPlain();
+    using Desc = const SStallDesc&;
+    auto trade = [](Desc d) -> const STradeStallDesc& { return static_cast<const STradeStallDesc&>(d); };
+    auto bonus = [](Desc d) -> const SBonusStallDesc& { return static_cast<const SBonusStallDesc&>(d); };
+    auto attr = [](Desc d) -> const SAttrStallDesc& { return static_cast<const SAttrStallDesc&>(d); };
+    using V = std::vector<int32_t>;
+    struct Case
+    {
+        int32_t kind;
+        const char* extra;     // added to the description file (stall_0, bonus_0 or attr_0)
+        const char* settings;  // the level info's entry of it
+        const char* logged;    // "<file>: <what> <value> cannot be negative; taken as 0"
+        std::function<void(Desc)> check;
+    };
+    const Case cases[] = {
+        {kStallTrade, "Main.draft_cost = -500", "", "stall_0.lua: Main.draft_cost -500",
+         [](Desc d) { EXPECT_EQ(d.draftCost, 0); }},
+        {kStallTrade, "Time = { build = -3000, buy = 2000 }", "", "stall_0.lua: Time.build -3000",
+         [](Desc d) {
+             EXPECT_EQ(d.time.build, 0);
+             EXPECT_EQ(d.time.buy, 2000);
+         }},
+        {kStallBonus, "Time = { upgrade = -1 }", "", "bonus_0.lua: Time.upgrade -1",
+         [](Desc d) { EXPECT_EQ(d.time.upgrade, 0); }},
+        {kStallAttraction, "Time = { repair = -2, crash = -2147483648 }", "", "attr_0.lua: Time.crash -2147483648",
+         [](Desc d) {
+             EXPECT_EQ(d.time.repair, 0);
+             EXPECT_EQ(d.time.crash, 0);
+         }},
+        {kStallTrade, "Time = { pay = -10, pre_buy = -20, buy = -30 }", "", "stall_0.lua: Time.pre_buy -20",
+         [](Desc d) { EXPECT_EQ(std::vector<int32_t>({d.time.pay, d.time.preBuy, d.time.buy}), V({0, 0, 0})); }},
+        {kStallTrade, "Money.build = {-100, 200}", "", "stall_0.lua: Money.build[1] -100",
+         [](Desc d) {
+             EXPECT_EQ(d.money.build, V({0, 200}));
+             EXPECT_EQ(d.levelCount, 2) << "the entry still counts as a level";
+         }},
+        {kStallTrade, "Money.profit = {10, -20}", "", "stall_0.lua: Money.profit[2] -20",
+         [&](Desc d) { EXPECT_EQ(trade(d).profit, V({10, 0})); }},
+        {kStallAttraction, "Money.profit = {-1, 2}", "", "attr_0.lua: Money.profit[1] -1",
+         [&](Desc d) { EXPECT_EQ(attr(d).profit, V({0, 2})); }},
+        {kStallBonus, "Money = { build = {5, 6}, repair = {-7, 8}, sell = {9, -10}, pay = {-11, -12} }", "",
+         "bonus_0.lua: Money.pay[2] -12",
+         [](Desc d) {
+             EXPECT_EQ(d.money.repair, V({0, 8}));
+             EXPECT_EQ(d.money.sell, V({9, 0}));
+             EXPECT_EQ(d.money.pay, V({0, 0}));
+         }},
+        {kStallTrade, "Mana = { build = {-2147483648, 3}, repair = {1, -1}, sell = {-4, 4} }", "",
+         "stall_0.lua: Mana.build[1] -2147483648",
+         [](Desc d) {
+             EXPECT_EQ(d.mana.build, V({0, 3}));
+             EXPECT_EQ(d.mana.repair, V({1, 0}));
+             EXPECT_EQ(d.mana.sell, V({0, 4}));
+         }},
+        {kStallAttraction, "Worker = { build = {-1, 1}, repair = {2, -2}, sell = {-3, 3} }", "",
+         "attr_0.lua: Worker.repair[2] -2",
+         [](Desc d) {
+             EXPECT_EQ(d.workers.build, V({0, 1}));
+             EXPECT_EQ(d.workers.repair, V({2, 0}));
+             EXPECT_EQ(d.workers.sell, V({0, 3}));
+         }},
+        {kStallTrade, "Good = { store = {-20, 30}, sub = {1, -1}, limit = {-40, -60}, cost = {5, -6} }", "",
+         "stall_0.lua: Good.limit[2] -60",
+         [&](Desc d) {
+             EXPECT_EQ(trade(d).goodStore, V({0, 30}));
+             EXPECT_EQ(trade(d).goodSub, V({1, 0}));
+             EXPECT_EQ(trade(d).goodLimit, V({0, 0}));
+             EXPECT_EQ(trade(d).goodCost, V({5, 0}));
+         }},
+        {kStallBonus, "Lucky = { build = {-4, 5} }\nGood = { build = {3, -1} }\nBonus.bonus = {-7, 1}", "",
+         "bonus_0.lua: Bonus.bonus[1] -7",
+         [&](Desc d) {
+             EXPECT_EQ(d.lucky, V({0, 5}));
+             EXPECT_EQ(d.good, V({3, 0}));
+             EXPECT_EQ(bonus(d).bonus, V({0, 1}));
+         }},
+        {kStallAttraction, "FunCustomer.cnt = {3, -2}", "", "attr_0.lua: FunCustomer.cnt[2] -2",
+         [&](Desc d) { EXPECT_EQ(attr(d).customerCount, V({3, 0})); }},
+        // The level's own timings of a description.
+        {kStallTrade, "", "time_break = -5, time_break_rand = -1, time_sleep = -2, time_sleep_rand = -3",
+         "info.lua: Trade[1].time_break -5",
+         [](Desc d) {
+             EXPECT_EQ(std::vector<int32_t>({d.time.breakTime, d.time.breakRand, d.time.sleep, d.time.sleepRand}),
+                       V({0, 0, 0, 0}));
+         }},
+        {kStallAttraction, "", "time_pay = -7, time_pay_rand = -8", "info.lua: Attr[1].time_pay_rand -8",
+         [](Desc d) { EXPECT_EQ(std::vector<int32_t>({d.time.offer, d.time.offerRand}), V({0, 0})); }},
+        {kStallBonus, "", "fest_time_wait = -1, fest_time_wait_rand = -2, fest_time_do = -3, fest_time_do_rand = 4",
+         "info.lua: Bonus[1].fest_time_do -3",
+         [&](Desc d) {
+             const SBonusStallDesc& b = bonus(d);
+             EXPECT_EQ(std::vector<int32_t>({b.festWait, b.festWaitRand, b.festDuration, b.festDurationRand}),
+                       V({0, 0, 0, 4}));
+         }},
+    };
+    const char* const files[3] = {"attr/attr_0.lua", "stall/stall_0.lua", "bonus/bonus_0.lua"};
+    const char* const tables[3] = {"Attr", "Trade", "Bonus"};
+    int n = 0, negatives = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        PutAsset(std::string("scripts/game_logic/") + files[c.kind], Description(0, std::string(c.extra) + "\n"));
+        std::string info;
+        for (int32_t kind : {kStallTrade, kStallBonus, kStallAttraction})
+            info += std::string(tables[kind]) + " = {" + (kind == c.kind ? std::string("{") + c.settings + "}" : "") +
+                    "}\n";
+        PutLevel(++n, info + "Main = { task = {} }\nMonsters = {}\nCustomer = { prob = {} }\n");
+        Start(n);
+        const std::string line = std::string(c.logged) + " cannot be negative; taken as 0";
+        EXPECT_EQ(LogCount(line), 1) << Log();
+        // Every negative value of the case is logged, nothing else.
+        for (const char* p = c.extra; *p != '\0'; ++p) negatives += *p == '-';
+        for (const char* p = c.settings; *p != '\0'; ++p) negatives += *p == '-';
+        EXPECT_EQ(LogCount("cannot be negative"), negatives) << Log();
+        const auto& list = level_->GetDescriptions(c.kind);
+        ASSERT_EQ(list.size(), 1u);
+        c.check(*list[0]);
+    }
+}
+
 // --- The level info ---
 
 TEST_F(LevelDataTest, LevelInfoReadsItsTables)
