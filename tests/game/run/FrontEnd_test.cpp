@@ -5,6 +5,7 @@
 // the profile file the run leaves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/Folders.h"
@@ -70,6 +71,31 @@ bool Overlap(const TRect& a, const TRect& b)
 constexpr uint32_t kNightBlue = 0x27345C;
 constexpr uint32_t kHudGold = 0xF2B33D;
 
+bool FrontEndNearColour(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255u) - int((b >> shift) & 255u)) > 3) return false;
+    return true;
+}
+
+// The pixels of the first menu's "Press any key" in its box under the
+// closed picture (its text colour); the profile screen ends above the box.
+int FrontEndPromptInk()
+{
+    constexpr uint32_t kPromptCream = 0xFFF4DD;
+    int ink = 0;
+    for (uint32_t p : TGameRun::FramePixels(200, 535, 400, 50)) ink += FrontEndNearColour(p, kPromptCream) ? 1 : 0;
+    return ink;
+}
+
+// The profile screen's panel drawn in the frame (a point of it clear of its
+// buttons and list).
+bool FrontEndProfilePanelDrawn()
+{
+    constexpr uint32_t kPanelCream = 0xFFF4DE;
+    return FrontEndNearColour(TGameRun::FramePixel(600, 480), kPanelCream);
+}
+
 TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
 {
     TGameRun run;
@@ -89,6 +115,10 @@ TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
            })
         .Step("the closed picture drawn",
               [] { return TGameRun::FramePixel(400, 40) == kNightBlue; })
+        .Step(
+            "no \"Press any key\" under the profile screen: keys are the name's",
+            [] { return TGameRun::IsTop("profile_name") && FrontEndProfilePanelDrawn(); },
+            [] { EXPECT_EQ(FrontEndPromptInk(), 0); })
         .Step(
             "with no profile \"new\" is pressed at once",
             [] { return TGameRun::IsTop("profile_name"); }, [] { TGameRun::TypeText("Ann"); })
@@ -114,8 +144,10 @@ TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
                 EXPECT_EQ(TextOf("player_name"), "Welcome, Ann!");
                 // Still waiting for its key: the shell is hidden.
                 EXPECT_FALSE(Shown(TGameRun::FindBelowTop("shell")));
-                TGameRun::PressKey('A');
             })
+        .Step(
+            "the profile screen gone, the prompt shows", [] { return FrontEndPromptInk() > 50; },
+            [] { TGameRun::PressKey('A'); })
         .Step(
             "a key plays the flash, then the menu opens and the button slides in",
             []

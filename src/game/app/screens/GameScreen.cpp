@@ -44,6 +44,13 @@ void TGameScreen::PopTopModal()
     if (top != nullptr) wm->PopModal(top->GetIdString());
 }
 
+bool TGameScreen::IsUnderDialog() const
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    return top != nullptr && !top->Contains(this);
+}
+
 void TGameScreen::PostInit(TWindowStyle& style)
 {
     TWindow::PostInit(style);

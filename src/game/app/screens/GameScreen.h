@@ -57,6 +57,9 @@ public:
     // Ends the top modal by its id text (a dialog closing itself); nothing
     // without one.
     static void PopTopModal();
+    // A dialog lies above the screen's own modal: keys and clicks are the
+    // dialog's.
+    bool IsUnderDialog() const;
 
 protected:
     TScriptFunctions& Bindings() { return bindings_; }

@@ -336,7 +336,9 @@ void TMainMenuScreen::DrawOverlay()
     if (phase <= TAnimatedElementList::kIn) closedPicture_->Draw();
     if (phase == TAnimatedElementList::kNotStarted)
     {
-        if (pressText_)
+        // Under a dialog (the first player's name, the quit question) keys
+        // are the dialog's: no prompt to press one.
+        if (pressText_ && !IsUnderDialog())
             pressText_->Draw(TFloatPoint(float(pressRect_.left), float(pressRect_.top)),
                              pressRect_.bottom - pressRect_.top, 1.0f);
     }
@@ -354,6 +356,7 @@ bool TMainMenuScreen::OnMessage(TMessage*)
 bool TMainMenuScreen::OnMouseDown(TPoint)
 {
     if (firstFrame_) return true;
+    if (IsUnderDialog()) return false;
     if (flashOn_ && flash_.GetFirstPhase() == TAnimatedElementList::kNotStarted)
     {
         StartFlash();
@@ -370,6 +373,7 @@ bool TMainMenuScreen::OnMouseMove(TPoint)
 bool TMainMenuScreen::OnKeyDown(int8_t key, int32_t)
 {
     if (firstFrame_) return true;
+    if (IsUnderDialog()) return false;
     if (flashOn_ && flash_.GetFirstPhase() == TAnimatedElementList::kNotStarted)
     {
         StartFlash();

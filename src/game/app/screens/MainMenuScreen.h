@@ -39,18 +39,19 @@ public:
     // Nothing while the groups load; then black, background, location,
     // animations, particles, hud.
     void Draw() override;
-    // The closed picture and prompt, then the flash, while it is part of
-    // the menu. No cursor trail.
+    // The closed picture and prompt (not while a dialog lies over the
+    // menu), then the flash, while it is part of the menu. No cursor trail.
     void DrawOverlay() override;
     bool DrawsCursorTrail() const override { return false; }
     // Every message is the menu's.
     bool OnMessage(TMessage* message) override;
     // Swallowed while the groups load; the first one while the flash waits
-    // starts it.
+    // starts it. Under a dialog nothing (not handled).
     bool OnMouseDown(TPoint point) override;
     bool OnMouseMove(TPoint point) override;
     // As a click while loading or waiting for the flash; then Escape presses
-    // "quit" and Enter "play_button", and the key goes on.
+    // "quit" and Enter "play_button", and the key goes on. Under a dialog
+    // nothing (not handled).
     bool OnKeyDown(int8_t key, int32_t modifiers) override;
 
     bool IsFirstFrame() const { return firstFrame_; }

@@ -835,13 +835,6 @@ bool TMapScreen::OnMouseUp(TPoint)
     return false;
 }
 
-bool TMapScreen::IsUnderDialog() const
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
-    return top != nullptr && !top->Contains(this);
-}
-
 bool TMapScreen::OnKeyDown(int8_t key, int32_t)
 {
     if (IsUnderDialog()) return false;

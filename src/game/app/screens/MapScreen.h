@@ -229,8 +229,6 @@ private:
     TPoint CheckpointCentre(int32_t index) const;
     int32_t CheckpointAt(TPoint point) const;
     TWindow* Child(const char* name);
-    // A dialog lies above the map's own layer.
-    bool IsUnderDialog() const;
 
     struct SLens
     {

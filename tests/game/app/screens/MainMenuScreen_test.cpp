@@ -214,6 +214,34 @@ TEST_F(MainMenuTest, TheFirstMenuWaitsForAKeyThenFlashesAndSlidesTheProfileButto
     EXPECT_EQ(Pressed(), "first play quit ");
 }
 
+TEST_F(MainMenuTest, UnderADialogKeysAndClicksAreTheDialogsNotTheMenus)
+{
+    TMainMenuScreen* menu = OpenLoaded();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsUnderDialog());
+    // The first player's name asked for over the waiting menu.
+    ASSERT_EQ(script_->DoLuaString("PushModal('profile_name') MakeDialog{ name = 'profile_name' }"), 0);
+    EXPECT_TRUE(menu->IsUnderDialog());
+    EXPECT_FALSE(menu->OnKeyDown('A', 0));
+    EXPECT_FALSE(menu->OnMouseDown(TPoint(400, 300)));
+    Pass(1);
+    EXPECT_EQ(menu->GetFlash().GetFirstPhase(), TAnimatedElementList::kNotStarted);
+    ASSERT_EQ(script_->DoLuaString("PopModal('profile_name')"), 0);
+    Pass(1);
+    EXPECT_FALSE(menu->IsUnderDialog());
+    // The dialog gone, the first key plays the flash.
+    EXPECT_TRUE(menu->OnKeyDown('A', 0));
+    EXPECT_EQ(menu->GetFlash().GetFirstPhase(), TAnimatedElementList::kIn);
+    // Open, Escape and Enter under a dialog press nothing of the menu's.
+    for (int i = 0; i < 60 && menu->IsFlashOn(); ++i) Pass(16);
+    ASSERT_FALSE(menu->IsFlashOn());
+    ASSERT_EQ(script_->DoLuaString("PushModal('quit') MakeDialog{ name = 'quit' }"), 0);
+    EXPECT_FALSE(menu->OnKeyDown(27, 0));
+    EXPECT_FALSE(menu->OnKeyDown(13, 0));
+    Pass(1);
+    EXPECT_EQ(Pressed(), "first ");
+}
+
 TEST_F(MainMenuTest, ALaterMenuOpensAtOnceWithTheSlide)
 {
     OpenLoaded();

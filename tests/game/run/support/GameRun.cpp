@@ -323,4 +323,15 @@ uint32_t TGameRun::FramePixel(int x, int y)
     return p & 0x00FFFFFFu;
 }
 
+std::vector<uint32_t> TGameRun::FramePixels(int x, int y, int w, int h)
+{
+    TDisplayHandler* display = GetDisplayHandler();
+    IGfxDevice* device = display != nullptr ? display->GetDevice() : nullptr;
+    if (device == nullptr || w <= 0 || h <= 0) return {};
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0u);
+    if (device->ReadBack({x, y, x + w, y + h}, pixels.data()) != GFX_OK) return {};
+    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    return pixels;
+}
+
 }  // namespace gametest

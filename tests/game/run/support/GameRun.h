@@ -107,6 +107,9 @@ public:
     // --- the frame ---
     // The last drawn frame's pixel as 0xRRGGBB; 0xFFFFFFFF without a display.
     static uint32_t FramePixel(int x, int y);
+    // The last drawn frame's w x h pixels from (x, y), rows top down, each
+    // 0xRRGGBB; empty without a display or when they cannot be read.
+    static std::vector<uint32_t> FramePixels(int x, int y, int w, int h);
     // The last drawn frame (800 x 600) as a PNG file; false without a display
     // or when it cannot be read or written.
     static bool SaveFrame(const std::filesystem::path& file);
