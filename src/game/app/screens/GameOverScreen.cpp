@@ -411,6 +411,22 @@ bool TGameOverScreen::OnKeyDown(int8_t key, int32_t)
     return false;
 }
 
+void TGameOverScreen::DrawDigit(const SDigitCell& cell)
+{
+    if (!cell.graphic) return;
+    // The digit grows about the middle of its character: grown from its
+    // box's corner it would slide over the next digit and the row below
+    // while it is bigger than its box. Only part of the text's place in its
+    // box scales (a right-aligned or centred line keeps its anchor, so does
+    // a block centred or at the bottom), so the shift is the one between the
+    // middles of what it covers at scale 1 and at its scale.
+    const TRect whole = cell.graphic->GetTextBounds(1.0f);
+    const TRect grown = cell.graphic->GetTextBounds(cell.scale);
+    const TFloatPoint offset(float(whole.left + whole.right - grown.left - grown.right) / 2.0f,
+                             float(whole.top + whole.bottom - grown.top - grown.bottom) / 2.0f);
+    DrawTextGraphicAt(cell.graphic, cell.box, cell.scale, 1.0f, 0.0f, offset);
+}
+
 void TGameOverScreen::DrawOverlay()
 {
     TDrawContext* dc = TDrawContext::GetIfMade();
@@ -425,16 +441,7 @@ void TGameOverScreen::DrawOverlay()
         }
         for (const std::vector<SDigitCell>& row : cells_)
             for (const SDigitCell& cell : row)
-            {
-                if (!cell.visible) continue;
-                // The digit grows about the middle of its character: grown
-                // from its box's corner it would slide over the next digit
-                // and the row below while it is bigger than its box.
-                const TRect bounds = cell.graphic->GetTextBounds(1.0f);
-                const TFloatPoint offset((1.0f - cell.scale) * float(bounds.left + bounds.right) / 2.0f,
-                                         (1.0f - cell.scale) * float(bounds.top + bounds.bottom) / 2.0f);
-                DrawTextGraphicAt(cell.graphic, cell.box, cell.scale, 1.0f, 0.0f, offset);
-            }
+                if (cell.visible) DrawDigit(cell);
         ear1_->Draw();
         ear2_->Draw();
         body_->Draw();

@@ -81,6 +81,9 @@ public:
     TClock& GetDigitClock() { return digitClock_; }
     // The scale of the popping digit after t of digit time T.
     static float DigitScale(int32_t t, int32_t digitTime, float maxScale);
+    // Draws the cell's character at its scale, grown about the middle of
+    // its character (what it covers at scale 1), not about its box's corner.
+    static void DrawDigit(const SDigitCell& cell);
     // A row's text cut into its cells' texts, last character first (a
     // character of several bytes stays whole).
     static std::vector<TString> SplitCharactersBackwards(const TString& text);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "game/app/screens/support/ScreenTest.h"
 #include "game/app/support/RecordingLevel.h"
 #include "graphics/TextGraphic.h"
+#include "graphics/TextLayout.h"
+#include "graphics/VecDraw.h"
 #include "graphics/Texture.h"
 #include "graphics/support/ImageFixtures.h"
 #include "ui/Image.h"
@@ -312,6 +315,85 @@ TEST_F(GameOverScreenTest, TheDigitGrowsToItsMostThenSettles)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(TGameOverScreen::DigitScale(c.t, c.time, 2.0f), c.scale, 1e-5) << c.t << " of " << c.time;
+}
+
+// The lit pixels' bounds of a frame read back (any channel above half).
+struct SGameOverInk
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    float CentreX() const { return float(left + right + 1) / 2.0f; }
+    float CentreY() const { return float(top + bottom + 1) / 2.0f; }
+};
+
+SGameOverInk GameOverInkOf(const ImageDisplay& display, int width, int height)
+{
+    std::vector<uint32_t> px(size_t(width) * size_t(height));
+    display.Device()->ReadBack({0, 0, width, height}, px.data());
+    SGameOverInk ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t p = px[size_t(y) * size_t(width) + size_t(x)];
+            if (((p >> 16) & 255) < 128 && ((p >> 8) & 255) < 128 && (p & 255) < 128) continue;
+            ink.left = std::min(ink.left, x);
+            ink.top = std::min(ink.top, y);
+            ink.right = std::max(ink.right, x);
+            ink.bottom = std::max(ink.bottom, y);
+            ++ink.count;
+        }
+    return ink;
+}
+
+TEST_F(GameOverScreenTest, AGrowingDigitStaysCentredOnItsCharacter)
+{
+    UsePixelDisplay();
+    // The vector drawer the game installs with its display, for this test.
+    struct SGameOverVecDraw
+    {
+        SGameOverVecDraw()
+        {
+            draw.CalibrateRendering();
+            SetVecDraw(&draw);
+        }
+        ~SGameOverVecDraw() { SetVecDraw(nullptr); }
+        TQvMiniVecDraw draw;
+    } vecDraw;
+    TGameOverScreen* card = Open(2, 1234567, 0, 0);
+    ASSERT_NE(card, nullptr);
+    // Right-aligned cells as the card's rows have them, and the others.
+    struct Case
+    {
+        int flags;
+        const char* what;
+    } cases[] = {{kTextRight, "right"},
+                 {kTextRight | kTextMiddle, "right, middle (the shipped card)"},
+                 {kTextCentre | kTextBottom, "centre, bottom"},
+                 {0, "left, top"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameOverScreen::SDigitCell cell = card->GetCells()[0][2];  // "5", 20 x 30 at (560, 200)
+        ASSERT_EQ(cell.graphic->GetText(), TString("5"));
+        cell.graphic->SetFlags(c.flags);
+        cell.visible = true;
+        cell.scale = 1.0f;
+        ASSERT_TRUE(display->DrawFrame([&] { TGameOverScreen::DrawDigit(cell); }));
+        const SGameOverInk whole = GameOverInkOf(*display, 800, 600);
+        ASSERT_GT(whole.count, 20);
+        for (float scale : {0.5f, 1.8f, 2.0f})
+        {
+            cell.scale = scale;
+            ASSERT_TRUE(display->DrawFrame([&] { TGameOverScreen::DrawDigit(cell); }));
+            const SGameOverInk grown = GameOverInkOf(*display, 800, 600);
+            ASSERT_GT(grown.count, 0) << scale;
+            // About the same middle, not slid toward the next digit (on its
+            // left) or the row below.
+            EXPECT_NEAR(grown.CentreX(), whole.CentreX(), 1.5f) << scale;
+            EXPECT_NEAR(grown.CentreY(), whole.CentreY(), 1.5f) << scale;
+            EXPECT_NEAR(float(grown.right - grown.left + 1), scale * float(whole.right - whole.left + 1), 3.0f)
+                << scale;
+        }
+    }
 }
 
 TEST_F(GameOverScreenTest, TheFadeThenEachRowsLabelThenItsDigitsWithAClickEach)
