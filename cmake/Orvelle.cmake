@@ -274,7 +274,14 @@ function(_orvelle_reset_source prefix libs out_var)
   set(${out_var} "${file}" PARENT_SCOPE)
 endfunction()
 
-# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...])
+# Links a test program at a fixed address. Every test case runs in a
+# process of its own, and a position-independent program this size (with the
+# sanitizers' tables) spent a third of each start applying its relocations.
+function(_orvelle_fixed_address target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS])
 #   Every *_test.cpp in the current folder goes into the folder's one test
 #   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
 #   LIBS and GoogleTest; its cases are registered with CTest under their own
@@ -286,9 +293,12 @@ endfunction()
 #   support libraries of the test folders SUPPORT names (relative to tests/,
 #   e.g. "graphics" or "game/app"), which are set up before this one. The
 #   program's name is left in ORVELLE_TEST_PROGRAM for the folder's own
-#   additions (a fixture it depends on, a definition one file needs).
+#   additions (a fixture it depends on, a definition one file needs). COST,
+#   a case's usual run time in seconds, lets ctest start the long cases of a
+#   fresh build folder first (it has no timings of its own yet), so they do
+#   not run on alone at the end.
 function(orvelle_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;SUPPORT;ENV;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -328,6 +338,7 @@ function(orvelle_tests)
   endif()
   add_executable(${exe} ${tests})
   _orvelle_test_settings(${exe} PRIVATE)
+  _orvelle_fixed_address(${exe})
   target_link_libraries(${exe} PRIVATE ${common} ${ARG_LIBS})
   # Headless defaults are set by the test entry (tests/common/TestMain.cpp);
   # a list-valued ENVIRONMENT does not survive test discovery intact.
@@ -337,6 +348,9 @@ function(orvelle_tests)
   endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    list(APPEND props COST ${ARG_COST})
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
@@ -386,6 +400,7 @@ function(orvelle_fuzzers)
       set(target fuzz_${stem})
     else()
       add_executable(replay_${stem} "${src}" "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+      _orvelle_fixed_address(replay_${stem})
       add_test(NAME replay_${stem} COMMAND replay_${stem} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${stem}")
       set_tests_properties(replay_${stem} PROPERTIES ENVIRONMENT "${ORVELLE_TEST_ENV}" TIMEOUT 300)
       set(target replay_${stem})

@@ -6,14 +6,17 @@
 // Leak detection is on in every test program. The software GL driver behind
 // the headless display keeps allocations past the end of its context, and it
 // is unloaded when the display closes, which would leave its frames in a leak
-// report unnamed. So the entry keeps the driver's libraries loaded to the end
-// of the process, and the one suppression file (tests/common/lsan.supp, which
-// the test preset names too) waives what those libraries allocate, by name.
+// report unnamed. So a process that starts SDL's video keeps the driver's
+// libraries loaded to the end of the process, and the one suppression file
+// (tests/common/lsan.supp, which the test preset names too) waives what those
+// libraries allocate, by name. Only such processes load the driver: it is
+// large, and loading it in every test's process cost most of their start-up.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -56,14 +59,15 @@ class ResetGlobalsBeforeEachTest : public ::testing::EmptyTestEventListener
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// In a program that can open the display (it links SDL), loads the GL
-// libraries now and marks them never to be unloaded; SDL and the GL loader
-// then find them loaded, and a leak report names their frames. Only where
-// leaks are checked.
+// Loads the GL libraries now and marks them never to be unloaded; SDL and
+// the GL loader then find them loaded, and a leak report names their frames.
+// Only where leaks are checked.
 void KeepGlDriverLoaded()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    if (dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) == nullptr) return;
+    static bool done = false;
+    if (done) return;
+    done = true;
     const int flags = RTLD_LAZY | RTLD_NODELETE;
     void* egl = dlopen("libEGL.so.1", flags);
     for (const char* name : {"libGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0", "libgbm.so.1"})
@@ -79,6 +83,20 @@ void KeepGlDriverLoaded()
 
 }  // namespace
 
+// The code under test starts SDL's video only through SDL_InitSubSystem (the
+// window and the drawing device). This definition stands in front of SDL's
+// own for the program's code: it keeps the GL driver loaded first, then calls
+// SDL's. A program that does not link SDL never calls it.
+extern "C" int SDL_InitSubSystem(uint32_t flags)
+{
+    constexpr uint32_t kInitVideo = 0x20;  // SDL_INIT_VIDEO
+    using InitFn = int (*)(uint32_t);
+    static const InitFn sdlInit = reinterpret_cast<InitFn>(dlsym(RTLD_NEXT, "SDL_InitSubSystem"));
+    if (sdlInit == nullptr) return -1;
+    if ((flags & kInitVideo) != 0) KeepGlDriverLoaded();
+    return sdlInit(flags);
+}
+
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -90,7 +108,6 @@ int main(int argc, char** argv)
     setenv("LP_NUM_THREADS", "0", 0);
     // A new profile asks for full screen; tests stay in their window.
     setenv("ORVELLE_WINDOWED", "1", 0);
-    KeepGlDriverLoaded();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetGlobalsBeforeEachTest);
     return RUN_ALL_TESTS();
