@@ -13,6 +13,7 @@
 #include "core/support/FakeClock.h"
 #include "game/level/GameLogic.h"
 #include "game/level/support/LevelFakes.h"
+#include "game/level/support/LevelScripts.h"
 
 namespace
 {
@@ -83,9 +84,11 @@ struct BenchLevel
         SetLevelHelper(&helper);
         level = std::make_unique<TGameLogic>(std::make_unique<WanderingFactory>(), 1234);
         level->SetSoundSink([](const TString&, bool, bool) {});
+        // The entries come from level 1's layout, read by the load of the
+        // begun level.
+        scripts.PutLayout(1, leveltest::EntryScript({{0, 300}, {799, 300}}, {{400, 0}}));
         level->BeginLevel(1, 0);
-        level->GetCustomerEntriesForLoading() = {{0, 300}, {799, 300}};
-        level->GetMonsterEntriesForLoading() = {{400, 0}};
+        level->LoadLevel();
         for (int i = 0; i < kSlots; ++i) level->AddSlot(40 + (i % 8) * 90, 120 + (i / 8) * 80, 0, 0);
         for (int i = 0; i < kLandElements; ++i)
             level->AddLandElement(TString(), (i * 37) % 800, (i * 53) % 600, 0, 0);
@@ -118,6 +121,7 @@ struct BenchLevel
         SetClockTimeSource(nullptr);
     }
 
+    leveltest::LevelScriptFolder scripts;
     FakeHelper helper;
     std::unique_ptr<TGameLogic> level;
 };

@@ -175,6 +175,8 @@ public:
     const SGameOverCaption& GetGameOverCaption() const { return gameOver_; }
     const std::vector<int32_t>& GetTimeFlags() const { return level_.timeFlags; }
     const SLevelStory& GetStory() const { return level_.story; }
+    // Where killed monsters' mana flies, and in what time; read at each level
+    // start from the game's info ("gMonsterMana").
     const SMonsterMana& GetMonsterMana() const { return level_.monsterMana; }
     // What each building slot of the layout costs to buy.
     int32_t GetLandWorker() const { return level_.landWorker; }
@@ -304,15 +306,7 @@ public:
     int32_t GetNextObjectId() const { return level_.nextObjectId; }
 
     SGameInfo& GetGameInfo() { return info_; }
-    SGameObjectCommon& GetCommonForLoading() { return common_; }
-    SGameOverCaption& GetGameOverCaptionForLoading() { return gameOver_; }
-    std::vector<int32_t>& GetTimeFlagsForLoading() { return level_.timeFlags; }
     SCustomerSettings& GetCustomerSettings() { return level_.customerSettings; }
-    std::vector<TPoint>& GetCustomerEntriesForLoading() { return level_.customerEntries; }
-    std::vector<TPoint>& GetMonsterEntriesForLoading() { return level_.monsterEntries; }
-    // Where killed monsters' mana flies, and in what time; read at each level
-    // start from the game's info ("gMonsterMana").
-    SMonsterMana& GetMonsterManaForLoading() { return level_.monsterMana; }
 
     // --- What the level start set up (LevelStart.cpp) ---
     // The walk grid's overlay picture; null before the first start.

@@ -336,7 +336,7 @@ TEST_F(GameLogicTest, TwoStallsFlaggedTogetherGoOneAFrameTheLaterFirst)
 
 TEST_F(GameLogicTest, AManaDropIsCreditedOnce)
 {
-    level_->GetMonsterManaForLoading() = {TFloatPoint(700, 20), 800};
+    LoadWithGameInfo(leveltest::MonsterManaScript(TFloatPoint(700, 20), 800));
     level_->SpawnManaDrop({100, 200}, 25);
     ASSERT_EQ(factory_->drops.size(), 1u);
     FakeManaDrop* drop = factory_->drops[0];

@@ -88,9 +88,11 @@ TEST_F(LevelStartTest, EachStartPicksOneOfTheLocationsTwoPieces)
     }
     EXPECT_EQ(heard, (std::set<std::string>{"game_logic_audio:audio/music/locat_0_0",
                                             "game_logic_audio:audio/music/locat_0_1"}));
-    // A location the list does not reach plays nothing.
+    // A location the list does not reach plays nothing: the game's info
+    // with an empty list.
+    const std::string info = "scripts/game_logic/game_logic_info.lua";
+    PutAsset(info, ShippedAsset(info) + "\ngGameObjectCommon.locat = {}\n");
     Make();
-    level_->GetCommonForLoading().locat.clear();
     level_->StartLevel(1);
     EXPECT_TRUE(level_->GetMusic().IsEmpty());
     EXPECT_EQ(LogCount("has no music in locat"), 1);

@@ -11,23 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "core/AssetIndex.h"
-#include "core/FileTestSupport.h"
 #include "core/support/FakeClock.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelFactory.h"
 #include "game/level/support/LevelFakes.h"
+#include "game/level/support/LevelScripts.h"
 
 namespace
 {
 
 // The walker scripts, in a private asset folder made before the level.
-class WalkerScripts
+class WalkerScripts : public leveltest::LevelScriptFolder
 {
 public:
     WalkerScripts()
     {
-        Put("resources.lua", "");
         Put("scripts/game_logic/customers/customer_0.lua",
             "Main = { image_pattern = 'c:%s%d', happy_pattern = 'c:happy', speed = 200 }\n");
         Put("scripts/game_logic/couriers/courier_0.lua",
@@ -40,15 +38,6 @@ public:
             "         action_id = 1, sound_kill = 'game_logic_audio:kill' }\n"
             "BubbleInfo = { name = 'monster_name_0' }\n");
     }
-    void Put(const std::string& name, const std::string& text)
-    {
-        tree_.Write("assets/" + name, text);
-        ClearAssetIndex();
-        ScanAssetFolder("assets", "");
-    }
-
-private:
-    filetest::TempTree tree_;
 };
 
 // Stalls are the fakes; walkers, drops and the lightning are the game's.
@@ -95,10 +84,12 @@ protected:
             [this](const TString& name, bool loop, bool stop) {
                 sounds_.push_back(std::string(stop ? "stop " : loop ? "loop " : "") + name.CStr());
             });
+        // The entries and the mana counter come from level 1's layout and
+        // the game's info, read by the load of the begun level.
+        scripts_.PutGameInfo(leveltest::MonsterManaScript(TFloatPoint(700, 580), 500));
+        scripts_.PutLayout(1, leveltest::EntryScript({Centre(2, 20)}, {Centre(30, 20)}));
         level_->BeginLevel(1, 0);
-        level_->GetCustomerEntriesForLoading() = {Centre(2, 20)};
-        level_->GetMonsterEntriesForLoading() = {Centre(30, 20)};
-        level_->GetMonsterManaForLoading() = {TFloatPoint(700, 580), 500};
+        level_->LoadLevel();
     }
     ~WalkersInLevelTest() override
     {

@@ -16,9 +16,11 @@ namespace
 class WinSequenceTest : public LevelFixture
 {
 protected:
-    void SetCaption(std::vector<int32_t> flags, int32_t start = 10, int32_t middle = 40, int32_t finish = 30)
+    // The caption and its state times as the game info gives them, read by
+    // a load of the begun level.
+    void SetCaption(const std::vector<int32_t>& flags, int32_t start = 10, int32_t middle = 40, int32_t finish = 30)
     {
-        SGameOverCaption& c = level_->GetGameOverCaptionForLoading();
+        SGameOverCaption c;
         c.pattern = "You win";
         c.drawRect = {200, 200, 600, 300};
         c.width = 400;
@@ -28,7 +30,7 @@ protected:
         c.finishSize = finish;
         c.color = TFloatVector4(1, 1, 1, 1);
         c.colorStroke = TFloatVector4(0, 0, 0, 1);
-        level_->GetTimeFlagsForLoading() = std::move(flags);
+        LoadWithGameInfo(leveltest::GameOverScript(c, flags));
     }
     const SWinSequence& Seq() const { return *level_->GetWinSequence(); }
     // Frames of 16 ms until ms have passed since the start of the sequence.

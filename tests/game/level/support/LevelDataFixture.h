@@ -55,12 +55,26 @@ protected:
         std::filesystem::current_path(tree_.Root());
     }
 
-    // Writes assets/<name> and makes it resolvable.
+    // Writes assets/<name> and makes it resolvable; over the game's assets,
+    // it stands in for the game's file of that name.
     void PutAsset(const std::string& name, const std::string& text)
     {
         tree_.Write("assets/" + name, text);
+        if (shipped_)
+        {
+            TResolvedName file;
+            file.text = (tree_ / ("assets/" + name)).c_str();
+            file.kind = TFileKind::kDisk;
+            GetFileNameIndex()[LowerCaseName(name.c_str())] = file;
+            return;
+        }
         ClearAssetIndex();
         ScanAssetFolder("assets", "");
+    }
+    // The text of one of the game's own asset files (after UseShippedAssets).
+    static std::string ShippedAsset(const std::string& name)
+    {
+        return filetest::ReadAll(std::filesystem::path(ORVELLE_SOURCE_DIR) / "assets" / name);
     }
     // The label rows of a string table.
     void PutStrings(const std::vector<std::pair<std::string, std::string>>& rows)
@@ -77,6 +91,7 @@ protected:
         std::filesystem::current_path(ORVELLE_SOURCE_DIR);
         ClearAssetIndex();
         ScanAssetFolder("assets", "");
+        shipped_ = true;
         ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
     }
     // A level logic made now (it reads the game's info script).
@@ -132,6 +147,7 @@ protected:
     }
 
     filetest::TempTree tree_;
+    bool shipped_ = false;
     TStringsLink link_;
     FakeFactory* factory_ = nullptr;
     FakeHud* hud_ = nullptr;

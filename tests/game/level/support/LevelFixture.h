@@ -1,6 +1,8 @@
 // A level logic made on its own for tests: the fake factory, HUD and helper
 // installed, the clock source stepped by hand (16 ms a frame), a fixed seed,
 // no resource group loaded (every picture empty), and the sounds recorded.
+// What the level reads at its start comes from a scratch asset folder the
+// test writes the game's info script into.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "core/support/FakeClock.h"
 #include "game/level/GameLogic.h"
 #include "game/level/support/LevelFakes.h"
+#include "game/level/support/LevelScripts.h"
 
 class LevelFixture : public ::testing::Test
 {
@@ -54,6 +57,14 @@ protected:
             level_->Update();
         }
     }
+    // Loads the begun level as its start does, with this game info script
+    // in a scratch asset folder (made on first use; it holds no level file).
+    void LoadWithGameInfo(const std::string& gameInfo)
+    {
+        if (!scripts_) scripts_ = std::make_unique<leveltest::LevelScriptFolder>();
+        scripts_->PutGameInfo(gameInfo);
+        level_->LoadLevel();
+    }
     Economic& Eco() { return level_->GetEconomic(); }
     size_t SoundCount(const std::string& name) const
     {
@@ -66,6 +77,7 @@ protected:
     FakeFactory* factory_ = nullptr;
     FakeHud* hud_ = nullptr;
     FakeHelper helper_;
+    std::unique_ptr<leveltest::LevelScriptFolder> scripts_;
     std::unique_ptr<TGameLogic> level_;
     std::vector<std::string> sounds_;
 };
