@@ -1,8 +1,8 @@
 // A level logic made on its own for tests: the fake factory, HUD and helper
 // installed, the clock source stepped by hand (16 ms a frame), a fixed seed,
 // no resource group loaded (every picture empty), and the sounds recorded.
-// What the level reads at its start comes from a scratch asset folder the
-// test writes the game's info script into.
+// What the level reads from the game's info at its start, a test writes into
+// a scratch asset folder and loads the begun level from (LoadWithGameInfo).
 #pragma once
 
 #include <gtest/gtest.h>
