@@ -29,7 +29,7 @@ private:
     std::string tag_;
 };
 
-class FakeSound : public TAsset
+class OtherKindAsset : public TAsset
 {
 public:
     static TClassId ClassId()
@@ -49,14 +49,14 @@ TEST(Asset, KindsAndCasts)
     EXPECT_STREQ("FakeModel", model->GetClassName());
     EXPECT_TRUE(model->IsKindOf(TAsset::ClassId()));
     EXPECT_TRUE(model->IsKindOf(FakeModel::ClassId()));
-    EXPECT_FALSE(model->IsKindOf(FakeSound::ClassId()));
+    EXPECT_FALSE(model->IsKindOf(OtherKindAsset::ClassId()));
     EXPECT_FALSE(base.IsKindOf(FakeModel::ClassId()));
 
     TAsset* raw = model.get();
     std::shared_ptr<FakeModel> again = AssetCast<FakeModel>(raw);
     EXPECT_EQ(model, again);
     EXPECT_EQ(2, model.use_count());
-    EXPECT_EQ(nullptr, AssetCast<FakeSound>(raw));
+    EXPECT_EQ(nullptr, AssetCast<OtherKindAsset>(raw));
     EXPECT_EQ(nullptr, AssetCast<FakeModel>(nullptr));
     // Not owned by a shared pointer: no shared pointer can be made.
     FakeModel loose("loose");

@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kCursorWhite = 0xFFFFFFFFu;
 
 // A host whose application task list the test can see, that can clip to a
 // root window and that can call back into the context while it is busy.
@@ -77,7 +77,7 @@ protected:
     // A white frame presented; the window picture's pixel.
     void Present()
     {
-        device_.ColorFill(nullptr, {0, 0, 64, 48}, kWhite);
+        device_.ColorFill(nullptr, {0, 0, 64, 48}, kCursorWhite);
         ASSERT_TRUE(dc_->BeginDraw(false));
         dc_->EndDraw(true);
         ASSERT_TRUE(device_.GetPresentedPicture(&picture_, nullptr, nullptr));
@@ -111,7 +111,7 @@ TEST_F(MouseImageTest, ColourKeyMakesMagentaTransparentAndTheRestOpaque)
     ctx_->UpdateMouse(10, 10);
     Present();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(At(10 + i, 10), cases[i].shown) << i;
-    EXPECT_EQ(device_.BackPixel(12, 10), kWhite);  // the back buffer never holds it
+    EXPECT_EQ(device_.BackPixel(12, 10), kCursorWhite);  // the back buffer never holds it
 }
 
 TEST_F(MouseImageTest, OverlayBlendsWithItsAlphaAndGivesWayWhenCleared)
@@ -234,7 +234,7 @@ TEST(MouseImageSdlTest, ThePointerIsComposedIntoTheWindowPicture)
     ASSERT_TRUE(ctx->SetMouseImage(Image(2, 1, {0xFFFF00FFu, 0xFF0000FFu}), 0, 0, false));
     ASSERT_TRUE(ctx->SetMouseImage(Image(1, 1, {0x80FFFFFFu}), 0, 0, true));
     ctx->UpdateMouse(10, 10);
-    device->ColorFill(nullptr, {0, 0, 64, 48}, kWhite);
+    device->ColorFill(nullptr, {0, 0, 64, 48}, kCursorWhite);
     ASSERT_TRUE(display.dc->BeginDraw(false));
     display.dc->EndDraw(true);
     std::vector<uint32_t> picture;
@@ -246,7 +246,7 @@ TEST(MouseImageSdlTest, ThePointerIsComposedIntoTheWindowPicture)
     EXPECT_EQ(display.Pixel(10, 10), 0xFFFFFFu);  // the back buffer is untouched
 
     ctx->SetMouseImage(nullptr, 0, 0, true);  // back to the colour-keyed normal image
-    device->ColorFill(nullptr, {0, 0, 64, 48}, kWhite);
+    device->ColorFill(nullptr, {0, 0, 64, 48}, kCursorWhite);
     ASSERT_TRUE(display.dc->BeginDraw(false));
     display.dc->EndDraw(true);
     ASSERT_TRUE(device->GetPresentedPicture(&picture, &w, &h));

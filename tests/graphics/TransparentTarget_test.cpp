@@ -14,10 +14,10 @@
 namespace
 {
 
-constexpr int kW = 160, kH = 120;
+constexpr int kTargetW = 160, kTargetH = 120;
 constexpr int kTexW = 64, kTexH = 32;
 // Where a target texture lands when drawn centred on the screen's middle.
-constexpr int kLeft = (kW - kTexW) / 2, kTop = (kH - kTexH) / 2;
+constexpr int kLeft = (kTargetW - kTexW) / 2, kTop = (kTargetH - kTexH) / 2;
 constexpr uint32_t kBackground = 0x3050A0u;
 
 uint32_t Rgb(const TFloatVector4& c)
@@ -29,7 +29,7 @@ uint32_t Rgb(const TFloatVector4& c)
 class TransparentTargetTest : public TextDisplayTest
 {
 protected:
-    TransparentTargetTest() : TextDisplayTest(kW, kH) {}
+    TransparentTargetTest() : TextDisplayTest(kTargetW, kTargetH) {}
 
     // A new kTexW x kTexH texture with what draw drew into it as a
     // transparent target; the back buffer holds something else before.
@@ -37,7 +37,7 @@ protected:
     {
         TTextureRef target = TTexture::CreateEmpty(kTexW, kTexH, true);
         if (!target) return target;
-        display_.Device()->ColorFill(nullptr, {0, 0, kW, kH}, 0xFFC0C0C0u);
+        display_.Device()->ColorFill(nullptr, {0, 0, kTargetW, kTargetH}, 0xFFC0C0C0u);
         if (!display_.dc->BeginRenderTarget(target, kRenderTargetTransparent)) return nullptr;
         {
             TScoped2d block;
@@ -47,24 +47,24 @@ protected:
         return target;
     }
 
-    // The screen after draw ran over the background, rows of kW pixels.
+    // The screen after draw ran over the background, rows of kTargetW pixels.
     std::vector<uint32_t> Screen(const std::function<void()>& draw)
     {
-        display_.Device()->ColorFill(nullptr, {0, 0, kW, kH}, 0xFF000000u | kBackground);
+        display_.Device()->ColorFill(nullptr, {0, 0, kTargetW, kTargetH}, 0xFF000000u | kBackground);
         EXPECT_TRUE(display_.dc->BeginDraw(false));
         {
             TScoped2d block;
             draw();
         }
         display_.dc->EndDraw(false);
-        std::vector<uint32_t> px = ReadBack(kW, kH);
+        std::vector<uint32_t> px = ReadBack(kTargetW, kTargetH);
         for (uint32_t& p : px) p &= 0x00FFFFFFu;
         return px;
     }
 
     std::vector<uint32_t> ScreenWith(const TTextureRef& texture)
     {
-        return Screen([&] { texture->Draw(TDrawParams(TFloatPoint(kW / 2, kH / 2), 1, 1, 0)); });
+        return Screen([&] { texture->Draw(TDrawParams(TFloatPoint(kTargetW / 2, kTargetH / 2), 1, 1, 0)); });
     }
 
     std::vector<uint32_t> Texels(const TTextureRef& texture)
@@ -122,7 +122,7 @@ TEST_F(TransparentTargetTest, TextKeepsItsColourAndCoverage)
             for (int x = 0; x < kTexW; ++x)
             {
                 const uint32_t a = texels[size_t(y * kTexW + x)] >> 24;
-                const uint32_t got = shown[size_t((kTop + y) * kW + kLeft + x)];
+                const uint32_t got = shown[size_t((kTop + y) * kTargetW + kLeft + x)];
                 if (a == 255)
                 {
                     EXPECT_TRUE(RgbNear(got, rgb, 2)) << x << "," << y;
@@ -131,14 +131,14 @@ TEST_F(TransparentTargetTest, TextKeepsItsColourAndCoverage)
                 {
                     EXPECT_TRUE(RgbNear(got, kBackground, 2)) << x << "," << y;
                 }
-                const uint32_t want = direct[size_t((kTop + y) * kW + kLeft + x)];
+                const uint32_t want = direct[size_t((kTop + y) * kTargetW + kLeft + x)];
                 for (int s = 0; s < 24; s += 8)
                     worst =
                         std::max(worst, std::abs(int((got >> s) & 255) - int((want >> s) & 255)));
             }
         EXPECT_LE(worst, 8) << "the texture differs from the text drawn straight on the screen";
         // Nothing outside the texture's place changed.
-        EXPECT_TRUE(RgbNear(shown[size_t(5 * kW + 5)], kBackground, 0));
+        EXPECT_TRUE(RgbNear(shown[size_t(5 * kTargetW + 5)], kBackground, 0));
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(TransparentTargetTest, FillsAndQuadsKeepTheirColourAndAlpha)
             return ((f * a + b * (255 - a) + 127) / 255) << s;
         };
         EXPECT_TRUE(
-            RgbNear(shown[size_t((kTop + 10) * kW + kLeft + 10)], mix(16) | mix(8) | mix(0), 4));
-        EXPECT_TRUE(RgbNear(shown[size_t((kTop + 28) * kW + kLeft + 50)], kBackground, 0));
+            RgbNear(shown[size_t((kTop + 10) * kTargetW + kLeft + 10)], mix(16) | mix(8) | mix(0), 4));
+        EXPECT_TRUE(RgbNear(shown[size_t((kTop + 28) * kTargetW + kLeft + 50)], kBackground, 0));
     }
 }

@@ -129,6 +129,14 @@ struct ScopedAllocator
     ~ScopedAllocator() { lua_setallocator(nullptr, nullptr); }
 };
 
+// A chunk writer for lua_dump: appends each piece to the std::string that
+// ud points to.
+inline int AppendChunk(lua_State*, const void* p, size_t size, void* ud)
+{
+    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), size);
+    return 0;
+}
+
 // A fresh state for each test. With SCRIPT_GC_STRESS=1 in the environment
 // every test runs with a collection at every check.
 class ScriptTest : public ::testing::Test

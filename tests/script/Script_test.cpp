@@ -18,7 +18,9 @@
 // The collector's test switch: a full collection at every check.
 void GCSetStress(lua_State* L, int on);
 
-namespace
+// A namespace of its own: the suite keeps its name ScriptTest, which is also
+// the name of the engine tests' shared fixture (ScriptTestUtil.h).
+namespace script_host_tests
 {
 
 uint32_t gNow = 50000;
@@ -700,4 +702,4 @@ TEST_F(ScriptTest, AnchorsHoldUnderCollectionAtEveryStep)
     GCSetStress(L, 0);
 }
 
-}  // namespace
+}  // namespace script_host_tests

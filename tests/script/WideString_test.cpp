@@ -57,7 +57,7 @@ TEST_F(WideHelpers, ToWideStringConvertsNumbersInPlace)
 }
 
 // Reads its two upvalues through ToWideString, as a call adapter would.
-int ReadUpvalues(lua_State* L)
+int ReadWideUpvalues(lua_State* L)
 {
     const lua_WChar* first = ToWideString(L, lua_upvalueindex(1));
     const lua_WChar* second = ToWideString(L, lua_upvalueindex(2));
@@ -72,7 +72,7 @@ TEST_F(WideHelpers, ToWideStringReadsPseudoIndices)
     const lua_WChar hi[] = {'h', 'i', 0};
     PushWideString(L, hi);
     lua_pushnumber(L, 7);
-    lua_pushcclosure(L, ReadUpvalues, 2);
+    lua_pushcclosure(L, ReadWideUpvalues, 2);
     ASSERT_EQ(lua_pcall(L, 0, 3, 0), 0);
     EXPECT_TRUE(lua_toboolean(L, 1)) << "wide string upvalue";
     EXPECT_TRUE(lua_toboolean(L, 2)) << "number upvalue";

@@ -164,12 +164,6 @@ TEST_F(CompileRun, ExpressionsAndAssignments)
     EXPECT_EQ(Run("return L\"ab\", L\"\""), (R{"wstring:2", "wstring:0"}));
 }
 
-int AppendChunk(lua_State*, const void* p, size_t size, void* ud)
-{
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), size);
-    return 0;
-}
-
 TEST_F(CompileRun, GeneratedCodePassesTheChunkChecker)
 {
     // Everything the compiler emits must survive dump and the checked load.

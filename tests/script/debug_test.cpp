@@ -13,19 +13,19 @@ class Debug : public ScriptTest
 {
 };
 
-struct Seen
+struct DebugSeen
 {
     std::string what0, source0, what1, name1, namewhat1, local1, short1;
     int line1 = 0, linedefined1 = 0;
     int levels = 0;
 };
-Seen gSeen;
+DebugSeen gDebugSeen;
 
 int Inspect(lua_State* L)
 {
     lua_Debug ar;
-    Seen& s = gSeen;
-    s = Seen();
+    DebugSeen& s = gDebugSeen;
+    s = DebugSeen();
     while (lua_getstack(L, s.levels, &ar)) s.levels++;
     EXPECT_TRUE(lua_getstack(L, 0, &ar));
     lua_getinfo(L, "S", &ar);
@@ -58,29 +58,29 @@ TEST_F(Debug, StackLevelsAndFunctionInformation)
                         "end\n"
                         "outer()\n"),
               0);
-    EXPECT_EQ(gSeen.levels, 3);  // inspect, outer, main chunk
-    EXPECT_EQ(gSeen.what0, "C");
-    EXPECT_EQ(gSeen.source0, "=[C]");
-    EXPECT_EQ(gSeen.what1, "Lua");
-    EXPECT_EQ(gSeen.line1, 3);
-    EXPECT_EQ(gSeen.linedefined1, 1);
-    EXPECT_EQ(gSeen.short1, "test");
-    EXPECT_EQ(gSeen.name1, "outer");
-    EXPECT_EQ(gSeen.namewhat1, "global");
-    EXPECT_EQ(gSeen.local1, "here=yes");
+    EXPECT_EQ(gDebugSeen.levels, 3);  // inspect, outer, main chunk
+    EXPECT_EQ(gDebugSeen.what0, "C");
+    EXPECT_EQ(gDebugSeen.source0, "=[C]");
+    EXPECT_EQ(gDebugSeen.what1, "Lua");
+    EXPECT_EQ(gDebugSeen.line1, 3);
+    EXPECT_EQ(gDebugSeen.linedefined1, 1);
+    EXPECT_EQ(gDebugSeen.short1, "test");
+    EXPECT_EQ(gDebugSeen.name1, "outer");
+    EXPECT_EQ(gDebugSeen.namewhat1, "global");
+    EXPECT_EQ(gDebugSeen.local1, "here=yes");
 }
 
 TEST_F(Debug, MainChunkAndTailCalls)
 {
     lua_register(L, "inspect", Inspect);
     ASSERT_EQ(RunScript(L, "inspect()"), 0);
-    EXPECT_EQ(gSeen.what1, "main");
+    EXPECT_EQ(gDebugSeen.what1, "main");
     ASSERT_EQ(
         RunScript(L,
                   "local function f() return inspect() end local function g() return f() end g()"),
         0);
     // Tail calls replaced the frames of f and g: inspect, then the chunk.
-    EXPECT_GE(gSeen.levels, 2);
+    EXPECT_GE(gDebugSeen.levels, 2);
 }
 
 TEST_F(Debug, LostTailCallsShowAsOneLevel)
@@ -139,18 +139,18 @@ TEST_F(Debug, Upvalues)
     EXPECT_EQ(lua_tonumber(L, -1), 9);
 }
 
-int gCounts = 0;
-std::vector<int> gLines;
+int gDebugCounts = 0;
+std::vector<int> gDebugLines;
 
 TEST_F(Debug, CountHookCanStopARunawayScript)
 {
-    gCounts = 0;
+    gDebugCounts = 0;
     lua_sethook(
         L,
         [](lua_State* L1, lua_Debug* ar)
         {
             EXPECT_EQ(ar->event, LUA_HOOKCOUNT);
-            if (++gCounts == 10)
+            if (++gDebugCounts == 10)
             {
                 lua_pushstring(L1, "budget spent");
                 lua_error(L1);
@@ -162,7 +162,7 @@ TEST_F(Debug, CountHookCanStopARunawayScript)
     std::string err;
     EXPECT_EQ(RunScript(L, "while true do end", &err), LUA_ERRRUN);
     EXPECT_EQ(err, "budget spent");
-    EXPECT_EQ(gCounts, 10);
+    EXPECT_EQ(gDebugCounts, 10);
     lua_sethook(L, nullptr, 0, 0);
     EXPECT_EQ(lua_gethook(L), nullptr);
 }
@@ -238,20 +238,20 @@ TEST_F(Debug, LoopHookMask)
 
 TEST_F(Debug, LineHookReportsEachNewLine)
 {
-    gLines.clear();
+    gDebugLines.clear();
     lua_sethook(
         L,
         [](lua_State*, lua_Debug* ar)
         {
-            if (ar->event == LUA_HOOKLINE) gLines.push_back(ar->currentline);
+            if (ar->event == LUA_HOOKLINE) gDebugLines.push_back(ar->currentline);
         },
         LUA_MASKLINE, 0);
     ASSERT_EQ(RunScript(L, "local a = 1\nlocal b = 2\nfor i = 1, 2 do\n  a = a + i\nend\n"), 0);
     lua_sethook(L, nullptr, 0, 0);
-    ASSERT_GE(gLines.size(), 4u);
-    EXPECT_EQ(gLines[0], 1);
-    EXPECT_EQ(gLines[1], 2);
-    EXPECT_NE(std::find(gLines.begin(), gLines.end(), 4), gLines.end());
+    ASSERT_GE(gDebugLines.size(), 4u);
+    EXPECT_EQ(gDebugLines[0], 1);
+    EXPECT_EQ(gDebugLines[1], 2);
+    EXPECT_NE(std::find(gDebugLines.begin(), gDebugLines.end(), 4), gDebugLines.end());
 }
 
 TEST_F(Debug, CallAndReturnHooksPair)
@@ -352,7 +352,7 @@ int gHookLine = 0;
 
 TEST_F(Debug, LineHookSeesTheLineItReports)
 {
-    gLines.clear();
+    gDebugLines.clear();
     lua_sethook(
         L,
         [](lua_State* L1, lua_Debug* ar)

@@ -10,12 +10,6 @@
 namespace
 {
 
-int Collect(lua_State*, const void* p, size_t sz, void* ud)
-{
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), sz);
-    return 0;
-}
-
 class Chunks : public ScriptTest
 {
 protected:
@@ -24,7 +18,7 @@ protected:
     {
         EXPECT_EQ(LoadText(L, src, "=src"), 0);
         std::string out;
-        EXPECT_EQ(lua_dump(L, Collect, &out), 1);
+        EXPECT_EQ(lua_dump(L, AppendChunk, &out), 1);
         lua_pop(L, 1);
         return out;
     }
@@ -65,7 +59,7 @@ TEST_F(Chunks, RoundTripKeepsBehaviourAndConstants)
     lua_settop(L, 0);
     ASSERT_EQ(Load(bytes), 0);
     std::string again;
-    ASSERT_EQ(lua_dump(L, Collect, &again), 1);
+    ASSERT_EQ(lua_dump(L, AppendChunk, &again), 1);
     EXPECT_EQ(again, bytes);
 }
 
@@ -84,10 +78,10 @@ TEST_F(Chunks, OnlyUpvalueFreeScriptFunctionsDump)
 {
     std::string out;
     lua_pushcfunction(L, [](lua_State*) { return 0; });
-    EXPECT_EQ(lua_dump(L, Collect, &out), 0);
+    EXPECT_EQ(lua_dump(L, AppendChunk, &out), 0);
     lua_pop(L, 1);
     ASSERT_EQ(RunScript(L, "local x = 1 return function() return x end", nullptr, 1), 0);
-    EXPECT_EQ(lua_dump(L, Collect, &out), 0);
+    EXPECT_EQ(lua_dump(L, AppendChunk, &out), 0);
     EXPECT_TRUE(out.empty());
 }
 

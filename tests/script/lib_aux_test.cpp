@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptTestUtil.h"
 #include "core/FileNames.h"
 #include "script/lang/WideString.h"
 #include "script/lang/lua.h"
@@ -60,12 +61,6 @@ protected:
     std::deque<std::string> blocks_;  // stable addresses for the registered blocks
 };
 
-int WriteToString(lua_State*, const void* p, size_t size, void* ud)
-{
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), size);
-    return 0;
-}
-
 TEST_F(AuxLibTest, LoadFileNamesTheChunkAfterTheFile)
 {
     AddMemoryFile("scripts/x.lua", "local a = 1\nerror('boom')\n");
@@ -96,7 +91,7 @@ TEST_F(AuxLibTest, LoadFileReopensPrecompiledAndUtf16FilesAsBytes)
     const char* src = "local s = '\\r\\n\\0' return 40 + string.len(s) - 1";
     ASSERT_EQ(luaL_loadbuffer(L, src, std::strlen(src), "=compiled"), 0);
     std::string chunk;
-    ASSERT_EQ(lua_dump(L, WriteToString, &chunk), 1);
+    ASSERT_EQ(lua_dump(L, AppendChunk, &chunk), 1);
     lua_pop(L, 1);
     ASSERT_EQ(static_cast<unsigned char>(chunk[0]), 27);
     AddMemoryFile("scripts/compiled.luac", chunk);

@@ -9,16 +9,10 @@
 namespace
 {
 
-int Collect(lua_State*, const void* p, size_t sz, void* ud)
-{
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), sz);
-    return 0;
-}
-
 std::string DumpTop(lua_State* L)
 {
     std::string out;
-    EXPECT_EQ(lua_dump(L, Collect, &out), 1);
+    EXPECT_EQ(lua_dump(L, AppendChunk, &out), 1);
     return out;
 }
 

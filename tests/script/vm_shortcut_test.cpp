@@ -193,24 +193,24 @@ TEST_F(VmShortcut, NativeErrorsUnwindToTheProtectedCall)
     EXPECT_EQ(NumberOf(L, "return id(8)"), 8);
 }
 
-int gCalls = 0, gReturns = 0;
+int gShortcutCalls = 0, gShortcutReturns = 0;
 
 void CountHook(lua_State*, lua_Debug* ar)
 {
-    if (ar->event == LUA_HOOKCALL) gCalls++;
-    if (ar->event == LUA_HOOKRET || ar->event == LUA_HOOKTAILRET) gReturns++;
+    if (ar->event == LUA_HOOKCALL) gShortcutCalls++;
+    if (ar->event == LUA_HOOKRET || ar->event == LUA_HOOKTAILRET) gShortcutReturns++;
 }
 
 TEST_F(VmShortcut, HooksSeeNativeCalls)
 {
     // A call hook sees native calls; a return hook a native function sets
     // fires for its own return.
-    gCalls = gReturns = 0;
+    gShortcutCalls = gShortcutReturns = 0;
     lua_sethook(L, CountHook, LUA_MASKCALL | LUA_MASKRET, 0);
     ASSERT_EQ(RunScript(L, "none() none() local a = id(1)"), 0);
     lua_sethook(L, nullptr, 0, 0);
-    EXPECT_EQ(gCalls, 4);  // the chunk and three native calls
-    EXPECT_EQ(gReturns, 4);
+    EXPECT_EQ(gShortcutCalls, 4);  // the chunk and three native calls
+    EXPECT_EQ(gShortcutReturns, 4);
 
     lua_register(L, "hookreturns",
                  [](lua_State* L1)
@@ -218,11 +218,11 @@ TEST_F(VmShortcut, HooksSeeNativeCalls)
                      lua_sethook(L1, CountHook, LUA_MASKRET, 0);
                      return 0;
                  });
-    gCalls = gReturns = 0;
+    gShortcutCalls = gShortcutReturns = 0;
     ASSERT_EQ(RunScript(L, "hookreturns() local a = 1"), 0);
     lua_sethook(L, nullptr, 0, 0);
-    EXPECT_EQ(gCalls, 0);
-    EXPECT_EQ(gReturns, 2);  // hookreturns itself, then the chunk
+    EXPECT_EQ(gShortcutCalls, 0);
+    EXPECT_EQ(gShortcutReturns, 2);  // hookreturns itself, then the chunk
 }
 
 TEST_F(VmShortcut, NativeYieldsTakeTheResumeValuesAsResults)

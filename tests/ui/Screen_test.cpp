@@ -22,8 +22,8 @@ protected:
     ImageDisplay display{800, 600};
 };
 
-const TFloatVector4 kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1), kBlue(0, 0, 1, 1), kYellow(1, 1, 0, 1),
-    kMagenta(1, 0, 1, 1);
+const TFloatVector4 kScreenRed(1, 0, 0, 1), kScreenGreen(0, 1, 0, 1), kScreenBlue(0, 0, 1, 1),
+    kScreenYellow(1, 1, 0, 1), kScreenMagenta(1, 0, 1, 1);
 
 TEST_F(ScreenTest, WindowsComeOutInStackingOrderClippedToTheirParents)
 {
@@ -32,14 +32,14 @@ TEST_F(ScreenTest, WindowsComeOutInStackingOrderClippedToTheirParents)
     ASSERT_EQ(800, screen->GetWidth());
     screen->SetClearAlways(true);
     screen->SetClearColor(TFloatVector4(0.25f, 0.25f, 0.25f, 1));
-    RecWindow* red = Fill(screen, "red", TRect(100, 100, 300, 300), kRed);
-    Fill(red, "green", TRect(150, 150, 250, 250), kGreen);
-    Fill(screen, "magenta", TRect(350, 50, 450, 150), kMagenta);
+    RecWindow* red = Fill(screen, "red", TRect(100, 100, 300, 300), kScreenRed);
+    Fill(red, "green", TRect(150, 150, 250, 250), kScreenGreen);
+    Fill(screen, "magenta", TRect(350, 50, 450, 150), kScreenMagenta);
     RecModal* dialog = Modal("dialog", 200, 200);
     dialog->SetPosition(400, 100);
-    dialog->colour = kBlue;
+    dialog->colour = kScreenBlue;
     wm->PushModal(dialog);
-    Fill(dialog, "yellow", TRect(150, 150, 250, 250), kYellow);
+    Fill(dialog, "yellow", TRect(150, 150, 250, 250), kScreenYellow);
 
     display.Clear();
     Send(kEventIdle);

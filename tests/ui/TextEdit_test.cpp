@@ -40,10 +40,10 @@ public:
 };
 
 // Takes every message without receiver and logs its kind and name.
-class LogListener : public TMessageListener
+class TextEditLogListener : public TMessageListener
 {
 public:
-    explicit LogListener(std::vector<std::string>* log) : log_(log) {}
+    explicit TextEditLogListener(std::vector<std::string>* log) : log_(log) {}
     bool OnMessage(TMessage* m) override
     {
         log_->push_back(std::to_string(m->GetKind()) + ":" + m->GetName().CStr());
@@ -61,7 +61,7 @@ protected:
     {
         ScriptUiTest::SetUp();
         SetWindowAppLink(&edits);
-        wm->AddListener(new LogListener(&messages));
+        wm->AddListener(new TextEditLogListener(&messages));
         wm->RegisterWindowType("RecEdit", &kRecordingEditClass);
         Eval("PushModal('dlg')");
         ASSERT_EQ(script->DoLuaString(ReadControls("textedits.lua").c_str()), 0);

@@ -14,7 +14,7 @@
 namespace
 {
 
-const char kResources[] =
+const char kSoundResources[] =
     "music_audio = { 'sounds/theme?group=1001', 'sounds/click?group=1000' }\n"
     "music_audio_more_audio = { 'sounds/click?group=1000' }\n"
     "pics = { 'img/one' }\n";
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(framework_->Init());
         RegisterOggDataSourceBuilder();
         RegisterSoundAssetLoader();
-        SetUpLoading(kResources,
+        SetUpLoading(kSoundResources,
                      {{"sounds/theme.ogg", Ogg(1.0)},
                       {"sounds/click.ogg", Ogg(0.2)},
                       {"img/one.png", imagefx::PngFromArgb(2, 2, std::vector<uint32_t>(4, 0))}});

@@ -44,20 +44,17 @@
 #include "graphics/support/ImageFixtures.h"
 #include "graphics/Texture.h"
 #include "graphics/support/ImageDisplay.h"
+#include "game/levels/support/EveryLevel.h"
 #include "ui/WindowAppLink.h"
+
+using levelstest::AllLevels;
+using levelstest::TStringsLink;
 
 namespace
 {
 
 // What counts as drawn: any pixel a player can make out.
 constexpr int kVisibleAlpha = 16;
-
-class TStringsLink : public TWindowAppLink
-{
-public:
-    TStringTable* GetStringTable() const override { return const_cast<TStringTable*>(&strings); }
-    TStringTable strings;
-};
 
 struct SBox
 {
@@ -411,13 +408,6 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
         SetVecDraw(nullptr);
         GetFontRegistry().Clear();
     }
-}
-
-std::vector<int> AllLevels()
-{
-    std::vector<int> levels;
-    for (int n = 1; n <= 60; ++n) levels.push_back(n);
-    return levels;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelsClearOfHudTest, ::testing::ValuesIn(AllLevels()),

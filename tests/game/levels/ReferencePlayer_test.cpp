@@ -45,7 +45,11 @@
 #include "graphics/Texture.h"
 #include "graphics/support/ImageDisplay.h"
 #include "graphics/support/ImageFixtures.h"
+#include "game/levels/support/EveryLevel.h"
 #include "ui/WindowAppLink.h"
+
+using levelstest::AllLevels;
+using levelstest::TStringsLink;
 
 namespace
 {
@@ -53,13 +57,6 @@ namespace
 constexpr uint32_t kFrameMs = 16;
 // The player looks at the level every this many frames (a person's pace).
 constexpr int kThinkFrames = 12;
-
-class TStringsLink : public TWindowAppLink
-{
-public:
-    TStringTable* GetStringTable() const override { return const_cast<TStringTable*>(&strings); }
-    TStringTable strings;
-};
 
 // A point inside the rectangle around (x, y) where hit answers true;
 // nothing when none does.
@@ -761,13 +758,6 @@ TEST_F(CoverageStallTest, Level45sCoverageStallWorksWhileAttractionsCoverIt)
     const bool back = playUntil([&] { return stall()->state == kStateWorking; }, [&] { return Cover(); });
     EXPECT_TRUE(back) << state();
     EXPECT_EQ(belowZero_, "");
-}
-
-std::vector<int> AllLevels()
-{
-    std::vector<int> levels;
-    for (int n = 1; n <= 60; ++n) levels.push_back(n);
-    return levels;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ReferencePlayerTest, ::testing::ValuesIn(AllLevels()),

@@ -31,6 +31,7 @@ using gametest::Comics;
 using gametest::Find;
 using gametest::FreeSlot;
 using gametest::Hud;
+using gametest::IntroOf;
 using gametest::Level;
 using gametest::Map;
 using gametest::MapShown;
@@ -61,12 +62,6 @@ bool ComicsIn(int32_t number)
 {
     return Comics() != nullptr && TPlayer::GetIfMade()->GetComicsNumber() == number &&
            Comics()->GetSceneClock().GetTime() > 100;
-}
-
-// Level n under its intro card, started by the level screen.
-auto IntroOf(int32_t n)
-{
-    return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
 }
 
 // Still places of level 1 away from where the card flies: the sky above

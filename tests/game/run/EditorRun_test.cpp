@@ -15,18 +15,15 @@
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/editor/Editor.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/ScreenReads.h"
 #include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 
+using gametest::Menu;
 using gametest::TGameRun;
 
 namespace
 {
-
-TMainMenuScreen* Menu()
-{
-    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
-}
 
 TEditor* Editor()
 {

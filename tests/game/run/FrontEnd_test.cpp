@@ -18,21 +18,18 @@
 #include "game/app/screens/HelpScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
 #include "sound/SoundManager.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
+using gametest::Menu;
 using gametest::TGameRun;
 
 namespace
 {
-
-TMainMenuScreen* Menu()
-{
-    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
-}
 
 // The text of the named window below the top modal; "" when it is not a text.
 std::string TextOf(const char* name)

@@ -32,21 +32,21 @@ namespace
 {
 
 // The level's dialogs not shipped yet: a named modal with one button each.
-const char kIntro[] =
+const char kIntroStandIn[] =
     "MakeDialog{ name = 'intro', Button{ name = 'close', x = 350, y = 280, w = 100, h = 40,"
     " command = function() PopModal('intro') end } }";
-const char kInGame[] =
+const char kInGameStandIn[] =
     "MakeDialog{ name = 'in_game', Button{ name = 'close', x = 350, y = 280, w = 100, h = 40,"
     " command = function() PopModal('in_game') end } }";
-const char kGameOver[] =
+const char kGameOverStandIn[] =
     "MakeDialog{ name = 'game_over', Button{ name = 'close', x = 350, y = 280, w = 100, h = 40,"
     " command = function() PopModal('game_over') end } }";
 
 void RegisterStandIns()
 {
-    RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1);
-    RegisterMemoryFileByName("scripts/core/screen/in_game.lua", kInGame, sizeof(kInGame) - 1);
-    RegisterMemoryFileByName("scripts/core/screen/game_over.lua", kGameOver, sizeof(kGameOver) - 1);
+    RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntroStandIn, sizeof(kIntroStandIn) - 1);
+    RegisterMemoryFileByName("scripts/core/screen/in_game.lua", kInGameStandIn, sizeof(kInGameStandIn) - 1);
+    RegisterMemoryFileByName("scripts/core/screen/game_over.lua", kGameOverStandIn, sizeof(kGameOverStandIn) - 1);
 }
 
 TGameLogicScreen* Screen()

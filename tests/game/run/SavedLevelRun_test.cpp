@@ -31,6 +31,7 @@
 #include "ui/WindowManager.h"
 
 using gametest::ClosedMenu;
+using gametest::IntroOf;
 using gametest::Level;
 using gametest::MenuOpen;
 using gametest::Shot;
@@ -41,13 +42,7 @@ namespace
 {
 
 // Loading a level's groups takes a while under the sanitizers.
-constexpr uint32_t kLoadMs = 120000;
-
-// Level n started by the level screen, under its intro card.
-auto IntroOf(int32_t n)
-{
-    return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
-}
+constexpr uint32_t kSavedLevelLoadMs = 120000;
 
 // A new player named and chosen, the closed menu up.
 void NewPlayer(TGameRun& run)
@@ -109,7 +104,7 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
                       const char restored = TPlayer::GetIfMade()->GetSavedLevel().valid ? 'h' : 'r';
                       (void)!write(tell, &restored, 1);
                   },
-                  kLoadMs)
+                  kSavedLevelLoadMs)
             .Step("killed here", [] { return false; }, {}, 600000);
         run.Run();
         _exit(3);
@@ -197,7 +192,7 @@ TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
               })
         .Step("the question closed", closed)
         .Do("still on the map", escaped("go_on_escaped_from_menu.png"))
-        .Step("level 2 as it was left", restored, [] { TGameRun::PressKey(platform::kVkReturn); }, kLoadMs)
+        .Step("level 2 as it was left", restored, [] { TGameRun::PressKey(platform::kVkReturn); }, kSavedLevelLoadMs)
         .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
               [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("the in-game menu", [] { return TGameRun::IsTop("in_game"); },
@@ -211,7 +206,7 @@ TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
               })
         .Step("the question closed again", closed)
         .Do("still on the map", escaped("go_on_escaped_from_level.png"))
-        .Step("level 2 as it was left again", restored, [] { TGameRun::TerminateFromOutside(); }, kLoadMs);
+        .Step("level 2 as it was left again", restored, [] { TGameRun::TerminateFromOutside(); }, kSavedLevelLoadMs);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
@@ -261,7 +256,7 @@ TEST(SavedLevelRun, ALevelWithoutItsBackgroundDrawsOnACleanedFrame)
                  ASSERT_TRUE(
                      wm->RunScriptForWindow(wm->GetTopModal(), "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
              })
-        .Step("level 2 under its card", IntroOf(2), {}, kLoadMs)
+        .Step("level 2 under its card", IntroOf(2), {}, kSavedLevelLoadMs)
         .Idle(30)
         .Do("the card drawn over a black level",
             [] {
@@ -270,7 +265,7 @@ TEST(SavedLevelRun, ALevelWithoutItsBackgroundDrawsOnACleanedFrame)
             })
         .Step("the card gone", [] { return TGameRun::IsTop("game_logic"); })
         // The card's veil fades out over a few frames; the level under it is black.
-        .Step("the veil faded", [] { return BlackShare() >= 0.9; }, {}, kLoadMs)
+        .Step("the veil faded", [] { return BlackShare() >= 0.9; }, {}, kSavedLevelLoadMs)
         .Do("no trail of it",
             [&run] {
                 Shot("no_background_level.png");

@@ -20,21 +20,18 @@
 #include "game/app/screens/LoadScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/ScreenReads.h"
 #include "graphics/Texture.h"
 #include "platform/Keys.h"
 #include "script/Script.h"
 #include "sound/SoundManager.h"
 #include "ui/WindowManager.h"
 
+using gametest::Menu;
 using gametest::TGameRun;
 
 namespace
 {
-
-TMainMenuScreen* Menu()
-{
-    return static_cast<TMainMenuScreen*>(TGameRun::FindWindowOfClass(TMainMenuScreen::ClassId()));
-}
 
 int CountModalsNamed(const char* name)
 {

@@ -36,6 +36,12 @@ inline int32_t Clock()
     return level != nullptr ? level->GetMainClock().GetTime() : -1;
 }
 
+// Level n started by the level screen, under its intro card.
+inline auto IntroOf(int32_t n)
+{
+    return [n] { return TGameRun::IsTop("intro") && Level() != nullptr && Level()->GetLevelNumber() == n; };
+}
+
 // A value of the profile file as stored now; -100 when it has none.
 inline int StoredInt(const char* key)
 {
