@@ -281,6 +281,31 @@ function(_orvelle_fixed_address target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# A test program's files are compiled in batches, ORVELLE_TEST_BATCH files
+# included into one source each, so the GoogleTest and game headers are
+# parsed once a batch instead of once a file. The files of a batch share one
+# translation unit: what a test file defines for itself goes in the unnamed
+# namespace under a name that says which file it belongs to (or into the
+# folder's support library or header when two files need the same helper);
+# a clash is a compile error. CMake leaves a file with a definition of its
+# own (set_property(SOURCE ... COMPILE_DEFINITIONS)) out of the batches, so
+# such definitions are given to the whole program instead. Once a file is
+# included rather than compiled itself, GCC warns of every fixture in the
+# unnamed namespace (-Wsubobject-linkage), which it does not otherwise.
+# The test files are compiled at -O0 in the Debug configurations: half the
+# compile time of -O1 under the sanitizers. The code under test and the test
+# support libraries keep the build's flags.
+set(ORVELLE_TEST_BATCH 16 CACHE STRING "Test files compiled together as one source (0: each alone)")
+function(_orvelle_test_compile target)
+  if(ORVELLE_TEST_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ORVELLE_TEST_BATCH})
+    target_compile_options(${target} PRIVATE
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS])
 #   Every *_test.cpp in the current folder goes into the folder's one test
 #   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
@@ -339,6 +364,7 @@ function(orvelle_tests)
   add_executable(${exe} ${tests})
   _orvelle_test_settings(${exe} PRIVATE)
   _orvelle_fixed_address(${exe})
+  _orvelle_test_compile(${exe})
   target_link_libraries(${exe} PRIVATE ${common} ${ARG_LIBS})
   # Headless defaults are set by the test entry (tests/common/TestMain.cpp);
   # a list-valued ENVIRONMENT does not survive test discovery intact.
@@ -399,7 +425,12 @@ function(orvelle_fuzzers)
       target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
       set(target fuzz_${stem})
     else()
-      add_executable(replay_${stem} "${src}" "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+      # The replay entry is compiled once for all of them.
+      if(NOT TARGET orvelle_replay_main)
+        add_library(orvelle_replay_main OBJECT "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+      endif()
+      add_executable(replay_${stem} "${src}")
+      target_link_libraries(replay_${stem} PRIVATE orvelle_replay_main)
       _orvelle_fixed_address(replay_${stem})
       add_test(NAME replay_${stem} COMMAND replay_${stem} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${stem}")
       set_tests_properties(replay_${stem} PROPERTIES ENVIRONMENT "${ORVELLE_TEST_ENV}" TIMEOUT 300)
