@@ -209,7 +209,8 @@ void TRes::LoadGroups(const std::vector<TString>& groups)
         // leave the game behind a dead loading modal.
         LogPrintf("ERROR: TRes: no loading screen came up; loading %d files at once",
                   totalFiles_ - loadedFiles_);
-        while (wm != nullptr && wm->GetModalCount() > modals) wm->PopTopModal();
+        // Ended by id, so the window then on top gets its clock back.
+        while (wm != nullptr && wm->GetModalCount() > modals) wm->PopModal(wm->GetTopModal()->GetIdString());
         while (loading_) LoadNextFile();
     }
 }

@@ -345,6 +345,8 @@ TEST_F(ResTest, WithoutALoadingScreenTheRequestLoadsAtOnce)
     EXPECT_EQ(done_, 1);
     EXPECT_NE(res_->GetAnimation("anims:walk"), nullptr);
     EXPECT_EQ(wm->GetTopModal(), wm->GetScreen());
+    // The screen's timers were stopped while the stray dialog covered it.
+    EXPECT_FALSE(wm->GetScreen()->GetClock().IsPaused());
     EXPECT_NE(assets_.NewLog().find("no loading screen"), std::string::npos);
 }
 
