@@ -129,17 +129,6 @@ protected:
         return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +
                std::to_string(r.bottom);
     }
-    // The box of the pixels that differ between two frames; empty when none.
-    static TRect Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        TRect box(800, 600, -1, -1);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                if (a[static_cast<size_t>(y * 800 + x)] != b[static_cast<size_t>(y * 800 + x)])
-                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                                std::max(box.bottom, y + 1));
-        return box;
-    }
 
     bool Has(const TLuaTable& t, const std::string& key)
     {
@@ -379,7 +368,7 @@ TEST_F(HudShippedTest, AShopButtonsProgressFillStaysInsideTheButtonsFace)
     for (const float fraction : {0.25f, 0.5f, 1.0f})
     {
         button.SetProgress(fraction);
-        const TRect fill = Changed(plain, DrawFrame(hud));
+        const TRect fill = ChangedBox(plain, DrawFrame(hud), 800);
         SCOPED_TRACE(std::to_string(fraction) + ": fill " + Text(fill) + ", button " + Text(face));
         ASSERT_LT(fill.left, fill.right) << "the fill shows";
         EXPECT_GE(fill.top, face.top);

@@ -150,26 +150,13 @@ TEST_F(SampleLevelLookTest, TheSelectionRingLiesRoundThePlotOrTheStallsFeet)
     level_->LoadLevel();
     auto frame = [&] {
         DrawOnce(display);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) pixels.push_back(display.Pixel(x, y));
-        return pixels;
-    };
-    // The box of the pixels that differ from the unselected frame.
-    auto ringBox = [](const std::vector<uint32_t>& before, const std::vector<uint32_t>& after) {
-        TRect box(800, 600, -1, -1);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                if (before[static_cast<size_t>(y * 800 + x)] != after[static_cast<size_t>(y * 800 + x)])
-                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                                std::max(box.bottom, y + 1));
-        return box;
+        return display.Frame();
     };
     const std::vector<uint32_t> plain = frame();
 
     // Slot 0 is free, at (200, 240).
     level_->SelectSlot(0);
-    const TRect plot = ringBox(plain, frame());
+    const TRect plot = ChangedBox(plain, frame(), 800);
     SaveFrame(display, "level_1_selected_plot.png");
     level_->SelectSlot(-1);
     ASSERT_LT(plot.left, plot.right) << "the ring shows";
@@ -181,7 +168,7 @@ TEST_F(SampleLevelLookTest, TheSelectionRingLiesRoundThePlotOrTheStallsFeet)
     const TLevelStall* stall = level_->GetStallAt(0);
     ASSERT_NE(stall, nullptr);
     level_->SelectGameObject(0);
-    const TRect feet = ringBox(plain, frame());
+    const TRect feet = ChangedBox(plain, frame(), 800);
     SaveFrame(display, "level_1_selected_stall.png");
     ASSERT_LT(feet.left, feet.right);
     EXPECT_NEAR((feet.left + feet.right) / 2, stall->x, 3);

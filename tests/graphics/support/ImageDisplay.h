@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/ValueTypes.h"
 #include "graphics/DisplayHandler.h"
 #include "graphics/DrawContext.h"
 #include "platform/gfx/Device.h"
@@ -60,6 +62,15 @@ public:
         Device()->ReadBack({x, y, x + 1, y + 1}, &p);
         return p & 0x00FFFFFFu;
     }
+    // The whole back buffer, row by row, as 0x00RRGGBB (alpha masked off);
+    // empty when it cannot be read.
+    std::vector<uint32_t> Frame() const
+    {
+        std::vector<uint32_t> pixels(size_t(width_) * size_t(height_), 0);
+        if (Device()->ReadBack({0, 0, width_, height_}, pixels.data()) != GFX_OK) return {};
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        return pixels;
+    }
     // Clears the back buffer to opaque black outside any frame.
     void Clear() { Device()->ColorFill(nullptr, {0, 0, width_, height_}, 0xFF000000u); }
     // One 2-D frame drawn by draw() on a cleared back buffer, ready to be
@@ -86,6 +97,24 @@ private:
     int width_, height_;
     void* window_ = nullptr;
 };
+
+// The box of the pixels that differ between two frames of the given width
+// (row by row, the same size); an empty box (right < left) when none do.
+inline TRect ChangedBox(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width)
+{
+    TRect box(width, 0, -1, -1);
+    bool any = false;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        if (a[i] == b[i]) continue;
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        box = any ? TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                          std::max(box.bottom, y + 1))
+                  : TRect(x, y, x + 1, y + 1);
+        any = true;
+    }
+    return box;
+}
 
 // Channel-wise closeness of two 0xRRGGBB values.
 inline ::testing::AssertionResult RgbNear(uint32_t got, uint32_t want, int tolerance = 8)
