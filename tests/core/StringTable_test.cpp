@@ -79,8 +79,18 @@ TEST_F(StringTableTest, EscapesResolve)
 
 TEST_F(StringTableTest, LonePercentSignsStayLiteral)
 {
+    filetest::TempTree tree;
     EXPECT_EQ(Get("SALE"), "50% off today");
     EXPECT_EQ(Get("TRAIL"), "Trailing %");
+    // Still a slip of the writer's: each says so in the log.
+    const std::string log = tree.Log();
+    EXPECT_NE(log.find("Non-matched percent (%) escape found in string SALE, '50% off today'"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Non-matched percent (%) escape found in string TRAIL, 'Trailing %'"), std::string::npos)
+        << log;
+    // The table's own escape for a sign that stays is quiet.
+    EXPECT_EQ(Get("SURE"), "100% sure");
+    EXPECT_EQ(tree.Log(), log);
 }
 
 TEST_F(StringTableTest, FailuresGiveTheMissingMark)

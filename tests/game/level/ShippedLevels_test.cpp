@@ -1,5 +1,5 @@
 // Every shipped level, 1 to 60, loaded as the level start loads it: no
-// error line from any loader, the location its layout names, and every
+// error line from any loader nor a complaint of the string table, the location its layout names, and every
 // group its resource list names queued from the game's resource script
 // without a missing file; the story's money text names the level's own
 // money target, grouped as every number a player reads.
@@ -36,6 +36,8 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsWithoutAnErrorAndItsGroupsResolve)
         Start(n);
         const std::string log = Log().substr(logBefore);
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        // The story's texts are written in the string table's own escapes.
+        EXPECT_EQ(log.find("Non-matched percent"), std::string::npos) << log;
         EXPECT_EQ(WithoutBackgroundLines(log).find("level data"), std::string::npos) << log;
         // Story levels walk the five locations ten at a time; sandbox and
         // defender levels one each.

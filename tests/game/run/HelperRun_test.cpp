@@ -3,8 +3,11 @@
 // holding the level until its click (anywhere, a slot, the clock, the shop's
 // buttons, a stall), the second part started by the stall at work, then the
 // level running on, its time hints appearing, the monsters told of before the
-// first one comes and the third part pointing at it. The frame with the helper's
-// panel is saved in the folder ORVELLE_RUN_SHOTS names, for a person to look at.
+// first one comes and the third part pointing at it. On level 2, a trade stall
+// that runs out of goods raises the hint that names its goods button, and that
+// button, pressed among its services, sends the courier that stocks it again.
+// The frames with the helper's panel are saved in the folder ORVELLE_RUN_SHOTS
+// names, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +16,9 @@
 
 #include "core/FileNames.h"
 #include "game/app/Player.h"
+#include "game/app/TextFormat.h"
 #include "game/hud/Helper.h"
+#include "game/hud/HudButton.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
@@ -143,6 +148,9 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
         .Step("the last step", [] { return TextShown() && Pip()->GetPartIndex() == 1 && Pip()->GetStepIndex() == 1; },
               [] {
                   EXPECT_EQ(Level()->GetSelectedStallId(), 4) << "the stall's click reached the level";
+                  // Shown over the stall's services: the button that buys its goods.
+                  EXPECT_NE(PanelText().find("Goods button"), std::string::npos) << PanelText();
+                  Shot("helper_stall_services.png");
                   TGameRun::ClickAt(500, 250);
               })
         .Step("the tutorial over, the level running",
@@ -184,6 +192,107 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
         })
         .Step("the part still waits for the monster's click", [] { return Pip()->GetPartIndex() == 2; },
               [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
+{
+    TGameRun run;
+    int32_t money = 0;
+    int32_t room = 0;
+    int32_t cost = 0;
+    const auto trade = [] {
+        for (int32_t i = 0; i < Level()->GetStallCount(); ++i)
+            if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
+        return static_cast<TLevelStall*>(nullptr);
+    };
+    run.MakeFirstPlayer([] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
+        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
+              [] {
+                  // Level 2 opens with a trade stall at work and no tutorial.
+                  TPlayer::GetIfMade()->SetLevelToPlay(2);
+                  TWindowManager* wm = GetWindowManager();
+                  ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
+                                                     "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+              })
+        .Step("the intro", [] { return TGameRun::IsTop("intro"); },
+              [&] {
+                  ASSERT_NE(trade(), nullptr);
+                  ASSERT_TRUE(TGameRun::Click("close"));
+                  Level()->OnIntroClosed();
+                  Level()->Pause(false, false);
+              })
+        .Step("running", [] { return !Level()->GetMainClock().IsPaused(); },
+              [] {
+                  // Past the level's first time hint (0:30), which would take the panel.
+                  Level()->GetMainClock().SetTime(31000);
+              })
+        .Step("the first time hint", [] { return Pip()->IsHintShown(); },
+              [&] {
+                  // Its customers buy the last of its goods.
+                  trade()->SellGoods(trade()->GetGoods());
+              })
+        .Step("the hint of the empty stall",
+              [] { return Pip()->IsHintShown() && PanelText() == LookUpLabel("helper_hint_goods_out").CStr(); })
+        // Left of its three lines of text.
+        .Step("its panel drawn", [] { return PanelDrawn(95, 400); },
+              [&] {
+                  EXPECT_NE(PanelText().find("Goods button"), std::string::npos) << PanelText();
+                  Shot("helper_goods_out.png");
+                  EXPECT_EQ(trade()->GetGoods(), 0);
+                  EXPECT_EQ(trade()->courierId, -1) << "no courier comes by itself";
+                  const TPoint p = PointOn(trade()->x, trade()->y - 30,
+                                           [&](int32_t x, int32_t y) { return trade()->HitTest(x, y); });
+                  ASSERT_GE(p.x, 0);
+                  TGameRun::ClickAt(p.x, p.y);
+              })
+        .Step("its services, the goods button last",
+              [&] {
+                  return Level()->GetSelectedStallId() == trade()->id && Hud()->GetCurrentTab() == kTabServices &&
+                         Hud()->GetButtons().size() == 5;
+              },
+              [&] { EXPECT_EQ(trade()->courierId, -1) << "no courier comes by itself"; })
+        // The row drawn in its place.
+        .GameTimePasses(1000)
+        .Do("the goods button pressed",
+              [&] {
+                  money = Level()->GetEconomic().GetMoney();
+                  room = trade()->GetGoodsRoom();
+                  HudButton& goods = *Hud()->GetButtons()[4];
+                  Shot("helper_goods_button.png");
+                  cost = goods.GetCostAmount(0);
+                  EXPECT_EQ(goods.GetHintId(), -1) << "usable, with " << money << " for " << cost;
+                  EXPECT_EQ(Level()->GetCourierCount(), 0) << "no courier comes by itself";
+                  // The middle of the button's face.
+                  const TPoint at = goods.GetPosition();
+                  int64_t sumX = 0;
+                  int64_t sumY = 0;
+                  int64_t hits = 0;
+                  for (int32_t y = at.y - 80; y <= at.y + 80; y += 2)
+                      for (int32_t x = at.x - 80; x <= at.x + 80; x += 2)
+                          if (goods.HitTest(x, y))
+                          {
+                              sumX += x;
+                              sumY += y;
+                              ++hits;
+                          }
+                  ASSERT_GT(hits, 0);
+                  const TPoint p(static_cast<int32_t>(sumX / hits), static_cast<int32_t>(sumY / hits));
+                  TGameRun::ClickAt(p.x, p.y);
+              })
+        .Step("a courier on its way, the goods paid", [&] { return Level()->GetCourierCount() > 0; },
+              [&] {
+                  EXPECT_GT(room, 0);
+                  EXPECT_GT(cost, 0);
+                  EXPECT_EQ(money - Level()->GetEconomic().GetMoney(), cost) << "the goods' price, as the button shows it";
+                  Shot("helper_goods_sent.png");
+              })
+        .Step("the stall stocked again", [&] { return trade()->GetGoods() > 0; },
+              [&] {
+                  EXPECT_EQ(trade()->GetGoods(), room);
+                  TGameRun::TerminateFromOutside();
+              });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }

@@ -1,0 +1,125 @@
+// The helper's and the help's shipped texts in their boxes: every message,
+// hint and tutorial step that helper.lua names, and every paragraph of the
+// help, laid out with the game's font at the size and box it is shown in,
+// stays inside that box (a text that says what to do is no use cut off).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/TextFormat.h"
+#include "game/hud/support/HudFixture.h"
+#include "graphics/FontRegistry.h"
+#include "graphics/TextGraphic.h"
+#include "graphics/VecDraw.h"
+#include "script/LuaTable.h"
+#include "script/Script.h"
+
+namespace
+{
+
+// A long player name, as a tutorial step shows it.
+const char* const kHelperShippedName = "Maximiliane";
+
+struct SHelperShippedBox
+{
+    int w = 0;
+    int h = 0;
+    int flags = 0;
+    int size = 0;
+};
+
+class HelperShippedTest : public HudFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(UseShippedAssets());
+        vectors_.CalibrateRendering();
+        SetVecDraw(&vectors_);
+    }
+    void TearDown() override
+    {
+        SetVecDraw(nullptr);
+        GetFontRegistry().Clear();
+    }
+
+    // The label's text, laid out in the box, lies inside it.
+    void ExpectFits(const std::string& label, const SHelperShippedBox& box)
+    {
+        std::string text = LookUpLabel(TString(label.c_str())).CStr();
+        for (size_t at = text.find("#Plr#"); at != std::string::npos; at = text.find("#Plr#"))
+            text.replace(at, 5, kHelperShippedName);
+        const auto graphic = TTextGraphic::Create(TString(text.c_str()), box.w, box.h, box.flags,
+                                                  TString("fonts/default.mvec"), box.size,
+                                                  TFloatVector4(0.0f, 0.0f, 0.0f, 1.0f));
+        ASSERT_NE(graphic, nullptr) << label;
+        const TRect b = graphic->GetTextBounds(1.0f);
+        SCOPED_TRACE(label + " \"" + text + "\": " + std::to_string(graphic->GetLineCount()) + " lines at " +
+                     std::to_string(b.left) + "," + std::to_string(b.top) + ".." + std::to_string(b.right) + "," +
+                     std::to_string(b.bottom) + " in " + std::to_string(box.w) + " x " + std::to_string(box.h));
+        EXPECT_NE(text, "#####");
+        EXPECT_GE(b.top, 0);
+        EXPECT_LE(b.bottom, box.h);
+        EXPECT_GE(b.left, 0);
+        EXPECT_LE(b.right, box.w);
+        ++checked_;
+    }
+    static SHelperShippedBox BoxOf(const TLuaTable& t, const SHelperShippedBox& base)
+    {
+        SHelperShippedBox box = base;
+        box.w = t.GetInt("w", base.w);
+        box.h = t.GetInt("h", base.h);
+        box.flags = t.GetInt("flag", base.flags);
+        box.size = t.GetInt("size", base.size);
+        return box;
+    }
+
+    TQvMiniVecDraw vectors_;
+    int checked_ = 0;
+};
+
+TEST_F(HelperShippedTest, EveryHelperAndHelpTextFitsTheBoxItIsShownIn)
+{
+    TScript script;
+    ASSERT_TRUE(script.RunScript("scripts/game_logic/helper.lua"));
+    const auto helper = script.GetGlobalTable("Helper");
+    ASSERT_TRUE(helper);
+    const auto textInfo = helper->GetTable("text_info");
+    const auto tutor = helper->GetTable("tutor");
+    ASSERT_TRUE(textInfo && tutor);
+    const SHelperShippedBox panel = BoxOf(*textInfo, {});
+    // The tutorial's panel takes the hint panel's style with its own size.
+    const SHelperShippedBox tutorial = BoxOf(*tutor, panel);
+    ASSERT_GT(panel.size, 0);
+
+    // Messages: label, face number, ...
+    const auto messages = helper->GetTable("text");
+    ASSERT_TRUE(messages);
+    for (int i = 1; i <= messages->GetCount(); i += 2) ExpectFits(messages->GetStringAt(i).CStr(), panel);
+    const auto events = script.GetGlobalTable("Events");
+    ASSERT_TRUE(events);
+    for (int i = 1; i <= events->GetCount(); ++i)
+        ExpectFits(events->GetTableAt(i)->GetString("text").CStr(), panel);
+    for (int level = 1; level <= 60; ++level)
+    {
+        const auto lesson = script.GetGlobalTable(("Tutorial_" + std::to_string(level)).c_str());
+        if (!lesson) continue;
+        for (int part = 0; part < 5; ++part)
+        {
+            const auto steps = lesson->GetTable(("part_" + std::to_string(part)).c_str());
+            if (!steps) break;
+            for (int s = 1; s <= steps->GetCount(); ++s)
+                for (const char* key : {"text", "text_wait"})
+                    if (const TString label = steps->GetTableAt(s)->GetString(key); !label.IsEmpty())
+                        ExpectFits(label.CStr(), tutorial);
+        }
+    }
+    // The help's paragraphs, as help.lua lays them out: 540 x 88 at 20.
+    for (int page = 1; page <= 3; ++page)
+        for (int k = 1; k <= 3; ++k)
+            ExpectFits("help_text_" + std::to_string(page) + "_" + std::to_string(k), {540, 88, 0, 20});
+    EXPECT_GT(checked_, 60);
+}
+
+}  // namespace
