@@ -2,7 +2,8 @@
 // say nothing), kind-6 conditions, what each kind counts, done and undone
 // with one sound a frame, the next task and the level won once, a level
 // without tasks, the task window's lines, stars and the intro card's rows,
-// the task hint with its patterns, the kill tally and the drafts paid.
+// a resumed level's tasks as they stand, the task hint with its patterns,
+// the kill tally and the drafts paid.
 #include <gtest/gtest.h>
 
 #include <string>
