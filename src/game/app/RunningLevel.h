@@ -73,6 +73,9 @@ public:
     // The level's tasks in order (the HUD fills them); the card has rows for
     // four.
     virtual std::vector<SIntroTask> GetIntroTasks() const { return {}; }
+    // The string-table label of the card's line under the tasks (a resumed
+    // level's card and the card of a level's last task say so).
+    virtual TString GetIntroTextLabel() const { return "intro_text"; }
     virtual SResultRowLevels GetResultRowLevels() const { return {}; }
 };
 

@@ -271,6 +271,8 @@ public:
     TString TaskLabel(const STaskCondition& c) const;
     void DrawTaskWindow();
     std::vector<TTaskRow> GetTaskSummary() const override { return taskSummary_; }
+    void ResumeTasks() override;
+    TString GetIntroTextLabel() const override;
     int32_t GetTaskCount() const override { return static_cast<int32_t>(taskGroups_.size()); }
     int32_t GetCompletedTaskCount() const override { return tasksCompleted_; }
     std::vector<LevelSnapshot::PayDraft> GetPayDrafts() const override { return payDrafts_; }
@@ -488,6 +490,8 @@ private:
     int32_t doneConditions_ = 0;
     int32_t tasksCompleted_ = 0;
     bool levelFinished_ = false;
+    // The level came back from its saved state (ResumeTasks).
+    bool resumed_ = false;
     std::vector<STaskLine> taskLines_;
     std::vector<std::unique_ptr<TMySprite>> taskStars_;
     std::unique_ptr<TMySprite> taskWindow_;

@@ -228,6 +228,7 @@ void HudButton::SetCosts(const std::vector<TCost>& costs)
                                                   kCostTextHeight, kCostTextFlags, kCostFont, kCostFontSize,
                                                   affordable_));
         costIcons_.push_back(std::move(icon));
+        costIconNames_.push_back(cost.first);
         costRects_.emplace_back();
     }
     LayoutCosts();
@@ -287,6 +288,12 @@ TString HudButton::GetCostText(int32_t index) const
     return costTexts_[static_cast<size_t>(index)]->GetText();
 }
 
+TString HudButton::GetCostIcon(int32_t index) const
+{
+    if (index < 0 || index >= GetCostCount()) return TString();
+    return costIconNames_[static_cast<size_t>(index)];
+}
+
 TRect HudButton::GetCostRect(int32_t index) const
 {
     if (index < 0 || index >= GetCostCount()) return TRect();
@@ -310,6 +317,7 @@ void HudButton::ClearCosts()
     costTexts_.clear();
     costRects_.clear();
     costIcons_.clear();
+    costIconNames_.clear();
     costAmounts_.clear();
     costAffordable_.clear();
 }

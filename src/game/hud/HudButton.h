@@ -91,6 +91,8 @@ public:
     int32_t GetCostCount() const { return static_cast<int32_t>(costAmounts_.size()); }
     // The shown text of cost index ("" outside the row).
     TString GetCostText(int32_t index) const;
+    // The icon name of cost index ("" outside the row).
+    TString GetCostIcon(int32_t index) const;
     TRect GetCostRect(int32_t index) const;
     void SetCostColours(const TFloatVector4& affordable, const TFloatVector4& notAffordable);
 
@@ -155,6 +157,7 @@ private:
     std::vector<std::unique_ptr<TTextGraphic>> costTexts_;
     std::vector<TRect> costRects_;
     std::vector<std::unique_ptr<TMySprite>> costIcons_;
+    std::vector<TString> costIconNames_;
     std::vector<int32_t> costAmounts_;
     std::vector<bool> costAffordable_;
     TFloatVector4 affordable_{1.0f, 1.0f, 1.0f, 1.0f};

@@ -318,6 +318,49 @@ void HUD::RefreshTasks(bool force)
     owner_.FinishLevel(true);
 }
 
+// --- A resumed level ---
+
+void HUD::ResumeTasks()
+{
+    resumed_ = true;
+    if (taskGroups_.empty()) return;
+    // Tasks met before the level was left were heard then: they are passed
+    // over now, silently. The last one is left for the running level to
+    // win, as it would be.
+    for (;;)
+    {
+        EvaluateTasks();
+        EvaluateTaskValues();
+        const auto& conditions = taskGroups_[static_cast<size_t>(shownGroup_)].conditions;
+        const bool allMet = std::all_of(conditions.begin(), conditions.end(),
+                                        [](const STaskCondition& c) { return c.progress >= c.target; });
+        if (!allMet || static_cast<size_t>(shownGroup_) + 1 >= taskGroups_.size()) break;
+        ++tasksCompleted_;
+        ++shownGroup_;
+        BuildTaskWindow();
+    }
+    // The shown task's conditions as they stand, the met ones without the
+    // sound of a new one.
+    auto& conditions = taskGroups_[static_cast<size_t>(shownGroup_)].conditions;
+    doneConditions_ = 0;
+    const TString done = taskHint_ ? taskHint_->completePattern : TString();
+    for (size_t i = 0; i < conditions.size(); ++i)
+    {
+        STaskCondition& c = conditions[i];
+        c.done = c.progress >= c.target;
+        doneConditions_ += c.done ? 1 : 0;
+        SetTaskLineDone(i, c.done);
+        if (i < taskSummary_.size()) taskSummary_[i].third = c.done ? done : TString();
+    }
+}
+
+TString HUD::GetIntroTextLabel() const
+{
+    const bool last = shownGroup_ < 0 || static_cast<size_t>(shownGroup_) + 1 >= taskGroups_.size();
+    if (resumed_) return last ? "intro_text_resumed_last" : "intro_text_resumed";
+    return last ? "intro_text_last" : "intro_text";
+}
+
 // --- The task window ---
 
 TString HUD::TaskLabel(const STaskCondition& c) const

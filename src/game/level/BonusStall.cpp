@@ -185,9 +185,12 @@ void BonusStall::RemoveUpgradeLevel()
 
 void BonusStall::Work(bool enter)
 {
+    // The badge shows the amount of the level the stall works at, also for
+    // a stall built or upgraded since the level started.
+    if (enter) InitLucky();
     GameObject::Work(enter);
-    // Without its lucky flag a lucky stall stands broken.
-    if (active && HasLucky() && state == kStateWorking && !level_.GetEconomic().IsLuckyFlagSet(id))
+    // A lucky stall whose coverage need is not met stands broken.
+    if (active && HasLucky() && state == kStateWorking && !level_.GetEconomic().IsNeedSatisfied(id))
         Break(true, false);
 }
 
@@ -214,7 +217,7 @@ void BonusStall::Break(bool enter, bool noEffect)
         level_.ShowHint(1);
     }
     // A stall being destroyed stays broken while it fades out.
-    if (state == kStateBroken && !crashRunning_ && level_.GetEconomic().IsLuckyFlagSet(id)) Repair(true);
+    if (state == kStateBroken && !crashRunning_ && level_.GetEconomic().IsNeedSatisfied(id)) Repair(true);
 }
 
 void BonusStall::Repair(bool enter)

@@ -4,7 +4,7 @@
 // breaking for the stalls in its area (bonus type 3, asked through the
 // level), and lightning on monsters entering its area (bonus type 10). A
 // broken bonus stall needs no timed repair: it works again in the frame the
-// economy sets its lucky flag.
+// economy finds its coverage need satisfied.
 #pragma once
 
 #include <memory>
@@ -50,7 +50,8 @@ public:
     // A building slot stands exactly at (px, py).
     bool IsSlotAt(int32_t px, int32_t py) const;
     // The lucky amount at the level; an active stall's economy entry is
-    // set to it (through 0).
+    // set to it (through 0). At level start, and whenever the stall starts
+    // working (built, upgraded or repaired during play).
     void InitLucky();
     // The area again: rings 0 to the level.
     void RebuildArea();

@@ -219,8 +219,6 @@ void Economic::RemoveCoverageNeed(int32_t key)
     auto it = std::find_if(needs_.begin(), needs_.end(), [key](const SNeed& n) { return n.key == key; });
     if (it == needs_.end()) return;
     needs_.erase(it);
-    // A stall without a need is no longer served.
-    if (FindLucky(key) != nullptr) SetLuckyFlag(key, false);
     needTotal_ = 0;
     for (const SNeed& n : needs_) needTotal_ = SaturatedSum(needTotal_, n.need);
     needUsed_ = needTotal_;
@@ -231,12 +229,7 @@ void Economic::UpdateSatisfied()
 {
     // All needing stalls are served together or not at all.
     const bool satisfied = coverage_ >= needTotal_;
-    for (SNeed& n : needs_)
-    {
-        n.satisfied = satisfied;
-        // A lucky stall works while its need is met: its flag follows.
-        SetLuckyFlag(n.key, satisfied);
-    }
+    for (SNeed& n : needs_) n.satisfied = satisfied;
 }
 
 bool Economic::IsNeedSatisfied(int32_t key) const
@@ -250,7 +243,7 @@ Economic::SLucky& Economic::LuckyEntry(int32_t key)
 {
     for (SLucky& l : lucky_)
         if (l.key == key) return l;
-    lucky_.push_back({key, 0, false});
+    lucky_.push_back({key, 0});
     return lucky_.back();
 }
 
@@ -272,13 +265,3 @@ int32_t Economic::GetLuckyAmount(int32_t key) const
     return l != nullptr ? l->amount : 0;
 }
 
-void Economic::SetLuckyFlag(int32_t key, bool on)
-{
-    LuckyEntry(key).flag = on;
-}
-
-bool Economic::IsLuckyFlagSet(int32_t key) const
-{
-    const SLucky* l = FindLucky(key);
-    return l != nullptr && l->flag;
-}

@@ -101,12 +101,10 @@ public:
     bool IsNeedSatisfied(int32_t key) const;
     int32_t GetNeedTotal() const { return needTotal_; }
 
-    // A bonus stall's lucky amount and flag, by stall id.
+    // A bonus stall's lucky amount, by stall id. Whether the stall is lucky
+    // is whether its coverage need is satisfied (IsNeedSatisfied).
     void SetLuckyAmount(int32_t key, int32_t amount);
     int32_t GetLuckyAmount(int32_t key) const;
-    void SetLuckyFlag(int32_t key, bool on);
-    // False for an unknown key.
-    bool IsLuckyFlagSet(int32_t key) const;
 
 private:
     struct SSource
@@ -124,7 +122,6 @@ private:
     {
         int32_t key;
         int32_t amount;
-        bool flag;
     };
 
     void TellProfitBar();

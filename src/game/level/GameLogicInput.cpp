@@ -204,11 +204,14 @@ void TGameLogic::SelectGameObject(int32_t stallIndex)
 {
     TLevelStall* stall = GetStallAt(stallIndex);
     if (stall == nullptr) return;
+    // The open services row belongs to the stall selected before: another
+    // stall builds its own (its kind decides the buttons and their costs).
+    const bool another = stall->id != level_.selectedStall;
     ClearSelectedStall();
     stall->SetSelected(true);
     level_.selectedStall = stall->id;
     PlaySound(kSelectStallSound, false);
-    SelectTab(kTabServices, false);
+    SelectTab(kTabServices, another);
 }
 
 void TGameLogic::SelectSlot(int32_t slotIndex)

@@ -157,6 +157,15 @@ public:
         int32_t stars = 0;
     };
     virtual std::vector<TTaskRow> GetTaskSummary() const = 0;
+    // A level resumed from its saved state: its tasks as they stand. The
+    // conditions are counted at once, the tasks met before the level was
+    // left are passed over without a sound, and the intro card's rows mark
+    // the conditions already met.
+    virtual void ResumeTasks() = 0;
+    // The string-table label of the intro card's line under its rows: it
+    // tells a resumed level from a new one, and whether tasks follow the
+    // shown one.
+    virtual TString GetIntroTextLabel() const = 0;
     // The result screen's row thresholds "zl_level" and "zg_level".
     virtual int32_t GetResultRowLow() const = 0;
     virtual int32_t GetResultRowHigh() const = 0;
@@ -216,6 +225,8 @@ public:
     void VisitTaskConditions(const TConditionVisitor& visit) override { (void)visit; }
     void SortTasks() override {}
     std::vector<TTaskRow> GetTaskSummary() const override { return {}; }
+    void ResumeTasks() override {}
+    TString GetIntroTextLabel() const override { return "intro_text"; }
     int32_t GetResultRowLow() const override { return 0; }
     int32_t GetResultRowHigh() const override { return 0; }
     int32_t GetTaskCount() const override { return 0; }

@@ -58,6 +58,7 @@ void TGameLogic::StartLevel(int32_t levelNumber)
     ILevelHud& hud = GetHud();
     hud.InitDraftCounters();
     hud.SortTasks();
+    if (restore) hud.ResumeTasks();
     hud.UpdateResourceTexts();
 
     // 11. The helper asks whether the level came back from a saved state.

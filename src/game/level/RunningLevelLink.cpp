@@ -74,6 +74,12 @@ std::vector<SIntroTask> TRunningLevelLink::GetIntroTasks() const
     return tasks;
 }
 
+TString TRunningLevelLink::GetIntroTextLabel() const
+{
+    TGameLogic* level = TGameLogic::GetIfMade();
+    return level != nullptr ? level->GetHud().GetIntroTextLabel() : TString("intro_text");
+}
+
 SResultRowLevels TRunningLevelLink::GetResultRowLevels() const
 {
     TGameLogic* level = TGameLogic::GetIfMade();

@@ -27,5 +27,6 @@ public:
     void OnIntroClosed() override;
     SLevelStoryTexts GetStoryTexts() const override;
     std::vector<SIntroTask> GetIntroTasks() const override;
+    TString GetIntroTextLabel() const override;
     SResultRowLevels GetResultRowLevels() const override;
 };

@@ -6,7 +6,8 @@
 // blinking, a stall dragged from a build tab onto a free plot. And with the
 // fake factory, whose stalls change state when told: every task met, the
 // level won once; the frame with the task window and the info windows saved
-// where ORVELLE_KEEP_FRAME names, for a person to look at.
+// where ORVELLE_KEEP_FRAME names, for a person to look at. A level resumed
+// from its saved state shows its tasks as they stand from its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "game/app/MySprite.h"
+#include "game/app/Player.h"
 #include "game/app/Res.h"
+#include "game/app/support/ProfileFolder.h"
 #include "game/hud/support/HudFixture.h"
 #include "game/level/Economic.h"
 #include "game/level/LevelFactory.h"
@@ -361,3 +364,97 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
 }
 
 }  // namespace
+
+// Level 2 left with its first task met (the working trade stall and
+// attraction it asks for) and 1,500 of the 2,240 coins of its last.
+class HudResumedLevelTest : public LevelRun
+{
+protected:
+    void SetUp() override
+    {
+        vectors_.CalibrateRendering();
+        SetVecDraw(&vectors_);
+        ASSERT_TRUE(UseShippedAssets());
+        player_ = TPlayer::GetInstance();
+        player_->CreateNewUser("tester");
+        player_->SetCurrentUser(0);
+    }
+    void TearDown() override
+    {
+        level_.reset();
+        SetVecDraw(nullptr);
+        GetFontRegistry().Clear();
+    }
+    // Level 2 started as the level screen starts it: paused, its card not
+    // yet closed.
+    void StartLevelTwo()
+    {
+        level_.reset();
+        level_ = std::make_unique<TGameLogic>(std::make_unique<FakeFactory>(), 1234);
+        level_->SetSoundSink([this](const TString& name, bool loop, bool stop) {
+            sounds_.push_back(std::string(stop ? "stop " : loop ? "loop " : "") + name.CStr());
+        });
+        std::vector<TString> groups;
+        level_->ListLevelResources(2, groups);
+        for (const TString& group : groups) TRes::GetInstance()->LoadGroupNow(group);
+        level_->Pause(true, false);
+        level_->StartLevel(2);
+    }
+
+    gameapptest::ProfileFolder profile_;
+    TQvMiniVecDraw vectors_;
+    TPlayer* player_ = nullptr;
+};
+
+TEST_F(HudResumedLevelTest, ItsCardAndTaskWindowShowTheTasksAsTheyStand)
+{
+    // The stalls the first task names, as the level resolves them.
+    StartLevelTwo();
+    ASSERT_EQ(hud_->GetTaskCount(), 2);
+    EXPECT_STREQ(hud_->GetIntroTextLabel().CStr(), "intro_text");
+    const auto first = hud_->GetTaskGroups()[0].conditions;
+    ASSERT_EQ(first.size(), 2u);
+    LevelSnapshot left;
+    left.level = 2;
+    left.valid = true;
+    left.levelTime = 60000;
+    left.money = 1500;
+    left.mana = 50;
+    left.workers = 3;
+    // kind, description, slot, placed, level, broken, goods room
+    left.gameObjects = {{first[0].stallKind, first[0].description, 3, true, 0, false, 0},
+                        {first[1].stallKind, first[1].description, 4, true, 0, false, 0}};
+    player_->SaveLevelState(left);
+
+    sounds_.clear();
+    StartLevelTwo();
+    HUD& hud = *hud_;
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1) << "the task met before is passed over";
+    EXPECT_EQ(hud.GetCompletedTaskCount(), 1);
+    // The task window: the coins as they stand, not yet met.
+    ASSERT_EQ(hud.GetTaskLines().size(), 1u);
+    const HudText& progress = *hud.GetTaskLines()[0].texts[1];
+    ASSERT_TRUE(progress.graphic);
+    EXPECT_NE(std::string(progress.graphic->GetText().CStr()).find("1,500"), std::string::npos)
+        << progress.graphic->GetText().CStr();
+    EXPECT_FALSE(hud.GetTaskGroups()[1].conditions[0].done);
+    // The card: the coins, the level's last task.
+    const auto rows = hud.GetTaskSummary();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(std::string(rows[0].target.CStr()).find("2,240"), std::string::npos) << rows[0].target.CStr();
+    EXPECT_TRUE(rows[0].third.IsEmpty());
+    EXPECT_STREQ(hud.GetIntroTextLabel().CStr(), "intro_text_resumed_last");
+
+    // The card closed, the level runs on: nothing is heard of the task met
+    // before, and the task shown stays.
+    level_->OnIntroClosed();
+    level_->Pause(false, false);
+    Frames(3);
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1);
+    EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/task_complete"), 0u);
+    // Earned: met, heard once.
+    level_->GetEconomic().SetMoney(2240);
+    Frames(1);
+    EXPECT_TRUE(hud.GetTaskGroups()[1].conditions[0].done);
+    EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/task_complete"), 1u);
+}

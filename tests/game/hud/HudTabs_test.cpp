@@ -389,6 +389,70 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
     }
 }
 
+TEST_F(HudTabsTest, SelectingAnotherStallBuildsItsOwnServiceRow)
+{
+    // Whatever stall was selected before, the second one's row: its
+    // buttons and the icons of its repair, upgrade and delivery costs.
+    const std::string mana = kIco + "ico_mana";
+    const std::string workers = kIco + "ico_worker";
+    const std::string lucky = kIco + "ico_lucky";
+    const std::string money = kIco + "ico_money";
+    struct Shown
+    {
+        size_t buttons;
+        std::vector<std::string> repair;
+        std::vector<std::string> upgrade;
+        std::vector<int32_t> upgradeAmounts;
+        std::vector<std::string> delivery;
+    };
+    auto shownFor = [&](int32_t kind) {
+        if (kind == kStallTrade) return Shown{5, {mana, workers}, {mana, workers}, {30, 1}, {money}};
+        if (kind == kStallBonus) return Shown{4, {}, {lucky, workers}, {3, 1}, {}};
+        return Shown{4, {mana, workers}, {mana, workers}, {30, 1}, {}};
+    };
+    auto icons = [](const HudButton& b) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < b.GetCostCount(); ++i) names.push_back(b.GetCostIcon(i).CStr());
+        return names;
+    };
+    const char* const names[] = {"attraction", "trade stall", "coverage stall"};
+    for (int32_t first : {kStallAttraction, kStallTrade, kStallBonus})
+        for (int32_t second : {kStallAttraction, kStallTrade, kStallBonus})
+        {
+            const std::string what = std::string(names[first]) + " then " + names[second];
+            HUD& hud = StartWith({100000, 1000, 10, 100, 100});
+            for (int32_t id : {40, 41})
+            {
+                SStallDesc& d = AddDesc(id == 40 ? first : second);
+                if (d.kind == kStallBonus) d.lucky = {5, 8, 12, 20};
+                if (d.kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+                auto owned = std::make_unique<FakeStall>(id, d.kind, 200 + 200 * (id - 40), 200);
+                owned->description = &d;
+                owned->descriptionId = d.id;
+                owned->state = kStateWorking;
+                owned->goodsLimit = 10;
+                owned->goods = 4;
+                level_->AddGameObject(std::move(owned), -1, false);
+                level_->SelectGameObject(level_->GetStallCount() - 1);
+                hud.Update();
+            }
+            EXPECT_EQ(level_->GetSelectedStallId(), 41) << what;
+            EXPECT_EQ(hud.GetCurrentTab(), kTabServices) << what;
+            const Shown want = shownFor(second);
+            EXPECT_EQ(hud.GetButtons().size(), want.buttons) << what;
+            if (hud.GetButtons().size() < 4) continue;
+            EXPECT_EQ(icons(Button(0)), want.repair) << what;
+            EXPECT_EQ(icons(Button(1)), want.upgrade) << what;
+            std::vector<int32_t> amounts;
+            for (int32_t i = 0; i < Button(1).GetCostCount(); ++i) amounts.push_back(Button(1).GetCostAmount(i));
+            EXPECT_EQ(amounts, want.upgradeAmounts) << what;
+            if (want.buttons > 4 && hud.GetButtons().size() > 4)
+            {
+                EXPECT_EQ(icons(Button(4)), want.delivery) << what;
+            }
+        }
+}
+
 TEST_F(HudTabsTest, BuildingRepairingAndUpgradingTakeMoneyTheirRowsDoNotShow)
 {
     // The button: build-list entry 0 (service -1) or the selected stall's

@@ -2,7 +2,8 @@
 // say nothing), kind-6 conditions, what each kind counts, done and undone
 // with one sound a frame, the next task and the level won once, a level
 // without tasks, the task window's lines, stars and the intro card's rows,
-// the task hint with its patterns, the kill tally and the drafts paid.
+// a resumed level's tasks as they stand, the task hint with its patterns,
+// the kill tally and the drafts paid.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -344,6 +345,63 @@ TEST_F(HudTasksTest, TheLastTaskWinsTheLevelOnce)
     for (int i = 0; i < 50; ++i) Frame();
     EXPECT_EQ(results, 1) << "the level is won once";
     EXPECT_EQ(hud.GetShownTaskGroup(), 1);
+}
+
+TEST_F(HudTasksTest, AResumedLevelsTasksAsTheyStand)
+{
+    // Task 1 met before the level was left; of task 2 the goods are sold,
+    // the coins not yet earned; task 3 follows.
+    HUD& hud = Start(1);
+    int results = 0;
+    level_->onResult = [&](const SCompleteLevel&) { ++results; };
+    hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
+    hud.AddTaskCondition(2, 50, "2-1", -1, -1, -1);
+    hud.AddTaskCondition(0, 5000, "2-2", -1, -1, -1);
+    hud.AddTaskCondition(2, 80, "3-1", -1, -1, -1);
+    hud.SortTasks();
+    EXPECT_STREQ(hud.GetIntroTextLabel().CStr(), "intro_text") << "a new level's first task";
+    level_->GetEconomic().SetMoney(3000);
+    level_->SetGoodsSold(60);
+    sounds_.clear();
+    hud.ResumeTasks();
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1);
+    EXPECT_EQ(hud.GetCompletedTaskCount(), 1);
+    EXPECT_EQ(Sounds(kTaskComplete), 0u) << "met before, heard before";
+    // The window: the values as they stand, the goods done.
+    ASSERT_EQ(hud.GetTaskLines().size(), 2u);
+    EXPECT_EQ(LineText(0, 1), "60");
+    EXPECT_EQ(LineText(1, 1), "3,000");
+    EXPECT_TRUE(Cond(1, 0).done);
+    EXPECT_FALSE(Cond(1, 1).done);
+    EXPECT_EQ(hud.GetDoneConditionCount(), 1);
+    // The card: task 2's rows, the goods marked done; a task follows.
+    const auto rows = hud.GetTaskSummary();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(rows[0].label.CStr(), "t2");
+    EXPECT_STREQ(rows[0].third.CStr(), "Done!");
+    EXPECT_TRUE(rows[1].third.IsEmpty());
+    EXPECT_STREQ(hud.GetIntroTextLabel().CStr(), "intro_text_resumed");
+    Frame();
+    EXPECT_EQ(Sounds(kTaskComplete), 0u);
+    EXPECT_EQ(hud.GetShownTaskGroup(), 1);
+
+    // Every task met when it was left: the last one is shown, and the
+    // running level wins it, once.
+    HUD& all = Start(1);
+    all.AddTaskCondition(0, 100, "1-1", -1, -1, -1);
+    all.AddTaskCondition(2, 2, "2-1", -1, -1, -1);
+    all.SortTasks();
+    level_->onResult = [&](const SCompleteLevel&) { ++results; };
+    level_->GetEconomic().SetMoney(100);
+    level_->SetGoodsSold(2);
+    all.ResumeTasks();
+    EXPECT_EQ(all.GetShownTaskGroup(), 1);
+    EXPECT_FALSE(level_->IsWinSequenceRunning());
+    EXPECT_STREQ(all.GetIntroTextLabel().CStr(), "intro_text_resumed_last");
+    Frame();
+    EXPECT_TRUE(level_->IsWinSequenceRunning());
+    for (int i = 0; i < 500; ++i) Frame();
+    EXPECT_EQ(results, 1);
 }
 
 TEST_F(HudTasksTest, ALevelWithoutTasksNeverFinishes)

@@ -1,6 +1,7 @@
 // Bonus stalls: the area's rings on the slots around, the values written into
-// the description on locking and activation, breaking without luck and the
-// repair in the frame the luck returns, and the lightning scan.
+// the description on locking and activation, the badge's lucky amount,
+// breaking while the economy finds the coverage need unmet and the repair in
+// the frame it is met, and the lightning scan.
 #include "game/level/BonusStall.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "game/level/Economic.h"
 #include "game/level/support/StallFixture.h"
+#include "graphics/TextGraphic.h"
 
 namespace
 {
@@ -25,6 +27,20 @@ protected:
         bonus_.local = true;
         bonus_.bonus = {5, 6, 7, 8};
     }
+    // The economy's coverage: one attraction of the fixture's description
+    // (2 at level 0) counted as a source, or none.
+    void Cover(bool on)
+    {
+        Economic& e = level_->GetEconomic();
+        if (!on)
+        {
+            e.RemoveCoverageSource(kCoverer);
+            return;
+        }
+        if (level_->FindStall(kCoverer) == nullptr) level_->AddStall(kCoverer, kStallAttraction).description = &attr_;
+        e.AddCoverageSource(kCoverer);
+    }
+    static constexpr int32_t kCoverer = 99;
 };
 
 TEST_F(BonusStallTest, TheAreaTakesOnlyTheSlotsAroundRingByRing)
@@ -73,13 +89,14 @@ TEST_F(BonusStallTest, LockingWritesZerosAndActivationTheValues)
     EXPECT_EQ(bonus_.bonus, (std::vector<int32_t>{5, 6, 7, 8}));
 }
 
-TEST_F(BonusStallTest, WithoutLuckItBreaksAndWorksAgainInTheFrameTheLuckReturns)
+TEST_F(BonusStallTest, UnmetCoverageBreaksItAndItWorksAgainInTheFrameTheNeedIsMet)
 {
     bonus_.lucky = {10, 20, 30, 40};
     BonusStall& s = Make<BonusStall>(bonus_);
     s.InitLucky();
     EXPECT_EQ(s.GetBonusValue(), 10);
     EXPECT_EQ(level_->GetEconomic().GetLuckyAmount(s.id), 10);
+    level_->GetEconomic().SetCoverageNeed(s.id, 2);
     Clear();
     s.Work(true);
     EXPECT_EQ(reports_, (Strings{"7:0>1", "7:1>4"}));
@@ -88,21 +105,64 @@ TEST_F(BonusStallTest, WithoutLuckItBreaksAndWorksAgainInTheFrameTheLuckReturns)
     Step(s, 16);
     EXPECT_EQ(s.state, kStateBroken);
 
+    // The stall asks the economy, nothing copied in between.
     Clear();
-    level_->GetEconomic().SetLuckyFlag(s.id, true);
+    Cover(true);
+    ASSERT_TRUE(level_->GetEconomic().IsNeedSatisfied(s.id));
     Step(s, 16);
     EXPECT_EQ(s.state, kStateWorking);
     EXPECT_EQ(reports_, Strings{"7:4>1"}) << "no repair state";
     EXPECT_TRUE(s.infoChanged);
     Step(s, 16);
     EXPECT_EQ(s.state, kStateWorking);
+
+    // The coverage gone, the working stall breaks on its next frame.
+    Clear();
+    Cover(false);
+    Step(s, 16);
+    EXPECT_EQ(s.state, kStateBroken);
+    EXPECT_EQ(reports_, Strings{"7:1>4"});
+
+    // Its need gone (the stall crashed), nothing keeps it working.
+    Cover(true);
+    Step(s, 16);
+    ASSERT_EQ(s.state, kStateWorking);
+    level_->GetEconomic().RemoveCoverageNeed(s.id);
+    Step(s, 16);
+    EXPECT_EQ(s.state, kStateBroken);
+}
+
+TEST_F(BonusStallTest, TheBadgeShowsTheLuckyAmountOfTheLevelItWorksAt)
+{
+    // Built and upgraded while the level runs, not only set up at its start.
+    bonus_.lucky = {10, 20, 30, 40};
+    BonusStall& s = Make<BonusStall>(bonus_);
+    level_->GetEconomic().SetCoverageNeed(s.id, 1);
+    Cover(true);
+    s.Build(true);
+    Step(s, 1001);
+    ASSERT_EQ(s.state, kStateWorking);
+    Step(s, 16);
+    EXPECT_EQ(s.GetBonusValue(), 10);
+    ASSERT_NE(s.GetValueText(), nullptr);
+    EXPECT_STREQ(s.GetValueText()->GetText().CStr(), "10");
+    EXPECT_EQ(level_->GetEconomic().GetLuckyAmount(s.id), 10);
+
+    s.Upgrade(true);
+    Step(s, 2001);
+    ASSERT_EQ(s.state, kStateWorking);
+    Step(s, 16);
+    EXPECT_EQ(s.GetBonusValue(), 20);
+    EXPECT_STREQ(s.GetValueText()->GetText().CStr(), "20");
+    EXPECT_EQ(level_->GetEconomic().GetLuckyAmount(s.id), 20);
 }
 
 TEST_F(BonusStallTest, ADestroyedStallStaysBrokenWhileItFades)
 {
     bonus_.lucky = {10};
     BonusStall& s = Make<BonusStall>(bonus_);
-    level_->GetEconomic().SetLuckyFlag(s.id, true);
+    level_->GetEconomic().SetCoverageNeed(s.id, 2);
+    Cover(true);
     s.Work(true);
     Clear();
     s.Destroy();

@@ -281,18 +281,16 @@ TEST_F(CoverageTest, NeedsAreSatisfiedTogetherOrNotAtAll)
     EXPECT_FALSE(e.IsNeedSatisfied(5));
 }
 
-TEST_F(EconomicTest, LuckyEntries)
+TEST_F(EconomicTest, LuckyAmounts)
 {
     Economic& e = Eco();
-    EXPECT_FALSE(e.IsLuckyFlagSet(3));
     EXPECT_EQ(e.GetLuckyAmount(3), 0);
     e.SetLuckyAmount(3, 0);
     e.SetLuckyAmount(3, 40);
     EXPECT_EQ(e.GetLuckyAmount(3), 40);
-    EXPECT_FALSE(e.IsLuckyFlagSet(3));
-    e.SetLuckyFlag(3, true);
-    EXPECT_TRUE(e.IsLuckyFlagSet(3));
-    EXPECT_FALSE(e.IsLuckyFlagSet(4));
+    EXPECT_EQ(e.GetLuckyAmount(4), 0);
+    // An amount is no need: the key is not satisfied by it.
+    EXPECT_FALSE(e.IsNeedSatisfied(3));
 }
 
 }  // namespace

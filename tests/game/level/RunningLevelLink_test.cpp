@@ -70,6 +70,7 @@ public:
     }
     int32_t GetResultRowLow() const override { return 3; }
     int32_t GetResultRowHigh() const override { return 5; }
+    TString GetIntroTextLabel() const override { return "intro_text_resumed"; }
     void OnIntroClosed() override { ++*introClosed_; }
 
 private:
@@ -82,6 +83,7 @@ TEST(RunningLevelLink, AnswersTheDialogsThroughTheLevelAndItsHud)
     EXPECT_EQ(link.GetLevelNumber(), 0);
     EXPECT_EQ(link.RequestStartLevel(4), -1);
     EXPECT_TRUE(link.GetIntroTasks().empty());
+    EXPECT_EQ(link.GetIntroTextLabel(), TString("intro_text"));
     EXPECT_EQ(link.GetResultRowLevels().lucky, 0);
     link.ClearLevel();
     link.OnIntroClosed();
@@ -99,6 +101,7 @@ TEST(RunningLevelLink, AnswersTheDialogsThroughTheLevelAndItsHud)
     EXPECT_EQ(tasks[0].second, TString("coins"));
     EXPECT_EQ(tasks[0].stars, 2);
     EXPECT_EQ(tasks[1].third, TString("soon"));
+    EXPECT_EQ(link.GetIntroTextLabel(), TString("intro_text_resumed"));
     EXPECT_EQ(link.GetResultRowLevels().lucky, 3);
     EXPECT_EQ(link.GetResultRowLevels().goods, 5);
     link.OnIntroClosed();

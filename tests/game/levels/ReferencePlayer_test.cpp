@@ -737,7 +737,7 @@ TEST_F(CoverageStallTest, Level45sCoverageStallWorksWhileAttractionsCoverIt)
     const bool built = playUntil([&] { return stall() != nullptr && stall()->state == kStateWorking; },
                                  [&] { return Covered(kStallBonus, lucky) ? Build(kStallBonus, lucky) : Cover(); });
     ASSERT_TRUE(built) << state();
-    EXPECT_TRUE(Eco().IsLuckyFlagSet(stall()->id));
+    EXPECT_TRUE(Eco().IsNeedSatisfied(stall()->id));
     Frames(60);
     EXPECT_EQ(stall()->state, kStateWorking) << "covered, it keeps working: " << state();
     SaveFrame("coverage_stall_covered.png");
@@ -751,7 +751,7 @@ TEST_F(CoverageStallTest, Level45sCoverageStallWorksWhileAttractionsCoverIt)
                                      return false;
                                  });
     ASSERT_TRUE(broke) << state();
-    EXPECT_FALSE(Eco().IsLuckyFlagSet(stall()->id));
+    EXPECT_FALSE(Eco().IsNeedSatisfied(stall()->id));
     SaveFrame("coverage_stall_uncovered.png");
 
     // Attractions again: it works again by itself.

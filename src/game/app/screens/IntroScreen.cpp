@@ -270,7 +270,7 @@ void TIntroScreen::Layout()
     const IRunningLevel& level = GetRunningLevel();
     SetItemText(kStoryText, level.GetStoryTexts().start, 0);
     SetItemText(kPlayText, LookUpLabel("play"), 0);
-    SetItemText(kIntroText, LookUpLabel("intro_text"), 0);
+    SetItemText(kIntroText, LookUpLabel(level.GetIntroTextLabel()), 0);
 
     std::vector<SIntroTask> tasks = level.GetIntroTasks();
     if (tasks.size() > size_t(kTaskRows))

@@ -112,6 +112,7 @@ protected:
 
 TEST_F(IntroScreenTest, OneTaskHidesTheOtherRowsPutsItsStarsAfterItsTextAndCentresTheBlock)
 {
+    level.introLabel = "intro_text_resumed_last";
     TIntroScreen* intro = Open();
     ASSERT_NE(intro, nullptr);
     const auto& texts = intro->GetTexts();
@@ -124,6 +125,9 @@ TEST_F(IntroScreenTest, OneTaskHidesTheOtherRowsPutsItsStarsAfterItsTextAndCentr
     EXPECT_EQ(texts[2].graphic->GetText(), TString(" coins"));
     EXPECT_EQ(texts[3].graphic->GetText(), TString("by noon"));
     EXPECT_EQ(texts[0].graphic->GetText(), TString("The fair comes to town."));
+    // The line under the rows is the one the level names (a resumed level's
+    // last task here; no string table: the label shows as itself).
+    EXPECT_EQ(texts[14].graphic->GetText(), TString("intro_text_resumed_last"));
 
     // Three stars after the first text, the first 5 pixels after its end,
     // each beside the one before, centred on the text's line.

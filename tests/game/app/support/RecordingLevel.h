@@ -31,6 +31,7 @@ public:
     void OnIntroClosed() override { Record("intro closed"); }
     SLevelStoryTexts GetStoryTexts() const override { return story; }
     std::vector<SIntroTask> GetIntroTasks() const override { return tasks; }
+    TString GetIntroTextLabel() const override { return introLabel; }
     SResultRowLevels GetResultRowLevels() const override { return rowLevels; }
 
     void Record(const std::string& what)
@@ -49,6 +50,7 @@ public:
     int32_t levelNumber = 1;
     SLevelStoryTexts story;
     std::vector<SIntroTask> tasks;
+    TString introLabel = "intro_text";
     SResultRowLevels rowLevels;
 };
 
