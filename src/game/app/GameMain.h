@@ -36,9 +36,11 @@ int StartGame(const TString& commandLine, const TGameSetup& setup);
 // the cursor, the log's folders, the profile, the window types, the level's
 // flags and the helper's clock, "MyCloseNon", "scripts/mainloop.lua", the
 // event loop; then the end of the game (EndGame). A missing or broken
-// mainloop.lua is logged and leaves the game without a screen until it is
-// closed.
+// mainloop.lua is logged, said on stderr and in a message box, and ends the
+// game with kExitNoFirstScreen.
 void GameMain(TApp& app, const TString& commandLine);
+// The exit code of a game whose first screen could not be opened.
+inline constexpr int kExitNoFirstScreen = 2;
 
 // Fetches and handles events until the quit event.
 void RunEventLoop(TApp& app);
