@@ -167,6 +167,7 @@ void HandleGameEvent(const TEvent& ev)
     // the window manager.
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->UpdateFade();
     if (TWindowManager* wm = GetWindowManager()) wm->HandleEvent(ev);
+    ShowSaveFailureWhenDue();
 }
 
 void EndGame()
@@ -181,7 +182,21 @@ void EndGame()
         redraw.Set(kEventRedraw, 0, 0, 0, 0);
         wm->HandleEvent(redraw);
     }
-    if (TPlayer* player = TPlayer::GetIfMade()) player->ClosePlayerData();
+    if (TPlayer* player = TPlayer::GetIfMade())
+    {
+        // The player was told; the end of the game must not read as a run
+        // whose progress was kept either.
+        if (player->IsSaveFailing())
+        {
+            LogPrintf("ERROR: the game ends with its profile not saved; the latest progress is lost");
+            std::fprintf(stderr, "%s: the profile could not be saved in %s; the latest progress is lost\n",
+                         GetSetting(kSettingGameName, "Orvelle").CStr(), GetUserDataFolder().CStr());
+            TApp* app = GetApp();
+            if (app != nullptr && app->GetHost() != nullptr && app->GetHost()->quitCode == 0)
+                app->Quit(kExitProfileNotSaved);
+        }
+        player->ClosePlayerData();
+    }
     DestroySingletons();
     SetUserDataFolder(gFrameworkFolders.user);
     SetCommonDataFolder(gFrameworkFolders.common);
