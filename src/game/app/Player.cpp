@@ -403,6 +403,10 @@ void TPlayer::SetLevelResult(int index, const SCompleteLevel& record)
     // The level's number, as a saved level stores it, so the map mode read
     // from it at start-up is right for every level.
     WriteInt("last_played_level", index + 1, slot);
+    // Won or lost, the level has nothing more to go on with; forgotten in the
+    // one save below, so the result and the saved level never disagree on
+    // disk.
+    ForgetSavedLevelOf(index + 1);
     if (record.result == -1)
     {
         lastResult_ = record;
@@ -603,10 +607,18 @@ void TPlayer::ForgetSavedLevel()
 
 void TPlayer::EndSavedLevel(int level)
 {
+    if (ForgetSavedLevelOf(level)) Save();
+}
+
+bool TPlayer::ForgetSavedLevelOf(int level)
+{
     const int slot = GetCurrentUser();
-    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level) return;
+    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level)
+        return false;
     LogPrintf("TPlayer: level %d ended; its saved level is forgotten", level);
-    ForgetSavedLevel();
+    saved_.valid = false;
+    WriteInt("is_save_level", 0, slot);
+    return true;
 }
 
 TPlayer::TKeptSavedLevel TPlayer::KeepSavedLevel() const

@@ -112,7 +112,9 @@ public:
 
     // --- progress ---
     // Records a finished level (see Player.cpp); writes "last_played_level"
-    // as the level's number (index + 1).
+    // as the level's number (index + 1). A saved level of that level is
+    // forgotten in the same save: the level ended, won or lost, and a kill
+    // between two saves would offer it again as unfinished.
     void SetLevelResult(int index, const SCompleteLevel& record);
     const SCompleteLevel& GetLastResult() const { return lastResult_; }
     int GetCompletedStory() const;
@@ -205,6 +207,8 @@ private:
     // Writes the store; a failure is noted (IsSaveFailing) and logged once
     // per spell. False when it failed.
     bool Save();
+    // The writes that forget a saved level of that number, without saving.
+    bool ForgetSavedLevelOf(int level);
     void NoteSeen(const char* key, int n);
     void BindScriptFunctions();
     void RecordOpenModeResult(int index, const SCompleteLevel& record, const char* counterKey,
