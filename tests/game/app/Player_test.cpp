@@ -897,6 +897,10 @@ TEST_F(PlayerTest, AProfileInAFolderThatCannotBeWrittenIsRead)
     {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotBeOtherUser);
         if (access(file.c_str(), R_OK) != 0) _exit(kCannotBeOtherUser);
+        // As in a new run: no name looked up yet (the folder set afresh
+        // forgets the names this process resolved while writing the store).
+        SetUserDataFolder("");
+        SetUserDataFolder(user.c_str());
         int failed = 0;
         {
             TPlayer player;
