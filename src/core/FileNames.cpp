@@ -152,7 +152,9 @@ TResolvedName ResolveFileNameTagged(const TString& name, bool reading)
         // too, and with the name then cached in the index).
         if (HasDotDotComponent(rest)) return none;
         TString path = entry.folder + "/" + rest;
-        if (reading && access(path.CStr(), R_OK | W_OK) != 0) return none;
+        // A file that can be read is read, also where it cannot be written:
+        // a profile in a read-only folder must not look like no profile.
+        if (reading && access(path.CStr(), R_OK) != 0) return none;
         TResolvedName found;
         found.text = path;
         found.kind = TFileKind::kDisk;

@@ -14,7 +14,7 @@
 
 // The resolved text with its kind; empty (kind kNone) when the name cannot be
 // resolved. reading: the caller wants to read an existing file (excluded
-// names are refused, "user:" style names must exist and be writable).
+// names are refused, "user:" style names must exist and be readable).
 // "::" names are literal paths that keep their case and must name an existing
 // readable file, also for writing (they never create one); other names are looked
 // up lower-cased, and the folder-prefixed ones keep the case of the text

@@ -118,7 +118,15 @@ TAppHost::TAppHost(const TString& commandLine, bool allowMultiple)
         platform::InstallRaiseRequestHandler();
         if (!lock_.Acquire(std::string(instanceName_.CStr()) + "_MUTEX"))
         {
-            platform::InstanceLock::SignalHolder(std::string(instanceName_.CStr()) + "_MUTEX");
+            const bool told =
+                platform::InstanceLock::SignalHolder(std::string(instanceName_.CStr()) + "_MUTEX");
+            // Otherwise a start that ends here looks to the player as if
+            // nothing happened.
+            const TString product = GetSetting(kSettingGameName, kVersionProductName);
+            std::fprintf(stderr, "%s is already running from %s%s\n", product.CStr(),
+                         programFolder_.CStr(),
+                         told ? "; that copy is brought to the front" : "");
+            LogPrintf("Another copy is running from %s: this one ends", programFolder_.CStr());
             std::exit(0);
         }
     }
@@ -188,7 +196,12 @@ bool TAppHost::CreateMainWindow()
 {
     auto& services = GetFrameworkServices();
     window_ = services.makeWindow ? services.makeWindow() : platform::CreateSdlWindow();
-    if (!window_) return false;
+    windowFailure_.clear();
+    if (!window_)
+    {
+        windowFailure_ = "no window system";
+        return false;
+    }
     platform::WindowParams params;
     params.title = "Corvantis";
     params.width = 480;
@@ -201,6 +214,8 @@ bool TAppHost::CreateMainWindow()
     }
     if (!window_->Create(params))
     {
+        windowFailure_ = window_->GetCreateFailure();
+        if (windowFailure_.empty()) windowFailure_ = "the main window cannot be opened";
         window_.reset();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "core/AssetManager.h"
 #include "core/Random.h"
@@ -27,7 +28,8 @@ public:
     // fixed key, utf8 flag, managers, folders (the current folder becomes the
     // program folder), instance name and, unless allowMultiple, the
     // single-instance lock, version information. A second instance raises
-    // the first one's window and ends the process with exit code 0.
+    // the first one's window, says on stderr that a copy is running, and
+    // ends the process with exit code 0.
     TAppHost(const TString& commandLine, bool allowMultiple);
     ~TAppHost();
     TAppHost(const TAppHost&) = delete;
@@ -35,8 +37,9 @@ public:
 
     // Opens the main window (title "Corvantis", 480 x 360, hidden until a
     // display mode is set) and publishes "hwnd". False when the window
-    // system cannot give one.
+    // system cannot give one; GetWindowFailure then says why.
     bool CreateMainWindow();
+    const std::string& GetWindowFailure() const { return windowFailure_; }
 
     // ms since start, less the time a portal page held the game.
     uint32_t GetTime() const;
@@ -185,6 +188,7 @@ private:
     TTaskList tasks_;
     std::unique_ptr<platform::Window> window_;
     platform::InstanceLock lock_;
+    std::string windowFailure_;
     bool modeSetOnce_ = false;
     bool standInFullScreen_ = false;
     int standInWidth_ = 0;

@@ -137,7 +137,11 @@ int StartFramework(const TString& commandLineIn, TGameMain gameMain, bool allowM
     Trace("window");
     if (!app->CreateMainWindow())
     {
-        LogPrintf("ERROR: the main window could not be created, exiting");
+        // Said on the terminal too: the player started it from there or sees
+        // nothing at all, and the log lies in a folder they may not know.
+        const std::string why = host->GetWindowFailure();
+        std::fprintf(stderr, "%s cannot start: %s\n", host->GetProductName().CStr(), why.c_str());
+        LogPrintf("ERROR: the main window could not be created (%s), exiting", why.c_str());
         if (THostGameState* gs = host->GetGameState())
         {
             host->SetGameState(nullptr);

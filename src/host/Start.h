@@ -14,7 +14,9 @@ using TGameMain = void (*)(TApp& app, const TString& commandLine);
 // Runs the framework around gameMain. commandLine is the program's
 // arguments joined into one text (JoinCommandLine). Returns the exit code
 // for the process: the code given to TApp::Quit, or -1 when the main window
-// cannot be opened. Ends the process itself for a second instance (0) and
+// cannot be opened (no display that answers, unless a video driver was asked
+// for: said on stderr and in the log). Ends the process itself for a second
+// instance (0) and
 // for "-wnd=" (-1: there are no parent windows to embed in here).
 int StartFramework(const TString& commandLine, TGameMain gameMain, bool allowMultiple);
 

@@ -29,6 +29,9 @@ public:
     // Opens the window. False (with a log line) when the window system cannot
     // be started or the window cannot be made.
     virtual bool Create(const WindowParams& params) = 0;
+    // Why the last Create failed, in words for a person ("" when it did not
+    // fail or the backend cannot tell).
+    virtual std::string GetCreateFailure() const { return std::string(); }
     // Closes the window; harmless when it is not open.
     virtual void Destroy() = 0;
     virtual bool IsOpen() const = 0;

@@ -90,13 +90,11 @@ TEST_F(FileNames, FolderPrefixesResolveIntoTheDataFolders)
     EXPECT_FALSE(FileExists("user:absent.txt"));
     EXPECT_FALSE(FileExists("desktop:absent.txt"));
 
-    // Reading needs a writable file.
+    // A file that cannot be written is still read (the superuser writes
+    // anything: ReadOnlyProfileFolderIsRead checks this as another user).
     tree_.Write("home/user/locked.txt", "l");
     chmod(User("locked.txt").c_str(), 0444);
-    if (geteuid() != 0)
-    {
-        EXPECT_FALSE(FileExists("user:locked.txt"));
-    }
+    EXPECT_TRUE(FileExists("user:locked.txt"));
 
     // An unavailable folder resolves nothing (never the file system root).
     SetUserDataFolder("");

@@ -1,7 +1,8 @@
 -- The quit question, a modal named "quit" over whatever is shown. "Yes"
 -- ends the game; "No" lets it go on (MyCloseNon) and closes the question.
 -- It waits for nothing, so it works from a screen's coroutine as well as
--- from the game loop.
+-- from the game loop. When the profile could not be saved, the question
+-- says that quitting loses what was not kept.
 local buttonGraphics = {
     "images/core/dialog/button_normal",
     "images/core/dialog/button_hover",
@@ -17,7 +18,8 @@ MakeDialog{
     name = "quit",
     Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
     Text{ name = "question", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
-          font = textFont, label = "quit_question" },
+          font = textFont,
+          label = (IsSaveFailing and IsSaveFailing()) and "quit_question_unsaved" or "quit_question" },
     Button{ name = "yes", x = 215, y = 330, default = true, graphics = buttonGraphics,
             sound = clickSound, rolloversound = rolloverSound,
             command = function() PostMessage(CreateNamedMessage(kQuitNow, "")) end,

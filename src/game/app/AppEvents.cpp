@@ -10,6 +10,7 @@
 #include "game/app/Player.h"
 #include "game/app/Res.h"
 #include "game/app/RunningLevel.h"
+#include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/OptionsScreen.h"
 #include "host/App.h"
 #include "script/Script.h"
@@ -22,6 +23,11 @@ namespace
 {
 
 constexpr const char* kQuitScript = "scripts/core/quitverify.lua";
+constexpr const char* kSaveFailedScript = "scripts/core/save_failed.lua";
+// Top modals the save notice waits out: the loading screen, the level in
+// play (the notice would hide it running), the question (it tells the
+// failure itself) and the notice itself.
+constexpr const char* kNoNoticeOver[] = {"", "load", "game_logic", "quit", "save_failed"};
 // However the pause closes (its button, or the focus coming back), the level
 // screen, when one lies right under it, lets the level go on.
 constexpr const char* kPauseText =
@@ -134,6 +140,8 @@ void OnQuitRequest(bool fromOutside)
         return;
     }
     if (asking) return;
+    // The question says itself that the profile could not be saved.
+    if (TPlayer* player = TPlayer::GetIfMade()) player->TakeSaveFailureNotice();
     TScript* script = GetWindowManagerScript();
     const bool ran = script != nullptr && script->RunScript(kQuitScript);
     if (ran && GetTopModalName() == TString("quit")) return;
@@ -195,4 +203,27 @@ void OnDisplayModeChange()
         if (TWindow* w = FindOnModalStack(TOptionsScreen::ClassId()))
             static_cast<TOptionsScreen*>(w)->RefreshFullScreen();
     if (GetRunningLevel().IsRunning()) GetGameHelper().RebuildBubble();
+}
+
+void ShowSaveFailureWhenDue()
+{
+    TPlayer* player = TPlayer::GetIfMade();
+    if (player == nullptr || !player->IsSaveFailing()) return;
+    TWindowManager* wm = GetWindowManager();
+    const TString top = GetTopModalName();
+    if (wm == nullptr || IsOneOf(top, kNoNoticeOver)) return;
+    // Without a player the menu opens the list and the list its name box,
+    // one over the other: the notice waits for the name box, or it would
+    // end up under it.
+    if ((player->GetNumUsers() == 0 || player->IsPlayerNameLost()) && top != TString("profile_name"))
+        return;
+    // Over the menu's picture, not the black before its first frame.
+    const auto* menu =
+        static_cast<const TMainMenuScreen*>(FindOnModalStack(TMainMenuScreen::ClassId()));
+    if (menu != nullptr && menu->IsFirstFrame()) return;
+    if (!player->TakeSaveFailureNotice()) return;
+    LogPrintf("The player is told that the profile cannot be saved");
+    TScript* script = GetWindowManagerScript();
+    if (script == nullptr || !script->RunScript(kSaveFailedScript))
+        LogPrintf("ERROR: %s did not run: the player is not told", kSaveFailedScript);
 }

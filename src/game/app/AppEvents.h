@@ -36,6 +36,14 @@ void OnAppActivate(bool active);
 // helper's bubble is laid out again during a level.
 void OnDisplayModeChange();
 
+// A profile save that failed (Player: IsSaveFailing) and has not been told:
+// "scripts/core/save_failed.lua" opens its notice over the top modal, once,
+// as soon as one is up that is not the loading screen, the running level,
+// the quit question (which tells it itself) or the notice; without a player,
+// over the name box of the first start. Called for every event of the game
+// loop.
+void ShowSaveFailureWhenDue();
+
 // The name of the window manager's top modal; "" with none.
 TString GetTopModalName();
 

@@ -1,9 +1,13 @@
 // The main function and the event loop.
 #include "game/app/GameMain.h"
 
+#include <cstdio>
+
+#include "core/FileNames.h"
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "core/StringTable.h"
 #include "game/app/AppEvents.h"
 #include "game/app/FrameworkServices.h"
@@ -19,8 +23,11 @@
 #include "graphics/DrawContext.h"
 #include "graphics/Texture.h"
 #include "host/App.h"
+#include "host/AppHost.h"
+#include "platform/MessageBox.h"
 #include "script/Binding.h"
 #include "script/Script.h"
+#include "script/ScriptCode.h"
 #include "services/HostHttp.h"
 #include "ui/Screen.h"
 #include "ui/WindowManager.h"
@@ -40,6 +47,22 @@ struct SFrameworkFolders
     TString user, common, desktop;
 };
 SFrameworkFolders gFrameworkFolders;
+
+// Why the first screen's script did not run, in words for a person.
+TString MainLoopFailure(TApp& app)
+{
+    TAppHost* host = app.GetHost();
+    const TString assets = host != nullptr ? host->GetAssetsFolder() : TString("assets");
+    if (!FileExists(kMainLoopScript))
+        return TString::Format("the game's files are missing: %s was not found in %s",
+                               kMainLoopScript, assets.CStr());
+    TString error;
+    if (!TScriptCode::Get(kMainLoopScript, GetScriptSearchPath(), &error) && !error.IsEmpty())
+        return TString::Format("%s in %s cannot be read: %s", kMainLoopScript, assets.CStr(),
+                               error.CStr());
+    return TString::Format("%s in %s stopped with an error (see the log)", kMainLoopScript,
+                           assets.CStr());
+}
 
 }  // namespace
 
@@ -95,7 +118,19 @@ void GameMain(TApp& app, const TString&)
         LuaBindFunction(script->GetState(), "PlaySoundFromLUA", &PlaySoundFromLua);
     }
     if (script == nullptr || !script->RunScript(kMainLoopScript))
-        LogPrintf("ERROR: %s did not run: the game has no screen", kMainLoopScript);
+    {
+        // Without its first screen the game would wait behind an empty
+        // window for a close that nobody knows to give.
+        const TString why = MainLoopFailure(app);
+        const TString game = GetSetting(kSettingGameName, "Orvelle");
+        LogPrintf("ERROR: %s did not run: %s; the game ends", kMainLoopScript, why.CStr());
+        std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
+        platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
+                                 platform::TMessageBoxKind::kError);
+        app.Quit(kExitNoFirstScreen);
+        EndGame();
+        return;
+    }
 
     RunEventLoop(app);
     EndGame();
@@ -132,6 +167,7 @@ void HandleGameEvent(const TEvent& ev)
     // the window manager.
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->UpdateFade();
     if (TWindowManager* wm = GetWindowManager()) wm->HandleEvent(ev);
+    ShowSaveFailureWhenDue();
 }
 
 void EndGame()
@@ -146,7 +182,21 @@ void EndGame()
         redraw.Set(kEventRedraw, 0, 0, 0, 0);
         wm->HandleEvent(redraw);
     }
-    if (TPlayer* player = TPlayer::GetIfMade()) player->ClosePlayerData();
+    if (TPlayer* player = TPlayer::GetIfMade())
+    {
+        // The player was told; the end of the game must not read as a run
+        // whose progress was kept either.
+        if (player->IsSaveFailing())
+        {
+            LogPrintf("ERROR: the game ends with its profile not saved; the latest progress is lost");
+            std::fprintf(stderr, "%s: the profile could not be saved in %s; the latest progress is lost\n",
+                         GetSetting(kSettingGameName, "Orvelle").CStr(), GetUserDataFolder().CStr());
+            TApp* app = GetApp();
+            if (app != nullptr && app->GetHost() != nullptr && app->GetHost()->quitCode == 0)
+                app->Quit(kExitProfileNotSaved);
+        }
+        player->ClosePlayerData();
+    }
     DestroySingletons();
     SetUserDataFolder(gFrameworkFolders.user);
     SetCommonDataFolder(gFrameworkFolders.common);

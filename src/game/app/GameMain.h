@@ -36,21 +36,28 @@ int StartGame(const TString& commandLine, const TGameSetup& setup);
 // the cursor, the log's folders, the profile, the window types, the level's
 // flags and the helper's clock, "MyCloseNon", "scripts/mainloop.lua", the
 // event loop; then the end of the game (EndGame). A missing or broken
-// mainloop.lua is logged and leaves the game without a screen until it is
-// closed.
+// mainloop.lua is logged, said on stderr and in a message box, and ends the
+// game with kExitNoFirstScreen.
 void GameMain(TApp& app, const TString& commandLine);
+// The exit code of a game whose first screen could not be opened.
+inline constexpr int kExitNoFirstScreen = 2;
+// The exit code of a game that ended while its profile could not be saved
+// (what a quit would otherwise end with was 0).
+inline constexpr int kExitProfileNotSaved = 3;
 
 // Fetches and handles events until the quit event.
 void RunEventLoop(TApp& app);
 
 // One event through the game's handlers (close, display mode, activation),
-// then the window manager.
+// then the window manager, then the notice of a profile that cannot be saved
+// (ShowSaveFailureWhenDue).
 void HandleGameEvent(const TEvent& ev);
 
 // The end of the main function: every modal above the root goes (screens'
 // destructors still reach the profile and the resources), the player data
-// is closed, then the game's singletons end, newest first, and the
-// framework's data folders are back where they were before the game's log
+// is closed (a profile that could not be saved is said on stderr and makes
+// the exit code kExitProfileNotSaved), then the game's singletons end,
+// newest first, and the framework's data folders are back where they were before the game's log
 // moved them (the framework writes its own files there at shutdown). Never
 // fails.
 void EndGame();

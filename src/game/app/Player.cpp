@@ -2,9 +2,14 @@
 // in the preferences store; the screen stack and hand-over values.
 #include "game/app/Player.h"
 
+#include <cstdio>
+
 #include "core/Clock.h"
+#include "core/Folders.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "game/app/MyCursor.h"
 #include "game/app/MySoundManager.h"
 #include "graphics/Texture.h"
@@ -141,6 +146,7 @@ void TPlayer::BindScriptFunctions()
     scriptFunctions_.Member("CreateNewUser", this, &TPlayer::CreateNewUser);
     scriptFunctions_.Member("SetCurrentUser", this, &TPlayer::SetCurrentUser);
     scriptFunctions_.Member("IsPlayerNameLost", this, &TPlayer::IsPlayerNameLost);
+    scriptFunctions_.Member("IsSaveFailing", this, &TPlayer::IsSaveFailing);
 }
 
 // --- store access ---
@@ -165,9 +171,35 @@ void TPlayer::WriteText(const char* key, const TString& value, int slot)
     if (prefs_) prefs_->SetValue(key, value, slot);
 }
 
-void TPlayer::Save()
+bool TPlayer::Save()
 {
-    if (prefs_) prefs_->Save();
+    if (!prefs_) return true;
+    if (prefs_->Save())
+    {
+        saveFailing_ = false;
+        saveFailureTold_ = false;
+        return true;
+    }
+    if (!saveFailing_)
+    {
+        // Said on stderr as well: the log may live in the very folder that
+        // cannot be written.
+        const TString text = TString::Format(
+            "the profile cannot be saved in %s; the game goes on, but what changes is not kept "
+            "until a save works",
+            GetUserDataFolder().CStr());
+        LogPrintf("TPlayer: %s", text.CStr());
+        std::fprintf(stderr, "%s: %s\n", GetSetting(kSettingGameName, "Orvelle").CStr(), text.CStr());
+    }
+    saveFailing_ = true;
+    return false;
+}
+
+bool TPlayer::TakeSaveFailureNotice()
+{
+    if (!saveFailing_ || saveFailureTold_) return false;
+    saveFailureTold_ = true;
+    return true;
 }
 
 void TPlayer::ClosePlayerData()
@@ -371,6 +403,10 @@ void TPlayer::SetLevelResult(int index, const SCompleteLevel& record)
     // The level's number, as a saved level stores it, so the map mode read
     // from it at start-up is right for every level.
     WriteInt("last_played_level", index + 1, slot);
+    // Won or lost, the level has nothing more to go on with; forgotten in the
+    // one save below, so the result and the saved level never disagree on
+    // disk.
+    ForgetSavedLevelOf(index + 1);
     if (record.result == -1)
     {
         lastResult_ = record;
@@ -499,7 +535,7 @@ int TPlayer::GetComicDue() const
 
 // --- saved level ---
 
-void TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
+bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
 {
     saved_ = snapshot;
     const int slot = GetCurrentUser();
@@ -507,8 +543,7 @@ void TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
     if (!snapshot.valid)
     {
         WriteInt("is_save_level", 0, slot);
-        Save();
-        return;
+        return Save();
     }
     // Every key is stored before the one save, so the file on disk holds
     // either the earlier saved level or this one whole, never a valid flag
@@ -529,7 +564,7 @@ void TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
     WriteInt("save_level_sold_good", snapshot.goodsSold, slot);
     WriteInt("save_level_buy_slot", snapshot.slotsBought, slot);
     WriteText("save_level_monster_kill", MonsterKillText(snapshot), slot);
-    Save();
+    return Save();
 }
 
 void TPlayer::LoadLevelState()
@@ -572,10 +607,18 @@ void TPlayer::ForgetSavedLevel()
 
 void TPlayer::EndSavedLevel(int level)
 {
+    if (ForgetSavedLevelOf(level)) Save();
+}
+
+bool TPlayer::ForgetSavedLevelOf(int level)
+{
     const int slot = GetCurrentUser();
-    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level) return;
+    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level)
+        return false;
     LogPrintf("TPlayer: level %d ended; its saved level is forgotten", level);
-    ForgetSavedLevel();
+    saved_.valid = false;
+    WriteInt("is_save_level", 0, slot);
+    return true;
 }
 
 TPlayer::TKeptSavedLevel TPlayer::KeepSavedLevel() const

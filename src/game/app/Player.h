@@ -31,7 +31,7 @@ class TPlayer : public Singleton<TPlayer>, public TScriptObject
 public:
     // Opens the store ("user:prefs.dat"), publishes the script functions
     // "IsNameInUse", "GetNumUsers", "NoNeededLoad", "CreateNewUser",
-    // "IsPlayerNameLost" and
+    // "IsPlayerNameLost", "IsSaveFailing" and
     // "SetCurrentUser" into the window manager's script (when there is
     // one), selects the stored current user (or, with no users, writes the
     // five settings' defaults into the shared slot and applies them) and
@@ -101,9 +101,20 @@ public:
     // without it. Without a facade only the trail is told.
     void ApplyCursor();
 
+    // --- saving ---
+    // The last save of the profile failed (a folder that cannot be written,
+    // a full disk): what changed since the last good save is not on disk.
+    // Cleared by the next save that works.
+    bool IsSaveFailing() const { return saveFailing_; }
+    // True once for each spell of failing saves, for the one notice the
+    // player gets (the quit question counts as one).
+    bool TakeSaveFailureNotice();
+
     // --- progress ---
     // Records a finished level (see Player.cpp); writes "last_played_level"
-    // as the level's number (index + 1).
+    // as the level's number (index + 1). A saved level of that level is
+    // forgotten in the same save: the level ended, won or lost, and a kill
+    // between two saves would offer it again as unfinished.
     void SetLevelResult(int index, const SCompleteLevel& record);
     const SCompleteLevel& GetLastResult() const { return lastResult_; }
     int GetCompletedStory() const;
@@ -126,8 +137,9 @@ public:
     // --- saved level ---
     // Held snapshot := snapshot; stores it in the current slot (or only
     // marks the saved level gone when it is not valid). All keys are saved
-    // together: a failed save leaves the earlier file whole.
-    void SaveLevelState(const LevelSnapshot& snapshot);
+    // together: a failed save leaves the earlier file whole. False when the
+    // save failed.
+    bool SaveLevelState(const LevelSnapshot& snapshot);
     // Reads the current slot's saved level into the held snapshot; when none
     // is stored only the valid flag is cleared. A level time, money, mana,
     // workers, goods sold or slots bought stored below 0 reads as 0, with one
@@ -192,7 +204,11 @@ private:
     TString ReadText(const char* key, const TString& def, int slot) const;
     void WriteInt(const char* key, int value, int slot);
     void WriteText(const char* key, const TString& value, int slot);
-    void Save();
+    // Writes the store; a failure is noted (IsSaveFailing) and logged once
+    // per spell. False when it failed.
+    bool Save();
+    // The writes that forget a saved level of that number, without saving.
+    bool ForgetSavedLevelOf(int level);
     void NoteSeen(const char* key, int n);
     void BindScriptFunctions();
     void RecordOpenModeResult(int index, const SCompleteLevel& record, const char* counterKey,
@@ -202,6 +218,8 @@ private:
     TScriptFunctions scriptFunctions_;
     std::unique_ptr<TPrefs> prefs_;
     bool nameLost_ = false;
+    bool saveFailing_ = false;
+    bool saveFailureTold_ = false;
     SCompleteLevel lastResult_;
     int32_t levelToPlay_ = 1;
     int32_t mode_ = kModeStory;

@@ -224,12 +224,8 @@ void TGameLogicScreen::OpenHelp()
 void TGameLogicScreen::OnLevelResult(const SCompleteLevel& result)
 {
     if (TGameLogic* level = Level()) level->GetMainClock().Stop();
-    if (TPlayer* player = TPlayer::GetIfMade())
-    {
-        player->SetLevelResult(levelNumber_ - 1, result);
-        // Won or lost: a saved level of it has nothing more to go on with.
-        player->EndSavedLevel(levelNumber_);
-    }
+    // Won or lost: the result also forgets a saved level of it, in one save.
+    if (TPlayer* player = TPlayer::GetIfMade()) player->SetLevelResult(levelNumber_ - 1, result);
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->PauseSounds();
     RunDialog(kGameOverDialog);
 }

@@ -104,8 +104,12 @@ void TGameLogic::SaveLevelState()
     TPlayer* player = TPlayer::GetIfMade();
     if (player == nullptr) return;
     const LevelSnapshot s = MakeSnapshot();
-    LogPrintf("SaveLevelState: level %d, %s", s.level, s.valid ? "saved" : "nothing to resume");
-    player->SaveLevelState(s);
+    // Said once the profile has it: a save that failed must not read as kept.
+    const bool stored = player->SaveLevelState(s);
+    LogPrintf("SaveLevelState: level %d, %s", s.level,
+              !stored    ? "NOT saved: the profile could not be written"
+              : s.valid ? "saved"
+                        : "nothing to resume");
 }
 
 TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)

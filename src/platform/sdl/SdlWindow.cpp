@@ -1,6 +1,8 @@
 // The main window over SDL2 video and events.
 #include "platform/sdl/SdlWindow.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/Log.h"
@@ -12,6 +14,39 @@ namespace platform
 namespace
 {
 
+// Drivers that open no window anyone can see: SDL falls back to them when no
+// display answers, and a game that then runs on unseen could never be closed
+// by its player.
+bool IsUnseenVideoDriver(const char* driver)
+{
+    if (driver == nullptr) return true;
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, unseen) == 0) return true;
+    return false;
+}
+
+// Whether a video driver was asked for (the environment or the hint), as
+// headless runs and tests do on purpose.
+bool IsVideoDriverAsked()
+{
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return hint != nullptr && *hint != '\0';
+}
+
+// What stands in the way of a display, for the message a person reads.
+std::string NoDisplayReason()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
+        return "no display could be opened (DISPLAY is not set)";
+    std::string named;
+    if (display != nullptr && *display != '\0') named = std::string("DISPLAY=") + display;
+    if (wayland != nullptr && *wayland != '\0')
+        named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    return "no display could be opened (" + named + " names no display that answers)";
+}
+
 class SdlWindow final : public Window
 {
 public:
@@ -22,18 +57,30 @@ public:
         Destroy();
         // The game decides how a close ends, also for the last window.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        failure_.clear();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         {
-            LogPrintf("ERROR: the window system cannot be started: %s", SDL_GetError());
+            failure_ = std::string("the window system cannot be started: ") + SDL_GetError();
+            LogPrintf("ERROR: %s", failure_.c_str());
             return false;
         }
         videoStarted_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (IsUnseenVideoDriver(driver) && !IsVideoDriverAsked())
+        {
+            failure_ = NoDisplayReason();
+            LogPrintf("ERROR: %s; the video driver left was '%s'", failure_.c_str(),
+                      driver != nullptr ? driver : "none");
+            Destroy();
+            return false;
+        }
         Uint32 flags = params.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, params.width, params.height, flags);
         if (!window_)
         {
-            LogPrintf("ERROR: the main window cannot be created: %s", SDL_GetError());
+            failure_ = std::string("the main window cannot be created: ") + SDL_GetError();
+            LogPrintf("ERROR: %s", failure_.c_str());
             Destroy();
             return false;
         }
@@ -56,6 +103,7 @@ public:
     }
 
     bool IsOpen() const override { return window_ != nullptr; }
+    std::string GetCreateFailure() const override { return failure_; }
 
     void SetTitle(const std::string& utf8) override
     {
@@ -171,6 +219,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     bool videoStarted_ = false;
+    std::string failure_;
 };
 
 }  // namespace

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -834,6 +839,90 @@ TEST_F(PlayerTest, ASaveAbandonedHalfWayKeepsTheEarlierSavedLevel)
     }
     TPlayer player;
     EXPECT_EQ(player.GetSavedLevel(), first);
+}
+
+// Saves that fail (a folder that cannot be written, a full disk) leave the
+// profile read as it was; the failure is noted for one notice to the player
+// per spell of failures, and a save that works again ends the spell.
+TEST_F(PlayerTest, FailingSavesAreNotedForOneNoticeASpell)
+{
+    WriteStore({{"curuser", 0}}, {{{"cnt_complete_level", 3}}});
+    TPrefs::SetSaveHookForTest(&CountAndAbandon);
+    TPlayer player;
+    // Read as stored, though selecting the player could not be saved.
+    EXPECT_EQ(player.GetNumUsers(), 1);
+    EXPECT_EQ(player.GetCurrentUser(), 0);
+    EXPECT_STREQ(player.GetName().CStr(), "user0");
+    EXPECT_EQ(player.GetCompletedStory(), 3);
+    EXPECT_TRUE(player.IsSaveFailing());
+    EXPECT_TRUE(player.TakeSaveFailureNotice());
+    EXPECT_FALSE(player.TakeSaveFailureNotice());
+    LevelSnapshot left = FullSnapshot();
+    EXPECT_FALSE(player.SaveLevelState(left));
+    player.SetSoundOff(true);
+    EXPECT_TRUE(player.IsSaveFailing());
+    EXPECT_FALSE(player.TakeSaveFailureNotice());  // told once for the spell
+
+    TPrefs::SetSaveHookForTest(nullptr);
+    EXPECT_TRUE(player.SaveLevelState(left));
+    EXPECT_FALSE(player.IsSaveFailing());
+    EXPECT_FALSE(player.TakeSaveFailureNotice());
+    EXPECT_EQ(Stored("save_level_num", 0), left.level);
+
+    TPrefs::SetSaveHookForTest(&CountAndAbandon);
+    player.SetSoundOff(false);
+    EXPECT_TRUE(player.TakeSaveFailureNotice());  // a new spell is told again
+    player.ClosePlayerData();
+    TPrefs::SetSaveHookForTest(nullptr);
+}
+
+// A profile in a folder this user cannot write is read, not taken for a
+// first start, and the failing save is noted. Run as another user when the
+// test runs as the superuser, whom permissions do not bind.
+TEST_F(PlayerTest, AProfileInAFolderThatCannotBeWrittenIsRead)
+{
+    WriteStore({{"curuser", 0}}, {{{"cnt_complete_level", 3}}});
+    const std::filesystem::path user = tree / "user";
+    const std::filesystem::path file = user / "prefs.dat";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string before = File();
+    // The other user must reach the tree.
+    chmod(tree.Root().c_str(), 0755);
+    chmod(file.c_str(), 0444);
+    chmod(user.c_str(), 0555);
+    constexpr int kCannotBeOtherUser = 100;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotBeOtherUser);
+        if (access(file.c_str(), R_OK) != 0) _exit(kCannotBeOtherUser);
+        // As in a new run: no name looked up yet (the folder set afresh
+        // forgets the names this process resolved while writing the store).
+        SetUserDataFolder("");
+        SetUserDataFolder(user.c_str());
+        int failed = 0;
+        {
+            TPlayer player;
+            if (player.GetNumUsers() != 1) failed |= 1;
+            if (player.GetName() != TString("user0")) failed |= 2;
+            if (player.GetCompletedStory() != 3) failed |= 4;
+            if (!player.IsSaveFailing()) failed |= 8;
+            if (!player.TakeSaveFailureNotice() || player.TakeSaveFailureNotice()) failed |= 16;
+            player.ClosePlayerData();
+        }
+        // No leak check in the copy of the test process.
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(user.c_str(), 0755);
+    chmod(file.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotBeOtherUser) GTEST_SKIP() << "no other user can reach " << tree.Root();
+    // 1 users, 2 name, 4 progress, 8 failure noted, 16 told once.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(File(), before);
 }
 
 TEST_F(PlayerTest, AClosedStoreReadsDefaultsAndWritesNothing)

@@ -100,6 +100,8 @@ std::string DriverPreload()
 // The program's own preferences key.
 const char kGameKey[] = "mirtovexQQQQ";
 
+const char kEmptyMainLoop[] = "return function() end\n";
+
 const char kGoodStrings[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<strings><string id=\"HELLO\">Hello</string></strings>\n";
@@ -132,6 +134,9 @@ protected:
         root_ = buf.data();
         program_ = root_ / "prog";
         fs::create_directories(program_ / "assets");
+        // A first screen of nothing: the game runs on its damaged data until
+        // it is asked to close (without one it would end at once).
+        WriteAll(program_ / "assets" / "scripts" / "mainloop.lua", kEmptyMainLoop);
         fs::create_directories(root_ / "home");
         const fs::path exe = program_ / "orvelle";
         if (::link(built.c_str(), exe.c_str()) != 0) fs::copy_file(built, exe);
@@ -158,13 +163,27 @@ protected:
     // Starts the program, waits until its window is up, asks it to close
     // and waits for it to end; kills it when either wait runs out.
     // ready: what must hold before the close is asked for, besides the
-    // display's description in the log (none by default).
+    // display's description in the log (none by default). envChanges:
+    // "NAME=value" sets a variable of the run's environment, a bare "NAME"
+    // takes it out.
     RunResult Run(const std::vector<std::string>& arguments = {},
-                  const std::function<bool()>& ready = {})
+                  const std::function<bool()>& ready = {},
+                  const std::vector<std::string>& envChanges = {})
+    {
+        return Run(arguments, ready, envChanges, false);
+    }
+    // A run that must end by itself: nothing is waited for but its end.
+    RunResult RunToItsEnd(const std::vector<std::string>& envChanges = {})
+    {
+        return Run({}, {}, envChanges, true);
+    }
+    RunResult Run(const std::vector<std::string>& arguments, const std::function<bool()>& ready,
+                  const std::vector<std::string>& envChanges, bool toItsEnd)
     {
         RunResult r;
         const fs::path exe = program_ / "orvelle";
-        const fs::path out = root_ / "output.txt";
+        // Each run its own output: a run may start beside another.
+        const fs::path out = root_ / ("output" + std::to_string(++runs_) + ".txt");
         const std::string home = (root_ / "home").string();
         std::vector<std::string> env = {
             "HOME=" + home,
@@ -186,6 +205,12 @@ protected:
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
             "PATH=/usr/bin:/bin",
         };
+        for (const std::string& change : envChanges)
+        {
+            const std::string name = change.substr(0, change.find('='));
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+            if (change.find('=') != std::string::npos) env.push_back(change);
+        }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -195,9 +220,11 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        // A log left by an earlier run would pass for this run's.
+        // A log left by an earlier run would pass for this run's (one still
+        // running keeps its own).
         std::error_code noLog;
-        fs::remove(userData_ / "logfile.txt", noLog);
+        if (running_ == 0) fs::remove(userData_ / "logfile.txt", noLog);
+        ++running_;
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -211,7 +238,11 @@ protected:
             execve(exeText.c_str(), argv.data(), envp.data());
             _exit(127);
         }
-        if (pid < 0) return r;
+        if (pid < 0)
+        {
+            --running_;
+            return r;
+        }
 
         const fs::path logPath = userData_ / "logfile.txt";
         int status = 0;
@@ -235,9 +266,12 @@ protected:
         };
         // The display's description is logged once the window and its
         // signal handling exist.
-        r.reachedLoop =
-            waitFor(kLimit, [&] { return ReadAll(logPath).find("Device identifier") != std::string::npos; }) &&
-            (!ready || waitFor(kLimit, ready));
+        if (toItsEnd)
+            waitFor(kLimit, [] { return false; });
+        else
+            r.reachedLoop =
+                waitFor(kLimit, [&] { return ReadAll(logPath).find("Device identifier") != std::string::npos; }) &&
+                (!ready || waitFor(kLimit, ready));
         if (!ended)
         {
             kill(pid, SIGTERM);
@@ -254,6 +288,7 @@ protected:
         r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         r.log = ReadAll(logPath);
         r.output = ReadAll(out);
+        --running_;
         return r;
     }
 
@@ -299,6 +334,8 @@ protected:
     fs::path root_;
     fs::path program_;
     fs::path userData_;
+    int runs_ = 0;
+    int running_ = 0;
 };
 
 // The shipped data, as the baseline the damaged cases are measured against.
@@ -523,17 +560,27 @@ TEST_F(ProgramRun, StringsWithLyingZxmlHeaderAreLogged)
         });
 }
 
-TEST_F(ProgramRun, MissingAssetsFolderIsLogged)
+// Without its files, or with a first-screen script that cannot run, the game
+// says why on stderr and in the log (and in a message box where one can be
+// shown) and ends with a non-zero code at once, instead of waiting behind an
+// empty window; the next start, with its files back, runs.
+TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
 {
     struct Case
     {
         const char* label;
         std::function<void()> make;
         bool needsPermissions;
+        std::vector<std::string> said;  // on stderr
+        const char* logged;
     } cases[] = {
-        {"missing", [] {}, false},
-        {"a plain file", [this] { WriteAll(Assets(), "not a folder"); }, false},
-        {"a dangling link", [this] { fs::create_directory_symlink("nowhere", Assets()); }, false},
+        {"no assets folder", [] {}, false,
+         {"Orvelle cannot start: the game's files are missing", "scripts/mainloop.lua was not found"},
+         "assets folder"},
+        {"a plain file", [this] { WriteAll(Assets(), "not a folder"); }, false,
+         {"the game's files are missing"}, "assets folder"},
+        {"a dangling link", [this] { fs::create_directory_symlink("nowhere", Assets()); }, false,
+         {"the game's files are missing"}, "assets folder"},
         {"unreadable",
          [this]
          {
@@ -541,7 +588,15 @@ TEST_F(ProgramRun, MissingAssetsFolderIsLogged)
              WriteAll(Assets() / "settings.xml", "<settings/>");
              fs::permissions(Assets(), fs::perms::none);
          },
-         true},
+         true, {"the game's files are missing"}, "assets folder"},
+        {"a first screen that does not compile",
+         [this] { WriteAll(Assets() / "scripts" / "mainloop.lua", "return function(\n"); }, false,
+         {"Orvelle cannot start: scripts/mainloop.lua in", "cannot be read", "mainloop.lua:"},
+         "mainloop.lua"},
+        {"a first screen that fails as it runs",
+         [this] { WriteAll(Assets() / "scripts" / "mainloop.lua", "error('no first screen')\n"); },
+         false, {"Orvelle cannot start: scripts/mainloop.lua in", "stopped with an error"},
+         "no first screen"},
     };
     for (const auto& c : cases)
     {
@@ -549,13 +604,86 @@ TEST_F(ProgramRun, MissingAssetsFolderIsLogged)
         SCOPED_TRACE(c.label);
         fs::remove_all(Assets());
         c.make();
-        RunClean({"assets folder"});
+        const RunResult r = RunToItsEnd();
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 2) << context;
+        for (const std::string& text : c.said)
+            EXPECT_NE(r.output.find(text), std::string::npos) << "not said: " << text << "\n" << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        EXPECT_NE(r.log.find(c.logged), std::string::npos) << context;
+        // The box, which a headless run turns into a log line.
+        EXPECT_NE(r.log.find("MessageBox: Orvelle: Orvelle cannot start"), std::string::npos) << context;
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(Assets(), ec)))
             fs::permissions(Assets(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(Assets());
         fs::remove_all(userData_);
+        // The next start, with a first screen again, is not taken for a
+        // second copy of a game that is still running.
+        WriteAll(Assets() / "scripts" / "mainloop.lua", kEmptyMainLoop);
+        RunClean({});
+        fs::remove_all(userData_);
     }
+}
+
+// With no display to open (none named, or one that does not answer) and no
+// video driver asked for, the game says so and ends at once with a non-zero
+// code, leaving the single-instance lock free: the next start, with a
+// display, runs. While it runs, another start says that a copy is running.
+TEST_F(ProgramRun, NoDisplayEndsTheGameSayingWhyAndTheNextStartRuns)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> env;
+        const char* said;
+    } const cases[] = {
+        {"DISPLAY unset", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
+         "no display could be opened (DISPLAY is not set)"},
+        // With a DISPLAY named and no session bus, the bus library tries to
+        // start one over that display and keeps a block it never frees; a
+        // bus address of nothing spares the leak check that library's leak.
+        {"DISPLAY naming no server",
+         {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=:98765",
+          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvelle-test-bus"},
+         "no display could be opened (DISPLAY=:98765 names no display that answers)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const auto started = std::chrono::steady_clock::now();
+        const RunResult r = RunToItsEnd(c.env);
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        EXPECT_FALSE(r.reachedLoop) << context;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_NE(r.exitCode, 0) << context;
+        // At once: no waiting for a close that could never come.
+        EXPECT_LT(took, std::chrono::seconds(60)) << context;
+        EXPECT_NE(r.output.find(std::string("Orvelle cannot start: ") + c.said), std::string::npos)
+            << context;
+        EXPECT_NE(r.log.find(c.said), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        fs::remove_all(userData_);
+    }
+
+    // The next start, with the display the tests use, holds the lock; a
+    // start beside it ends at once and says why.
+    RunResult second;
+    RunClean({}, {},
+             [&]
+             {
+                 second = RunToItsEnd();
+                 return true;
+             });
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.output.find("Orvelle is already running from " + program_.string()),
+              std::string::npos)
+        << second.output;
 }
 
 TEST_F(ProgramRun, UnreadableFilesAreLogged)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Event.h"
+#include "core/Prefs.h"
 #include "game/app/Player.h"
 #include "game/app/support/LoadingFixture.h"
 #include "game/app/support/ProfileFolder.h"
@@ -204,6 +205,43 @@ TEST_F(GameLogicScreenTest, TheWinSwallowsInputAndEndsOnTheGameOverCard)
     Frames(40);
     EXPECT_EQ(TopName(), "game_over");
     EXPECT_EQ(player_->GetLastResult().level, 0);
+}
+
+// Lets the first save through and abandons every later one, as a kill right
+// after the first would; counts them all.
+int gGameLogicScreenSaves = 0;
+bool GameLogicScreenFirstSaveOnly(const char*)
+{
+    return ++gGameLogicScreenSaves == 1;
+}
+
+// A resumed level that is won: its result and the end of its saved level
+// reach the profile in one save, so a kill at any moment leaves either the
+// level unfinished and offered again, or won and not offered.
+TEST_F(GameLogicScreenTest, AWonResumedLevelIsStoredInOneSave)
+{
+    LevelSnapshot left;
+    left.level = 1;
+    left.valid = true;
+    left.levelTime = 5000;
+    left.money = 300;
+    ASSERT_TRUE(player_->SaveLevelState(left));
+    OpenStarted();
+    CloseIntro();
+    player_->ReleaseSavedLevel();  // resumed: the stored one stays until the level ends
+    Level().GetGameInfo().gofTime = 500;
+    gGameLogicScreenSaves = 0;
+    TPrefs::SetSaveHookForTest(&GameLogicScreenFirstSaveOnly);
+    Level().FinishLevel(true);
+    Frames(40);
+    TPrefs::SetSaveHookForTest(nullptr);
+    ASSERT_EQ(TopName(), "game_over");
+    EXPECT_EQ(gGameLogicScreenSaves, 1);
+    // What the next run reads.
+    TPrefs stored(false);
+    EXPECT_EQ(stored.GetInt("cnt_complete_level", -1, 0), 1);
+    EXPECT_EQ(stored.GetInt("is_save_level", -1, 0), 0);
+    EXPECT_FALSE(player_->IsSaveFailing());
 }
 
 TEST_F(GameLogicScreenTest, TheCloseTutorialAnswers)
