@@ -100,12 +100,11 @@ def game_over():
     w, h = 480, 250
     body = card(w, h, fill="#F1E3CF", rule=WOOD_LIGHT) + rivets(w, h)
     write(base + "panel_lose.svg", svg(w, h, body, "The lost level's card."))
-    # The rows' plate and the story's scroll inside the win card.
-    w, h = 380, 170
+    # One result row's plate (the card lays one under each row it shows,
+    # 56 px apart) and the story's scroll inside the win card.
+    w, h = 380, 52
     body = (f'  <rect x="1.5" y="1.5" width="{w - 3}" height="{h - 3}" rx="12" fill="{GOLD_LIGHT}" fill-opacity="0.45" stroke="{GOLD_DARK}" stroke-width="2"/>\n')
-    for y in (56, 112):
-        body += f'  <path d="M16 {y} H{w - 16}" stroke="{GOLD_DARK}" stroke-width="1.5" stroke-dasharray="3 6"/>\n'
-    write(base + "param_fon.svg", svg(w, h, body, "The result rows' plate: three rows of 56 px."))
+    write(base + "param_fon.svg", svg(w, h, body, "One result row's plate."))
     w, h = 380, 100
     body = (f'  <rect x="10" y="1.5" width="{w - 20}" height="{h - 3}" rx="8" fill="{CREAM}" stroke="{WOOD}" stroke-width="2"/>\n'
             f'  <rect x="1.5" y="6" width="14" height="{h - 12}" rx="7" fill="{WOOD_LIGHT}" stroke="{INK}" stroke-width="2"/>\n'
