@@ -100,12 +100,11 @@ def game_over():
     w, h = 480, 250
     body = card(w, h, fill="#F1E3CF", rule=WOOD_LIGHT) + rivets(w, h)
     write(base + "panel_lose.svg", svg(w, h, body, "The lost level's card."))
-    # The rows' plate and the story's scroll inside the win card.
-    w, h = 380, 170
+    # One result row's plate (the card lays one under each row it shows,
+    # 56 px apart) and the story's scroll inside the win card.
+    w, h = 380, 52
     body = (f'  <rect x="1.5" y="1.5" width="{w - 3}" height="{h - 3}" rx="12" fill="{GOLD_LIGHT}" fill-opacity="0.45" stroke="{GOLD_DARK}" stroke-width="2"/>\n')
-    for y in (56, 112):
-        body += f'  <path d="M16 {y} H{w - 16}" stroke="{GOLD_DARK}" stroke-width="1.5" stroke-dasharray="3 6"/>\n'
-    write(base + "param_fon.svg", svg(w, h, body, "The result rows' plate: three rows of 56 px."))
+    write(base + "param_fon.svg", svg(w, h, body, "One result row's plate."))
     w, h = 380, 100
     body = (f'  <rect x="10" y="1.5" width="{w - 20}" height="{h - 3}" rx="8" fill="{CREAM}" stroke="{WOOD}" stroke-width="2"/>\n'
             f'  <rect x="1.5" y="6" width="14" height="{h - 12}" rx="7" fill="{WOOD_LIGHT}" stroke="{INK}" stroke-width="2"/>\n'
@@ -124,10 +123,12 @@ def game_over():
     body = (f'  <g fill="{GOLD_LIGHT}" fill-opacity="0.55">{rays}</g>\n'
             f'  <circle cx="100" cy="100" r="60" fill="{GOLD_LIGHT}" fill-opacity="0.5"/>\n')
     write(base + "fon_win.svg", svg(w, h, body, "The rays behind the medal."))
-    # The medals by grade: a rosette with ribbons; master gold, expert silver,
-    # winner bronze. The "_up" pictures lay a star on the first two.
-    for name, (fill, light, dark) in {"master": (GOLD, GOLD_LIGHT, GOLD_DARK),
-                                      "expert": (SILVER, SILVER_LIGHT, SILVER_DARK),
+    # The medals by grade: a rosette with ribbons. The early finish (grade
+    # 1, "expert") is the best and wins gold, a finish in time (grade 0,
+    # "master") silver, a late one ("winner") bronze. The "_up" pictures lay
+    # a star on the first two.
+    for name, (fill, light, dark) in {"expert": (GOLD, GOLD_LIGHT, GOLD_DARK),
+                                      "master": (SILVER, SILVER_LIGHT, SILVER_DARK),
                                       "winner": (BRONZE, BRONZE_LIGHT, BRONZE_DARK)}.items():
         body = (f'  <path d="M44 70 L30 124 L46 114 L56 128 L62 74 Z" fill="{BERRY}" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>\n'
                 f'  <path d="M84 70 L98 124 L82 114 L72 128 L66 74 Z" fill="{TEAL}" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>\n'
@@ -136,7 +137,7 @@ def game_over():
                 f'  <circle cx="64" cy="56" r="32" fill="none" stroke="{dark}" stroke-width="3"/>\n'
                 f'  <path d="M34 32 Q48 16 70 14" fill="none" stroke="{light}" stroke-width="5" stroke-linecap="round"/>\n')
         write(base + name + ".svg", svg(128, 132, body, f"The {name} medal."))
-    for name, (fill, dark) in {"master_up": (GOLD_LIGHT, GOLD_DARK), "expert_up": (SILVER_LIGHT, SILVER_DARK)}.items():
+    for name, (fill, dark) in {"expert_up": (GOLD_LIGHT, GOLD_DARK), "master_up": (SILVER_LIGHT, SILVER_DARK)}.items():
         star = star_path(64, 56, 22, 9)
         body = f'  <path d="{star}" fill="{fill}" stroke="{dark}" stroke-width="2.5" stroke-linejoin="round"/>\n'
         write(base + name + ".svg", svg(128, 132, body, f"The star laid on the {name[:-3]} medal."))
@@ -162,10 +163,16 @@ BODY_W, BODY_H = 120, 120
 FUR, FUR_LIGHT, FUR_DARK = "#7E6A9E", "#A08CC0", "#5A4A78"
 
 
+# The card shows n = grade + 1: 2 for the early finish (the best), 1 for a
+# finish in time, 3 for a late one. By n, how happy the character is: 0 the
+# happiest.
+JOY = {1: 1, 2: 0, 3: 2}
+
+
 def character():
-    # n = grade + 1: 1 master (big grin, arms up), 2 expert, 3 winner.
-    for n, (mouth, arms) in {1: ("M44 82 Q60 102 76 82 Z", "up"),
-                             2: ("M46 84 Q60 96 74 84", "out"),
+    # The happiest grins with its arms up, the next smiles with them out.
+    for n, (mouth, arms) in {2: ("M44 82 Q60 102 76 82 Z", "up"),
+                             1: ("M46 84 Q60 96 74 84", "out"),
                              3: ("M48 86 Q60 92 72 86", "down")}.items():
         wing = {"up": ("M22 66 Q2 40 10 20 Q18 36 30 46 Z", "M98 66 Q118 40 110 20 Q102 36 90 46 Z"),
                 "out": ("M24 70 Q0 66 4 48 Q18 58 32 58 Z", "M96 70 Q120 66 116 48 Q102 58 88 58 Z"),
@@ -198,7 +205,7 @@ def animation(rel, frames, size, reg, script, note):
 
 def eyes_frame(n, shut):
     # Two big eyes; shut ones are curved lids. Happier grades look up.
-    look = {1: -3, 2: 0, 3: 2}[n]
+    look = (-3, 0, 2)[JOY[n]]
     out = ""
     for cx in (16, 48):
         if shut:
@@ -221,13 +228,13 @@ def ear_frame(side, tilt):
 
 def character_animations():
     for n in (1, 2, 3):
-        blink = {1: 2200, 2: 2600, 3: 3000}[n]
+        blink = (2200, 2600, 3000)[JOY[n]]
         animation(f"core/character/bat_glaza_{n}", [eyes_frame(n, False), eyes_frame(n, True)], (64, 30), (32, 15),
                   f"function DoAnim() while true do delay({blink}); frames{{1}}; delay(140); frames{{2}} end end",
                   f"The result character's eyes, grade {n - 1}")
         for side in (0, 1):
-            tilts = [0, 10, 0] if n == 1 else [0, 6, 0]
-            wait = {1: 900, 2: 1600, 3: 2400}[n] + 300 * side
+            tilts = [0, 10, 0] if JOY[n] == 0 else [0, 6, 0]
+            wait = (900, 1600, 2400)[JOY[n]] + 300 * side
             animation(f"core/character/uho_{side}_{n}", [ear_frame(side, t) for t in tilts], (40, 48), (20, 46),
                       f"function DoAnim() while true do delay({wait}); frames{{1}}; delay(120); frames{{2, 3}} end end",
                       f"The result character's {'left' if side == 0 else 'right'} ear, grade {n - 1}")
@@ -235,14 +242,18 @@ def character_animations():
 
 def medal_shine():
     # A gleam sweeping across the medal's face, then a rest; seven frames
-    # keep the sheet within a plain texture's 1024 pixels.
-    for name, colour in (("master_shine", "#FFFFFF"), ("expert_shine", "#FFFFFF")):
+    # keep the sheet within a plain texture's 1024 pixels. The gold medal's
+    # (the early finish, "expert") is a broad gleam with a second one
+    # behind it; the silver's a single narrow one.
+    for name, gleams in (("master_shine", ((0, 18),)), ("expert_shine", ((0, 26), (-30, 10)))):
         frames = []
         for i in range(6):
             x = -40 + i * 32
+            paths = "".join(f'<path d="M{x + at} 110 L{x + at + wide} 110 L{x + at + 40 + wide} 0 L{x + at + 40} 0 Z" '
+                            f'fill="#FFFFFF" fill-opacity="0.55"/>' for at, wide in gleams)
             frames.append(
                 f'  <defs><clipPath id="face"><circle cx="64" cy="54" r="44"/></clipPath></defs>\n'
-                f'  <g clip-path="url(#face)"><path d="M{x} 110 L{x + 18} 110 L{x + 58} 0 L{x + 40} 0 Z" fill="{colour}" fill-opacity="0.55"/></g>\n')
+                f'  <g clip-path="url(#face)">{paths}</g>\n')
         frames.append('  <g/>\n')
         animation(f"core/game_over/{name}", frames, (128, 132), (0, 0),
                   "function DoAnim() while true do delay(50); frames{1, 2, 3, 4, 5, 6}; delay(1400); frames{7} end end",

@@ -212,8 +212,9 @@ def paper(n):
 
 
 # The checkpoints' colours: each state differs plainly; a flat disc of
-# radius 8 at the centre holds it.
-CHECKPOINTS = {"non": GREY, "master": GOLD, "expert": TEAL, "curent": BERRY}
+# radius 8 at the centre holds it. A level finished early ("expert", the
+# best) is gold like its medal, one finished in time ("master") teal.
+CHECKPOINTS = {"non": GREY, "master": TEAL, "expert": GOLD, "curent": BERRY}
 
 
 def checkpoint(colour, size):

@@ -654,4 +654,45 @@ TEST_F(ContentTest, TheMapsLevelsAndTheComicsAreShipped)
     }
 }
 
+// The early finish (grade 1, "expert") is the best grade: its medal, title
+// and map checkpoint are the top ones; a finish in time (grade 0, "master")
+// comes next. The result card names its luck row as the HUD names luck.
+TEST_F(ContentTest, TheEarlyFinishShowsTheTopMedalAndTheCardSpeaksTheHudsWords)
+{
+    struct Case
+    {
+        const char* name;
+        int x, y;  // a flat spot: the medal's face, the checkpoint's centre
+        uint32_t rgba;
+    };
+    const Case cases[] = {
+        {"images/core/game_over/expert", 64, 92, 0xF2B33DFFu},
+        {"images/core/game_over/master", 64, 92, 0xC9CED8FFu},
+        {"images/core/game_over/winner", 64, 92, 0xC98A5AFFu},
+        {"images/core/map_screen/checkpoint_expert_big", 20, 20, 0xF2B33DFFu},
+        {"images/core/map_screen/checkpoint_expert_small", 14, 14, 0xF2B33DFFu},
+        {"images/core/map_screen/checkpoint_master_big", 20, 20, 0x2FA39AFFu},
+        {"images/core/map_screen/checkpoint_master_small", 14, 14, 0x2FA39AFFu},
+    };
+    for (const Case& c : cases)
+    {
+        const TPicture picture(kRoot / "assets" / (std::string(c.name) + ".png"));
+        ASSERT_TRUE(picture.ok) << c.name;
+        EXPECT_EQ(picture.At(c.x, c.y), c.rgba) << c.name;
+    }
+
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadFile(Literal(kRoot / "assets" / "strings.xml").CStr()));
+    auto text = [&strings](const char* label) { return std::string(strings.GetString(TString(label)).CStr()); };
+    EXPECT_EQ(text("game_over_exp"), "Master of the fair!");
+    EXPECT_EQ(text("game_over_mas"), "Expert showman!");
+    const std::string luck = text("hud_info_lucky");
+    EXPECT_EQ(text("game_over_lucky"), luck) << "the row's label";
+    std::string value = text("game_over_lucky_value");
+    EXPECT_NE(value.find(luck), std::string::npos) << value;
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    EXPECT_EQ(value.find("visitor"), std::string::npos) << "coverage is not a share of the visitors";
+    EXPECT_EQ(value.find('%'), value.find("%d")) << "one number and no percent sign: " << value;
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// FormatDataText and FormatThousands.
+// FormatDataText, FormatDataAmounts and FormatThousands.
 #include "game/app/TextFormat.h"
 
 #include <string>
@@ -6,7 +6,10 @@
 #include "core/StringTable.h"
 #include "ui/WindowAppLink.h"
 
-TString FormatDataText(const TString& format, std::initializer_list<TDataArg> args)
+namespace
+{
+
+TString FormatData(const TString& format, std::initializer_list<TDataArg> args, bool grouped)
 {
     const char* p = format.CStr();
     const TDataArg* next = args.begin();
@@ -28,11 +31,23 @@ TString FormatDataText(const TString& format, std::initializer_list<TDataArg> ar
         if (next == args.end()) continue;
         const TDataArg& arg = *next++;
         if (conversion == 'd' && !arg.isText)
-            out += std::to_string(arg.number);
+            out += grouped ? FormatThousands(arg.number, "%d").CStr() : std::to_string(arg.number);
         else if (conversion == 's' && arg.isText)
             out += arg.text.CStr();
     }
     return TString(out.c_str(), static_cast<int>(out.size()));
+}
+
+}  // namespace
+
+TString FormatDataText(const TString& format, std::initializer_list<TDataArg> args)
+{
+    return FormatData(format, args, false);
+}
+
+TString FormatDataAmounts(const TString& format, std::initializer_list<TDataArg> args)
+{
+    return FormatData(format, args, true);
 }
 
 TString FormatThousands(int32_t n, const TString& templ, const TString& delimiter)

@@ -27,6 +27,10 @@ struct TDataArg
 // other "%" (flags, widths, other letters: "%5d", "%x") is copied as written
 // and uses no argument. Never fails.
 TString FormatDataText(const TString& format, std::initializer_list<TDataArg> args);
+// The same with every integer written as FormatThousands writes it: the way
+// a player reads an amount (coins, luck, goods) on every screen. File names
+// and the like keep FormatDataText's plain digits.
+TString FormatDataAmounts(const TString& format, std::initializer_list<TDataArg> args);
 
 // The number in groups of three digits ("1,005", "-1,005", "0"), groups after
 // the first zero-padded, joined by delimiter; every "%d" and "%s" of the

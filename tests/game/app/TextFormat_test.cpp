@@ -1,4 +1,4 @@
-// FormatDataText and FormatThousands as tables of cases; the label look-up.
+// FormatDataText, FormatDataAmounts and FormatThousands as tables of cases; the label look-up.
 #include "game/app/TextFormat.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,37 @@ TEST(TextFormat, FormatThousands)
         EXPECT_STREQ(FormatThousands(c.n, c.templ, ",").CStr(), c.expected) << c.n << " in " << c.templ;
     EXPECT_STREQ(FormatThousands(1234567, "%d", "%d").CStr(), "1%d234%d567") << "delimiters are not scanned";
     EXPECT_STREQ(FormatThousands(1234567, "%d", " ").CStr(), "1 234 567");
+}
+
+// An amount from a data format reads as the same amount does anywhere else:
+// "Earn 2,480 coins" and "2,480 coins in the till", while the format stays
+// data as FormatDataText takes it.
+TEST(TextFormat, FormatDataAmounts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* format;
+        std::vector<TDataArg> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"small", "%d coins in the till", {480}, "480 coins in the till"},
+        {"grouped", "%d coins in the till", {2480}, "2,480 coins in the till"},
+        {"two groups", "Wares sold: %d", {1234567}, "Wares sold: 1,234,567"},
+        {"negative", "%d", {-1005}, "-1,005"},
+        {"zero", "%d", {0}, "0"},
+        {"percent", "%d%% of %d", {1500, 20000}, "1,500% of 20,000"},
+        {"text untouched", "%s: %d", {"1000", 1000}, "1000: 1,000"},
+        {"number for %s uses it up", "%s|%d", {5000, 6000}, "|6,000"},
+        {"width copied, no argument", "%5d|%d", {9999}, "%5d|9,999"},
+    };
+    for (const Case& c : cases)
+    {
+        const TString shown = c.args.size() == 1 ? FormatDataAmounts(c.format, {c.args[0]})
+                                                 : FormatDataAmounts(c.format, {c.args[0], c.args[1]});
+        EXPECT_STREQ(shown.CStr(), c.expected) << c.name;
+    }
 }
 
 TEST(TextFormat, WithoutAStringTableTheDelimiterIsAComma)

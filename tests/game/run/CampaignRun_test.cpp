@@ -3,8 +3,11 @@
 // first comics and lands on the map with level 1 as its one checkpoint;
 // Enter starts it under its intro card (whose veil dims the whole level
 // while the card flies into the HUD), a stall is built from the HUD's
-// build tab, the level is won and its result card's map button shows the
-// map again with level 2 open and selected, which Enter starts. A profile
+// build tab, the level is won early and its result card shows the best
+// medal (gold, as the map's checkpoint of a level won early is), its one
+// row alone on the card and its number written as everywhere else; the
+// card's map button shows the map again with level 1's checkpoint gold and
+// level 2 open and selected, which Enter starts. A profile
 // that has finished ten story levels meets the second comics on its way to
 // the map, where the sandbox and defender modes are open: each shows its
 // first level, and the sandbox's starts.
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 
 #include "game/app/Player.h"
 #include "game/app/screens/GameOverScreen.h"
@@ -22,7 +26,9 @@
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
+#include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
+#include "ui/Text.h"
 
 using gametest::ClickFreeSlot;
 using gametest::Clock;
@@ -71,6 +77,41 @@ const TPoint kVeilPoints[] = {{600, 40}, {560, 30}, {790, 110}, {760, 160}};
 int Brightness(uint32_t rgb)
 {
     return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
+
+// The best grade's colour (the medal's face, the map's checkpoint), the
+// next one's medal, and the won card's paper.
+constexpr uint32_t kGold = 0xF2B33D;
+constexpr uint32_t kSilver = 0xC9CED8;
+constexpr uint32_t kCardCream = 0xFFF4DE;
+constexpr uint32_t kTeal = 0x2FA39A;
+constexpr uint32_t kDigits = 0xD9476B;
+
+bool CampaignNear(uint32_t a, uint32_t b, int within)
+{
+    for (int shift : {0, 8, 16})
+    {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > within || d < -within) return false;
+    }
+    return true;
+}
+
+// Pixels of the frame's box near the colour.
+int CampaignCount(int x, int y, int w, int h, uint32_t colour)
+{
+    int n = 0;
+    for (uint32_t p : TGameRun::FramePixels(x, y, w, h)) n += CampaignNear(p, colour, 12) ? 1 : 0;
+    return n;
+}
+
+// The digits the card draws for row i, left to right.
+std::string CampaignRowDigits(const TGameOverScreen& card, size_t i)
+{
+    std::string out;
+    if (i < card.GetCells().size())
+        for (const auto& cell : card.GetCells()[i]) out = std::string(cell.graphic->GetText().CStr()) + out;
+    return out;
 }
 
 TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOtherModes)
@@ -144,18 +185,58 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
               },
               [] {
                   EXPECT_EQ(TPlayer::GetIfMade()->GetCompletedStory(), 1);
-                  ASSERT_TRUE(TGameRun::Click("map_button"));
+                  // Won with more than the expert time left: the best grade.
+                  EXPECT_EQ(StoredInt("0_state"), 1);
+                  TGameOverScreen* card = Find<TGameOverScreen>();
+                  ASSERT_EQ(card->GetRowCount(), 1);
+                  // The money row's text writes its number as its digits do.
+                  const std::string digits = CampaignRowDigits(*card, 0);
+                  ASSERT_GE(digits.size(), 5u) << digits;
+                  auto* value = static_cast<TText*>(TGameRun::FindBelowTop("total_money_value"));
+                  ASSERT_NE(value, nullptr);
+                  EXPECT_GT(TPlayer::GetIfMade()->GetLastResult().money, 999) << "a number that has groups";
+                  EXPECT_EQ(std::string(value->GetText().CStr()).find(digits), 0u)
+                      << value->GetText().CStr() << " under the digits " << digits;
+                  // A click ends the rows' count: the card as it stays.
+                  TGameRun::ClickAt(400, 40);
               })
+        .Step("the card's rows shown", [] { return !Find<TGameOverScreen>()->IsCounting(); })
+        // A frame drawn since: the money row's digits, right-aligned at 660.
+        .Step("the frame shows the digits", [] { return CampaignCount(560, 255, 100, 40, kDigits) > 50; })
+        .Do("the best medal, and only the counted row",
+            [] {
+                for (const auto& row : Find<TGameOverScreen>()->GetCells())
+                    for (const auto& cell : row)
+                        EXPECT_TRUE(cell.visible && cell.scale == 1.0f) << cell.graphic->GetText().CStr();
+                Shot("game_over_level_1.png");
+                // The medal's face is gold, not the next grade's silver.
+                const int gold = CampaignCount(141, 126, 128, 132, kGold);
+                const int silver = CampaignCount(141, 126, 128, 132, kSilver);
+                EXPECT_GT(gold, 1500) << "gold pixels of the medal";
+                EXPECT_LT(silver, 100) << "silver pixels of the medal";
+                // Where the rows level 1 does not count would stand, the
+                // card's plain paper: no plate, no rule, no text.
+                const int w = 360, h = 100;
+                EXPECT_GT(CampaignCount(310, 306, w, h, kCardCream), w * h * 98 / 100);
+                ASSERT_TRUE(TGameRun::Click("map_button"));
+            })
         .Step("the map with level 2 open and selected", MapOf(TMapScreen::kCareer, 2),
               [] {
                   EXPECT_EQ(Map()->GetSelected(), 1);
-                  // Level 1 shown finished, level 2 the current one.
+                  // Level 1 shown finished as the best, level 2 the current one.
+                  EXPECT_EQ(Map()->GetPlan().checkpoints[0].picture, TString("checkpoint_expert_big"));
                   EXPECT_TRUE(Map()->GetPlan().checkpoints[0].flash);
                   EXPECT_EQ(Map()->GetPlan().checkpoints[1].picture, TString("checkpoint_curent_small"));
                   EXPECT_EQ(Map()->GetPlan().ButtonState("free_game_button"), 0) << "sandbox locked";
                   EXPECT_EQ(Map()->GetPlan().ButtonState("defender_button"), 0) << "defender locked";
               },
               kLoadMs)
+        .Step("level 1's checkpoint drawn gold, not teal (its twinkle lies over its middle)",
+              [] {
+                  const TPoint at = Map()->GetPlan().checkpoints[0].place;
+                  return CampaignCount(at.x - 20, at.y - 20, 40, 40, kGold) > 60 &&
+                         CampaignCount(at.x - 20, at.y - 20, 40, 40, kTeal) < 10;
+              })
         .Idle(kSettle)
         .Do("start it", [] {
             Shot("map_level_2.png");

@@ -2,9 +2,10 @@
 -- when a level ends. The screen fades everything in; a won level shows the
 -- win card (title, medal, the story's end, the result rows, the character)
 -- and a lost one the lose card. The rows' numbers are drawn by the screen at
--- "Value"'s places, right-aligned, digit by digit; their labels and value
--- texts lie in "shell_win_param". The panels are pictures so that the
--- screen's fade reaches what lies on them.
+-- "Value"'s places, right-aligned, digit by digit; each row's label and
+-- value text lie on the row's own plate in "shell_win_param", which the
+-- screen hides with them when the level does not count that row. The panels
+-- are pictures so that the screen's fade reaches what lies on them.
 --
 -- The buttons: "map_button" closes the card (1) and swaps the level screen
 -- for the map; "next_button" asks for the next level (2: the level screen
@@ -34,17 +35,16 @@ local function ToMap()
     SwapToModal("scripts/core/screen/map.lua")
 end
 
--- A result row's label and value text, row i (0-based) of the plate.
-local function RowTexts(label, value, i, caption)
-    return Text{ name = label, x = 16, y = 3 + 56 * i, w = 230, h = 34,
-                 flags = kVAlignCenter, font = { "fonts/default.mvec", 15, plum }, label = caption },
-           Text{ name = value, x = 16, y = 36 + 56 * i, w = 230, h = 18,
-                 flags = kVAlignCenter, font = { "fonts/default.mvec", 14, muted } }
+-- A result row, row i (0-based): its plate "<label>_row" with its label and
+-- value text on it.
+local function Row(label, value, i, caption)
+    return Bitmap{ name = label .. "_row", x = 0, y = 56 * i, image = "images/core/game_over/param_fon",
+        Text{ name = label, x = 16, y = 3, w = 230, h = 34,
+              flags = kVAlignCenter, font = { "fonts/default.mvec", 15, plum }, label = caption },
+        Text{ name = value, x = 16, y = 34, w = 230, h = 18,
+              flags = kVAlignCenter, font = { "fonts/default.mvec", 14, muted } },
+    }
 end
-
-local moneyLabel, moneyValue = RowTexts("total_money", "total_money_value", 0)
-local luckyLabel, luckyValue = RowTexts("lucky", "lucky_value", 1, "game_over_lucky")
-local goodLabel, goodValue = RowTexts("good", "good_value", 2, "game_over_good")
 
 MakeDialog{
     name = "game_over",
@@ -88,8 +88,10 @@ MakeDialog{
             Text{ name = "game_over_title_win", x = 200, y = 18, w = 420, h = 46,
                   flags = kHAlignCenter + kVAlignCenter,
                   font = { "fonts/default.mvec", 32, { 0.85, 0.28, 0.42, 1 } } },
-            Bitmap{ name = "shell_win_param", x = 220, y = 186, image = "images/core/game_over/param_fon",
-                moneyLabel, moneyValue, luckyLabel, luckyValue, goodLabel, goodValue,
+            Bitmap{ name = "shell_win_param", x = 220, y = 186, w = 380, h = 164,
+                Row("total_money", "total_money_value", 0),
+                Row("lucky", "lucky_value", 1, "game_over_lucky"),
+                Row("good", "good_value", 2, "game_over_good"),
             },
         },
         Bitmap{ name = "shell_win_story", x = 300, y = 132, image = "images/core/game_over/story_fon",

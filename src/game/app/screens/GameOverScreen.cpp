@@ -38,6 +38,9 @@ const char* const kMedalsUp[] = {"images/core/game_over/master_up", "images/core
 const char* const kLabelNames[] = {"total_money", "lucky", "good"};
 const char* const kValueNames[] = {"total_money_value", "lucky_value", "good_value"};
 const char* const kValueFormats[] = {"game_over_money_value", "game_over_lucky_value", "game_over_good_value"};
+// The picture each row's label and value text lie on, when the script gives
+// one: a row the level does not show draws none of it.
+const char* const kRowNames[] = {"total_money_row", "lucky_row", "good_row"};
 
 }  // namespace
 
@@ -161,6 +164,12 @@ void TGameOverScreen::SetUpResults()
     rowCount_ = 1 + (lucky ? 1 : 0) + (goods ? 1 : 0);
     labels_.clear();
     for (const char* name : kLabelNames) labels_.push_back(ChildText(name));
+    rows_.clear();
+    for (const char* name : kRowNames)
+    {
+        TWindow* row = FindChild(name, -1);
+        rows_.push_back(row != nullptr && row->IsKindOf(TImage::ClassId()) ? static_cast<TImage*>(row) : nullptr);
+    }
 
     TWindow* shellWin = FindChild("shell_win", -1);
     ShowWindow(shellWin, true);
@@ -185,8 +194,15 @@ void TGameOverScreen::SetUpResults()
     for (int32_t i = 0; i < kRows; ++i)
     {
         TText* value = ChildText(kValueNames[i]);
-        if (value != nullptr) value->SetText(FormatDataText(LookUpLabel(kValueFormats[i]), {amounts[i]}));
+        if (value != nullptr) value->SetText(FormatDataAmounts(LookUpLabel(kValueFormats[i]), {amounts[i]}));
         values_.push_back(value);
+    }
+    // Rows past the count are not there at all, not merely transparent.
+    for (int32_t i = rowCount_; i < kRows; ++i)
+    {
+        ShowWindow(rows_[size_t(i)], false);
+        ShowWindow(labels_[size_t(i)], false);
+        ShowWindow(values_[size_t(i)], false);
     }
 
     const SLevelStoryTexts story = GetRunningLevel().GetStoryTexts();
@@ -286,6 +302,7 @@ void TGameOverScreen::SetRowAlpha(int32_t row, float alpha)
     if (row < 0 || row >= kRows) return;
     if (size_t(row) < labels_.size() && labels_[size_t(row)] != nullptr) labels_[size_t(row)]->SetAlpha(alpha);
     if (size_t(row) < values_.size() && values_[size_t(row)] != nullptr) values_[size_t(row)]->SetAlpha(alpha);
+    if (size_t(row) < rows_.size() && rows_[size_t(row)] != nullptr) rows_[size_t(row)]->SetAlpha(alpha);
 }
 
 void TGameOverScreen::ShowAllCells()
@@ -346,8 +363,12 @@ void TGameOverScreen::StartRow()
         return;
     }
     const int32_t passed = fadeClock_.GetTime() - rowStart_;
+    const float shown = std::min(1.0f, float(passed) / float(kLabelFadeMs));
     if (size_t(currentRow_) < labels_.size() && labels_[size_t(currentRow_)] != nullptr)
-        labels_[size_t(currentRow_)]->SetAlpha(std::min(1.0f, float(passed) / float(kLabelFadeMs)));
+        labels_[size_t(currentRow_)]->SetAlpha(shown);
+    // The row's picture comes with its label.
+    if (size_t(currentRow_) < rows_.size() && rows_[size_t(currentRow_)] != nullptr)
+        rows_[size_t(currentRow_)]->SetAlpha(shown);
     if (passed < kLabelFadeMs) return;
     SetRowAlpha(currentRow_, 1.0f);
     currentDigit_ = 0;

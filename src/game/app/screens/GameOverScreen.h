@@ -3,7 +3,8 @@
 // A lost level shows the lose panel. A won one shows the win panel with a
 // title, medal, sparkle and sound by its grade (0 master, 1 expert, 2
 // winner), the character, and up to three result rows whose numbers appear
-// digit by digit from the right, each digit popping up with a click. A
+// digit by digit from the right, each digit popping up with a click (a row
+// the level does not count is hidden with the picture it lies on). A
 // click finishes the fade or the count at once. GameOverButtonDepress runs
 // the buttons: replay, close, next level or the map.
 //
@@ -12,7 +13,8 @@
 //
 // Failure: missing tables read as zeros (logged); missing children or
 // children of another kind are skipped; a value format is used only through
-// FormatDataText; a digit time of 0 or less shows each digit whole at once.
+// FormatDataAmounts (its number grouped as the digits are); a digit time of 0
+// or less shows each digit whole at once.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 
 class TMyAnimSprite;
 class TMyParticle;
+class TImage;
 class TMySprite;
 class TText;
 class TTextGraphic;
@@ -124,6 +127,7 @@ private:
     int32_t rowStart_ = 0;
     std::vector<TText*> labels_;
     std::vector<TText*> values_;
+    std::vector<TImage*> rows_;
     std::unique_ptr<TMyAnimSprite> medal_;
     std::unique_ptr<TMyParticle> sparkle_;
     TPoint places_[kRows];

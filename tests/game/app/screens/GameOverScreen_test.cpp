@@ -119,9 +119,13 @@ protected:
             "   Bitmap{ name = 'medal', x = 0, y = 0, image = 'pics/panel' },"
             "   Bitmap{ name = 'medal_up', x = 0, y = 0, image = 'pics/panel' }," +
             Texts({"game_over_title_win"}) +
-            "   Bitmap{ name = 'shell_win_param', x = 0, y = 0, image = 'pics/panel', " +
-            Texts({"total_money", "lucky", "good", "total_money_value", "lucky_value", "good_value"}) +
-            " } },"
+            "   Bitmap{ name = 'shell_win_param', x = 0, y = 0, image = 'pics/panel', "
+            "     Bitmap{ name = 'total_money_row', x = 0, y = 0, image = 'pics/panel', " +
+            Texts({"total_money", "total_money_value"}) + " },"
+            "     Bitmap{ name = 'lucky_row', x = 0, y = 60, image = 'pics/panel', " + Texts({"lucky", "lucky_value"}) +
+            " },"
+            "     Bitmap{ name = 'good_row', x = 0, y = 120, image = 'pics/panel', " + Texts({"good", "good_value"}) +
+            " } } },"
             " Bitmap{ name = 'shell_win_story', x = 0, y = 0, image = 'pics/panel', " + Texts({"story_text"}) + " },"
             " Bitmap{ name = 'shell_button_win', x = 0, y = 500, image = 'pics/panel', " +
             Button("next_button") + Button("map_button") + " },"
@@ -224,7 +228,7 @@ TEST_F(GameOverScreenTest, TheGradeGivesTitleSoundAndMedal)
         EXPECT_FALSE(Shown("shell_button_lose")) << c.grade;
         EXPECT_EQ(Text("story_text")->GetText(), TString("The fair was a success.")) << c.grade;
         EXPECT_EQ(Text("total_money")->GetText(), TString("Money earned")) << c.grade;
-        EXPECT_EQ(Text("total_money_value")->GetText(), TString("1234 coins")) << c.grade;
+        EXPECT_EQ(Text("total_money_value")->GetText(), TString("1,234 coins")) << c.grade;
         EXPECT_EQ(Text("lucky_value")->GetText(), TString("56% pleased")) << c.grade;
         EXPECT_EQ(Text("good_value")->GetText(), TString("789 sold")) << c.grade;
         Close();
@@ -254,6 +258,87 @@ TEST_F(GameOverScreenTest, RowsFollowTheThresholdsAndAreMatchedByPosition)
         EXPECT_EQ(card->GetRowCount(), int(c.rows.size())) << c.level;
         ASSERT_EQ(card->GetCells().size(), c.rows.size()) << c.level;
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(card->GetCells()[i]), c.rows[i]) << c.level;
+        Close();
+    }
+}
+
+// A row's value text writes its number as its digits do and as "Earn 2,480
+// coins" does above it: in groups of three.
+TEST_F(GameOverScreenTest, EveryNumberOnTheCardIsWrittenOneWay)
+{
+    struct Case
+    {
+        int32_t money, coverage, goods;
+        const char* moneyText;
+        const char* luckText;
+        const char* goodsText;
+    } cases[] = {
+        {2480, 1500, 12345, "2,480 coins", "1,500% pleased", "12,345 sold"},
+        {999, 0, 1000, "999 coins", "0% pleased", "1,000 sold"},
+        {1234567, 20, 7, "1,234,567 coins", "20% pleased", "7 sold"},
+    };
+    for (const Case& c : cases)
+    {
+        TGameOverScreen* card = Open(1, c.money, c.coverage, c.goods);
+        ASSERT_NE(card, nullptr) << c.money;
+        EXPECT_STREQ(Text("total_money_value")->GetText().CStr(), c.moneyText);
+        EXPECT_STREQ(Text("lucky_value")->GetText().CStr(), c.luckText);
+        EXPECT_STREQ(Text("good_value")->GetText().CStr(), c.goodsText);
+        ASSERT_EQ(card->GetCells().size(), 3u);
+        const char* const texts[] = {c.moneyText, c.luckText, c.goodsText};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(std::string(texts[i]).rfind(RowText(card->GetCells()[i]), 0), 0u)
+                << "row " << i << ": the digits " << RowText(card->GetCells()[i]) << " under " << texts[i];
+        Close();
+    }
+}
+
+// A row the level does not count is not there: its label, value text and
+// the picture they lie on are hidden, through the reveal and after a click
+// that skips it; a counted row shows all three.
+TEST_F(GameOverScreenTest, ARowTheLevelDoesNotCountDrawsNothing)
+{
+    struct Case
+    {
+        int level;
+        bool skip;
+        int shown;
+    } cases[] = {{1, false, 1}, {1, true, 1}, {3, false, 2}, {4, true, 2}, {5, false, 3}, {5, true, 3}};
+    const char* const rows[][3] = {{"total_money_row", "total_money", "total_money_value"},
+                                   {"lucky_row", "lucky", "lucky_value"},
+                                   {"good_row", "good", "good_value"}};
+    for (const Case& c : cases)
+    {
+        level.levelNumber = c.level;
+        TGameOverScreen* card = Open(1, 1234, 56, 789, "0");
+        ASSERT_NE(card, nullptr) << c.level;
+        Tick(10);
+        card->GetFadeClock().Stop();
+        if (c.skip)
+        {
+            card->OnMouseDown(TPoint(5, 5));
+        }
+        else
+        {
+            card->GetFadeClock().SetTime(TGameOverScreen::kFadeMs);
+            Tick(10);
+            // Each row: its label's fade, then its digits one a step.
+            for (int32_t row = 0; row < 3 && card->IsCounting(); ++row)
+            {
+                card->GetFadeClock().SetTime(card->GetFadeClock().GetTime() + TGameOverScreen::kLabelFadeMs);
+                for (int step = 0; step < 10 && card->GetCurrentRow() == row && card->IsCounting(); ++step) Tick(10);
+            }
+        }
+        EXPECT_FALSE(card->IsCounting()) << c.level;
+        for (int row = 0; row < 3; ++row)
+            for (const char* name : rows[row])
+            {
+                EXPECT_EQ(Shown(name), row < c.shown) << c.level << (c.skip ? " skipped, " : " revealed, ") << name;
+                if (row < c.shown)
+                {
+                    EXPECT_FLOAT_EQ(Alpha(name), 1.0f) << c.level << " " << name;
+                }
+            }
         Close();
     }
 }
