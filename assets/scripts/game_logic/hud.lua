@@ -292,11 +292,15 @@ gDefInfo = {
     fun_customer_2_font = "fonts/default.mvec",
     fun_customer_2_pattern = "%d",
     fun_customer_dop_flag = 5,
-    fun_customer_dop_rect = { 88, 560, 10, 22 },
+    -- the separator's box wide enough for it and its spaces on one line (a
+    -- box that wraps it drops the spaces after the slash, and the total's 3
+    -- pixels of overlap then fall on the slash itself); the second space
+    -- after the slash is the room that overlap takes back,
+    fun_customer_dop_rect = { 88, 560, 20, 22 },
     fun_customer_dop_color = { 0.23, 0.16, 0.29, 1 },
     fun_customer_dop_size = 16,
     fun_customer_dop_font = "fonts/default.mvec",
-    fun_customer_dop_pattern = " / ",
+    fun_customer_dop_pattern = " /  ",
     -- the task lines' counters,
     task_flag = 4,
     task_rect = { 104, 110, 180, 20 },

@@ -65,6 +65,12 @@ bool THelperLink::IsTutorialRunning() const
     return h != nullptr && h->IsTutorialShown();
 }
 
+bool THelperLink::IsPanelShown() const
+{
+    const Helper* h = Made();
+    return h != nullptr && (h->IsHintShown() || h->IsTutorialShown());
+}
+
 bool THelperLink::IsHoldingGame() const
 {
     const Helper* h = Made();

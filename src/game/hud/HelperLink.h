@@ -24,6 +24,7 @@ public:
     void BeginLevel(TGameLogic& level, int32_t levelNumber) override;
     bool IsActiveInLevel() const override;
     bool IsTutorialRunning() const override;
+    bool IsPanelShown() const override;
     bool IsHoldingGame() const override;
     int32_t GetClickType() const override;
     bool AllowsClick(int32_t x, int32_t y) override;

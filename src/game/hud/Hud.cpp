@@ -172,14 +172,24 @@ void HUD::Draw()
     if (menuButton_) menuButton_->Draw();
     if (helpButton_) helpButton_->Draw();
     for (auto& b : buttons_) b->Draw();
-    GetLevelHelper().DrawInHud();
-    // A tutorial step's panel stands over the tray: a button's bubble would
-    // cover its text, and the step tells what the buttons do.
-    if (buttonInfo_ && !GetLevelHelper().IsTutorialRunning()) buttonInfo_->Draw();
+    ILevelHelper& helper = GetLevelHelper();
+    helper.DrawInHud();
+    // The result card comes over a won level, which is still drawn beneath
+    // it: a bubble left up would show through.
+    if (IsLevelWon()) return;
+    // The helper's panel stands over the tray, with a tutorial step's text
+    // or a hint or message: a button's bubble would cover the text, and the
+    // panel tells what the player needs now.
+    if (buttonInfo_ && !helper.IsTutorialRunning() && !helper.IsPanelShown()) buttonInfo_->Draw();
     if (stallInfo_ && (stallInfo_->stallId < 0 || ShownStall() != nullptr)) stallInfo_->Draw();
     if (middleInfo_) middleInfo_->Draw();
     if (littleInfo_) littleInfo_->Draw();
     if (taskHint_) taskHint_->Draw();
+}
+
+bool HUD::IsLevelWon() const
+{
+    return levelFinished_ || owner_.IsWon();
 }
 
 // --- The mouse ---

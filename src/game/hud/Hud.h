@@ -212,8 +212,13 @@ public:
     void ShowTaskCondition(int32_t i, const TString& text);
     // Colours condition i's line as selected (or as its state says).
     void SetTaskSelected(int32_t i, bool selected);
-    // The windows' delayed shows and per-frame refills (from Update).
+    // The windows' delayed shows and per-frame refills (from Update); once
+    // the level is won every window is closed.
     void StepInfoWindows();
+    // The level is won: its win sequence runs or has ended.
+    bool IsLevelWon() const;
+    // Where the Tasks panel is drawn; an empty box while it is closed.
+    TRect TaskPanelBox() const;
     // The stall the stall info window shows; null (and the window closed)
     // once that stall is gone.
     TLevelStall* ShownStall();

@@ -421,7 +421,7 @@ void HUD::ShowStallInfo(int32_t stallId, int32_t x, int32_t y)
     const bool same = stallInfo_->IsShown() && stallInfo_->stallId == stallId;
     FillStallInfo(*stall, *stallInfo_);
     if (same) return;
-    stallInfo_->SetPosition(x, y);
+    stallInfo_->SetPosition(x, y, TaskPanelBox());
     stallInfo_->StartShowDelay();
 }
 
@@ -451,7 +451,7 @@ void HUD::ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y)
         m.Show(0, slotIndex, m.textSlotFree, m.colors[2], m.slotOffset);
     else
         m.Show(0, slotIndex, m.textSlotBreake, m.colors[1], m.slotOffset);
-    m.SetPosition(x, y);
+    m.SetPosition(x, y, TaskPanelBox());
     m.StartShowDelay();
 }
 
@@ -470,7 +470,7 @@ void HUD::ShowMonsterInfo(int32_t walkerId, int32_t x, int32_t y)
            monster != nullptr ? monster->GetBubblePlace() : TPoint());
     (void)x, (void)y;
     const TFloatPoint at = walker->GetPosition();
-    m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+    m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y), TaskPanelBox());
     m.StartShowDelay();
 }
 
@@ -509,6 +509,19 @@ void HUD::UpdateInfoHover(int32_t x, int32_t y)
 
 void HUD::StepInfoWindows()
 {
+    if (IsLevelWon())
+    {
+        if (buttonInfo_) buttonInfo_->Clear();
+        if (stallInfo_) stallInfo_->Clear();
+        if (middleInfo_) middleInfo_->Reset();
+        if (littleInfo_) littleInfo_->Hide();
+        if (taskHint_)
+        {
+            SetTaskSelected(taskHint_->conditionId, false);
+            taskHint_->Reset();
+        }
+        return;
+    }
     // The shops' price line follows the discount and the money.
     if ((openTab_ == kTabMana || openTab_ == kTabWorkers) && buttonInfo_ && buttonInfo_->IsShown())
     {
@@ -556,14 +569,17 @@ void HUD::StepInfoWindows()
         if (m.kind == 1 && m.IsShownFor(1, m.id))
         {
             TLevelWalker* walker = owner_.FindMonster(m.id);
-            if (walker == nullptr)
+            // A monster killed (its death plays where it stood) or away
+            // through its portal is gone for the player, though the level
+            // still holds it for a while.
+            if (walker == nullptr || walker->IsDying() || walker->IsHidden())
             {
                 m.Reset();
             }
             else
             {
                 const TFloatPoint at = walker->GetPosition();
-                m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+                m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y), TaskPanelBox());
             }
         }
     }

@@ -446,6 +446,19 @@ void HUD::BuildTaskWindow()
     RefreshTasks(true);
 }
 
+TRect HUD::TaskPanelBox() const
+{
+    if (!taskListOpen_ || !taskWindow_) return TRect();
+    int32_t w = 0;
+    int32_t h = 0;
+    taskWindow_->GetSize(&w, &h);
+    const TPoint origin = taskWindow_->GetOrigin();
+    const TFloatPoint at = taskWindow_->GetPosition();
+    const int32_t left = static_cast<int32_t>(at.x) - origin.x;
+    const int32_t top = static_cast<int32_t>(at.y) - origin.y;
+    return TRect(left, top, left + w, top + h);
+}
+
 void HUD::DrawTaskWindow()
 {
     if (!taskListOpen_) return;

@@ -164,23 +164,51 @@ void HudInfoWindow::CopyLayout(const HudInfoWindow& from)
     for (int i = 0; i < 5; ++i) colors[i] = from.colors[i];
 }
 
-void HudInfoWindow::SetPosition(int32_t x, int32_t y)
+namespace
+{
+
+// A picture of size (w, h) centred on (cx, cy) meets the box; an empty box
+// meets nothing.
+bool MeetsBox(const TRect& box, int64_t cx, int64_t cy, int32_t w, int32_t h)
+{
+    if (box.left >= box.right || box.top >= box.bottom) return false;
+    const int64_t left = cx - w / 2;
+    const int64_t top = cy - h / 2;
+    return left < box.right && left + w > box.left && top < box.bottom && top + h > box.top;
+}
+
+}  // namespace
+
+void HudInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
     constexpr int64_t kArrowMargin = 170;
     constexpr int64_t kBubbleMargin = 160;
+    // How far in from the bubble's left edge the arrow is kept once the
+    // bubble has moved (the margins' difference).
+    constexpr int64_t kArrowInset = kArrowMargin - kBubbleMargin;
     const TPoint d = kind != 0 ? kindOffset : TPoint();
     int32_t w = 0;
     int32_t h = 0;
-    arrow->GetSize(&w, &h);
-    int64_t c = int64_t{x} + arrowOffset.x;
-    if (c - w / 2 <= kArrowMargin) c = w / 2 + kArrowMargin;
-    arrow->SetPosition(static_cast<float>(int64_t{d.x} + arrowOffset.x + c), static_cast<float>(int64_t{y} + d.y + arrowOffset.y));
-    arrow->UpdateTransform();
     bubble->GetSize(&w, &h);
     int64_t b = int64_t{x} + d.x + bubbleOffset.x;
     if (b - w / 2 <= kBubbleMargin) b = w / 2 + kBubbleMargin;
-    bubble->SetPosition(static_cast<float>(b), static_cast<float>(int64_t{y} + d.y + bubbleOffset.y));
+    const int64_t bubbleY = int64_t{y} + d.y + bubbleOffset.y;
+    const bool moved = MeetsBox(clearOf, b, bubbleY, w, h);
+    if (moved) b = int64_t{clearOf.right} + w / 2;
+    const int64_t bubbleLeft = b - w / 2;
+    bubble->SetPosition(static_cast<float>(b), static_cast<float>(bubbleY));
     bubble->UpdateTransform();
+    arrow->GetSize(&w, &h);
+    int64_t c = int64_t{x} + arrowOffset.x;
+    if (c - w / 2 <= kArrowMargin) c = w / 2 + kArrowMargin;
+    int64_t arrowX = int64_t{d.x} + arrowOffset.x + c;
+    const int64_t arrowY = int64_t{y} + d.y + arrowOffset.y;
+    // A bubble moved clear of the box keeps its arrow under it, and the
+    // arrow is kept clear of the box as well.
+    if (moved) arrowX = std::max(arrowX, bubbleLeft + kArrowInset + w / 2);
+    if (MeetsBox(clearOf, arrowX, arrowY, w, h)) arrowX = int64_t{clearOf.right} + w / 2;
+    arrow->SetPosition(static_cast<float>(arrowX), static_cast<float>(arrowY));
+    arrow->UpdateTransform();
     auto rectAt = [&](const TPoint& offset, const TPoint& size) {
         const int64_t left = int64_t{offset.x} + d.x + b;
         const int64_t top = int64_t{offset.y} + d.y + y;
@@ -252,27 +280,38 @@ float F(int64_t v)
 
 }  // namespace
 
-void HudMiddleInfoWindow::SetPosition(int32_t x, int32_t y)
+void HudMiddleInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
     constexpr int64_t kArrowMargin = 40;
     constexpr int64_t kFrameMargin = 30;
+    // How far in from the frame's left edge the arrow is kept once the frame
+    // has moved (the margins' difference).
+    constexpr int64_t kArrowInset = kArrowMargin - kFrameMargin;
     const TPoint d = shownOffset;
     int32_t w = 0;
     int32_t h = 0;
+    if (frame) frame->GetSize(&w, &h);
+    int64_t f = ClampMiddle(int64_t{x} + d.x + frameOffset.x, w, kFrameMargin);
+    const int64_t frameY = int64_t{frameOffset.y} + d.y + y;
+    const bool moved = frame && MeetsBox(clearOf, f, frameY, w, h);
+    if (moved) f = int64_t{clearOf.right} + w / 2;
+    const int64_t frameLeft = f - w / 2;
+    if (frame)
+    {
+        frame->SetPosition(F(f), F(frameY));
+        frame->UpdateTransform();
+    }
     if (arrow)
     {
         arrow->GetSize(&w, &h);
-        arrow->SetPosition(F(int64_t{arrowOffset.x} + d.x + ClampMiddle(int64_t{x} + arrowOffset.x, w, kArrowMargin)),
-                           F(int64_t{arrowOffset.y} + d.y + y));
+        int64_t arrowX = int64_t{arrowOffset.x} + d.x + ClampMiddle(int64_t{x} + arrowOffset.x, w, kArrowMargin);
+        const int64_t arrowY = int64_t{arrowOffset.y} + d.y + y;
+        // A frame moved clear of the box keeps its arrow under it, and the
+        // arrow is kept clear of the box as well.
+        if (moved) arrowX = std::max(arrowX, frameLeft + kArrowInset + w / 2);
+        if (MeetsBox(clearOf, arrowX, arrowY, w, h)) arrowX = int64_t{clearOf.right} + w / 2;
+        arrow->SetPosition(F(arrowX), F(arrowY));
         arrow->UpdateTransform();
-    }
-    w = 0;
-    if (frame) frame->GetSize(&w, &h);
-    const int64_t f = ClampMiddle(int64_t{x} + d.x + frameOffset.x, w, kFrameMargin);
-    if (frame)
-    {
-        frame->SetPosition(F(f), F(int64_t{frameOffset.y} + d.y + y));
-        frame->UpdateTransform();
     }
     const int64_t left = int64_t{d.x} + textOffset.x + f;
     const int64_t top = int64_t{d.y} + textOffset.y + y;

@@ -46,8 +46,10 @@ public:
     // The numeric layout values, the font and the line offsets.
     void CopyLayout(const HudInfoWindow& from);
     // Places the arrow, the bubble (kept clear of the panel at the left) and
-    // the line rectangles for a point of interest at (x, y).
-    void SetPosition(int32_t x, int32_t y);
+    // the line rectangles for a point of interest at (x, y); the bubble and
+    // the arrow each move right past the box clearOf where they would meet
+    // it (an empty box: nothing to keep clear of).
+    void SetPosition(int32_t x, int32_t y, const TRect& clearOf = TRect());
     void Draw();
     // Empties the seven lines and the title; each line back to its colour.
     void ClearTexts();
@@ -103,8 +105,10 @@ public:
     // offsets), with the text in the colour.
     void Show(int32_t k, int32_t objectId, const TString& label, const TFloatVector4& colour, TPoint offset);
     // Frame, arrow and text kept between the margins for a point of
-    // interest at (x, y).
-    void SetPosition(int32_t x, int32_t y);
+    // interest at (x, y); the frame and the arrow each move right past the
+    // box clearOf where they would meet it (an empty box: nothing to keep
+    // clear of).
+    void SetPosition(int32_t x, int32_t y, const TRect& clearOf = TRect());
 
     int32_t kind = -1;
     int32_t id = -1;

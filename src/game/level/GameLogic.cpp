@@ -168,6 +168,10 @@ void TGameLogic::ClearLevel()
     // Whatever else the level held goes with it: the next level starts from
     // a state with nothing of this one in it.
     SLevel old = std::exchange(level_, EmptyLevel());
+    // Nor is the pointer's last place over it: the next level's HUD would
+    // open its first tab with a bubble over whatever button stands there
+    // now. No point until the pointer moves over the next level.
+    lastMouse_ = TPoint(-1, -1);
 }
 
 void TGameLogic::Update()

@@ -259,6 +259,8 @@ public:
     void DrawCourierById(int32_t walkerId) override;
     Economic& GetEconomic() override { return *level_.economic; }
     bool IsWinSequenceRunning() const override { return level_.winRunning; }
+    // The win sequence runs or has been reported.
+    bool IsWon() const { return level_.winRunning || level_.winReported; }
     std::unique_ptr<IObjectEffect> NewActionEffect() override;
     void SpawnManaDrop(TFloatPoint from, int32_t amount) override;
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;

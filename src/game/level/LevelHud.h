@@ -250,6 +250,9 @@ public:
     virtual bool IsActiveInLevel() const = 0;
     // A tutorial part is shown.
     virtual bool IsTutorialRunning() const = 0;
+    // The helper's panel is up over the tray: a hint, a message or a
+    // tutorial step's text.
+    virtual bool IsPanelShown() const = 0;
     // The tutorial holds the game: a resume leaves the simulation stopped.
     virtual bool IsHoldingGame() const = 0;
     // The current tutorial part's click type.
@@ -291,6 +294,7 @@ public:
     void BeginLevel(TGameLogic& level, int32_t levelNumber) override { (void)level, (void)levelNumber; }
     bool IsActiveInLevel() const override { return false; }
     bool IsTutorialRunning() const override { return false; }
+    bool IsPanelShown() const override { return false; }
     bool IsHoldingGame() const override { return false; }
     int32_t GetClickType() const override { return -1; }
     bool AllowsClick(int32_t x, int32_t y) override { return (void)x, (void)y, true; }

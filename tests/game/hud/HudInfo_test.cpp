@@ -1,8 +1,10 @@
 // The HUD's bubbles: the info window kept clear of the panel, the delay not
 // restarted by the same button and cancelled by a clear, the shops' lines,
-// the services' lines, stall info by kind and state, a stall gone while its
-// window is open, the middle window over slots, the little window's items
-// and bubble classes.
+// a button's bubble held back under the helper's panel, none carried into
+// the next level nor drawn once the level is won, the services' lines,
+// stall info by kind and state, a stall gone while its window is open, the
+// middle window over slots and a monster's name going with the monster, the
+// little window's items and bubble classes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,15 +113,24 @@ TEST_F(HudInfoTest, TheShopsInfoAndItsDelay)
     EXPECT_FALSE(w.IsShown());
 }
 
-// A tutorial step's panel stands over the tray: the hovered button's bubble
-// is kept, but not drawn over the step's text until the step ends.
-TEST_F(HudInfoTest, AButtonsBubbleIsNotDrawnOverATutorialStep)
+// The helper's panel stands over the tray, with a tutorial step's text or
+// with a hint or message outside a tutorial: the hovered button's bubble is
+// kept, but not drawn over the panel's text until the panel goes.
+TEST_F(HudInfoTest, AButtonsBubbleIsNotDrawnOverTheHelpersPanel)
 {
-    for (const bool tutorial : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(tutorial ? "a tutorial step shown" : "no tutorial");
+        const char* what;
+        bool tutorial;
+        bool panel;
+    };
+    for (const Case& c : {Case{"nothing from the helper", false, false}, Case{"a tutorial step shown", true, true},
+                          Case{"a message shown", false, true}})
+    {
+        SCOPED_TRACE(c.what);
         HUD& hud = Start(1);
-        helper_.tutorial = tutorial;
+        helper_.tutorial = c.tutorial;
+        helper_.panel = c.panel;
         hud.OnMouseMove(360, 560);
         Advance(1000);
         hud.Update();
@@ -131,7 +142,112 @@ TEST_F(HudInfoTest, AButtonsBubbleIsNotDrawnOverATutorialStep)
         const int y = static_cast<int>(at.y) - 55;
         ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
         ReadFrame();
-        EXPECT_EQ(RgbNear(display_->Pixel(x, y), 0xF0E0C0, 8), !tutorial) << std::hex << display_->Pixel(x, y);
+        EXPECT_EQ(RgbNear(display_->Pixel(x, y), 0xF0E0C0, 8), !c.panel) << std::hex << display_->Pixel(x, y);
+        // The panel gone, the bubble shows again.
+        helper_.tutorial = helper_.panel = false;
+        ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+        EXPECT_TRUE(RgbNear(display_->Frame()[static_cast<size_t>(y * 800 + x)], 0xF0E0C0, 8));
+    }
+}
+
+// The pointer's last place over one level says nothing of the next: the
+// next level opens its mana shop with no bubble over its buttons until the
+// pointer moves there.
+TEST_F(HudInfoTest, ABubbleOfOneLevelDoesNotOpenInTheNext)
+{
+    HUD& first = Start(1);
+    level_->OnMouseMove(360, 560);
+    ASSERT_TRUE(first.GetButtonInfo().pending) << "over the mana shop's first button";
+    level_->BeginLevel(2, 0);
+    HUD& next = *hud_;
+    ASSERT_EQ(next.GetCurrentTab(), kTabMana);
+    Advance(1000);
+    next.Update();
+    EXPECT_FALSE(next.GetButtonInfo().IsShown());
+    level_->OnMouseMove(361, 560);
+    EXPECT_TRUE(next.GetButtonInfo().pending) << "the pointer back over the button";
+}
+
+// Once the level is won no bubble is drawn: the result card comes over the
+// level while it is still drawn beneath, and a bubble left up showed through.
+TEST_F(HudInfoTest, NoBubbleIsDrawnOnceTheLevelIsWon)
+{
+    HUD& hud = Start(1);
+    auto& bakery = AddDesc<STradeStallDesc>("Bakery");
+    FakeStall& s = AddStall(kStallTrade, bakery, kStateWorking);
+    s.goods = 1;
+    s.SetPosition(600, 300);
+    hud.ShowStallInfo(s.id, 600, 300);
+    hud.OnMouseMove(360, 560);
+    Advance(1000);
+    hud.Update();
+    HudInfoWindow& button = hud.GetButtonInfo();
+    HudInfoWindow& stall = hud.GetStallInfo();
+    ASSERT_TRUE(button.shown);
+    ASSERT_TRUE(stall.shown);
+    // Inside each bubble's edge, clear of its texts.
+    auto inside = [](const HudInfoWindow& w) {
+        const TFloatPoint at = w.bubble->GetPosition();
+        return TPoint(static_cast<int>(at.x) - 100, static_cast<int>(at.y) - 55);
+    };
+    const TPoint points[] = {inside(button), inside(stall)};
+    auto bubbleAt = [&](const TPoint& p) {
+        const std::vector<uint32_t> frame = display_->Frame();
+        return RgbNear(frame[static_cast<size_t>(p.y * 800 + p.x)], 0xF0E0C0, 8);
+    };
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+    for (const TPoint& p : points) ASSERT_TRUE(bubbleAt(p)) << p.x << "," << p.y;
+    level_->GetGameInfo().gofTime = 500;
+    level_->FinishLevel(true);
+    for (const char* when : {"the win sequence", "the win reported"})
+    {
+        SCOPED_TRACE(when);
+        hud.OnMouseMove(361, 560);
+        hud.Update();
+        ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+        for (const TPoint& p : points) EXPECT_FALSE(bubbleAt(p)) << p.x << "," << p.y;
+        Advance(1000);
+        level_->FinishLevel(true);
+    }
+}
+
+// A monster's name bubble goes with the monster: killed (its death plays
+// on where it stood), gone through its portal (hidden while it is away), or
+// taken off the level.
+TEST_F(HudInfoTest, AMonstersNameBubbleGoesWithTheMonster)
+{
+    struct Case
+    {
+        const char* what;
+        void (*go)(FakeWalker& monster);
+    };
+    for (const Case& c : {Case{"killed", [](FakeWalker& m) { m.dying = true; }},
+                          Case{"gone through its portal", [](FakeWalker& m) { m.visible = false; }},
+                          Case{"taken off the level", [](FakeWalker& m) { m.done = true; }}})
+    {
+        SCOPED_TRACE(c.what);
+        HUD& hud = Start(1);
+        SpawnEvent e;
+        e.entryIndex = 0;
+        level_->SpawnMonster(e);
+        ASSERT_EQ(level_->GetMonsterCount(), 1);
+        auto& monster = static_cast<FakeWalker&>(*level_->GetMonsterAt(0));
+        monster.visible = true;
+        monster.position = TFloatPoint(400.0f, 300.0f);
+        hud.ShowMonsterInfo(monster.id, 400, 300);
+        Advance(1000);
+        hud.Update();
+        HudMiddleInfoWindow& m = hud.GetMiddleInfo();
+        ASSERT_TRUE(m.shown);
+        const TFloatPoint at = m.frame->GetPosition();
+        const int32_t id = monster.id;
+        c.go(monster);
+        level_->Update();
+        hud.Update();
+        EXPECT_FALSE(m.IsShownFor(1, id));
+        ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+        const size_t centre = static_cast<size_t>(static_cast<int>(at.y) * 800 + static_cast<int>(at.x));
+        EXPECT_FALSE(RgbNear(display_->Frame()[centre], 0xF0E0C0, 8)) << "the bubble still drawn";
     }
 }
 

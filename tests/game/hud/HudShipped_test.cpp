@@ -4,8 +4,9 @@
 // "hud" group with its file; and the HUD built from them, drawn once on the
 // hidden display (the frame is written to HUD_FRAME_PNG when that is set);
 // what the HUD draws of a task window and a shop button's progress stays
-// inside their pictures, and the small bubbles' texts keep off their
-// outlines.
+// inside their pictures, the bubbles over the map keep clear of the Tasks
+// panel, the luck read-out's parts stand apart, and the small bubbles' texts
+// keep off their outlines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "game/level/LevelRecords.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/support/HudFixture.h"
+#include "game/level/support/FakeLevel.h"
 #include "graphics/FontRegistry.h"
 #include "graphics/TextGraphic.h"
 #include "graphics/VecDraw.h"
@@ -431,6 +433,147 @@ TEST_F(HudShippedTest, TaskLinesKeepTheirNumbersAndStarsInsideTheWindow)
         EXPECT_GE(box.left, window.left + 6);
         EXPECT_LE(box.right, window.right - 6) << "on the window's border";
         EXPECT_LE(box.bottom, window.bottom - 6) << "on the window's border";
+    }
+    // The frame, for a person to look at.
+    DrawFrame(hud);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+// A stall's bubble and a plot's, each with its arrow, stay clear of the
+// Tasks panel wherever on the map the stall or plot stands, the arrow still
+// hanging from its bubble.
+TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
+{
+    HUD& hud = Start(1);
+    for (int n = 0; n < 4; ++n) hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
+    hud.SortTasks();
+    ASSERT_TRUE(hud.IsTaskListOpen());
+    const TRect window = SpriteBox(*hud.GetTaskWindow());
+    auto stall = std::make_unique<FakeStall>(7, kStallAttraction, 0, 0);
+    FakeStall& s = *stall;
+    level_->AddGameObject(std::move(stall), -1, false);
+    HudInfoWindow& w = hud.GetStallInfo();
+    // Under the panel, by its right edge, below it, and in the open.
+    const TPoint points[] = {{60, 200}, {150, 330}, {240, 260}, {300, 380}, {120, 420}, {500, 250}};
+    for (const TPoint& p : points)
+    {
+        s.SetPosition(p.x, p.y);
+        hud.ClearStallInfo();
+        hud.ShowStallInfo(s.id, p.x, p.y);
+        Advance(1000);
+        hud.Update();
+        ASSERT_TRUE(w.shown);
+        const TRect bubble = SpriteBox(*w.bubble);
+        const TRect arrow = SpriteBox(*w.arrow);
+        const std::vector<uint32_t> with = DrawFrame(hud);
+        w.shown = false;
+        const std::vector<uint32_t> without = DrawFrame(hud);
+        const TRect drawn = ChangedBox(without, with, 800);
+        SCOPED_TRACE("stall at " + std::to_string(p.x) + "," + std::to_string(p.y) + ": bubble " + Text(bubble) +
+                     ", arrow " + Text(arrow) + ", drawn " + Text(drawn) + ", panel " + Text(window));
+        EXPECT_TRUE(Apart(bubble, window));
+        EXPECT_TRUE(Apart(arrow, window));
+        // Not a pixel of the panel drawn over.
+        int over = 0;
+        for (int y = std::max(window.top, 0); y < window.bottom; ++y)
+            for (int x = std::max(window.left, 0); x < window.right; ++x)
+                over += with[static_cast<size_t>(y * 800 + x)] != without[static_cast<size_t>(y * 800 + x)] ? 1 : 0;
+        EXPECT_EQ(over, 0);
+        // Nothing of the bubble drawn outside its pictures.
+        EXPECT_GE(drawn.left, std::min(bubble.left, arrow.left));
+        EXPECT_LE(drawn.right, std::max(bubble.right, arrow.right));
+        // The arrow hangs from the bubble.
+        EXPECT_GE(arrow.left, bubble.left);
+        EXPECT_LE(arrow.right, bubble.right);
+        // The lines sit inside the bubble.
+        for (const TRect& r : w.lineRects)
+        {
+            EXPECT_GE(r.left, bubble.left);
+            EXPECT_LE(r.right, bubble.right);
+        }
+    }
+    hud.ClearStallInfo();
+    // A free plot's bubble, by the same points.
+    HudMiddleInfoWindow& m = hud.GetMiddleInfo();
+    for (const TPoint& p : points)
+    {
+        const int32_t slot = level_->GetSlotCount();
+        level_->AddSlot(p.x, p.y, 0, 0)->free = true;
+        hud.ResetMiddleInfo();
+        hud.ShowSlotInfo(slot, p.x, p.y);
+        Advance(1000);
+        hud.Update();
+        ASSERT_TRUE(m.shown);
+        const TRect frame = SpriteBox(*m.frame);
+        const TRect arrow = SpriteBox(*m.arrow);
+        SCOPED_TRACE("plot at " + std::to_string(p.x) + "," + std::to_string(p.y) + ": bubble " + Text(frame) +
+                     ", arrow " + Text(arrow) + ", panel " + Text(window));
+        EXPECT_TRUE(Apart(frame, window));
+        EXPECT_TRUE(Apart(arrow, window));
+        EXPECT_GE(arrow.left, frame.left);
+        EXPECT_LE(arrow.right, frame.right);
+        EXPECT_GE(m.textRect.left, frame.left);
+    }
+    level_.reset();
+}
+
+// The luck read-out's parts stand apart as drawn, in their order: icon,
+// left, separator, total, from the empty row a level starts with to a long
+// one. The separator keeps its spaces on one line.
+TEST_F(HudShippedTest, TheLuckReadOutsPartsStandApart)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(3);
+    ASSERT_GT(hud.GetBackdrops().size(), 2u);
+    HudText& left = hud.GetReadOut(HUD::kFunCustomer);
+    HudText& dop = hud.GetReadOut(HUD::kFunCustomerDop);
+    HudText& total = hud.GetReadOut(HUD::kFunCustomer2);
+    TMySprite& icon = *hud.GetBackdrops()[2];
+    HudText* const parts[] = {&left, &dop, &total};
+    // Where one part alone is drawn, against the row with none.
+    auto drawnBox = [&](HudText* only) {
+        for (HudText* p : parts) p->visible = false;
+        const std::vector<uint32_t> none = DrawFrame(hud);
+        only->visible = true;
+        const TRect box = ChangedBox(none, DrawFrame(hud), 800);
+        for (HudText* p : parts) p->visible = true;
+        return box;
+    };
+    struct Case
+    {
+        const char* left;
+        const char* total;
+    };
+    // The row as the level starts it: no coverage yet.
+    hud.UpdateResourceTexts();
+    for (const Case& c : {Case{nullptr, nullptr}, Case{"0", "40"}, Case{"7", "10"}, Case{"1,234", "5,000"}})
+    {
+        if (c.left != nullptr)
+        {
+            left.SetText(c.left);
+            total.SetText(c.total);
+            hud.LayoutCoverageRow(&icon, left, dop, total);
+        }
+        ASSERT_NE(left.graphic, nullptr);
+        ASSERT_NE(dop.graphic, nullptr);
+        ASSERT_NE(total.graphic, nullptr);
+        const TRect l = drawnBox(&left);
+        const TRect d = drawnBox(&dop);
+        const TRect t = drawnBox(&total);
+        const TRect i = SpriteBox(icon);
+        SCOPED_TRACE(std::string(left.graphic->GetText().CStr()) + dop.graphic->GetText().CStr() +
+                     total.graphic->GetText().CStr() + ": icon " + Text(i) + ", left " + Text(l) + ", separator " +
+                     Text(d) + ", total " + Text(t));
+        EXPECT_EQ(dop.graphic->GetLineCount(), 1);
+        ASSERT_LT(d.left, d.right) << "the separator shows";
+        // A column of air at least between neighbours.
+        EXPECT_LT(l.right, d.left) << "the left number runs into the separator";
+        EXPECT_LT(d.right, t.left) << "the separator is drawn over the total";
+        EXPECT_LE(i.left, l.left);
     }
     // The frame, for a person to look at.
     DrawFrame(hud);

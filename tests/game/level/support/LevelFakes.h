@@ -164,6 +164,7 @@ class FakeHelper : public TNoLevelHelper
 public:
     bool IsActiveInLevel() const override { return active; }
     bool IsTutorialRunning() const override { return tutorial; }
+    bool IsPanelShown() const override { return panel; }
     bool IsHoldingGame() const override { return holding; }
     int32_t GetClickType() const override { return clickType; }
     bool AllowsClick(int32_t, int32_t) override { return allows; }
@@ -182,6 +183,8 @@ public:
 
     bool active = false;
     bool tutorial = false;
+    // The panel up (a hint, a message or a step's text).
+    bool panel = false;
     bool holding = false;
     int32_t clickType = -1;
     bool allows = true;

@@ -292,6 +292,11 @@ void TGameRun::ClickAt(int32_t x, int32_t y)
     Push(kEventLeftUp, x, y, 0);
 }
 
+void TGameRun::MoveTo(int32_t x, int32_t y)
+{
+    Push(kEventMouseMove, x, y, 0);
+}
+
 void TGameRun::RightClickAt(int32_t x, int32_t y)
 {
     Push(kEventMouseMove, x, y, 0);

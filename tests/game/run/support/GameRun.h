@@ -101,6 +101,8 @@ public:
     // Moves onto (x, y), presses and releases there (the level's map and its
     // HUD buttons are no windows).
     static void ClickAt(int32_t x, int32_t y);
+    // Moves onto (x, y) with no button pressed.
+    static void MoveTo(int32_t x, int32_t y);
     // Moves onto (x, y), presses and releases the right button there.
     static void RightClickAt(int32_t x, int32_t y);
 
