@@ -215,13 +215,22 @@ function(_orvelle_write_layer_table layers libs)
 endfunction()
 
 # Include folders, GoogleTest and the data-folder definitions every test
-# program and test support file is compiled with.
+# program and test support file is compiled with, and no warning let pass
+# in them (see _orvelle_test_warnings).
 function(_orvelle_test_settings target scope)
+  _orvelle_test_warnings(${target})
   target_include_directories(${target} ${scope} "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} ${scope} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${target} ${scope}
     ORVELLE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# A warning in a test source fails its build, with GCC (the compiler of the
+# test preset and of CI); other compilers warn of other things, which stay
+# warnings. Only the target's own sources: what it links keeps its flags.
+function(_orvelle_test_warnings target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror>)
 endfunction()
 
 # The reset functions of target and every library it links, users before
@@ -344,6 +353,7 @@ function(orvelle_tests)
     target_compile_definitions(orvelle_test_main PRIVATE
       ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp"
       ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
+    _orvelle_test_warnings(orvelle_test_main)
   endif()
   set(common orvelle_test_main)
   _orvelle_reset_source(${prefix} "${ARG_LIBS};${support_libs}" reset_source)
