@@ -371,6 +371,8 @@ function(orvelle_tests)
   if(NOT tests)
     return()
   endif()
+  # For the own-names check (tests/own_names).
+  set_property(GLOBAL APPEND PROPERTY ORVELLE_TEST_FOLDERS "${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${exe} ${tests})
   _orvelle_test_settings(${exe} PRIVATE)
   _orvelle_fixed_address(${exe})
