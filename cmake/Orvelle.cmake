@@ -351,7 +351,6 @@ function(orvelle_tests)
     add_library(orvelle_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
     target_link_libraries(orvelle_test_main PUBLIC GTest::gtest ${CMAKE_DL_LIBS})
     target_compile_definitions(orvelle_test_main PRIVATE
-      ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp"
       ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
     _orvelle_test_warnings(orvelle_test_main)
   endif()
@@ -396,14 +395,16 @@ function(orvelle_tests)
     PROPERTIES ${props})
 endfunction()
 
-# AddressSanitizer options of every test program (the test entry) and of the
-# game's runs under test: see tests/common/TestMain.cpp.
+# AddressSanitizer options of every test program (the test entry, the
+# replay entry) and of the game's runs under test: see
+# tests/common/TestMain.cpp.
 set(ORVELLE_TEST_ASAN_OPTIONS "intercept_tls_get_addr=0")
 
-# Headless defaults for every test: SDL draws offscreen through Mesa's
-# OpenGL and plays sound nowhere.
+# Headless defaults for the tests whose programs have no test entry (the
+# replays, the script conformance runs): SDL draws offscreen through Mesa's
+# OpenGL and plays sound nowhere, and the sanitizers run as in the others.
 set(ORVELLE_TEST_ENV
-  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=${ORVELLE_TEST_ASAN_OPTIONS}")
 
 # orvelle_benchmarks(LIBS ...)
 #   Every *_bench.cpp in the current folder becomes bench_<stem>.
@@ -440,6 +441,8 @@ function(orvelle_fuzzers)
       # The replay entry is compiled once for all of them.
       if(NOT TARGET orvelle_replay_main)
         add_library(orvelle_replay_main OBJECT "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+        target_compile_definitions(orvelle_replay_main PRIVATE
+          ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
       endif()
       add_executable(replay_${stem} "${src}")
       target_link_libraries(replay_${stem} PRIVATE orvelle_replay_main)
