@@ -215,13 +215,22 @@ function(_orvelle_write_layer_table layers libs)
 endfunction()
 
 # Include folders, GoogleTest and the data-folder definitions every test
-# program and test support file is compiled with.
+# program and test support file is compiled with, and no warning let pass
+# in them (see _orvelle_test_warnings).
 function(_orvelle_test_settings target scope)
+  _orvelle_test_warnings(${target})
   target_include_directories(${target} ${scope} "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} ${scope} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${target} ${scope}
     ORVELLE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# A warning in a test source fails its build, with GCC (the compiler of the
+# test preset and of CI); other compilers warn of other things, which stay
+# warnings. Only the target's own sources: what it links keeps its flags.
+function(_orvelle_test_warnings target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror>)
 endfunction()
 
 # The reset functions of target and every library it links, users before
@@ -342,8 +351,8 @@ function(orvelle_tests)
     add_library(orvelle_test_main OBJECT "${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp")
     target_link_libraries(orvelle_test_main PUBLIC GTest::gtest ${CMAKE_DL_LIBS})
     target_compile_definitions(orvelle_test_main PRIVATE
-      ORVELLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/common/lsan.supp"
       ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
+    _orvelle_test_warnings(orvelle_test_main)
   endif()
   set(common orvelle_test_main)
   _orvelle_reset_source(${prefix} "${ARG_LIBS};${support_libs}" reset_source)
@@ -361,6 +370,8 @@ function(orvelle_tests)
   if(NOT tests)
     return()
   endif()
+  # For the own-names check (tests/own_names).
+  set_property(GLOBAL APPEND PROPERTY ORVELLE_TEST_FOLDERS "${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${exe} ${tests})
   _orvelle_test_settings(${exe} PRIVATE)
   _orvelle_fixed_address(${exe})
@@ -384,14 +395,16 @@ function(orvelle_tests)
     PROPERTIES ${props})
 endfunction()
 
-# AddressSanitizer options of every test program (the test entry) and of the
-# game's runs under test: see tests/common/TestMain.cpp.
+# AddressSanitizer options of every test program (the test entry, the
+# replay entry) and of the game's runs under test: see
+# tests/common/TestMain.cpp.
 set(ORVELLE_TEST_ASAN_OPTIONS "intercept_tls_get_addr=0")
 
-# Headless defaults for every test: SDL draws offscreen through Mesa's
-# OpenGL and plays sound nowhere.
+# Headless defaults for the tests whose programs have no test entry (the
+# replays, the script conformance runs): SDL draws offscreen through Mesa's
+# OpenGL and plays sound nowhere, and the sanitizers run as in the others.
 set(ORVELLE_TEST_ENV
-  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=opengl;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=${ORVELLE_TEST_ASAN_OPTIONS}")
 
 # orvelle_benchmarks(LIBS ...)
 #   Every *_bench.cpp in the current folder becomes bench_<stem>.
@@ -428,6 +441,8 @@ function(orvelle_fuzzers)
       # The replay entry is compiled once for all of them.
       if(NOT TARGET orvelle_replay_main)
         add_library(orvelle_replay_main OBJECT "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+        target_compile_definitions(orvelle_replay_main PRIVATE
+          ORVELLE_ASAN_OPTIONS="${ORVELLE_TEST_ASAN_OPTIONS}")
       endif()
       add_executable(replay_${stem} "${src}")
       target_link_libraries(replay_${stem} PRIVATE orvelle_replay_main)

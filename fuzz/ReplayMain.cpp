@@ -10,6 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// The test programs' AddressSanitizer options (see tests/common/TestMain.cpp),
+// so a replay checks for leaks as they do, run by ctest or by hand.
+extern "C" const char* __asan_default_options()
+{
+    return ORVELLE_ASAN_OPTIONS;
+}
+
 static int RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -3,14 +3,14 @@
 // already set in the environment win. Before each test, the globals of every
 // library the program links go back to how the program starts with them.
 //
-// Leak detection is on in every test program. The software GL driver behind
-// the headless display keeps allocations past the end of its context, and it
-// is unloaded when the display closes, which would leave its frames in a leak
-// report unnamed. So a process that starts SDL's video keeps the driver's
-// libraries loaded to the end of the process, and the one suppression file
-// (tests/common/lsan.supp, which the test preset names too) waives what those
-// libraries allocate, by name. Only such processes load the driver: it is
-// large, and loading it in every test's process cost most of their start-up.
+// Leak detection is on in every test program, with nothing waived. The
+// software GL driver behind the headless display keeps allocations past the
+// end of its context; unloaded when the display closes, it would leave them
+// unreachable, reported as leaks. So a process that starts SDL's video keeps
+// the driver's libraries loaded to the end of the process: their data stays
+// mapped and is scanned, and what it points to is still reachable at exit.
+// Only such processes load the driver: it is large, and loading it in every
+// test's process cost most of their start-up.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -22,12 +22,6 @@
 
 // Generated per test folder (orvelle_tests) for the libraries it links.
 void ResetLinkedGlobals();
-
-// Read by LeakSanitizer before main; LSAN_OPTIONS in the environment wins.
-extern "C" const char* __lsan_default_options()
-{
-    return "suppressions=" ORVELLE_LSAN_SUPPRESSIONS;
-}
 
 // Read by AddressSanitizer before main; ASAN_OPTIONS in the environment wins.
 // The runtime's watch on the loader's thread-local blocks is off: it guesses
@@ -60,7 +54,7 @@ class ResetGlobalsBeforeEachTest : public ::testing::EmptyTestEventListener
 }
 
 // Loads the GL libraries now and marks them never to be unloaded; SDL and
-// the GL loader then find them loaded, and a leak report names their frames.
+// the GL loader then find them loaded, and what they keep stays reachable.
 // Only where leaks are checked.
 void KeepGlDriverLoaded()
 {

@@ -83,7 +83,7 @@ TEST_F(ExitUploadTest, RefusingServerKeepsTheFile)
 {
     LocalHttpServer server(
         [](const Request&) {
-            return Response{500, "no"};
+            return Response{.status = 500, .body = "no", .headers = {}};
         },
         4, std::chrono::seconds(20));
     SetSetting("site", server.HostPort().c_str());

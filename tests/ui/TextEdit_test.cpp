@@ -203,7 +203,10 @@ TEST_F(TextEditTest, CaretMovesAndDeletionsKeepWholeCharacters)
     {
         KeyEvent(s.type, s.data);
         EXPECT_EQ(e->GetCaret(), s.caret) << s.data;
-        if (s.content) EXPECT_EQ(Content(e), s.content) << s.data;
+        if (s.content)
+        {
+            EXPECT_EQ(Content(e), s.content) << s.data;
+        }
     }
     // A stray byte (a password edit takes high bytes without utf8) is a
     // character of its own.

@@ -139,7 +139,10 @@ TEST_F(TextTest, LinkPressesRunTheNamedButton)
         EXPECT_TRUE(links->OnMouseUp(c.up < 0 ? TPoint(3, 190) : OnLine(c.up)));
         EXPECT_EQ(runs, c.runs) << c.down << " " << c.up;
         EXPECT_TRUE(links->GetCommandWindowName().IsEmpty());
-        if (c.logged) EXPECT_TRUE(tempLog.Has(c.logged)) << c.logged;
+        if (c.logged)
+        {
+            EXPECT_TRUE(tempLog.Has(c.logged)) << c.logged;
+        }
     }
     // Plain text starts no press.
     EXPECT_FALSE(links->OnMouseDown(OnLine(4)));

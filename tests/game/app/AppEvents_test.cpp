@@ -278,7 +278,10 @@ TEST_F(AppEventsTest, LostFocusPausesTheLevelUnlessItsOwnDialogIsOnTop)
         OnAppActivate(true);
         Pass(1);
         EXPECT_TRUE(level_.calls.empty());
-        if (std::string(c.top) != "pause") EXPECT_EQ(TopName(), c.top);
+        if (std::string(c.top) != "pause")
+        {
+            EXPECT_EQ(TopName(), c.top);
+        }
         while (wm->GetTopModal() != wm->GetScreen()) wm->PopTopModal();
         Pass(1);
     }

@@ -115,7 +115,10 @@ TEST_F(EmitterTest, BirthsPerStep)
         for (int i = 0; i < c.steps; ++i) e->Step(0.05f);
         EXPECT_EQ(e->GetLiveCount(), c.live);
         EXPECT_FLOAT_EQ(e->GetEmissionRemainder(), c.remainder);
-        if (c.duration == -1.0f) EXPECT_EQ(e->GetEmitterTime(), -1.0f) << "endless";
+        if (c.duration == -1.0f)
+        {
+            EXPECT_EQ(e->GetEmitterTime(), -1.0f) << "endless";
+        }
     }
 }
 

@@ -191,7 +191,10 @@ TEST_F(ResTest, EntriesOfTheWrongTypeNameTheirGroup)
         const std::string log = assets_.NewLog();
         for (const std::string& text : c.logged)
             EXPECT_NE(log.find(text), std::string::npos) << log;
-        if (c.logged.empty()) EXPECT_EQ(log.find("resource group"), std::string::npos) << log;
+        if (c.logged.empty())
+        {
+            EXPECT_EQ(log.find("resource group"), std::string::npos) << log;
+        }
     }
 }
 

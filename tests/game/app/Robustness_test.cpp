@@ -69,10 +69,10 @@ std::string Garbage(size_t n, uint32_t seed)
 
 // LD_PRELOAD for the program's runs: the sanitizer's runtime (which must
 // come first) and the software GL driver's libraries. Preloaded libraries
-// stay loaded to the end of the process, so the driver's allocations keep
-// their libraries' names in a leak report and the test programs' one
-// suppression file waives them (the test entry does the same for the test
-// programs themselves). "" when the runtime is not found.
+// stay loaded to the end of the process, so what the driver keeps past its
+// context stays reachable and no leak (the test entry keeps the driver
+// loaded for the test programs themselves). "" when the runtime is not
+// found.
 std::string DriverPreload()
 {
     std::string runtime;
@@ -197,9 +197,9 @@ protected:
             "SDL_AUDIODRIVER=dummy",
             // A new profile asks for full screen; the run stays in its window.
             "ORVELLE_WINDOWED=1",
-            // Leaks are reported, the display driver's own allocations aside.
+            // Leaks are reported: the display driver, preloaded, is never
+            // unloaded, so what it keeps stays reachable.
             "LD_PRELOAD=" + DriverPreload(),
-            "LSAN_OPTIONS=suppressions=" ORVELLE_SOURCE_DIR "/tests/common/lsan.supp",
             // As for the test programs (see tests/common/TestMain.cpp).
             "ASAN_OPTIONS=" ORVELLE_ASAN_OPTIONS,
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",

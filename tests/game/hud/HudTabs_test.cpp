@@ -127,7 +127,10 @@ protected:
     void ExpectHint(size_t i, int32_t hint, const std::string& what) const
     {
         EXPECT_EQ(Disabled(i), hint >= 0) << what << ": button " << i;
-        if (hint >= 0) EXPECT_EQ(Button(i).GetHintId(), hint) << what << ": button " << i;
+        if (hint >= 0)
+        {
+            EXPECT_EQ(Button(i).GetHintId(), hint) << what << ": button " << i;
+        }
     }
     bool Disabled(size_t i) const { return Button(i).GetState() == HudButton::kDisabled; }
     // Press and release at the button's centre.
@@ -303,7 +306,10 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
         ASSERT_EQ(hud.GetButtons().size(), 1u) << c.what;
         hud.Update();
         EXPECT_EQ(!Disabled(0), c.enabled) << c.what;
-        if (!c.enabled) EXPECT_EQ(Button(0).GetHintId(), c.hint) << c.what;
+        if (!c.enabled)
+        {
+            EXPECT_EQ(Button(0).GetHintId(), c.hint) << c.what;
+        }
         ASSERT_EQ(Button(0).GetCostCount(), static_cast<int32_t>(c.affordable.size())) << c.what;
         for (size_t i = 0; i < c.affordable.size(); ++i)
             EXPECT_EQ(Button(0).IsCostAffordable(static_cast<int32_t>(i)), c.affordable[i]) << c.what << " " << i;
@@ -493,8 +499,10 @@ TEST_F(HudTabsTest, BuildingRepairingAndUpgradingTakeMoneyTheirRowsDoNotShow)
         ExpectHint(button, c.hint, c.what);
         // The row shows only mana and workers, both affordable.
         if (c.hint == 0)
+        {
             for (int32_t i = 0; i < Button(button).GetCostCount(); ++i)
                 EXPECT_TRUE(Button(button).IsCostAffordable(i)) << c.what << " " << i;
+        }
         if (stall == nullptr)
         {
             hud.OnBuildListButton(kStallAttraction, 0);
@@ -650,7 +658,10 @@ TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
         EXPECT_FALSE(Disabled(2)) << c.what;
         // Accepting without a waiting buyer does nothing.
         hud.OnStallPanelButton(0);
-        if (c.hint >= 0) EXPECT_TRUE(s.reports.empty()) << c.what;
+        if (c.hint >= 0)
+        {
+            EXPECT_TRUE(s.reports.empty()) << c.what;
+        }
     }
     // Accept sells; reject looks again; cancel works on and shows the services.
     for (int32_t action : {0, 1, 2})
@@ -665,7 +676,10 @@ TEST_F(HudTabsTest, TheSalePanelAcceptsOrRejectsOnlyAWaitingBuyer)
         ASSERT_FALSE(s.reports.empty()) << action;
         const int32_t expected[] = {kStateSelling, kStateFindBuyer, kStateWorking};
         EXPECT_EQ(s.reports.back().second, expected[action]);
-        if (action == 2) EXPECT_EQ(hud.GetCurrentTab(), 5);
+        if (action == 2)
+        {
+            EXPECT_EQ(hud.GetCurrentTab(), 5);
+        }
     }
 }
 
@@ -816,7 +830,10 @@ TEST_F(HudTabsTest, TimedStallWorkShowsOnItsButtonUntilNearItsEnd)
             EXPECT_FLOAT_EQ(b.GetProgress(), c.shown) << c.state;
         }
         for (size_t i = 0; i < hud.GetButtons().size(); ++i)
-            if (i != c.button) EXPECT_FALSE(Button(i).IsProgressOn()) << c.state << " " << i;
+            if (i != c.button)
+            {
+                EXPECT_FALSE(Button(i).IsProgressOn()) << c.state << " " << i;
+            }
     }
     // Work that ended leaves no progress behind; the button is what the
     // refresh says.

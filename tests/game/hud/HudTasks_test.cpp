@@ -216,7 +216,10 @@ TEST_F(HudTasksTest, WhatEachKindCounts)
     level_->GetDescriptions(kStallTrade)[static_cast<size_t>(bakery)]->draft = false;
     hud.Update();
     for (const auto& k : conds)
-        if (k.kind == 8) EXPECT_EQ(k.progress, 1) << "the draft is bought";
+        if (k.kind == 8)
+        {
+            EXPECT_EQ(k.progress, 1) << "the draft is bought";
+        }
     // A condition naming a description the level lacks has no name.
     HUD& other = Start(1);
     other.AddTaskCondition(5, 1, "1-1", 0, 9, -1);

@@ -144,7 +144,9 @@ TEST_F(GameLogicTest, TheDepthListSortsStably)
         {
             ASSERT_LE(list[i - 1]->depth, list[i]->depth) << "at " << i;
             if (list[i - 1]->depth == list[i]->depth)
+            {
                 EXPECT_LT(joined[list[i - 1]], joined[list[i]]) << "at " << i;
+            }
         }
     }
 }

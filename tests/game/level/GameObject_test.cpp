@@ -107,7 +107,10 @@ TEST_F(GameObjectTest, EveryTimedStateEntersAndFinishesByTheSamePattern)
         Strings finish = Sounds();
         EXPECT_EQ(finish, c.finishSounds);
         EXPECT_FALSE(s.IsBarShown());
-        if (*c.script != '\0') EXPECT_FALSE(level_->effects.back()->alive) << "the effect is deleted";
+        if (*c.script != '\0')
+        {
+            EXPECT_FALSE(level_->effects.back()->alive) << "the effect is deleted";
+        }
     }
 }
 

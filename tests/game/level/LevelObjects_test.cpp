@@ -164,7 +164,10 @@ TEST_F(SlotTest, EachCrossfadeStepUsesTheCountBeforeItsRaise)
             EXPECT_EQ(slot->crossfade.running, i + 1 < c.alphas.size()) << c.forSale << "/" << c.steps << " at " << i;
         }
         EXPECT_EQ(alphas, c.alphas) << c.forSale << "/" << c.steps;
-        if (c.forSale) EXPECT_STREQ(slot->forSaleName.CStr(), "spring");
+        if (c.forSale)
+        {
+            EXPECT_STREQ(slot->forSaleName.CStr(), "spring");
+        }
     }
 }
 

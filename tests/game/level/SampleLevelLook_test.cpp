@@ -65,10 +65,8 @@ protected:
     // ORVELLE_KEEP_FRAME names, for a person to look at).
     void SaveFrame(ImageDisplay& display, const std::string& name)
     {
-        std::vector<uint32_t> frame(800 * 600, 0);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                frame[static_cast<size_t>(y * 800 + x)] = 0xFF000000u | display.Pixel(x, y);
+        std::vector<uint32_t> frame = display.Frame();
+        for (uint32_t& p : frame) p |= 0xFF000000u;
         const std::filesystem::path saved = tree_.Root() / name;
         std::ofstream(saved, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
         if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))

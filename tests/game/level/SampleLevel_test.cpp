@@ -83,7 +83,9 @@ TEST_F(SampleLevelTest, ResourcesListTheLevelsGroups)
     {
         const std::string name = g.CStr();
         if (name.find("location_") == 0 || name.find("_stall_") != std::string::npos)
+        {
             EXPECT_TRUE(resources.GetGlobalTable(name.c_str())) << name;
+        }
     }
 }
 

@@ -214,9 +214,8 @@ TEST_F(ShippedStallsTest, StallsAsDrawn)
     EXPECT_GT(lit(130, 115, 190, 125), 20) << "the bar";
     if (const char* dir = std::getenv("ORVELLE_LOOK_DIR"))
     {
-        std::vector<uint32_t> pixels(320 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) pixels[static_cast<size_t>(y * 320 + x)] = 0xFF000000u | display_.Pixel(x, y);
+        std::vector<uint32_t> pixels = display_.Frame();
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
         std::ofstream(fs::path(dir) / "stalls.png", std::ios::binary) << imagefx::PngFromArgb(320, 200, pixels);
     }
     ExpectNoError("drawing");

@@ -243,7 +243,7 @@ TEST_F(StallActionsTest, TheChargeOfEnteringAStateIsWhatItsRowTakes)
                 const std::string what =
                     "kind " + std::to_string(kind) + " enters " + std::to_string(entered) + " at " + std::to_string(level);
                 // Leaving work takes and gives nothing: the deltas are the entry's.
-                const Row r{"", kind, level, kStateWorking, entered};
+                const Row r{.name = "", .kind = kind, .level = level, .finished = kStateWorking, .entered = entered, .expected = {}};
                 int32_t counter = 0;
                 const Deltas d = Run(r, &counter);
                 const TGameLogic::SCharge c = level_->EntryCharge(*level_->FindStall(7), entered);

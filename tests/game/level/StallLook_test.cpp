@@ -6,6 +6,7 @@
 // ORVELLE_KEEP_FRAME set, copied there) for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,18 +108,16 @@ TEST_F(StallLookTest, TheShippedStallsAsDrawn)
     for (size_t i = 0; i < stalls_.size(); ++i)
     {
         draw({stalls_[i].get()});
-        int lit = 0;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) lit += display.Pixel(x, y) != 0 ? 1 : 0;
+        const std::vector<uint32_t> alone = display.Frame();
+        const auto lit = std::count_if(alone.begin(), alone.end(), [](uint32_t p) { return p != 0; });
         EXPECT_GT(lit, 300) << "stall " << i << " hardly shows";
     }
     std::vector<TLevelStall*> all;
     for (auto& s : stalls_) all.push_back(s.get());
     draw(all);
 
-    std::vector<uint32_t> frame(800 * 600, 0);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) frame[static_cast<size_t>(y * 800 + x)] = 0xFF000000u | display.Pixel(x, y);
+    std::vector<uint32_t> frame = display.Frame();
+    for (uint32_t& p : frame) p |= 0xFF000000u;
     const std::filesystem::path saved = tree_.Root() / "stalls.png";
     std::ofstream(saved, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
     if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))

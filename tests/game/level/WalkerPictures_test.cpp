@@ -361,10 +361,8 @@ TEST_F(WalkerPicturesTest, TheShippedWalkersAsDrawn)
     }
     if (const char* dir = std::getenv("ORVELLE_LOOK_DIR"))
     {
-        std::vector<uint32_t> pixels(200 * 150);
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < 200; ++x)
-                pixels[static_cast<size_t>(y * 200 + x)] = 0xFF000000u | display_.Pixel(x, y);
+        std::vector<uint32_t> pixels = display_.Frame();
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
         std::ofstream(fs::path(dir) / "walkers.png", std::ios::binary)
             << imagefx::PngFromArgb(200, 150, pixels);
     }

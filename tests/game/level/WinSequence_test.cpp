@@ -46,7 +46,7 @@ protected:
     uint32_t start_ = 0;
 };
 
-SpawnEvent Monster(int32_t due)
+SpawnEvent WinMonsterSpawn(int32_t due)
 {
     SpawnEvent e;
     e.dueTime = due;
@@ -142,7 +142,7 @@ TEST_F(WinSequenceTest, AShortTimeListAndZeroStatesEndAtOnce)
 TEST_F(WinSequenceTest, MonstersDieOneEveryThreeHundredMilliseconds)
 {
     SetCaption({500, 300, 300, 1000, 400});
-    for (int i = 0; i < 3; ++i) level_->SpawnMonster(Monster(0));
+    for (int i = 0; i < 3; ++i) level_->SpawnMonster(WinMonsterSpawn(0));
     ASSERT_EQ(factory_->walkers.size(), 3u);
     Win();
     auto deaths = [&] {
@@ -170,7 +170,7 @@ TEST_F(WinSequenceTest, NothingIsPaidOrSpawnedAndTheResultGoesOutOnce)
     level_->onResult = [&](const SCompleteLevel&) { ++results; };
     Eco().AddIncomeSource(10, 1);
     Eco().SetMoney(100);
-    level_->AddSpawnEvent(Monster(50));
+    level_->AddSpawnEvent(WinMonsterSpawn(50));
     level_->GetCustomerSettings() = {1, 10, {100}};
     Win();
     EXPECT_TRUE(level_->IsWinEffectOn());

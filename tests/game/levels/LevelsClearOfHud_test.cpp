@@ -48,7 +48,6 @@
 #include "ui/WindowAppLink.h"
 
 using levelstest::AllLevels;
-using levelstest::TStringsLink;
 
 namespace
 {
@@ -161,51 +160,14 @@ struct SPanel
     SBox box;
 };
 
-class LevelsClearOfHudTest : public ::testing::TestWithParam<int>
+class LevelsClearOfHudTest : public levelstest::TEveryLevelTest
 {
 protected:
-    LevelsClearOfHudTest() : display_(800, 600)
-    {
-        fake_clock::gNow = 1000;
-        SetClockTimeSource(&fake_clock::FakeNow);
-        SetGlobalAssetManager(&manager_);
-        RegisterTextureAssetLoader();
-        RegisterAnimatedTextureAssetLoader();
-        SetWindowAppLink(&link_);
-        TGameSetup setup;
-        WireGame(setup);
-    }
-    ~LevelsClearOfHudTest() override
-    {
-        level_.reset();
-        DestroySingletons();
-        std::filesystem::current_path(tree_.Root());
-        ClearAssetLoaders();
-        SetGlobalAssetManager(nullptr);
-        SetLevelHudMaker(nullptr);
-        SetWindowAppLink(nullptr);
-        SetClockTimeSource(nullptr);
-    }
-
-    // The level started as the level screen starts it, its groups loaded
-    // (but for the sounds) and its intro closed.
+    // The level started as the level screen starts it, its intro closed.
     void StartLevel(int n)
     {
-        ASSERT_TRUE(display_.Ready());
-        std::filesystem::current_path(ORVELLE_SOURCE_DIR);
-        ClearAssetIndex();
-        ScanAssetFolder("assets", "");
-        ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
-        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 77u);
-        level_->SetSoundSink([](const TString&, bool, bool) {});
-        std::vector<TString> groups;
-        level_->ListLevelResources(n, groups);
-        for (const char* more : {"game_logic_common", "effect"}) groups.emplace_back(more);
-        for (const TString& group : groups)
-            if (!IsAudioGroup(group)) TRes::GetInstance()->LoadGroupNow(group);
-        level_->StartLevel(n);
-        hud_ = dynamic_cast<HUD*>(&level_->GetHud());
-        ASSERT_NE(hud_, nullptr) << "the wiring installs the game's HUD";
+        StartShippedLevel(n, 77u);
+        if (HasFatalFailure()) return;
         level_->OnIntroClosed();
         level_->Update();
     }
@@ -330,12 +292,6 @@ protected:
         return box;
     }
 
-    filetest::TempTree tree_;
-    ImageDisplay display_;
-    TAssetManager manager_;
-    TStringsLink link_;
-    std::unique_ptr<TGameLogic> level_;
-    HUD* hud_ = nullptr;
     std::map<std::string, SBox> boxes_;
 };
 
@@ -355,7 +311,10 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
         tutorial.Add(DrawnBox(helper->GetFace()));
         panels.push_back({"the tutorial panel", tutorial});
     }
-    if (n == 1) EXPECT_EQ(panels.back().name, "the tutorial panel") << "level 1 opens with its tutorial";
+    if (n == 1)
+    {
+        EXPECT_EQ(panels.back().name, "the tutorial panel") << "level 1 opens with its tutorial";
+    }
     std::vector<std::string> faults;
     const auto check = [&](const std::string& what, const SBox& box) {
         for (const SPanel& p : panels)
@@ -398,8 +357,7 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
         vectors.CalibrateRendering();
         SetVecDraw(&vectors);
         ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
-        std::vector<uint32_t> argb(800u * 600u, 0);
-        display_.Device()->ReadBack({0, 0, 800, 600}, argb.data());
+        std::vector<uint32_t> argb = display_.Frame();
         for (uint32_t& p : argb) p |= 0xFF000000u;
         const std::string png = imagefx::PngFromArgb(800, 600, argb);
         std::ofstream(std::string(shots) + "/level_" + std::to_string(n) + ".png", std::ios::binary)

@@ -49,7 +49,6 @@
 #include "ui/WindowAppLink.h"
 
 using levelstest::AllLevels;
-using levelstest::TStringsLink;
 
 namespace
 {
@@ -75,45 +74,24 @@ std::optional<TPoint> FindPoint(int32_t x, int32_t y, int32_t left, int32_t top,
     return std::nullopt;
 }
 
-class ReferencePlayerTest : public ::testing::TestWithParam<int>
+class ReferencePlayerTest : public levelstest::TEveryLevelTest
 {
 protected:
-    ReferencePlayerTest() : display_(800, 600)
-    {
-        fake_clock::gNow = 1000;
-        SetClockTimeSource(&fake_clock::FakeNow);
-        SetGlobalAssetManager(&manager_);
-        RegisterTextureAssetLoader();
-        RegisterAnimatedTextureAssetLoader();
-        SetWindowAppLink(&link_);
-        TGameSetup setup;
-        WireGame(setup);
-    }
-    ~ReferencePlayerTest() override
-    {
-        level_.reset();
-        DestroySingletons();
-        std::filesystem::current_path(tree_.Root());
-        ClearAssetLoaders();
-        SetGlobalAssetManager(nullptr);
-        SetLevelHudMaker(nullptr);
-        SetWindowAppLink(nullptr);
-        SetClockTimeSource(nullptr);
-    }
-
-    // The level started as the level screen starts it, its groups loaded
-    // (but for the sounds), the intro closed, then the tutorial closed by
-    // the helper's button.
+    // The level started as the level screen starts it, the intro closed,
+    // then the tutorial closed by the helper's button.
     void StartLevel(int n)
     {
-        ASSERT_TRUE(display_.Ready());
         levelNumber_ = n;
-        std::filesystem::current_path(ORVELLE_SOURCE_DIR);
-        ClearAssetIndex();
-        ScanAssetFolder("assets", "");
-        ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
-        level_ = std::make_unique<TGameLogic>(std::make_unique<TLevelFactory>(), 1234u + static_cast<uint32_t>(n));
-        level_->SetSoundSink([](const TString&, bool, bool) {});
+        StartShippedLevel(n, 1234u + static_cast<uint32_t>(n));
+        if (HasFatalFailure()) return;
+        hud_->InitDraftCounters();
+        level_->OnIntroClosed();
+        Frames(1);
+        FindTabPoints();
+        CloseTutorial();
+    }
+    void OnLevelMade() override
+    {
         // The close-tutorial question, answered yes at once: what the level
         // screen's dialog does on "yes".
         level_->onAskCloseTutorial = [this] { level_->CloseTutorial(); };
@@ -121,19 +99,6 @@ protected:
             reported_ = true;
             won_ = level_->GetWinSequence() != nullptr;
         };
-        std::vector<TString> groups;
-        level_->ListLevelResources(n, groups);
-        for (const char* more : {"game_logic_common", "effect"}) groups.emplace_back(more);
-        for (const TString& group : groups)
-            if (!IsAudioGroup(group)) TRes::GetInstance()->LoadGroupNow(group);
-        level_->StartLevel(n);
-        hud_ = dynamic_cast<HUD*>(&level_->GetHud());
-        ASSERT_NE(hud_, nullptr) << "the wiring installs the game's HUD";
-        hud_->InitDraftCounters();
-        level_->OnIntroClosed();
-        Frames(1);
-        FindTabPoints();
-        CloseTutorial();
     }
     Helper& TheHelper() { return *Helper::GetInstance(); }
     // A level with a tutorial shows its first part at the start: the
@@ -616,10 +581,8 @@ protected:
     void SaveFrame(const std::string& name)
     {
         ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
-        std::vector<uint32_t> frame(800 * 600, 0);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                frame[static_cast<size_t>(y * 800 + x)] = 0xFF000000u | display_.Pixel(x, y);
+        std::vector<uint32_t> frame = display_.Frame();
+        for (uint32_t& p : frame) p |= 0xFF000000u;
         const std::filesystem::path saved = tree_.Root() / name;
         std::ofstream(saved, std::ios::binary) << imagefx::PngFromArgb(800, 600, frame);
         if (const char* keep = std::getenv("ORVELLE_KEEP_FRAME"))
@@ -640,12 +603,6 @@ protected:
         return out.str();
     }
 
-    filetest::TempTree tree_;
-    ImageDisplay display_;
-    TAssetManager manager_;
-    TStringsLink link_;
-    std::unique_ptr<TGameLogic> level_;
-    HUD* hud_ = nullptr;
     std::vector<TPoint> tabPoints_;
     std::map<int32_t, std::optional<TPoint>> stallPoints_;
     std::map<int32_t, std::optional<TPoint>> slotPoints_;

@@ -39,7 +39,7 @@ std::string TextOf(const char* name)
                                                          : "";
 }
 
-bool Shown(TWindow* w)
+bool FrontEndShown(TWindow* w)
 {
     return w != nullptr && w->IsVisible();
 }
@@ -140,7 +140,7 @@ TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
                 EXPECT_STREQ(player->GetName().CStr(), "Ann");
                 EXPECT_EQ(TextOf("player_name"), "Welcome, Ann!");
                 // Still waiting for its key: the shell is hidden.
-                EXPECT_FALSE(Shown(TGameRun::FindBelowTop("shell")));
+                EXPECT_FALSE(FrontEndShown(TGameRun::FindBelowTop("shell")));
             })
         .Step(
             "the profile screen gone, the prompt shows", [] { return FrontEndPromptInk() > 50; },
@@ -154,7 +154,7 @@ TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
             },
             []
             {
-                EXPECT_TRUE(Shown(TGameRun::FindBelowTop("shell")));
+                EXPECT_TRUE(FrontEndShown(TGameRun::FindBelowTop("shell")));
                 TWindow* button = TGameRun::FindBelowTop("profile_button");
                 ASSERT_NE(button, nullptr);
                 EXPECT_EQ(button->GetRect().left, 20);
@@ -201,8 +201,8 @@ TEST(FrontEndRun, FirstPlayerFlashHelpAndTheProfileFile)
             },
             []
             {
-                EXPECT_FALSE(Shown(TGameRun::FindBelowTop("right")));
-                EXPECT_TRUE(Shown(TGameRun::FindBelowTop("left")));
+                EXPECT_FALSE(FrontEndShown(TGameRun::FindBelowTop("right")));
+                EXPECT_TRUE(FrontEndShown(TGameRun::FindBelowTop("left")));
                 TGameRun::PressKey(platform::kVkEscape);
             })
         .Step(

@@ -160,7 +160,7 @@ TEST(ProfileRun, MakeRenameDeleteAndChooseProfilesThroughTheList)
     EXPECT_EQ(currentName, "Bea");
 }
 
-bool Shown(const char* name)
+bool ProfileShown(const char* name)
 {
     TWindow* w = TGameRun::FindBelowTop(name);
     return w != nullptr && w->IsVisible();
@@ -173,8 +173,8 @@ void ExpectAnEmptyList()
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(List()->GetRowCount(), 0);
     for (const char* hidden : {"up_button", "down_button", "rename_button", "delete", "select_button"})
-        EXPECT_FALSE(Shown(hidden)) << hidden;
-    EXPECT_TRUE(Shown("new"));
+        EXPECT_FALSE(ProfileShown(hidden)) << hidden;
+    EXPECT_TRUE(ProfileShown("new"));
 }
 
 // The menu's greeting, "" when there is none.
@@ -224,9 +224,9 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
                   const TRect row = List()->GetRowRect(0);
                   ExpectOneLineWithin(List()->GetRowText(0), row.right - row.left, "the row");
                   for (const char* shown : {"rename_button", "delete", "select_button"})
-                      EXPECT_TRUE(Shown(shown)) << shown;
-                  EXPECT_FALSE(Shown("up_button"));
-                  EXPECT_FALSE(Shown("down_button"));
+                      EXPECT_TRUE(ProfileShown(shown)) << shown;
+                  EXPECT_FALSE(ProfileShown("up_button"));
+                  EXPECT_FALSE(ProfileShown("down_button"));
                   TGameRun::PressKey(platform::kVkReturn);
               })
         .Step("chosen: the menu greets the player", [] { return IsTop("main_menu"); },

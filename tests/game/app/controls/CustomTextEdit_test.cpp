@@ -175,7 +175,7 @@ TEST_F(CustomTextEditTest, TheEnableWindowShowsOnlyWhileTheEditHoldsText)
 
 TEST_F(CustomTextEditTest, HidingAHoveredButtonEndsItsHover)
 {
-    TCustomTextEdit* e = Focused("plain");
+    Focused("plain");
     Type("c");
     TButton* ok = Find<TButton>("ok");
     const TPoint p = ok->ToScreen(TPoint(3, 3));

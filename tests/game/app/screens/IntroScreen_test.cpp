@@ -22,7 +22,7 @@
 namespace
 {
 
-std::string Png(int w, int h)
+std::string IntroPng(int w, int h)
 {
     return imagefx::PngFromArgb(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), 0xFFE0D0B0u), false);
 }
@@ -54,10 +54,10 @@ protected:
     {
         ScreenTest::SetUp();
         RegisterTextureAssetLoader();
-        assets.Put("pics/card.png", Png(400, 300));
-        assets.Put("pics/line.png", Png(300, 4));
-        assets.Put("images/game_logic/hud/task_star.png", Png(kStarW, kStarH));
-        assets.Put("pics/dark.png", Png(8, 8));
+        assets.Put("pics/card.png", IntroPng(400, 300));
+        assets.Put("pics/line.png", IntroPng(300, 4));
+        assets.Put("images/game_logic/hud/task_star.png", IntroPng(kStarW, kStarH));
+        assets.Put("pics/dark.png", IntroPng(8, 8));
         assets.Put("resources.lua",
                    "main_menu = {}\ncore_audio = {}\nintro_test = { 'pics/card', 'pics/line' }\n"
                    "hud = { 'images/game_logic/hud/task_star' }\n");

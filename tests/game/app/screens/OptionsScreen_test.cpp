@@ -19,7 +19,7 @@
 namespace
 {
 
-std::string Png(int w, int h, uint32_t argb)
+std::string OptionsPng(int w, int h, uint32_t argb)
 {
     return imagefx::PngFromArgb(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), argb), false);
 }
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        assets.Put("thumb.png", Png(20, 16, 0xFFC0C0C0u));
+        assets.Put("thumb.png", OptionsPng(20, 16, 0xFFC0C0C0u));
         fake_ = TFakeAudio::Install();
         sound_ = std::make_unique<TSoundManager>();
         ASSERT_TRUE(sound_->Init());

@@ -140,14 +140,13 @@ public:
     // PNG to the file HUD_FRAME_PNG names, for a person to look at.
     std::vector<uint32_t> ReadFrame() const
     {
-        std::vector<uint32_t> argb(800u * 600u, 0);
-        std::vector<uint32_t> row(800, 0);
-        for (int y = 0; y < 600; ++y)
+        std::vector<uint32_t> argb = display_->Frame();
+        if (argb.empty())
         {
-            display_->Device()->ReadBack({0, y, 800, y + 1}, row.data());
-            for (int x = 0; x < 800; ++x)
-                argb[static_cast<size_t>(y * 800 + x)] = row[static_cast<size_t>(x)] | 0xFF000000u;
+            ADD_FAILURE() << "the frame could not be read back";
+            argb.assign(800u * 600u, 0);
         }
+        for (uint32_t& p : argb) p |= 0xFF000000u;
         if (const char* out = std::getenv("HUD_FRAME_PNG"))
             std::ofstream(out, std::ios::binary) << imagefx::PngFromArgb(800, 600, argb);
         return argb;
