@@ -173,6 +173,13 @@ void TPrefs::Load()
         }
         return;
     }
+    if (file.empty())
+    {
+        // Nothing this store writes is empty: a profile lost to a crash or a
+        // full disk, not a first start, though it is read as one.
+        LogPrintf("prefs: %s is empty; read as a first start", fileName_.CStr());
+        return;
+    }
     if (file.size() >= 2 && file[0] == '<' && file[1] == '>')
     {
         ImportLegacyXml(file, state, installText);

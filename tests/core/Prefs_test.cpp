@@ -399,6 +399,16 @@ TEST_F(PrefsTest, DamagedIndexAndLengthAreMended)
     }
 }
 
+TEST_F(PrefsTest, AnEmptyFileIsLogged)
+{
+    WritePrefs("");
+    TPrefs prefs(false);
+    EXPECT_EQ(prefs.GetUserCount(), 0);
+    EXPECT_NE(tree.Log().find("prefs: user:prefs.dat is empty; read as a first start"),
+              std::string::npos)
+        << tree.Log();
+}
+
 TEST_F(PrefsTest, ChunkLengthPastTheEndKeepsTheChunksAfterIt)
 {
     const std::string whole = TwoPlayerFile(tree / "user/prefs.dat");
