@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "game/app/Singleton.h"
 #include "script/RunawayGuard.h"
 
 // Makes /tmp/orvelle-<name>-XXXXXX with `folders' (each starting with '/')
@@ -81,4 +82,12 @@ inline void FuzzBeginLoad()
     ForgetRunawayStops();
     ClearAssetIndex();
     ScanAssetFolder("assets", "");
+}
+
+// Ends the game's one-of-a-kind objects an input made (the resource groups
+// keep a script state): called while the input's allocation budget is still
+// in force, since each was made under it and is freed through it.
+inline void FuzzEndLoad()
+{
+    DestroySingletons();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,11 +44,26 @@ inline void FuzzStopAfterBudget(lua_State* L, lua_Debug*)
 }
 
 // Allocation function (user data: a FuzzBudget) that refuses growth past
-// `cap' bytes in use.
+// `cap' bytes in use. A budget lives for one input: a block still in use
+// when it ends belongs to something that outlived the input and would later
+// be freed through a budget that is gone, so that aborts.
 struct FuzzBudget
 {
     size_t cap;
     size_t inUse = 0;
+
+    explicit FuzzBudget(size_t capBytes) : cap(capBytes) {}
+    ~FuzzBudget()
+    {
+        if (inUse != 0)
+        {
+            std::fprintf(stderr, "fuzz: %zu bytes allocated under the input's budget outlive it\n",
+                         inUse);
+            std::abort();
+        }
+    }
+    FuzzBudget(const FuzzBudget&) = delete;
+    FuzzBudget& operator=(const FuzzBudget&) = delete;
 
     static void* Alloc(void* ud, void* block, size_t osize, size_t nsize, int, int)
     {

@@ -173,6 +173,13 @@ void TPrefs::Load()
         }
         return;
     }
+    if (file.empty())
+    {
+        // Nothing this store writes is empty: a profile lost to a crash or a
+        // full disk, not a first start, though it is read as one.
+        LogPrintf("prefs: %s is empty; read as a first start", fileName_.CStr());
+        return;
+    }
     if (file.size() >= 2 && file[0] == '<' && file[1] == '>')
     {
         ImportLegacyXml(file, state, installText);
@@ -201,19 +208,78 @@ bool IsChunkAt(const unsigned char* data, size_t size, size_t pos)
     return user ? length == 2 : length % 8 == 0;
 }
 
-// Where reading goes on after the failed chunk at pos: behind it when its
-// length leads to the end or to another chunk, else at the next chunk header
-// found further on. size when there is none.
-size_t NextChunkAfter(const unsigned char* data, size_t size, size_t pos, uint32_t length)
+// Where reading goes on after the failed chunk at pos: at the first chunk
+// header behind its own header. That is where its length leads when the
+// length is sound (ciphertext does not hold a header by chance), and the
+// chunks a damaged length would swallow are read after all. size when there
+// is none.
+size_t NextChunkAfter(const unsigned char* data, size_t size, size_t pos)
 {
-    if (size - pos - 8 >= length)
-    {
-        const size_t next = pos + 8 + length;
-        if (next == size || IsChunkAt(data, size, next)) return next;
-    }
-    for (size_t at = pos + 1; at + 8 <= size; ++at)
+    for (size_t at = pos + 8; at + 8 <= size; ++at)
         if (IsChunkAt(data, size, at)) return at;
     return size;
+}
+
+enum class ChunkKind
+{
+    kInstall,
+    kUser,
+    kValue,
+    kUnknown
+};
+
+// The writer's three tags differ from each other in at least three of their
+// four letters, so a tag with one damaged letter is still known for what it
+// was. A tag further from all three is a user chunk when it is two bytes
+// long (the enciphered chunks are multiples of 8), else unknown.
+ChunkKind KindOf(const unsigned char* tag, uint32_t length, bool* exact)
+{
+    static const struct
+    {
+        const char* tag;
+        ChunkKind kind;
+    } kTags[] = {{"IKEY", ChunkKind::kInstall}, {"USER", ChunkKind::kUser}, {"KVPR", ChunkKind::kValue}};
+    for (const auto& known : kTags)
+    {
+        int differ = 0;
+        for (int i = 0; i < 4; ++i) differ += tag[i] != static_cast<unsigned char>(known.tag[i]);
+        if (differ <= 1)
+        {
+            *exact = differ == 0;
+            return known.kind;
+        }
+    }
+    *exact = false;
+    return length == 2 ? ChunkKind::kUser : ChunkKind::kUnknown;
+}
+
+// Why a value chunk's plain payload is not one the writer makes (nullptr when
+// it is): the key's length, the key and its NUL, the value and its NUL. Keys
+// are the program's own names (printable ASCII); a stored value never holds
+// a NUL inside. A value chunk whose length was damaged so that it swallowed
+// the chunks after it shows here too.
+const char* ValueChunkFault(const std::vector<unsigned char>& payload, size_t* keyBytes)
+{
+    if (payload.size() < 2) return "value chunk too short";
+    const size_t n = static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
+    *keyBytes = n;
+    if (n == 0 || payload.size() < n + 2) return "key longer than its chunk";
+    for (size_t i = 2; i + 1 < n + 2; ++i)
+        if (payload[i] < 0x20 || payload[i] > 0x7E) return "key damaged";
+    if (payload[n + 1] != 0) return "key damaged";
+    if (payload.size() == n + 2 || payload.back() != 0) return "value without its end";
+    for (size_t i = n + 2; i + 1 < payload.size(); ++i)
+        if (payload[i] == 0) return "value longer than its text";
+    return nullptr;
+}
+
+// The same for an install key: its text and its NUL.
+bool IsInstallPayload(const std::vector<unsigned char>& payload)
+{
+    if (payload.empty() || payload.back() != 0) return false;
+    for (size_t i = 0; i + 1 < payload.size(); ++i)
+        if (payload[i] == 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -228,16 +294,37 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
     // home: they are passed over until the next good chunk of that kind.
     bool sectionLost = false;
     bool slotLost = false;
+    // The writer numbers a section's user chunks 0, 1, 2, ... in order, so
+    // the next one's index is known unless a user chunk was lost. An index
+    // off that count is a damaged one: taken as counted, since read as it
+    // stands it would move a player into the shared values or behind empty
+    // slots (gone from the game, and the next save would make that final).
+    size_t nextIndex = 0;
+    bool countKnown = true;
+    int dropped = 0;
+    int mended = 0;
     // A failed chunk is passed over; reading stops only where no further
     // chunk can be found, so one damaged value does not take the rest.
-    auto skip = [&](size_t at, uint32_t length, const char* why)
+    auto skip = [&](size_t at, const TString& what)
     {
         damaged_ = true;
-        pos = NextChunkAfter(data, size, at, length);
+        ++dropped;
+        pos = NextChunkAfter(data, size, at);
         if (pos < size)
-            LogPrintf("prefs: %s at byte %zu; chunk skipped", why, at);
+            LogPrintf("prefs: %s at byte %zu; chunk dropped", what.CStr(), at);
         else
-            LogPrintf("prefs: %s at byte %zu; no further chunk, reading stops", why, at);
+            LogPrintf("prefs: %s at byte %zu; no further chunk, reading stops", what.CStr(), at);
+    };
+    auto mend = [&](size_t at, const TString& what)
+    {
+        damaged_ = true;
+        ++mended;
+        LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
+    };
+    auto slotName = [&](size_t slotIndex)
+    {
+        return slotIndex == 0 ? TString("the shared values")
+                              : TString::Format("user slot %zu", slotIndex - 1);
     };
     while (size - pos >= 8)
     {
@@ -246,120 +333,185 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         const uint32_t length = Le32(data + at + 4);
         if (length == 0 || length > kMaxChunk)
         {
-            skip(at, length, TString::Format("chunk of %u bytes refused", length).CStr());
+            skip(at, TString::Format("chunk of %u bytes refused", length));
             continue;
         }
         if (size - at - 8 < length)
         {
-            skip(at, length, "chunk longer than the file");
+            skip(at, "chunk longer than the file");
             continue;
         }
+        bool exact = false;
+        const ChunkKind kind = KindOf(tag, length, &exact);
+        if (kind == ChunkKind::kUnknown)
+        {
+            skip(at, TString::Format("unknown chunk '%.4s'", reinterpret_cast<const char*>(tag)));
+            continue;
+        }
+        if (!exact)
+            mend(at, TString::Format("damaged tag '%.4s' read as %s",
+                                     reinterpret_cast<const char*>(tag),
+                                     kind == ChunkKind::kInstall ? "IKEY"
+                                     : kind == ChunkKind::kUser  ? "USER"
+                                                                 : "KVPR"));
         const unsigned char* body = data + at + 8;
         pos = at + 8 + length;
 
         std::vector<unsigned char> payload;
-        if (tag[0] == 'U')
+        size_t keyBytes = 0;
+        if (kind == ChunkKind::kUser)
         {
             payload.assign(body, body + length);
         }
         else
         {
-            payload = cipher_.DecryptBytes(body, length);
-            if (payload.empty())
+            // The writer pads every enciphered chunk to whole blocks, each pad
+            // byte holding the pad count: a payload that does not encipher
+            // back to the same bytes was damaged in its last block.
+            auto decipher = [&](uint32_t bytes)
             {
-                if (tag[0] == 'I') sectionLost = true;
-                skip(at, length, "chunk cannot be deciphered");
+                std::vector<unsigned char> plain;
+                if (bytes % 8 == 0) plain = cipher_.DecryptBytes(body, bytes);
+                if (!plain.empty() && cipher_.EncryptBytes(plain.data(), plain.size()) !=
+                                          std::vector<unsigned char>(body, body + bytes))
+                    plain.clear();
+                return plain;
+            };
+            auto faultOf = [&](const std::vector<unsigned char>& plain) -> const char*
+            {
+                if (plain.empty()) return "chunk cannot be deciphered";
+                if (kind == ChunkKind::kInstall)
+                    return IsInstallPayload(plain) ? nullptr : "install key damaged";
+                return ValueChunkFault(plain, &keyBytes);
+            };
+            payload = decipher(length);
+            const char* fault = faultOf(payload);
+            if (fault)
+            {
+                // A damaged length that swallowed the chunks after this one:
+                // read with the length up to the first of them, the chunk
+                // may still be whole.
+                const size_t inner = NextChunkAfter(data, size, at);
+                if (inner < pos)
+                {
+                    const uint32_t shorter = static_cast<uint32_t>(inner - at - 8);
+                    std::vector<unsigned char> retry = decipher(shorter);
+                    if (!faultOf(retry))
+                    {
+                        payload = std::move(retry);
+                        fault = nullptr;
+                        pos = inner;
+                        mend(at, TString::Format("chunk length %u read as %u", length, shorter));
+                    }
+                }
+            }
+            if (fault)
+            {
+                if (kind == ChunkKind::kInstall) sectionLost = true;
+                skip(at, kind == ChunkKind::kInstall
+                             ? TString(fault)
+                             : TString::Format("%s (a value of %s)", fault, slotName(index).CStr()));
                 continue;
             }
         }
 
-        if (first)
+        if (kind == ChunkKind::kInstall)
         {
-            if (tag[0] != 'I')
-            {
-                LogPrintf("prefs: file does not begin with an install key; nothing read");
-                damaged_ = true;
-                return;
-            }
-            first = false;
-            sectionLost = false;
             section = Lowered(TextOf(payload.data(), payload.size()));
             GetSlots(section);
-            if (installTextEmpty)
+            sectionLost = false;
+            slotLost = false;
+            nextIndex = 0;
+            countKnown = true;
+            if (first)
             {
-                installKey_ = section;
-                current_ = &GetSlots(installKey_);
+                first = false;
+                if (installTextEmpty)
+                {
+                    installKey_ = section;
+                    current_ = &GetSlots(installKey_);
+                }
             }
             continue;
         }
-
-        switch (tag[0])
+        if (first)
         {
-            case 'I':
-                section = Lowered(TextOf(payload.data(), payload.size()));
-                GetSlots(section);
-                sectionLost = false;
-                slotLost = false;
-                break;
-            case 'U':
-            {
-                if (sectionLost) break;
-                if (payload.size() < 2)
-                {
-                    slotLost = true;
-                    skip(at, length, "short user chunk");
-                    continue;
-                }
-                const size_t read =
-                    static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
-                if (read > static_cast<size_t>(kMaxUserSlot) + 1)
-                {
-                    slotLost = true;
-                    skip(at, length, TString::Format("user index %zu out of range", read).CStr());
-                    continue;
-                }
-                index = read;
-                slotLost = false;
-                TPrefsSlots& slots = GetSlots(section);
-                if (slots.size() < index + 1) slots.resize(index + 1);
-                break;
-            }
-            case 'K':
-            {
-                if (sectionLost || slotLost) break;
-                if (payload.size() < 2)
-                {
-                    skip(at, length, "short value chunk");
-                    continue;
-                }
-                const size_t n =
-                    static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
-                if (payload.size() < n + 2)
-                {
-                    skip(at, length, "key longer than its chunk");
-                    continue;
-                }
-                auto it = store_.find(section);
-                if (it == store_.end() || it->second.size() <= index)
-                {
-                    skip(at, length, "value for a missing user slot");
-                    continue;
-                }
-                const TString key = TextOf(payload.data() + 2, n);
-                it->second[index][key] =
-                    std::string(payload.begin() + 2 + static_cast<ptrdiff_t>(n), payload.end());
-                break;
-            }
-            default:
-                skip(at, length, "unknown chunk");
-                continue;
+            LogPrintf("prefs: file does not begin with an install key; nothing read");
+            damaged_ = true;
+            return;
         }
+
+        if (kind == ChunkKind::kUser)
+        {
+            if (sectionLost) continue;
+            if (payload.size() < 2)
+            {
+                slotLost = true;
+                countKnown = false;
+                skip(at, "short user chunk");
+                continue;
+            }
+            const size_t read =
+                static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
+            if (length != 2)
+            {
+                // The index is there; the length is what was damaged, and
+                // the chunks it swallowed are read after all.
+                mend(at, TString::Format("user chunk of %u bytes read as 2", length));
+                pos = at + 10;
+                if (!IsChunkAt(data, size, pos) && pos < size) pos = NextChunkAfter(data, size, at);
+            }
+            if (read > static_cast<size_t>(kMaxUserSlot) + 1)
+            {
+                slotLost = true;
+                countKnown = false;
+                const size_t resume = pos;
+                skip(at, TString::Format("user index %zu out of range", read));
+                pos = resume;
+                continue;
+            }
+            index = read;
+            if (countKnown && read != nextIndex)
+            {
+                index = nextIndex;
+                mend(at, TString::Format("user index %zu where %zu comes next; read as %s", read,
+                                         nextIndex, slotName(index).CStr()));
+            }
+            nextIndex = index + 1;
+            countKnown = true;
+            slotLost = false;
+            TPrefsSlots& slots = GetSlots(section);
+            if (slots.size() < index + 1) slots.resize(index + 1);
+            continue;
+        }
+
+        // A value chunk.
+        if (sectionLost || slotLost)
+        {
+            // Its user chunk was lost (logged): the value has no known home.
+            ++dropped;
+            continue;
+        }
+        const size_t n = keyBytes;
+        auto it = store_.find(section);
+        if (it == store_.end() || it->second.size() <= index)
+        {
+            skip(at, "value for a missing user slot");
+            continue;
+        }
+        const TString key = TextOf(payload.data() + 2, n);
+        it->second[index][key] =
+            std::string(payload.begin() + 2 + static_cast<ptrdiff_t>(n), payload.end());
     }
     if (pos < size)
     {
         LogPrintf("prefs: %zu stray bytes at the end ignored", size - pos);
         damaged_ = true;
     }
+    if (damaged_)
+        LogPrintf("prefs: %s is damaged: %d chunks dropped, %d mended; the file as read is kept "
+                  "as %s.bad at the next save",
+                  fileName_.CStr(), dropped, mended, fileName_.CStr());
 }
 
 void TPrefs::ImportLegacyXml(const std::vector<unsigned char>& file, InstallText installState,

@@ -91,13 +91,18 @@ bool TStringTable::AddFile(const char* fileName)
     std::vector<unsigned char> data;
     if (!fileName || !XmlReadWholeFile(TString(fileName), data)) return false;
     // The container's own message cannot say which file it came from.
-    if (!AddBuffer(data.data(), data.size()))
+    size_t rows = 0;
+    if (!AddBuffer(data.data(), data.size(), &rows))
         LogPrintf("string table %s: damaged container, no strings read", fileName);
+    else if (rows == 0 && !data.empty())
+        LogPrintf("string table %s: %zu bytes without a row, no strings read", fileName,
+                  data.size());
     return true;
 }
 
-bool TStringTable::AddBuffer(const void* data, size_t size)
+bool TStringTable::AddBuffer(const void* data, size_t size, size_t* rows)
 {
+    if (rows) *rows = 0;
     std::vector<unsigned char> inflated;
     const char* text = static_cast<const char*>(data);
     if (size >= 4 && std::memcmp(data, "ZXML", 4) == 0)
@@ -122,6 +127,7 @@ bool TStringTable::AddBuffer(const void* data, size_t size)
             const char* ignored = nullptr;
             ReadCell(after, rowEnd, value, ignored);
             table_[label] = value;
+            if (rows) ++*rows;
         }
         row = rowEnd;
     }

@@ -24,11 +24,13 @@ public:
     bool LoadFile(const char* fileName);
     // Enters the rows of the file (later labels overwrite earlier ones).
     // False when the file cannot be opened or read; a damaged file or a
-    // corrupt ZXML container adds what could be read (nothing, for ZXML).
+    // corrupt ZXML container adds what could be read (nothing, for ZXML). A
+    // file that is not empty but holds no row is logged, naming it.
     bool AddFile(const char* fileName);
     // The same for a file already in memory (size bytes, plain or ZXML).
-    // False when a ZXML container cannot be inflated (nothing added).
-    bool AddBuffer(const void* data, size_t size);
+    // False when a ZXML container cannot be inflated (nothing added). rows,
+    // when given, receives the number of rows entered.
+    bool AddBuffer(const void* data, size_t size, size_t* rows = nullptr);
 
     // Start-up loading: LoadFile("strings.xml"), then AddFile for every
     // "string*.xml" of the "user:" folder, then of the "common:" folder, each

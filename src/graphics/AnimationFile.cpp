@@ -279,7 +279,7 @@ bool ReadAnimationBinary(const void* bytes, size_t size, TAnimationData& out)
 namespace
 {
 
-bool ReadBinaryFile(const TString& fileName, TAnimationData& out)
+bool ReadBinaryFile(const TString& fileName, const TString& logName, TAnimationData& out)
 {
     TFileHandle* file = OpenFileByName(fileName, 0);
     if (!file) return false;
@@ -292,6 +292,11 @@ bool ReadBinaryFile(const TString& fileName, TAnimationData& out)
              ReadAnimationBinary(bytes.data(), bytes.size(), out);
     }
     CloseFileHandle(file);
+    // A file cut short or damaged would otherwise just leave the animation
+    // out of the screen that wanted it.
+    if (!ok)
+        LogPrintf("Animation %s: %s is damaged or cut short (%d bytes); not loaded",
+                  logName.CStr(), fileName.CStr(), length);
     return ok;
 }
 
@@ -314,6 +319,6 @@ bool LoadAnimationFile(const TString& name, const TString& logName, TAnimationDa
         TXmlNode document;
         return document.LoadFile(file.CStr()) && ReadAnimationXml(document, logName, out);
     }
-    if (file.Find(".anm", kFindIgnoreCase) >= 0) return ReadBinaryFile(file, out);
+    if (file.Find(".anm", kFindIgnoreCase) >= 0) return ReadBinaryFile(file, logName, out);
     return false;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Saturate.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "graphics/DisplayHandler.h"
@@ -124,7 +125,7 @@ void TTextGraphic::Layout()
     for (const TTextLineRef& l : lines_)
     {
         left_ = std::min(left_, l->xOffset);
-        right_ = std::max(right_, l->xOffset + int(l->startOffset) + l->width);
+        right_ = std::max(right_, ClampToInt32(int64_t{l->xOffset} + SaturateTo<int>(l->startOffset) + l->width));
     }
 }
 
@@ -198,8 +199,9 @@ TRect TTextGraphic::GetTextBounds(float scale) const
         right = any ? std::max(right, r) : r;
         any = true;
     }
-    const int top = int(float(top_) + scale * blockOffset_);
-    return TRect(any ? int(left) : 0, top, int(right), int(float(top) + scale * float(height_)));
+    const int top = SaturateTo<int>(float(top_) + scale * blockOffset_);
+    return TRect(any ? SaturateTo<int>(left) : 0, top, SaturateTo<int>(right),
+                 SaturateTo<int>(float(top) + scale * float(height_)));
 }
 
 void TTextGraphic::Draw(const TFloatPoint& position, int height, float scale, float lineSpacing,

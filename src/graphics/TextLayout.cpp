@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "core/Saturate.h"
 #include "core/Settings.h"
 #include "graphics/FontRegistry.h"
 
@@ -41,7 +42,7 @@ public:
                 {
                     CloseRun(i);
                     i += used;
-                    pendingPad_ += fx.pad;
+                    pendingPad_ = ClampToInt32(int64_t{pendingPad_} + fx.pad);
                     if (fx.cursor)
                     {
                         OpenRun(nullptr, i);
@@ -58,7 +59,7 @@ public:
                     {
                         x_ = 4.0f * float(fx.tabPos);
                         run_.x = run_.xEnd = x_;
-                        run_.tabPos = int(x_);
+                        run_.tabPos = SaturateTo<int>(x_);
                     }
                     continue;
                 }
@@ -88,9 +89,10 @@ public:
         }
         CloseRun(len_);
         EndLine(len_);
-        int total = 0;
-        for (const TTextLineRef& l : out_->lines) total += l->height;
-        out_->totalHeight = total;
+        // Many lines of the tallest size and padding would pass the int range.
+        int64_t total = 0;
+        for (const TTextLineRef& l : out_->lines) total = ClampToInt32(total + l->height);
+        out_->totalHeight = ClampToInt32(total);
     }
 
 private:
@@ -131,7 +133,7 @@ private:
             const float top = r.font->GetAscent() + r.font->GetPadding(true);
             const float box = top + r.font->GetDescent() + r.font->GetPadding(false);
             r.baseline = top * r.scale / 4.0f;
-            r.height = int(box * r.scale / 4.0f + 0.5f);
+            r.height = SaturateTo<int>(box * r.scale / 4.0f + 0.5f);
             // Upright text after italic (or italic after upright) keeps clear of
             // the slanted glyphs' top (bottom).
             if (haveRun_ && prevItalic_ != r.italic)
@@ -148,7 +150,7 @@ private:
     {
         if (!runOpen_) return;
         run_.end = end;
-        run_.width = int(std::lround((run_.xEnd - run_.x) / 4.0f));
+        run_.width = SaturateTo<int>(std::round((run_.xEnd - run_.x) / 4.0f));
         line_.runs.push_back(std::move(run_));
         runOpen_ = false;
     }
@@ -267,9 +269,9 @@ private:
                    runs.end());
         int height = 0;
         for (const TTextRun& r : runs) height = std::max(height, r.height);
-        line_.height = (hasGlyph_ ? height : 0) + pendingPad_;
+        line_.height = ClampToInt32(int64_t{hasGlyph_ ? height : 0} + pendingPad_);
         pendingPad_ = 0;
-        line_.width = int(std::lround(extent_ / 4.0f));
+        line_.width = SaturateTo<int>(std::round(extent_ / 4.0f));
         out_->widest = std::max(out_->widest, line_.width);
         int align = lineAlign_;
         if (align < 0) align = (flags_ & kTextCentre) ? 1 : (flags_ & kTextRight) ? 2 : 0;
@@ -282,12 +284,12 @@ private:
         }
         else if (align == 2)
         {
-            line_.xOffset = boxWidth_ - int(std::lround(lastOutline)) - 1;
+            line_.xOffset = ClampToInt32(int64_t{boxWidth_} - SaturateTo<int>(std::round(lastOutline)) - 1);
             line_.startOffset = -float(line_.width);
         }
         else
         {
-            line_.xOffset = int(std::lround(firstOutline));
+            line_.xOffset = SaturateTo<int>(std::round(firstOutline));
             line_.startOffset = 0.0f;
         }
         if (hasGlyph_) line_.startOffset += firstShift_ / 4.0f + 0.5f;

@@ -1,6 +1,7 @@
 // Tag decoding and the tag state.
 #include "graphics/TextTags.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,7 @@ void TTagState::Reset(const TextAttributes& base)
 {
     for (TextAttributes& a : fontStack) a = TextAttributes();
     fontStack[0] = base;
+    fontStack[0].size = std::clamp(base.size, 0, kMaxTagPixels);
     fontTop = 0;
     bold = italic = underline = false;
     for (int& a : alignStack) a = 0;
@@ -130,6 +132,18 @@ void TTagState::Reset(const TextAttributes& base)
     outlineSize = 0.0f;
     outlineColor = TFloatVector4();
 }
+
+namespace
+{
+
+// A tag's number, held to what can be drawn (ToInt already saturates at the
+// int range).
+int TagPixels(const TString& value, int lowest)
+{
+    return std::clamp(value.ToInt(), lowest, kMaxTagPixels);
+}
+
+}  // namespace
 
 int ParseTag(const char* text, int length, TTagState& s, TTagEffects* fx)
 {
@@ -152,7 +166,7 @@ int ParseTag(const char* text, int length, TTagState& s, TTagEffects* fx)
     if (TagIs(tag, "br"))
     {
         fx->endsLine = true;
-        if (GetTagAttribute(tag, "pad", &v)) fx->pad = v.ToInt();
+        if (GetTagAttribute(tag, "pad", &v)) fx->pad = TagPixels(v, -kMaxTagPixels);
     }
     else if (TagIs(tag, "/p"))
         fx->endsLine = true;
@@ -193,7 +207,7 @@ int ParseTag(const char* text, int length, TTagState& s, TTagEffects* fx)
         if (s.fontTop + 1 < TTagState::kDepth)
         {
             TextAttributes a = s.Font();
-            if (GetTagAttribute(tag, "size", &v)) a.size = v.ToInt();
+            if (GetTagAttribute(tag, "size", &v)) a.size = TagPixels(v, 0);
             if (GetTagAttribute(tag, "color", &v)) a.color = ParseColour(v, true);
             if (GetTagAttribute(tag, "face", &v)) a.face = v;
             s.fontStack[s.fontTop + 1] = a;
@@ -207,7 +221,7 @@ int ParseTag(const char* text, int length, TTagState& s, TTagEffects* fx)
     else if (TagIs(tag, "outline"))
     {
         if (GetTagAttribute(tag, "color", &v)) s.outlineColor = ParseColour(v, false);
-        s.outlineSize = GetTagAttribute(tag, "size", &v) ? float(v.ToInt()) : 2.0f;
+        s.outlineSize = GetTagAttribute(tag, "size", &v) ? float(TagPixels(v, 0)) : 2.0f;
     }
     else if (TagIs(tag, "/outline"))
     {
@@ -217,7 +231,7 @@ int ParseTag(const char* text, int length, TTagState& s, TTagEffects* fx)
     else if (TagIs(tag, "tab"))
     {
         fx->tab = true;
-        if (GetTagAttribute(tag, "pos", &v)) fx->tabPos = v.ToInt();
+        if (GetTagAttribute(tag, "pos", &v)) fx->tabPos = TagPixels(v, 0);
     }
     return used;
 }

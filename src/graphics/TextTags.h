@@ -8,13 +8,22 @@
 // [pos]. Unknown tags are consumed without effect; a '<' with no '>' after it
 // is an ordinary character; '\' takes the next character literally.
 //
-// Failure: none; the stacks clamp at 0 and stop storing past 32 entries.
+// Failure: none; the stacks clamp at 0 and stop storing past 32 entries;
+// numbers are held to kMaxTagPixels.
 #pragma once
 
 #include <cstdint>
 
 #include "core/String.h"
 #include "core/ValueTypes.h"
+
+// Every number a tag gives (font size, br padding, tab position, outline
+// size) is held within this many pixels either way, more than any screen the
+// text is drawn on: text comes from anywhere, a player's name among it, and
+// the layout's pixel arithmetic must stay in range. Sizes, outlines and tab
+// positions are also held at 0 or above (a run left of the line's start has
+// no place in its bounds).
+constexpr int kMaxTagPixels = 4096;
 
 struct TextAttributes
 {
@@ -55,7 +64,8 @@ struct TTagState
     float outlineSize = 0.0f;
     TFloatVector4 outlineColor;
 
-    // Entry 0 becomes base; everything else as new.
+    // Entry 0 becomes base (its size held to 0..kMaxTagPixels); everything
+    // else as new.
     void Reset(const TextAttributes& base);
     const TextAttributes& Font() const { return fontStack[fontTop < kDepth ? fontTop : kDepth - 1]; }
     // -1 the text's default, 0 left, 1 centre, 2 right.

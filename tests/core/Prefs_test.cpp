@@ -279,10 +279,12 @@ TEST_F(PrefsTest, DamageInTheFirstPlayersNameKeepsEverythingElse)
     {
         const char* what;
         size_t at;  // the byte whose low bit flips
+        const char* nameRead;
     } const cases[] = {
-        {"bit in the name's last block", name + 8 + 15},
-        {"bit in the name chunk's length", name + 5},
-        {"bit in the name chunk's tag", name},
+        {"bit in the name's last block", name + 8 + 15, "-"},
+        {"bit in the name chunk's length", name + 5, "-"},
+        // One damaged letter still names the tag it was.
+        {"bit in the name chunk's tag", name, "Alice"},
     };
     for (const Case& c : cases)
     {
@@ -293,7 +295,7 @@ TEST_F(PrefsTest, DamageInTheFirstPlayersNameKeepsEverythingElse)
         {
             TPrefs prefs(true);
             EXPECT_TRUE(prefs.IsDamaged());
-            EXPECT_STREQ(prefs.GetValue("name", "-", 0).CStr(), "-");
+            EXPECT_STREQ(prefs.GetValue("name", "-", 0).CStr(), c.nameRead);
             EXPECT_STREQ(prefs.GetValue("total_money", "-", 0).CStr(), "120");
             EXPECT_STREQ(prefs.GetValue("name", "-", 1).CStr(), "Bob");
             EXPECT_STREQ(prefs.GetValue("total_money", "-", 1).CStr(), "75");
@@ -309,6 +311,102 @@ TEST_F(PrefsTest, DamageInTheFirstPlayersNameKeepsEverythingElse)
         EXPECT_STREQ(reader.GetValue("name", "-", 1).CStr(), "Bob");
         std::filesystem::remove(tree / "user/prefs.dat.bad");
     }
+}
+
+// One bit flipped anywhere in a file the store wrote is either found (the
+// store is marked damaged, so the file is kept as ".bad" and the damage
+// logged) or changes nothing read; never a silent change.
+TEST_F(PrefsTest, EveryOneBitFlipIsFoundOrChangesNothing)
+{
+    const std::string whole = TwoPlayerFile(tree / "user/prefs.dat");
+    std::filesystem::remove(tree / "user/prefs.dat");
+    auto read = [](const std::string& bytes, TPrefs& into)
+    { into.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false); };
+    TPrefs sound(false);
+    read(whole, sound);
+    ASSERT_FALSE(sound.IsDamaged());
+    ASSERT_EQ(sound.GetUserCount(), 2);
+    int found = 0;
+    for (size_t bit = 0; bit < whole.size() * 8; ++bit)
+    {
+        std::string flipped = whole;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        TPrefs prefs(false);
+        read(flipped, prefs);
+        if (prefs.IsDamaged())
+            ++found;
+        else
+            EXPECT_TRUE(prefs.GetStore() == sound.GetStore()) << "byte " << bit / 8 << " bit " << bit % 8;
+    }
+    EXPECT_GT(found, 0);
+}
+
+// What a flip in a user index or a chunk length would change is mended:
+// the index the writer's count gives, the length up to the next chunk.
+TEST_F(PrefsTest, DamagedIndexAndLengthAreMended)
+{
+    const std::string whole = TwoPlayerFile(tree / "user/prefs.dat");
+    const size_t bobName = FindValueChunk(whole, 2, "name");
+    ASSERT_NE(bobName, std::string::npos);
+    // Bob's user chunk is the ten bytes before his first value chunk.
+    const size_t bobUser = whole.rfind("USER", bobName);
+    ASSERT_NE(bobUser, std::string::npos);
+    // Alice's money chunk follows her name chunk.
+    const size_t aliceName = FindValueChunk(whole, 1, "name");
+    const size_t aliceMoney = FindValueChunk(whole, 1, "total_money");
+    const unsigned nameLength = static_cast<unsigned char>(whole[aliceName + 4]);
+    const unsigned moneyLength = static_cast<unsigned char>(whole[aliceMoney + 4]);
+    ASSERT_EQ(aliceMoney, aliceName + 8 + nameLength);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        unsigned value;  // the byte's new value
+        std::string logged;
+    } const cases[] = {
+        {"Bob's index 2 read as 0 (the shared values)", bobUser + 8, 0, "user index 0 where 2 comes next"},
+        {"Bob's index 2 read as 3 (behind an empty slot)", bobUser + 8, 3, "user index 3 where 2 comes next"},
+        {"Bob's index 2 read as 258", bobUser + 9, 1, "user index 258 where 2 comes next"},
+        {"user chunk length 2 read as 34", bobUser + 4, 34, "user chunk of 34 bytes read as 2"},
+        // Alice's name chunk swallows her money chunk: it ends where the
+        // chunk after that begins.
+        {"name chunk's length over the money chunk", aliceName + 4, nameLength + 8 + moneyLength,
+         std::string(TString::Format("chunk length %u read as %u", nameLength + 8 + moneyLength,
+                                     nameLength)
+                         .CStr())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string damaged = whole;
+        damaged[c.at] = static_cast<char>(c.value);
+        WritePrefs(damaged);
+        {
+            TPrefs prefs(true);
+            EXPECT_TRUE(prefs.IsDamaged());
+            EXPECT_EQ(prefs.GetUserCount(), 2);
+            EXPECT_STREQ(prefs.GetValue("name", "-", 0).CStr(), "Alice");
+            EXPECT_STREQ(prefs.GetValue("total_money", "-", 0).CStr(), "120");
+            EXPECT_STREQ(prefs.GetValue("name", "-", 1).CStr(), "Bob");
+            EXPECT_STREQ(prefs.GetValue("total_money", "-", 1).CStr(), "75");
+            EXPECT_STREQ(prefs.GetValue("curuser", "-", -1).CStr(), "0");
+            ASSERT_TRUE(prefs.Save());
+        }
+        EXPECT_NE(tree.Log().find(c.logged), std::string::npos) << tree.Log();
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), damaged);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+        EXPECT_EQ(ReadPrefs(), whole);  // everything is back as it was written
+    }
+}
+
+TEST_F(PrefsTest, AnEmptyFileIsLogged)
+{
+    WritePrefs("");
+    TPrefs prefs(false);
+    EXPECT_EQ(prefs.GetUserCount(), 0);
+    EXPECT_NE(tree.Log().find("prefs: user:prefs.dat is empty; read as a first start"),
+              std::string::npos)
+        << tree.Log();
 }
 
 TEST_F(PrefsTest, ChunkLengthPastTheEndKeepsTheChunksAfterIt)
@@ -372,13 +470,10 @@ TEST_F(PrefsTest, FirstChunkAndUserIndexRules)
         TPrefs prefs(false);
         EXPECT_STREQ(prefs.GetValue("a", "-", -1).CStr(), "-");  // must begin with IKEY
     }
-    WritePrefs(ChunkWriter()
-                   .Install("game")
-                   .User(1024)
-                   .Value("top", "1")
-                   .User(1025)
-                   .Value("over", "1")
-                   .Bytes());
+    ChunkWriter counted;
+    counted.Install("game");
+    for (unsigned index = 0; index <= 1024; ++index) counted.User(index);
+    WritePrefs(counted.Value("top", "1").User(1025).Value("over", "1").Bytes());
     TPrefs prefs(false);
     EXPECT_STREQ(prefs.GetValue("top", "-", 1023).CStr(), "1");
     EXPECT_EQ(prefs.GetUserCount(), 1024);

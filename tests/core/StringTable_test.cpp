@@ -192,6 +192,36 @@ TEST(StringTableFiles, LoadAddAndStartupOrder)
     EXPECT_NE(tree.Log().find(" ##### : Missing string for label 'A'"), std::string::npos);
 }
 
+// A strings file that yields no row says so, naming the file.
+TEST(StringTableFiles, AFileWithoutRowsIsLogged)
+{
+    filetest::TempTree tree;
+    std::string noise;
+    for (int i = 0; i < 512; ++i) noise.push_back(static_cast<char>((i * 131 + 7) % 251 + 1));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool logged;
+    } cases[] = {
+        {"random bytes", noise, true},
+        {"a sheet without rows", Sheet(""), true},
+        {"an empty file", "", false},
+        {"one row", Sheet(Row("A", "a")), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree.Write("assets/strings.xml", c.bytes);
+        BuildAssetIndex();
+        const size_t before = tree.Log().size();
+        TStringTable table;
+        EXPECT_TRUE(table.LoadFile("strings.xml"));
+        const std::string log = tree.Log().substr(before);
+        EXPECT_EQ(log.find("string table strings.xml: ") != std::string::npos, c.logged) << log;
+    }
+}
+
 TEST(StringTableFlash, PrefixFirstThenNumberedNames)
 {
     const std::string withPrefix =

@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "core/AssetManager.h"
 #include "core/AssetMap.h"
 #include "core/Xml.h"
+#include "graphics/AnimationFile.h"
 #include "graphics/support/AnimationFixtures.h"
 #include "graphics/support/ImageAssets.h"
 #include "graphics/support/RecordingScene.h"
@@ -228,6 +231,20 @@ TEST_F(AnimatedTextureTest, DamagedBinaryFilesFailCleanly)
     TAnimationData d;
     EXPECT_FALSE(ReadAnimationBinary(tag.data(), tag.size(), d));
     EXPECT_FALSE(ReadAnimationBinary(nullptr, 0, d));
+
+    // A damaged file on disk is named in the log once, the good one not.
+    for (const auto& [file, logged] : {std::pair<std::string, bool>{good, false},
+                                       {good.substr(0, good.size() / 2), true},
+                                       {tag, true}})
+    {
+        assets_.Put("cut.anm", file);
+        const size_t before = assets_.Log().size();
+        TAnimationData read;
+        EXPECT_EQ(LoadAnimationFile("cut.anm", "cut", read), !logged);
+        const std::string log = assets_.Log().substr(before);
+        EXPECT_EQ(log.find("Animation cut: cut.anm is damaged or cut short") != std::string::npos, logged)
+            << log;
+    }
 }
 
 TEST_F(AnimatedTextureTest, LookupOrderAndFileKinds)

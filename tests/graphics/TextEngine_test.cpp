@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/FileNames.h"
@@ -208,6 +209,48 @@ TEST(TextTags, EachTagRow)
         EXPECT_EQ(ParseTag(c.tag, int(std::strlen(c.tag)), s, &fx), int(std::strlen(c.tag)));
         c.check(s, fx);
     }
+}
+
+// Numbers in tags come from any text (a player's name among them): each is
+// held to what can be drawn, so the layout's pixel arithmetic stays in range.
+TEST(TextTags, HugeNumbersAreHeldToWhatCanBeDrawn)
+{
+    TextAttributes base;
+    struct Case
+    {
+        const char* tag;
+        int size, pad, tabPos;
+        float outline;
+    } cases[] = {
+        {"<font size='22222222222'>", kMaxTagPixels, 0, 0, 0.0f},
+        {"<font size='-22222222222'>", 0, 0, 0, 0.0f},
+        {"<font size='-5'>", 0, 0, 0, 0.0f},
+        {"<font size='1000'>", 1000, 0, 0, 0.0f},
+        {"<br pad='2147483647'>", 16, kMaxTagPixels, 0, 0.0f},
+        {"<br pad='-2147483649'>", 16, -kMaxTagPixels, 0, 0.0f},
+        {"<br pad='-4'>", 16, -4, 0, 0.0f},
+        {"<tab pos='99999999999'>", 16, 0, kMaxTagPixels, 0.0f},
+        {"<tab pos='-99999999999'>", 16, 0, 0, 0.0f},
+        {"<outline size='99999999999'>", 16, 0, 0, float(kMaxTagPixels)},
+        {"<outline size='-99999999999'>", 16, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        TTagState s;
+        s.Reset(base);
+        TTagEffects fx;
+        ParseTag(c.tag, int(std::strlen(c.tag)), s, &fx);
+        EXPECT_EQ(s.Font().size, c.size);
+        EXPECT_EQ(fx.pad, c.pad);
+        EXPECT_EQ(fx.tabPos, c.tabPos);
+        EXPECT_EQ(s.outlineSize, c.outline);
+    }
+    // The text object's own size is held the same way.
+    base.size = 2000000000;
+    TTagState s;
+    s.Reset(base);
+    EXPECT_EQ(s.Font().size, kMaxTagPixels);
 }
 
 TEST(TextTags, ThirtyThirdFontLevelChangesNothing)
@@ -453,6 +496,30 @@ TEST_F(TextTest, ShrinkingToOneLineStopsAtTheFirstSizeThatFitsOrAtTheFloor)
         bigger->SetFontSize(t->GetFontSize() + 1);
         const TRect b = bigger->GetTextBounds(1.0f);
         EXPECT_TRUE(bigger->GetLineCount() > 1 || b.right - b.left > width);
+    }
+}
+
+TEST_F(TextTest, HugeTagNumbersLayOutWithinRange)
+{
+    // Padding added line after line and the tallest font on many lines: the
+    // block's height stops at the largest int instead of wrapping round.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "<font size='99999999999'>x<br pad='2147483647'>";
+    for (const char* text : {"c<font size=\"22222222222\">x", "a<tab pos='-99999999999'>b",
+                             many.c_str()})
+    {
+        SCOPED_TRACE(std::string(text).substr(0, 40));
+        auto t = Make(text, 200, 100, 4);
+        ASSERT_GE(t->GetLineCount(), 1);
+        for (const TTextLineRef& line : t->GetLines())
+        {
+            EXPECT_LE(line->height, 2 * kMaxTagPixels);
+            EXPECT_GE(line->height, -kMaxTagPixels);
+        }
+        const TRect bounds = t->GetTextBounds(1.0f);
+        EXPECT_LE(bounds.left, bounds.right);
+        EXPECT_LE(bounds.top, bounds.bottom);
+        t->CountLinesFitting(1.0f, 0.0f);
     }
 }
 

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t t : {0, 1, 500, 2000, 9999, 10000, 60000, -1, 2147483647}) scene.Step(t);
         scene.Clear();
     }
+    FuzzEndLoad();
     lua_setallocator(nullptr, nullptr);
     return 0;
 }

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         helper.SetClock(nullptr);
         level.ClearLevel();
     }
+    FuzzEndLoad();
     SetLevelHudMaker(nullptr);
     lua_setallocator(nullptr, nullptr);
     return 0;

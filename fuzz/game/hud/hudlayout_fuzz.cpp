@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         hud.Draw();
         level.ClearLevel();
     }
+    FuzzEndLoad();
     SetLevelHudMaker(nullptr);
     lua_setallocator(nullptr, nullptr);
     return 0;

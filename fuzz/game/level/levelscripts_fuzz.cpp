@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         level.LoadLevel();
         level.ClearLevel();
     }
+    FuzzEndLoad();
     lua_setallocator(nullptr, nullptr);
     return 0;
 }

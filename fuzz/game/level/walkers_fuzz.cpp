@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         level.ClearLevel();
     }
+    FuzzEndLoad();
     lua_setallocator(nullptr, nullptr);
     return 0;
 }

@@ -76,45 +76,62 @@ bool ReadPoints(TByteReader& in, std::vector<SParticlePoint>& points)
     return true;
 }
 
-void ReadRecords(TByteReader& in, SParticleFile& out)
+// Reads the records after the parameter block; returns what was off in them
+// (empty when nothing): unknown tags are passed over a byte at a time, a
+// record the file ends inside of is dropped, and a file without its end tag
+// stops where its bytes do.
+TString ReadRecords(TByteReader& in, SParticleFile& out)
 {
+    int unknown = 0;
+    bool first = true;
+    auto problem = [&](const char* ending)
+    {
+        TString text;
+        if (unknown > 0) text = TString::Format("%d unknown record bytes skipped", unknown);
+        if (ending != nullptr) text += TString(text.IsEmpty() ? "" : ", ") + ending;
+        return text;
+    };
     for (;;)
     {
         uint8_t tag;
-        if (!in.Byte(tag)) return;
+        // A file of the parameter block alone holds no records to end.
+        if (!in.Byte(tag)) return problem(first ? nullptr : "no end record");
+        first = false;
         switch (tag)
         {
             case kParticleTagEnd:
             {
                 uint8_t flag;
-                if (in.Byte(flag)) out.blend = flag != 0;
-                return;
+                if (!in.Byte(flag)) return problem("the end record cut short");
+                out.blend = flag != 0;
+                return problem(nullptr);
             }
             case kParticleTagPosition:
             {
                 float x, y;
-                if (!in.TwoFloats(x, y)) return;
+                if (!in.TwoFloats(x, y)) return problem("a position record cut short");
                 out.hasPosition = true;
                 out.positionX = x;
                 out.positionY = y;
                 break;
             }
             case kParticleTagExtraPoints:
-                if (!ReadPoints(in, out.extraPoints)) return;
+                if (!ReadPoints(in, out.extraPoints)) return problem("a point list cut short");
                 break;
             case kParticleTagPathPoints:
-                if (!ReadPoints(in, out.pathPoints)) return;
+                if (!ReadPoints(in, out.pathPoints)) return problem("a point list cut short");
                 break;
             case kParticleTagPathValues:
             {
                 int32_t a, b;
-                if (!in.Pair(a, b)) return;
+                if (!in.Pair(a, b)) return problem("a path record cut short");
                 out.hasPathValues = true;
                 out.pathValues[0] = a;
                 out.pathValues[1] = b;
                 break;
             }
             default:
+                ++unknown;
                 break;  // the next byte is the next tag
         }
     }
@@ -139,7 +156,9 @@ bool ParseParticleFile(const uint8_t* data, size_t size, bool readRecords, const
     if (readRecords)
     {
         TByteReader in(data + kParticleParamsSize, size - kParticleParamsSize);
-        ReadRecords(in, out);
+        const TString problem = ReadRecords(in, out);
+        if (!problem.IsEmpty())
+            LogPrintf("ERROR: particle file %s: %s; read as far as it goes", name, problem.CStr());
     }
     return true;
 }

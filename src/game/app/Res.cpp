@@ -90,7 +90,8 @@ bool IsAudioGroup(const TString& group)
 
 TRes::TRes() : script_(std::make_unique<TScript>())
 {
-    if (!script_->RunScript(kResourcesScript))
+    ran_ = script_->RunScript(kResourcesScript);
+    if (!ran_)
         LogPrintf("ERROR: TRes: \"%s\" did not run; every resource group is empty",
                   kResourcesScript);
 }
@@ -134,6 +135,11 @@ std::vector<TString> TRes::GroupFiles(const TString& group)
             if (type != LUA_TNIL)
                 LogPrintf("resource group %s is a %s, not a table of file names; empty",
                           group.CStr(), lua_typename(L, type));
+            // Once per name (a screen asks again each time it opens); not
+            // when the script did not run, which is logged already.
+            else if (ran_ && undefinedLogged_.insert(group).second)
+                LogPrintf("resource group %s is not defined in %s; empty", group.CStr(),
+                          kResourcesScript);
         }
         return files;
     }

@@ -8,7 +8,7 @@
 // Failure: a queued file that does not exist is reported once per name with a
 // "LoadRes" message box (the name as the table writes it) and still tried;
 // the asset map then logs its own failure. A group "resources.lua" does not
-// define has no files. Lookups in a group that is not loaded give an empty
+// define has no files (logged once per name). Lookups in a group that is not loaded give an empty
 // reference. A missing or broken "resources.lua" leaves every group empty.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/AssetMap.h"
@@ -114,6 +115,8 @@ private:
     Callback callback_;
     bool loading_ = false;
     bool firstLoad_ = true;
+    bool ran_ = false;
+    std::set<TString> undefinedLogged_;
 };
 
 // True when a group's name marks it as a sound group ("..._audio").

@@ -101,20 +101,43 @@ TGridPixel WalkGrid::CellToPixel(int column, int row, bool centre)
             static_cast<int>(int64_t{row} * kCellHeight + half * (kCellHeight / 2))};
 }
 
-void WalkGrid::ReadPass(const TLuaTable& pass)
+TString WalkGrid::ReadPass(const TLuaTable& pass)
 {
     // The count may be any number a script put in "n"; the grid's size bounds it.
-    const int rows = std::min(pass.GetCount(), rows_);
+    const int claimed = pass.GetCount();
+    const int rows = std::min(claimed, rows_);
+    bool outside = claimed > rows_;
+    bool jagged = false;
+    int width = -1;
     for (int r = 1; r <= rows; ++r)
     {
         const std::unique_ptr<TLuaTable> line(pass.GetTableAt(r));
-        if (!line) continue;
-        const int columns = std::min(line->GetCount(), columns_);
+        if (!line)
+        {
+            jagged = true;
+            continue;
+        }
+        const int count = line->GetCount();
+        if (width < 0) width = count;
+        jagged = jagged || count != width;
+        outside = outside || count > columns_;
+        const int columns = std::min(count, columns_);
         for (int c = 1; c <= columns; ++c)
         {
             if (line->GetNumberAt(c, 0) == 1.0) base_[IndexOf(c - 1, r - 1)] = -1;
         }
     }
+    // What the file meant cannot be told from such a grid: the cells read
+    // are kept, and the file is named once.
+    TString problem;
+    if (claimed <= 0) problem = "no rows; no cell blocked";
+    if (jagged) problem = "rows of unequal length or not lists";
+    if (outside)
+    {
+        if (!problem.IsEmpty()) problem += ", ";
+        problem += TString::Format("entries outside the %dx%d grid ignored", columns_, rows_);
+    }
+    return problem;
 }
 
 bool WalkGrid::LoadPass(const TString& fileName)
@@ -136,7 +159,9 @@ bool WalkGrid::LoadPass(const TString& fileName)
             const std::unique_ptr<TLuaTable> pass(script.GetGlobalTable("Pass"));
             if (pass)
             {
-                ReadPass(*pass);
+                const TString problem = ReadPass(*pass);
+                if (!problem.IsEmpty())
+                    LogPrintf("WalkGrid::LoadPass: %s: %s", fileName.CStr(), problem.CStr());
                 read = true;
             }
             else

@@ -87,7 +87,9 @@ public:
     bool LoadPass(const TString& fileName);
     // The blocking step of LoadPass over a "Pass" table already at hand
     // (base grid only).
-    void ReadPass(const TLuaTable& pass);
+    // Blocks the cells the table marks; what is off in its shape (no rows,
+    // rows unequal or not lists, entries outside the grid), empty when none.
+    TString ReadPass(const TLuaTable& pass);
 
     // Releases both grids: afterwards every cell answers as outside the grid
     // (GetCell -1, SetCell ignored, every path search kDestinationOutside).

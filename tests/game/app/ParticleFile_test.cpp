@@ -139,7 +139,8 @@ TEST_F(ParticleFileTest, RecordsAsTheTagsSay)
 }
 
 // Reading stops at the first record that cannot be read whole; what was
-// read before stays.
+// read before stays, and a file whose records do not end as written is
+// logged once, naming it.
 TEST_F(ParticleFileTest, RecordsCutShort)
 {
     struct Case
@@ -150,6 +151,7 @@ TEST_F(ParticleFileTest, RecordsCutShort)
         bool hasPosition;
         bool hasPathValues;
         bool blend;
+        bool logged = true;
     };
     auto pairs = [](uint32_t count, int whole, int extraBytes)
     {
@@ -167,7 +169,9 @@ TEST_F(ParticleFileTest, RecordsCutShort)
     PutFloat(position, 1.0f);
     PutFloat(position, 2.0f);
     const Case cases[] = {
-        {"no records", "", 0, false, false, false},
+        {"no records", "", 0, false, false, false, false},
+        {"bytes of no record", Bytes("\x09\x0a\xff"), 0, false, false, false},
+        {"no end record", position, 0, true, false, false},
         {"tag 0 without its byte", Bytes(1, '\0'), 0, false, false, false},
         {"position cut", Bytes("\x01") + "abcd", 0, false, false, false},
         {"count cut", Bytes("\x03\x02\x00", 3), 0, false, false, false},
@@ -177,13 +181,16 @@ TEST_F(ParticleFileTest, RecordsCutShort)
          false},
         {"path values cut", position + "\x05\x01\x02\x03\x04\x05", 0, true, false, false},
         {"position then end", Bytes("\x01") + "abcdefgh" + Bytes("\x00\x01", 2), 0, true, false,
-         true},
+         true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         bool ok = false;
+        const size_t before = tree_.Log().size();
         const SParticleFile f = Parse(Block() + c.tail, true, &ok);
+        const std::string log = tree_.Log().substr(before);
+        EXPECT_EQ(log.find("ERROR: particle file test.psi: ") != std::string::npos, c.logged) << log;
         EXPECT_TRUE(ok);
         EXPECT_EQ(f.extraPoints.size(), c.extraPoints);
         EXPECT_EQ(f.hasPosition, c.hasPosition);

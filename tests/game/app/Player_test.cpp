@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -284,7 +286,7 @@ TEST_F(PlayerTest, ANamelessSlotFromADamagedFileIsNotChosen)
         {
             const size_t at = filetest::FindPrefsValueChunk(file, "playerkey", slot + 1, "name");
             ASSERT_NE(at, std::string::npos);
-            file[at] = 'J';  // a chunk the reader does not know: passed over
+            file.replace(at, 4, "JUNK");  // a chunk the reader does not know: passed over
         }
         filetest::WriteAll(*own / "user/prefs.dat", file);
         TPlayer player;
@@ -299,6 +301,104 @@ TEST_F(PlayerTest, ANamelessSlotFromADamagedFileIsNotChosen)
             player.CreateNewUser("Newcomer");
             EXPECT_FALSE(player.IsPlayerNameLost());
         }
+    }
+}
+
+// A chunk of a profile file: where it starts, its tag and its length.
+struct PlayerTestChunk
+{
+    size_t at;
+    std::string tag;
+    uint32_t length;
+};
+
+std::vector<PlayerTestChunk> PlayerTestChunks(const std::string& file)
+{
+    std::vector<PlayerTestChunk> chunks;
+    for (size_t at = 0; at + 8 <= file.size();)
+    {
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= static_cast<uint32_t>(static_cast<unsigned char>(file[at + 4 + i])) << (8 * i);
+        chunks.push_back({at, file.substr(at, 4), length});
+        at += 8 + length;
+    }
+    return chunks;
+}
+
+// The two single-bit flips that lost a player without a word: the player's
+// user index (read as 0, the player's values joined the shared ones and the
+// game asked "Who is playing?") and a value chunk's length (grown to end
+// exactly where a later chunk begins, the chunks between were dropped). Both
+// are read as written, logged, and the damaged file is kept beside the new.
+TEST_F(PlayerTest, OneFlippedBitInTheProfileLosesNoPlayer)
+{
+    {
+        TPlayer player;
+        player.CreateNewUser("Ann");
+        player.SetCurrentUser(0);
+        player.SetSoundLevel(300);
+    }
+    const std::string good = File();
+    const std::vector<PlayerTestChunk> chunks = PlayerTestChunks(good);
+    size_t annUser = 0;
+    for (const PlayerTestChunk& c : chunks)
+        if (c.tag == "USER" && good[c.at + 8] == 1) annUser = c.at;
+    ASSERT_NE(annUser, 0u);
+    // Of Ann's value chunks, the length bit whose flip swallows the most.
+    size_t lengthByte = 0;
+    int lengthBit = -1, swallowed = 0;
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        if (chunks[i].at < annUser || chunks[i].tag != "KVPR") continue;
+        for (int bit = 0; bit < 16; ++bit)
+        {
+            const uint32_t flipped = chunks[i].length ^ (1u << bit);
+            for (size_t j = i + 1; j < chunks.size(); ++j)
+                if (chunks[j].at == chunks[i].at + 8 + flipped && static_cast<int>(j - i - 1) > swallowed)
+                {
+                    swallowed = static_cast<int>(j - i - 1);
+                    lengthByte = chunks[i].at + 4 + static_cast<size_t>(bit / 8);
+                    lengthBit = bit % 8;
+                }
+        }
+    }
+    ASSERT_GE(lengthBit, 0);
+    ASSERT_GE(swallowed, 2);
+    std::map<TString, TPrefsSlots, TPrefsLess> written;
+    {
+        TPrefs prefs(false);
+        written = prefs.GetStore();
+    }
+    const struct
+    {
+        const char* what;
+        size_t at;
+        int bit;
+    } cases[] = {
+        {"Ann's user index", annUser + 8, 0},
+        {"a value chunk's length", lengthByte, lengthBit},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string damaged = good;
+        damaged[c.at] = static_cast<char>(damaged[c.at] ^ (1 << c.bit));
+        filetest::WriteAll(tree / "user/prefs.dat", damaged);
+        {
+            TPlayer player;
+            EXPECT_EQ(player.GetNumUsers(), 1);
+            EXPECT_EQ(player.GetCurrentUser(), 0);
+            EXPECT_STREQ(player.GetName().CStr(), "Ann");
+            EXPECT_EQ(player.GetSoundLevel(), 300);
+            EXPECT_FALSE(player.IsPlayerNameLost());
+        }
+        EXPECT_NE(tree.Log().find("prefs: user:prefs.dat is damaged"), std::string::npos);
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), damaged);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+        TPrefs reread(false);
+        EXPECT_FALSE(reread.IsDamaged());
+        EXPECT_TRUE(reread.GetStore() == written);
     }
 }
 

@@ -183,6 +183,7 @@ TEST_F(ResTest, EntriesOfTheWrongTypeNameTheirGroup)
          {"resource group oddities: entry 2 is a table, not a file name",
           "resource group oddities: entry 3 is a boolean, not a file name"}},
         {"pics", 2, {}},
+        {"undefined", 0, {"resource group undefined is not defined in resources.lua; empty"}},
     };
     for (const Case& c : cases)
     {

@@ -415,7 +415,10 @@ TEST_F(WalkGridTest, LoadPassBlocksOnlyExactOnes)
     for (int c = 0; c < 40; ++c) EXPECT_EQ(g.GetCell(c, 1), 0) << c;
     EXPECT_EQ(g.GetCell(2, 2), -1);
     EXPECT_EQ(g.GetCell(0, 2), 0);
-    EXPECT_EQ(folder_.LogCount("LoadPass"), 0);
+    // Values other than 1 are free cells, not faults; the rows' unequal
+    // lengths are the one line logged.
+    EXPECT_EQ(folder_.LogCount("LoadPass"), 1);
+    EXPECT_EQ(folder_.LogCount("rows of unequal length"), 1);
 }
 
 TEST_F(WalkGridTest, LoadPassCopiesTheBaseOverTheWorkingGridAndNeverClearsIt)
@@ -487,6 +490,41 @@ TEST_F(WalkGridTest, LoadPassWithoutATableLeavesTheGridFree)
         EXPECT_EQ(folder_.LogCount(c.logged), before + 1) << c.what;
         for (int col = 0; col < 40; ++col)
             for (int r = 0; r < 60; ++r) ASSERT_EQ(g.GetCell(col, r), 0) << c.what;
+    }
+}
+
+// A grid the file shaped wrong is read as far as it goes and named once.
+TEST_F(WalkGridTest, AnOddlyShapedPassTableIsLoggedOnce)
+{
+    std::string row40 = "{0";
+    for (int c = 1; c < 40; ++c) row40 += ",0";
+    row40 += "}";
+    std::string rows60;
+    for (int r = 0; r < 60; ++r) rows60 += row40 + ",";
+    struct Case
+    {
+        const char* what;
+        std::string pass;
+        const char* logged;  // nullptr: nothing logged
+    } const cases[] = {
+        {"the whole grid", "Pass = {" + rows60 + "}\n", nullptr},
+        {"empty", "Pass = {}\n", "no rows; no cell blocked"},
+        {"jagged", "Pass = {{1,0,1},{1},{0,0}}\n", "rows of unequal length or not lists"},
+        {"a row that is no list", "Pass = {{1,0},7,{0,1}}\n", "rows of unequal length or not lists"},
+        {"a row too long", "Pass = {" + row40.substr(0, row40.size() - 1) + ",1}}\n",
+         "entries outside the 40x60 grid ignored"},
+        {"too many rows", "Pass = {" + rows60 + row40 + "}\n", "entries outside the 40x60 grid ignored"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WalkGrid g;
+        const TString name = folder_.Write("shape" + std::to_string(index++) + ".lua", c.pass);
+        const int before = folder_.LogCount("WalkGrid::LoadPass:");
+        EXPECT_TRUE(g.LoadPass(name));
+        EXPECT_EQ(folder_.LogCount("WalkGrid::LoadPass:"), before + (c.logged ? 1 : 0));
+        if (c.logged) EXPECT_GE(folder_.LogCount(c.logged), 1);
     }
 }
 
