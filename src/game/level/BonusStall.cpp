@@ -187,8 +187,16 @@ void BonusStall::Work(bool enter)
 {
     // The badge shows the amount of the level the stall works at, also for
     // a stall built or upgraded since the level started.
-    if (enter) InitLucky();
-    GameObject::Work(enter);
+    if (enter)
+    {
+        InitLucky();
+        EnterWork();
+        // Only a coverage stall comes back from breaking (the player cannot
+        // mend a charm), so the others must not wear out: a broken one would
+        // stay broken for the rest of the level.
+        if (active && !HasLucky()) timerTarget_ = kNever;
+    }
+    WorkStep();
     // A lucky stall whose coverage need is not met stands broken.
     if (active && HasLucky() && state == kStateWorking && !level_.GetEconomic().IsNeedSatisfied(id))
         Break(true, false);

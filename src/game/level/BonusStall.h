@@ -4,7 +4,8 @@
 // breaking for the stalls in its area (bonus type 3, asked through the
 // level), and lightning on monsters entering its area (bonus type 10). A
 // broken bonus stall needs no timed repair: it works again in the frame the
-// economy finds its coverage need satisfied.
+// economy finds its coverage need satisfied. A stall without a lucky list has
+// no such need and cannot be repaired, so it does not wear out.
 #pragma once
 
 #include <memory>

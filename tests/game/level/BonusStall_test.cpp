@@ -1,7 +1,8 @@
 // Bonus stalls: the area's rings on the slots around, the values written into
 // the description on locking and activation, the badge's lucky amount,
 // breaking while the economy finds the coverage need unmet and the repair in
-// the frame it is met, and the lightning scan.
+// the frame it is met, wear only where something brings the stall back, and
+// the lightning scan.
 #include "game/level/BonusStall.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,46 @@ TEST_F(BonusStallTest, UnmetCoverageBreaksItAndItWorksAgainInTheFrameTheNeedIsMe
     level_->GetEconomic().RemoveCoverageNeed(s.id);
     Step(s, 16);
     EXPECT_EQ(s.state, kStateBroken);
+}
+
+TEST_F(BonusStallTest, AStallWithoutACoverageNeedDoesNotWearOut)
+{
+    // Nothing mends a charm without a lucky list (no repair by hand, no
+    // coverage to bring it back): past its break time, built, upgraded or
+    // unlocked again, it keeps working.
+    BonusStall& s = Working<BonusStall>(bonus_);
+    Step(s, 100001);
+    EXPECT_EQ(s.state, kStateWorking);
+    Step(s, 10000000);
+    EXPECT_EQ(s.state, kStateWorking);
+    s.Upgrade(true);
+    Step(s, 2001);
+    ASSERT_EQ(s.state, kStateWorking);
+    Step(s, 100001);
+    EXPECT_EQ(s.state, kStateWorking);
+    s.SetActive(false, true);
+    s.Purchase(true);
+    Step(s, 501);
+    ASSERT_TRUE(s.active);
+    ASSERT_EQ(s.state, kStateWorking);
+    Clear();
+    Step(s, 100001);
+    EXPECT_EQ(s.state, kStateWorking);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(level_->CallsOf("hint").empty());
+}
+
+TEST_F(BonusStallTest, ACoverageStallStillWearsOutAndComesBackWhileCovered)
+{
+    bonus_.lucky = {10, 20, 30, 40};
+    BonusStall& s = Make<BonusStall>(bonus_);
+    level_->GetEconomic().SetCoverageNeed(s.id, 2);
+    Cover(true);
+    s.Work(true);
+    Clear();
+    Step(s, 100001);
+    EXPECT_EQ(reports_, (Strings{"7:1>4", "7:4>1"}));
+    EXPECT_EQ(s.state, kStateWorking);
 }
 
 TEST_F(BonusStallTest, TheBadgeShowsTheLuckyAmountOfTheLevelItWorksAt)
