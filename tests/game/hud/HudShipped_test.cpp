@@ -604,6 +604,37 @@ TEST_F(HudShippedTest, TheSlashedReadOutsPartsStandApart)
     GetFontRegistry().Clear();
 }
 
+// A shop button's bubble points at the button's middle (the button's
+// position is its centre) and stands over it, in both shops.
+TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
+{
+    HUD& hud = Start(1);
+    HudInfoWindow& w = hud.GetButtonInfo();
+    for (int32_t tab : {kTabMana, kTabWorkers})
+    {
+        hud.SelectTab(tab, false);
+        ASSERT_FALSE(hud.GetButtons().empty());
+        for (size_t i = 0; i < hud.GetButtons().size(); ++i)
+        {
+            const HudButton& b = *hud.GetButtons()[i];
+            int32_t bw = 0;
+            int32_t bh = 0;
+            b.GetSize(&bw, &bh);
+            hud.ShowButtonInfo(i);
+            const TRect bubble = SpriteBox(*w.bubble);
+            const TRect arrow = SpriteBox(*w.arrow);
+            const int32_t middle = b.GetPosition().x;
+            SCOPED_TRACE("tab " + std::to_string(tab) + " button " + std::to_string(i) + " at " +
+                         std::to_string(middle) + ", " + std::to_string(bw) + " wide: bubble " + Text(bubble) +
+                         ", arrow " + Text(arrow));
+            EXPECT_NEAR((arrow.left + arrow.right) / 2, middle, 1) << "the arrow points beside the button";
+            EXPECT_LT(bubble.left, middle);
+            EXPECT_GT(bubble.right, middle);
+        }
+    }
+    level_.reset();
+}
+
 TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
 {
     HUD& hud = Start(1);
