@@ -266,7 +266,10 @@ gDefInfo = {
     worker_2_font = "fonts/default.mvec",
     worker_2_pattern = " %d",
     worker_dop_flag = 4,
-    worker_dop_rect = { 750, 576, 10, 22 },
+    -- the separator's box wide enough for it and its spaces on one line, as
+    -- the luck row's below (the total's own leading space is the room its 2
+    -- pixels of overlap take back),
+    worker_dop_rect = { 750, 576, 20, 22 },
     worker_dop_color = { 0.23, 0.16, 0.29, 1 },
     worker_dop_color_dop = { 0.85, 0.28, 0.42, 1 },
     worker_dop_size = 16,

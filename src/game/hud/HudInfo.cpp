@@ -121,11 +121,9 @@ void HUD::ShowButtonInfo(size_t i)
     HudButton& b = *buttons_[i];
     HudInfoWindow& w = *buttonInfo_;
     const int32_t id = b.GetId();
-    int32_t bw = 0;
-    int32_t bh = 0;
-    b.GetSize(&bw, &bh);
     w.shownId = id;
-    w.SetPosition(b.GetPosition().x + bw / 2, b.GetPosition().y);
+    // The button's position is its centre: the bubble and its arrow point there.
+    w.SetPosition(b.GetPosition().x, b.GetPosition().y);
     w.ClearTexts();
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     switch (openTab_)

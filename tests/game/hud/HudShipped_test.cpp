@@ -519,67 +519,120 @@ TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
     level_.reset();
 }
 
-// The luck read-out's parts stand apart as drawn, in their order: icon,
-// left, separator, total, from the empty row a level starts with to a long
-// one. The separator keeps its spaces on one line.
-TEST_F(HudShippedTest, TheLuckReadOutsPartsStandApart)
+// The two "left / in all" read-outs' parts stand apart as drawn, in their
+// order: icon (luck only), left, separator, total, from the row a level
+// starts with to a long one. The separator keeps its spaces on one line.
+TEST_F(HudShippedTest, TheSlashedReadOutsPartsStandApart)
 {
     TQvMiniVecDraw vectors;
     vectors.CalibrateRendering();
     SetVecDraw(&vectors);
     HUD& hud = Start(3);
     ASSERT_GT(hud.GetBackdrops().size(), 2u);
-    HudText& left = hud.GetReadOut(HUD::kFunCustomer);
-    HudText& dop = hud.GetReadOut(HUD::kFunCustomerDop);
-    HudText& total = hud.GetReadOut(HUD::kFunCustomer2);
-    TMySprite& icon = *hud.GetBackdrops()[2];
-    HudText* const parts[] = {&left, &dop, &total};
-    // Where one part alone is drawn, against the row with none.
-    auto drawnBox = [&](HudText* only) {
-        for (HudText* p : parts) p->visible = false;
-        const std::vector<uint32_t> none = DrawFrame(hud);
-        only->visible = true;
-        const TRect box = ChangedBox(none, DrawFrame(hud), 800);
-        for (HudText* p : parts) p->visible = true;
-        return box;
+    Economic& eco = level_->GetEconomic();
+    struct Row
+    {
+        const char* name;
+        int32_t left;
+        int32_t dop;
+        int32_t total;
+        bool icon;
     };
     struct Case
     {
-        const char* left;
-        const char* total;
+        int32_t left;
+        int32_t total;
     };
-    // The row as the level starts it: no coverage yet.
-    hud.UpdateResourceTexts();
-    for (const Case& c : {Case{nullptr, nullptr}, Case{"0", "40"}, Case{"7", "10"}, Case{"1,234", "5,000"}})
+    for (const Row& row : {Row{"luck", HUD::kFunCustomer, HUD::kFunCustomerDop, HUD::kFunCustomer2, true},
+                           Row{"workers", HUD::kWorker, HUD::kWorkerDop, HUD::kWorker2, false}})
     {
-        if (c.left != nullptr)
+        HudText& left = hud.GetReadOut(row.left);
+        HudText& dop = hud.GetReadOut(row.dop);
+        HudText& total = hud.GetReadOut(row.total);
+        TMySprite& icon = *hud.GetBackdrops()[2];
+        HudText* const parts[] = {&left, &dop, &total};
+        // Where one part alone is drawn, against the row with none.
+        auto drawnBox = [&](HudText* only) {
+            for (HudText* p : parts) p->visible = false;
+            const std::vector<uint32_t> none = DrawFrame(hud);
+            only->visible = true;
+            const TRect box = ChangedBox(none, DrawFrame(hud), 800);
+            for (HudText* p : parts) p->visible = true;
+            return box;
+        };
+        // The row as the level starts it first.
+        hud.UpdateResourceTexts();
+        for (const Case& c : {Case{-1, -1}, Case{0, 40}, Case{3, 5}, Case{7, 10}, Case{1234, 5000}})
         {
-            left.SetText(c.left);
-            total.SetText(c.total);
-            hud.LayoutCoverageRow(&icon, left, dop, total);
+            if (c.left >= 0 && row.icon)
+            {
+                left.SetText(FormatThousands(c.left, left.text));
+                total.SetText(FormatThousands(c.total, total.text));
+                hud.LayoutCoverageRow(&icon, left, dop, total);
+            }
+            else if (c.left >= 0)
+            {
+                eco.SetWorkers(c.total, false);
+                eco.SubFreeWorkers(c.total - c.left);
+                hud.UpdateResourceTexts();
+            }
+            ASSERT_NE(left.graphic, nullptr);
+            ASSERT_NE(dop.graphic, nullptr);
+            ASSERT_NE(total.graphic, nullptr);
+            const TRect l = drawnBox(&left);
+            const TRect d = drawnBox(&dop);
+            const TRect t = drawnBox(&total);
+            const TRect i = SpriteBox(icon);
+            SCOPED_TRACE(std::string(row.name) + " " + left.graphic->GetText().CStr() + dop.graphic->GetText().CStr() +
+                         total.graphic->GetText().CStr() + ": icon " + Text(i) + ", left " + Text(l) +
+                         ", separator " + Text(d) + ", total " + Text(t));
+            EXPECT_EQ(dop.graphic->GetLineCount(), 1);
+            ASSERT_LT(d.left, d.right) << "the separator shows";
+            // A column of air at least between neighbours.
+            EXPECT_LT(l.right, d.left) << "the left number runs into the separator";
+            EXPECT_LT(d.right, t.left) << "the separator is drawn over the total";
+            if (row.icon)
+            {
+                EXPECT_LE(i.left, l.left);
+            }
         }
-        ASSERT_NE(left.graphic, nullptr);
-        ASSERT_NE(dop.graphic, nullptr);
-        ASSERT_NE(total.graphic, nullptr);
-        const TRect l = drawnBox(&left);
-        const TRect d = drawnBox(&dop);
-        const TRect t = drawnBox(&total);
-        const TRect i = SpriteBox(icon);
-        SCOPED_TRACE(std::string(left.graphic->GetText().CStr()) + dop.graphic->GetText().CStr() +
-                     total.graphic->GetText().CStr() + ": icon " + Text(i) + ", left " + Text(l) + ", separator " +
-                     Text(d) + ", total " + Text(t));
-        EXPECT_EQ(dop.graphic->GetLineCount(), 1);
-        ASSERT_LT(d.left, d.right) << "the separator shows";
-        // A column of air at least between neighbours.
-        EXPECT_LT(l.right, d.left) << "the left number runs into the separator";
-        EXPECT_LT(d.right, t.left) << "the separator is drawn over the total";
-        EXPECT_LE(i.left, l.left);
     }
     // The frame, for a person to look at.
     DrawFrame(hud);
     level_.reset();
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
+}
+
+// A shop button's bubble points at the button's middle (the button's
+// position is its centre) and stands over it, in both shops.
+TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
+{
+    HUD& hud = Start(1);
+    HudInfoWindow& w = hud.GetButtonInfo();
+    for (int32_t tab : {kTabMana, kTabWorkers})
+    {
+        hud.SelectTab(tab, false);
+        ASSERT_FALSE(hud.GetButtons().empty());
+        for (size_t i = 0; i < hud.GetButtons().size(); ++i)
+        {
+            const HudButton& b = *hud.GetButtons()[i];
+            int32_t bw = 0;
+            int32_t bh = 0;
+            b.GetSize(&bw, &bh);
+            hud.ShowButtonInfo(i);
+            const TRect bubble = SpriteBox(*w.bubble);
+            const TRect arrow = SpriteBox(*w.arrow);
+            const int32_t middle = b.GetPosition().x;
+            SCOPED_TRACE("tab " + std::to_string(tab) + " button " + std::to_string(i) + " at " +
+                         std::to_string(middle) + ", " + std::to_string(bw) + " wide: bubble " + Text(bubble) +
+                         ", arrow " + Text(arrow));
+            EXPECT_NEAR((arrow.left + arrow.right) / 2, middle, 1) << "the arrow points beside the button";
+            EXPECT_LT(bubble.left, middle);
+            EXPECT_GT(bubble.right, middle);
+        }
+    }
+    level_.reset();
 }
 
 TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
