@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/FileNames.h"
 #include "core/Log.h"
 #include "game/app/TextFormat.h"
 #include "script/Binding.h"
@@ -45,6 +46,7 @@ TLevelScript::TLevelScript(const TString& fileName)
         lua_pushcclosure(L, NoteAlert, 2);
         lua_settable(L, LUA_GLOBALSINDEX);
     }
+    missing_ = !FileExists(fileName_);
     ran_ = script_->RunScript(fileName_);
     if (!ran_) LogPrintf("level data %s: not found or did not run; its tables are missing", fileName_.CStr());
 }
@@ -52,7 +54,8 @@ TLevelScript::TLevelScript(const TString& fileName)
 bool TLevelScript::Failed(TString* why) const
 {
     const bool stopped = GetRunawayStopSerial() != stopsAtStart_;
-    if (ran_ && !stopped) return false;
+    // A missing file is the tables' absence, each logged, not a failure.
+    if ((ran_ || missing_) && !stopped) return false;
     if (why != nullptr)
     {
         if (!error_.IsEmpty())
@@ -60,7 +63,7 @@ bool TLevelScript::Failed(TString* why) const
         else if (stopped)
             *why = TString(GetLastRunawayStop().c_str());
         else
-            *why = TString::Format("%s: not found or not run", fileName_.CStr());
+            *why = TString::Format("%s: not run", fileName_.CStr());
     }
     return true;
 }

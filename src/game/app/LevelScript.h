@@ -31,10 +31,12 @@ public:
 
     const TString& FileName() const { return fileName_; }
 
-    // True when the file did not run (missing, failing, stopped) or the
-    // runaway guard stopped its code since (a table's handler read later):
-    // what it gives cannot be trusted. why gets the first error the script
-    // reported (the file and line), else the guard's last stop.
+    // True when the file is there but did not run (an error, a stop, a
+    // refusal) or the runaway guard stopped its code since (a table's
+    // handler read later): what it gives cannot be trusted. why gets the
+    // first error the script reported (the file and line), else the
+    // guard's last stop. A missing file is not a failure: its tables are
+    // absent, as a file without them.
     bool Failed(TString* why = nullptr) const;
 
     // A global table. Null when absent; a required one is logged (one line
@@ -56,6 +58,7 @@ private:
     int stopsAtStart_ = 0;
     std::unique_ptr<TScript> script_;
     bool ran_ = false;
+    bool missing_ = false;
 };
 
 namespace levelscript

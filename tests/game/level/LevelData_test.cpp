@@ -429,13 +429,12 @@ TEST_F(LevelDataTest, EachLevelTableMissingIsLoggedAndSkipped)
     PutLevel(30, "Trade = {}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nCustomer = { prob = {} }\n");
     Start(30, true);
     EXPECT_EQ(LogCount("level_30_info.lua: no table Monsters"), 1);
-    // A level without files: logged, and not loaded; neither the resource
-    // listing nor the load reads a layout after the missing info.
-    EXPECT_FALSE(Start(31));
+    // A level without files: logged, an empty level (a missing file is the
+    // absence of its tables, not a failing script).
+    EXPECT_TRUE(Start(31));
     EXPECT_EQ(LogCount("level_31_info.lua: not found or did not run"), 2);
-    EXPECT_EQ(LogCount("level_31_gr.lua: not found or did not run"), 0);
-    EXPECT_EQ(LogCount("level 31 not started: scripts/levels/level_31_info.lua failed"), 1)
-        << Log();
+    EXPECT_EQ(LogCount("level_31_gr.lua: not found or did not run"), 2);
+    EXPECT_EQ(LogCount("not started"), 0) << Log();
 }
 
 TEST_F(LevelDataTest, ALevelWithoutItsTablesTakesNoValuesOfTheLevelBefore)
