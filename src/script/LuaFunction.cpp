@@ -20,6 +20,18 @@ bool TLuaFunction::CallAlert()
     lua_gettable(L_, LUA_GLOBALSINDEX);
     lua_insert(L_, -2);
     int handler = lua_gettop(L_) - 1;
-    TRunawayGuard runaway(L_);
-    return lua_pcall(L_, 0, 1, handler) == 0;
+    int status;
+    {
+        TRunawayGuard runaway(L_);
+        status = lua_pcall(L_, 0, 1, handler);
+    }
+    if (status == LUA_ERRSTOP)
+    {
+        // A stop runs no handler: the handler has it now, as it has every
+        // other error of the call.
+        lua_pushvalue(L_, handler);
+        lua_insert(L_, -2);
+        lua_pcall(L_, 1, 0, 0);
+    }
+    return status == 0;
 }

@@ -5,18 +5,24 @@
 // native library functions: pattern matching, repetition, table loops); a
 // script that has run past its time budget (the setting "scripttimebudget",
 // in seconds) without returning or yielding, or that runs while a
-// termination from outside waits, is stopped with an error at the point it
-// had reached, which its caller's usual failure path reports. Every stop is
-// logged with the file and line it was made at, wherever the error goes
-// afterwards (a coroutine's error goes back to the script that resumed it).
+// termination from outside waits, is stopped at the point it had reached.
+// The stop ends the whole run (lua_stop): no pcall, xpcall or coroutine of
+// a script keeps it, and once made, every later look in the run stops it
+// again, until the run is back in the native code that entered it, whose
+// usual failure path reports it. Every stop is logged with the file and line
+// it was made at.
 //
-// One runaway costs one budget: the file a script was stopped in is
-// remembered until ForgetRunawayStops (called where a load begins), and
-// code of that file that runs long again is stopped at the hook's next look
-// rather than after a whole budget, as is a run of the whole file
-// (RefuseStoppedScript).
+// One runaway costs one budget: what the stopped run had entered (a file's
+// main chunk, a function native code called, a table's handler) is
+// remembered until ForgetRunawayStops (called where a screen changes and a
+// load begins), and a later run of it that reaches the hook is stopped at
+// once rather than after a whole budget, as is a run of that whole file
+// (RefuseStoppedScript). Other code of the same file runs as usual.
 #pragma once
 
+#include <string>
+
+#include "core/String.h"
 #include "script/lang/lua.h"
 
 // Jumps and script-function entries between two looks at the clock.
@@ -40,17 +46,24 @@ private:
     bool installed_ = false;
 };
 
-// True, with a log line (the first time), when the guard stopped a script
-// of this chunk (a loaded function's source: "@" and the name for a file)
-// since the last ForgetRunawayStops: the caller then does not run it again.
-bool RefuseStoppedScript(const char* chunkName);
+// True, with a log line (the first time), when the guard stopped a run of
+// this chunk's main function (a loaded function's source: "@" and the name
+// for a file) since the last ForgetRunawayStops: the caller then does not
+// run it again. why gets what to report: the stop's place and reason.
+bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 
-// Forgets the files stopped so far (a new load begins: a mended file runs
+// Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.
 void ForgetRunawayStops();
 
 // How many stops the guard has made for running too long (tests).
 int GetRunawayStopCount();
+
+// Counts every stop of a run the guard has made (a runaway, a refusal, a
+// termination): a reader whose count moved while its scripts ran had them
+// stopped. The last stop's message names the file and line.
+int GetRunawayStopSerial();
+const std::string& GetLastRunawayStop();
 
 // Back to no stops remembered, for tests.
 void ResetRunawayGuard();

@@ -283,6 +283,19 @@ bool TScript::DoTask()
 namespace
 {
 
+// A stop runs no error handler: "_ALERT" has it once it is back here, as it
+// has every other error of a call, and its result replaces the error value
+// as a handler's does.
+int ReportStop(lua_State* L, int status)
+{
+    if (status != LUA_ERRSTOP) return status;
+    PushGlobal(L, "_ALERT");
+    lua_insert(L, -2);
+    TRunawayGuard guard(L);
+    if (lua_pcall(L, 1, 1, 0) != 0) LogPrintf("_ALERT failed: %s", LuaErrorText(L, -1).CStr());
+    return status;
+}
+
 // Calls the function below the top nargs values with "_ALERT" as the error
 // handler, on L itself, or, while L is suspended in a yield, on a scratch
 // coroutine (a call on top of a suspended one would run inside its frame),
@@ -295,10 +308,13 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, bool suspended)
         int fn = lua_gettop(L) - nargs;
         PushGlobal(L, "_ALERT");
         lua_insert(L, fn);
-        TRunawayGuard guard(L);
-        int status = lua_pcall(L, nargs, nresults, fn);
+        int status;
+        {
+            TRunawayGuard guard(L);
+            status = lua_pcall(L, nargs, nresults, fn);
+        }
         lua_remove(L, fn);
-        return status;
+        return ReportStop(L, status);
     }
     lua_State* T = lua_newthread(L);
     int fn = lua_gettop(L) - 1 - nargs;
@@ -326,7 +342,7 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, bool suspended)
     }
     lua_xmove(T, L, n);
     lua_remove(L, fn);
-    return status;
+    return ReportStop(L, status);
 }
 
 }  // namespace
@@ -528,10 +544,17 @@ bool TScript::RunScript(const TString& fileName)
         ReportToAlert(L_);
         return false;
     }
-    // A file the runaway guard stopped in this load would only spin again.
+    // A file the runaway guard stopped on this screen would only spin again:
+    // its caller hears why it did not run, as of any failed run.
     lua_Debug chunk;
     lua_pushvalue(L_, -1);
-    if (lua_getinfo(L_, ">S", &chunk) != 0 && RefuseStoppedScript(chunk.source)) return false;
+    TString why;
+    if (lua_getinfo(L_, ">S", &chunk) != 0 && RefuseStoppedScript(chunk.source, &why))
+    {
+        PushLuaString(L_, why);
+        ReportToAlert(L_);
+        return false;
+    }
     status = RunFunction(0, 1);
     if (status != 0)
     {

@@ -11,6 +11,7 @@
 #include "host/HostServices.h"
 #include "script/Binding.h"
 #include "script/LuaTable.h"
+#include "script/RunawayGuard.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Message.h"
@@ -231,6 +232,8 @@ TString TWindowScript::PushModal(TString name)
 
 void TWindowScript::ClearModalChildren()
 {
+    // A new screen begins: what ran away on the last one may run again.
+    ForgetRunawayStops();
     TWindowManager* wm = GetWindowManager();
     TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
     if (top == nullptr) return;

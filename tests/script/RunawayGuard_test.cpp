@@ -63,6 +63,15 @@ protected:
         return lines;
     }
 
+    int GuardCount(const std::string& text) const
+    {
+        const std::string lines = GuardLines();
+        int n = 0;
+        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
     // The script still runs code after what went before.
     void ExpectStillWorks()
     {
@@ -123,18 +132,58 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
                         "local ok, err = coroutine.resume(co)\nerror(err, 0)") != 0;
          },
          ":2: script ran longer than 0.2 s"},
-        // The script takes the error back from the coroutine and carries on:
-        // only the guard's own line tells of the stop.
-        {"coroutine whose error the script keeps",
+        // A stop ends the whole run: the script that resumed the coroutine
+        // does not get the error back to carry on with.
+        {"coroutine whose error the script would keep",
          [](TScript& s)
          {
              return s.DoLuaString(
                         "local co = coroutine.create(function()\n  local n = 0\n"
                         "  while true do n = n + 1 end\nend)\nlocal ok = coroutine.resume(co)\n"
-                        "kept = ok and 1 or 2") == 0 &&
-                    s.GetGlobalNumber("kept") == 2;
+                        "kept = ok and 1 or 2") != 0 &&
+                    s.GetGlobalNumber("kept") == 0;
          },
          ":3: script ran longer than 0.2 s"},
+        // Protected calls in a loop: each would take the stop and go round
+        // again, for ever were the loop endless (three rounds show it).
+        {"loop of pcall",
+         [](TScript& s)
+         {
+             return s.DoLuaString(
+                        "for i = 1, 3 do pcall(function()\n  while true do end\n"
+                        "end) end\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":2: script ran longer than 0.2 s"},
+        {"loop of xpcall",
+         [](TScript& s)
+         {
+             return s.DoLuaString(
+                        "for i = 1, 3 do xpcall(function()\n  while true do end\n"
+                        "end, function(e) return e end) end\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":2: script ran longer than 0.2 s"},
+        {"loop of coroutines",
+         [](TScript& s)
+         {
+             return s.DoLuaString(
+                        "for i = 1, 3 do\n  pcall(coroutine.wrap(function()\n"
+                        "    while true do end\n  end))\n"
+                        "  coroutine.resume(coroutine.create(function()\n"
+                        "    while true do end\n  end))\nend\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":3: script ran longer than 0.2 s"},
+        {"error handler that loops",
+         [](TScript& s)
+         {
+             return s.DoLuaString(
+                        "for i = 1, 3 do xpcall(function() error(\"x\") end, "
+                        "function()\n  while true do end\nend) end\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":2: script ran longer than 0.2 s"},
         {"table handler read from native code",
          [](TScript& s)
          {
@@ -227,52 +276,83 @@ TEST_F(RunawayGuardTest, TerminationStopsANativeCallAtOnce)
     SetTerminationCheck(nullptr);
 }
 
-// One runaway costs one budget: once a file was stopped, running it again
-// is refused, and its code that runs long again is stopped at the first look,
-// until the stops are forgotten (a new load).
-TEST_F(RunawayGuardTest, AStoppedFileIsNotGivenASecondBudget)
+// One runaway costs one budget: what a stopped run had entered (here the
+// file, a function and a table's handler) is stopped at its first look when
+// it runs again, until the stops are forgotten (a new screen or load); other
+// code of the same file runs as usual.
+TEST_F(RunawayGuardTest, WhatRanAwayIsNotGivenASecondBudget)
 {
     const TString loopFile = folder_.Write("spin.lua",
                                            "Main = setmetatable({}, { __index = function()\n"
                                            "  while true do end\nend })\n"
                                            "function Spin()\n  for i = 1, 1e300 do end\nend\n"
+                                           "function Count()\n  local n = 0\n"
+                                           "  for i = 1, 100000 do n = n + 1 end\n  return n\nend\n"
                                            "Spin()\n");
+    lua_State* L = script_.GetState();
+    auto call = [&](const char* name, int results)
+    {
+        lua_pushstring(L, name);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        return script_.RunFunction(0, results);
+    };
     const int stops = GetRunawayStopCount();
     EXPECT_FALSE(script_.RunScript(loopFile));
     EXPECT_EQ(GetRunawayStopCount(), stops + 1);
     EXPECT_NE(GuardLines().find("spin.lua:5: script ran longer than 0.2 s"), std::string::npos)
         << GuardLines();
 
-    // Every reader below would cost a budget of its own.
+    // The file ran away: every reader below would cost a budget of its own.
     TScript other;
     EXPECT_FALSE(other.RunScript(loopFile));
     EXPECT_FALSE(script_.RunScript(loopFile));
-    EXPECT_EQ(folder_.LogCount("spin.lua not run: it ran longer than its budget before"), 1)
+    EXPECT_EQ(folder_.LogCount("the main chunk of " + std::string(loopFile.CStr()) +
+                               " not run: it ran longer than 0.2 s before"),
+              1)
         << folder_.Log();
+
+    // Its other code never ran long: it runs, however many steps it takes.
+    ASSERT_EQ(call("Count", 1), 0) << folder_.Log();
+    EXPECT_EQ(script_.PopNumber(), 100000);
+    EXPECT_EQ(folder_.LogCount("stopped at once"), 0) << folder_.Log();
+
+    // A function native code called that runs away costs one budget; called
+    // again it is stopped at once, with one line saying what and why.
+    const char* const kSpinRefused = "spin.lua:4 ran longer than 0.2 s before";
+    EXPECT_NE(call("Spin", 0), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 2);
+    const uint32_t start = MonotonicMs();
+    EXPECT_NE(call("Spin", 0), 0);
+    EXPECT_NE(call("Spin", 0), 0);
+    EXPECT_LT(MonotonicMs() - start, 200u);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 2);
+    EXPECT_EQ(GuardCount(":5: script stopped at once: the function at "), 1) << GuardLines();
+    EXPECT_EQ(GuardCount(kSpinRefused), 1) << GuardLines();
+    ASSERT_EQ(call("Count", 1), 0) << folder_.Log();
+    EXPECT_EQ(script_.PopNumber(), 100000);
+
+    // A table's handler likewise: the first read costs a budget, the others
+    // are refused at once.
     std::unique_ptr<TLuaTable> main(script_.GetGlobalTable("Main"));
     ASSERT_NE(main, nullptr);
     for (const char* key : {"a", "b", "c", "d"})
         EXPECT_EQ(main->GetString(key, "fallback"), TString("fallback"));
-    // One line for the refused handler, not one for each key asked of it.
-    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 1)
-        << folder_.Log();
+    EXPECT_EQ(GetRunawayStopCount(), stops + 3);
+    EXPECT_EQ(GuardCount(":2: script stopped at once: the function at "), 1) << GuardLines();
+    EXPECT_EQ(GuardCount("spin.lua:1 ran longer than 0.2 s before"), 1) << GuardLines();
     main.reset();
-    EXPECT_EQ(folder_.LogCount("the __index handler failed 3 more times on the same table"), 1) << folder_.Log();
-    lua_State* L = script_.GetState();
-    lua_pushstring(L, "Spin");
-    lua_gettable(L, LUA_GLOBALSINDEX);
-    EXPECT_NE(script_.RunFunction(0, 0), 0);
-    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
-    // Each failure went back to its caller, which logged it.
-    EXPECT_EQ(folder_.LogCount(":2: script stopped at once: it ran longer than 0.2 s before"), 1)
+    EXPECT_EQ(folder_.LogCount("the __index handler failed 3 more times on the same table"), 1)
         << folder_.Log();
     ExpectStillWorks();
 
-    // A new load runs the file again, at the cost of a new budget.
+    // A new screen or load runs them again, at the cost of a new budget.
     ForgetRunawayStops();
-    EXPECT_NE(folder_.Log().find("runaway guard: 7 runs of"), std::string::npos) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("runaway guard: 2 runs of the function at "), 1) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("spin.lua:4 refused after its stop"), 1) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("runaway guard: 3 runs of the function at "), 1) << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("runaway guard: 2 runs of the main chunk of "), 1) << folder_.Log();
     EXPECT_FALSE(other.RunScript(loopFile));
-    EXPECT_EQ(GetRunawayStopCount(), stops + 2);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 4);
 }
 
 // Twice the budget in all, but each resume yields within it.
@@ -319,6 +399,22 @@ TEST_F(RunawayGuardTest, TerminationStopsTheScriptAtOnce)
     // The guard's line and the caller's report of the error.
     EXPECT_EQ(folder_.LogCount("script stopped: the program is ending"), 2) << folder_.Log();
     EXPECT_EQ(folder_.LogCount("runaway guard: "), 1) << folder_.Log();
+
+    // No protected call of the script keeps the program from ending.
+    const char* const kept[] = {
+        "for i = 1, 3 do pcall(function() while true do end end) end\nreached = 1",
+        "for i = 1, 3 do xpcall(function() while true do end end, print) end\nreached = 1",
+        "for i = 1, 3 do coroutine.resume(coroutine.create(function() while true do end end)) "
+        "end\nreached = 1",
+    };
+    for (const char* code : kept)
+    {
+        SCOPED_TRACE(code);
+        const uint32_t start = MonotonicMs();
+        EXPECT_NE(script_.DoLuaString(code), 0);
+        EXPECT_EQ(script_.GetGlobalNumber("reached"), 0);
+        EXPECT_LT(MonotonicMs() - start, 1000u);
+    }
     SetTerminationCheck(nullptr);
 }
 

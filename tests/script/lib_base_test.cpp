@@ -1,8 +1,10 @@
 // Base library cases scripts cannot set up: light userdata and pointers in
-// the texts of tostring/towstring.
+// the texts of tostring/towstring, and a stop raised from native code, which
+// the protected calls of scripts hand on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "script/lang/WideString.h"
@@ -118,6 +120,50 @@ TEST_F(BaseLibTest, OpeningLeavesGlobalsInPlace)
         EXPECT_TRUE(lua_isnil(L, -1)) << name;
         lua_pop(L, 1);
     }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A native function's stop passes every protected call a script makes, runs
+// no error handler, and reaches the native caller as LUA_ERRSTOP with its
+// value; the script's code after the call never runs.
+TEST_F(BaseLibTest, AStopPassesTheProtectedCallsOfScripts)
+{
+    lua_register(L, "Halt",
+                 [](lua_State* S)
+                 {
+                     lua_pushstring(S, "halted");
+                     return lua_stop(S);
+                 });
+    const char* const cases[] = {
+        "pcall(Halt)",
+        "pcall(function() pcall(Halt) end)",
+        "xpcall(Halt, function(e) handled = 1 return e end)",
+        "xpcall(function() error(\"x\") end, function(e) Halt() end)",
+        "coroutine.resume(coroutine.create(function() Halt() end))",
+        "pcall(coroutine.wrap(function() Halt() end))",
+        "local co = coroutine.create(function() coroutine.yield() Halt() end)\n"
+        "coroutine.resume(co) coroutine.resume(co)",
+    };
+    for (const char* code : cases)
+    {
+        SCOPED_TRACE(code);
+        const std::string text = std::string(code) + "\nreached = 1";
+        ASSERT_EQ(luaL_loadbuffer(L, text.data(), text.size(), "stop"), 0);
+        EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRSTOP);
+        EXPECT_STREQ(lua_tostring(L, -1), "halted");
+        lua_pop(L, 1);
+        for (const char* global : {"reached", "handled"})
+        {
+            lua_pushstring(L, global);
+            lua_gettable(L, LUA_GLOBALSINDEX);
+            EXPECT_TRUE(lua_isnil(L, -1)) << global;
+            lua_pop(L, 1);
+        }
+    }
+    // Ordinary errors are still the script's to keep.
+    const char* kept = "local ok = pcall(error, \"x\")\nreached = ok and 1 or 2";
+    ASSERT_EQ(luaL_loadbuffer(L, kept, std::strlen(kept), "kept"), 0);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

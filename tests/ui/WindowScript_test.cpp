@@ -13,11 +13,13 @@
 #include "graphics/support/ImageFixtures.h"
 #include "script/lib/auxlib.h"
 #include "core/FileTestSupport.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
 #include "host/HostServices.h"
 #include "script/Binding.h"
 #include "script/LuaFunction.h"
+#include "script/RunawayGuard.h"
 #include "ui/Image.h"
 #include "ui/MovieHost.h"
 #include "ui/WindowScript.h"
@@ -634,6 +636,22 @@ TEST_F(WindowScriptTest, StopMovieIfPlayingFreesTheHost)
     wm->StopMovieIfPlaying();
     EXPECT_EQ(script->GetMovieHost(), nullptr);
     EXPECT_EQ(FakeMovie::stops, 1);
+}
+
+// What ran away is refused at once for the rest of its screen; a new screen
+// (the top modal's children cleared, as a screen swap does) runs it again.
+TEST_F(WindowScriptTest, AScreenChangeForgetsWhatRanAway)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    ASSERT_EQ(script->DoLuaString("function Spin() while true do end end"), 0);
+    const int stops = GetRunawayStopCount();
+    EXPECT_NE(script->DoLuaString("Spin()"), 0);
+    EXPECT_NE(script->DoLuaString("Spin()"), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_NE(Log().find("script stopped at once"), std::string::npos) << Log();
+    Eval("PushModal('next'); ClearModalChildren()");
+    EXPECT_NE(script->DoLuaString("Spin()"), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 2);
 }
 
 }  // namespace

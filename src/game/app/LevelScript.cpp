@@ -4,15 +4,68 @@
 #include <cmath>
 #include <limits>
 
+#include "core/FileNames.h"
 #include "core/Log.h"
 #include "game/app/TextFormat.h"
+#include "script/Binding.h"
 #include "script/LuaTable.h"
+#include "script/RunawayGuard.h"
 #include "script/Script.h"
 
-TLevelScript::TLevelScript(const TString& fileName) : fileName_(fileName), script_(std::make_unique<TScript>())
+namespace
 {
+
+// The level script's "_ALERT": notes the first error for Failed, then hands
+// it to the host's handler (upvalue 2) as before.
+int NoteAlert(lua_State* L)
+{
+    auto* error = static_cast<TString*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (error != nullptr && error->IsEmpty()) *error = LuaErrorText(L, 1);
+    if (lua_type(L, lua_upvalueindex(2)) == LUA_TFUNCTION)
+    {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TLevelScript::TLevelScript(const TString& fileName)
+    : fileName_(fileName),
+      stopsAtStart_(GetRunawayStopSerial()),
+      script_(std::make_unique<TScript>())
+{
+    if (lua_State* L = script_->GetState(); L != nullptr && lua_checkstack(L, 4))
+    {
+        lua_pushstring(L, "_ALERT");
+        lua_pushlightuserdata(L, &error_);
+        lua_pushstring(L, "_ALERT");
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        lua_pushcclosure(L, NoteAlert, 2);
+        lua_settable(L, LUA_GLOBALSINDEX);
+    }
+    missing_ = !FileExists(fileName_);
     ran_ = script_->RunScript(fileName_);
     if (!ran_) LogPrintf("level data %s: not found or did not run; its tables are missing", fileName_.CStr());
+}
+
+bool TLevelScript::Failed(TString* why) const
+{
+    const bool stopped = GetRunawayStopSerial() != stopsAtStart_;
+    // A missing file is the tables' absence, each logged, not a failure.
+    if ((ran_ || missing_) && !stopped) return false;
+    if (why != nullptr)
+    {
+        if (!error_.IsEmpty())
+            *why = error_;
+        else if (stopped)
+            *why = TString(GetLastRunawayStop().c_str());
+        else
+            *why = TString::Format("%s: not run", fileName_.CStr());
+    }
+    return true;
 }
 
 TLevelScript::~TLevelScript() = default;

@@ -31,6 +31,14 @@ public:
 
     const TString& FileName() const { return fileName_; }
 
+    // True when the file is there but did not run (an error, a stop, a
+    // refusal) or the runaway guard stopped its code since (a table's
+    // handler read later): what it gives cannot be trusted. why gets the
+    // first error the script reported (the file and line), else the
+    // guard's last stop. A missing file is not a failure: its tables are
+    // absent, as a file without them.
+    bool Failed(TString* why = nullptr) const;
+
     // A global table. Null when absent; a required one is logged (one line
     // naming the file and the table), unless the file did not run at all.
     std::unique_ptr<TLuaTable> Table(const char* name, bool required = true);
@@ -44,8 +52,13 @@ public:
 
 private:
     TString fileName_;
+    // The first error the script's "_ALERT" had (before the script: it goes
+    // with it).
+    TString error_;
+    int stopsAtStart_ = 0;
     std::unique_ptr<TScript> script_;
     bool ran_ = false;
+    bool missing_ = false;
 };
 
 namespace levelscript

@@ -87,7 +87,9 @@ public:
     // Starts level n afresh (LevelStart.cpp): the level begun, its walk grid
     // and scripts loaded, the profile's saved state of this level restored,
     // then the start notification (the intro handler when openIntro is set).
-    void StartLevel(int32_t levelNumber);
+    // False when its scripts failed (LoadLevel): the level is cleared again,
+    // not running, and the caller takes the player elsewhere.
+    bool StartLevel(int32_t levelNumber);
     // Deletes every level object and resets the level's state.
     void ClearLevel();
     // One simulation step.
@@ -156,14 +158,20 @@ public:
     // scripts: the game-wide captions again, the stall descriptions that
     // ListLevelResources flagged for it, the level info, the ids' final order
     // and the layout. While restoring, no monster wave and no pre-built stall
-    // is made.
-    void LoadLevel();
+    // is made. False, logged, when the level info or the layout did not run
+    // or was stopped while it was read: the level cannot be played, and the
+    // load stops there.
+    bool LoadLevel();
     // Descriptions take their offering index as id and that order; the HUD's
     // task conditions that name a stall follow.
     void ResolveDescriptionIds();
     // Appends the resource groups the level needs and records which
-    // description files it uses and its location.
-    void ListLevelResources(int32_t levelNumber, std::vector<TString>& groups);
+    // description files it uses and its location. False when the level's
+    // info or layout failed (TLevelScript::Failed; why gets the file and the
+    // error): the level cannot start, and the layout is not read after a
+    // failed info.
+    bool ListLevelResources(int32_t levelNumber, std::vector<TString>& groups,
+                            TString* why = nullptr);
     // Set by the level start when a saved state of this level comes back.
     void SetRestoring(bool on) { level_.restoring = on; }
     bool IsRestoring() const { return level_.restoring; }
@@ -475,7 +483,11 @@ private:
     void ReadGameCaptions(TLevelScript& script, bool monsterMana);
     void LoadDescriptions();
     void ReadLevelInfo(TLevelScript& script);
-    void LoadLayout();
+    // False when the layout failed (LevelScriptFailed).
+    bool LoadLayout();
+    // True, logged with the level, the file and the error's place, when the
+    // script failed (TLevelScript::Failed).
+    bool LevelScriptFailed(const TLevelScript& script) const;
     void BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,
                             bool inactive);
     // Stall actions.

@@ -24,6 +24,7 @@ const char kHelpDialog[] = "DoModal(\"scripts/core/screen/help.lua\")";
 const char kIntroDialog[] = "DoModal(\"scripts/core/screen/intro.lua\")";
 const char kGameOverDialog[] = "DoModal(\"scripts/core/screen/game_over.lua\")";
 const char kAskToCloseTutorial[] = "AskToCloseTutorial()";
+const char kLevelNotStarted[] = "SwapToModal(\"scripts/core/screen/map.lua\") SayLevelNotStarted()";
 
 // The screen whose handlers the level logic holds; null when none does.
 TGameLogicScreen* gBoundScreen = nullptr;
@@ -59,16 +60,39 @@ std::vector<TString> TGameLogicScreen::WantedGroups()
     // budget in each load, however often the load reads the script).
     ForgetRunawayStops();
     loading_ = true;
+    failed_ = false;
     groups_.clear();
-    if (TGameLogic* level = Level()) level->ListLevelResources(levelNumber_, groups_);
+    TString why;
+    if (TGameLogic* level = Level();
+        level != nullptr && !level->ListLevelResources(levelNumber_, groups_, &why))
+    {
+        // It cannot start: nothing of it is loaded, and the player goes back
+        // at once rather than after the level's pictures and sounds.
+        LogPrintf("level %d not started: %s", levelNumber_, why.CStr());
+        failed_ = true;
+        groups_.clear();
+    }
     LogPrintf("\tres_init GAME_LOGIC_SCREEN done");
     return groups_;
+}
+
+void TGameLogicScreen::LeaveLevelNotStarted()
+{
+    // Until the swap nothing of the level is ticked or drawn.
+    loading_ = true;
+    UnbindHandlers();
+    PostScriptCommand(kLevelNotStarted, "TGameLogicScreen");
 }
 
 void TGameLogicScreen::OnGroupsLoaded()
 {
     TGameLogic* level = Level();
     if (level == nullptr) return;
+    if (failed_)
+    {
+        LeaveLevelNotStarted();
+        return;
+    }
     loading_ = false;
     if (TWindowManager* wm = GetWindowManager()) wm->SetFocusWindow(this);
     BindHandlers();
@@ -79,7 +103,11 @@ void TGameLogicScreen::OnGroupsLoaded()
     }
     level->Pause(true, false);
     level->openIntro = true;
-    level->StartLevel(levelNumber_);
+    if (!level->StartLevel(levelNumber_))
+    {
+        LeaveLevelNotStarted();
+        return;
+    }
     if (TWindow* parent = GetParent(); parent != nullptr && parent->IsKindOf(TModalWindow::ClassId()))
         static_cast<TModalWindow*>(parent)->SetFocusChild(this);
 }

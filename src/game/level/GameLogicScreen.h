@@ -12,8 +12,10 @@
 // this screen lies right under it). Both, and the six handlers it binds into
 // the level logic, do nothing once the screen is gone.
 //
-// Failure: none reported. Input before the level runs and during the win
-// sequence is swallowed.
+// Failure: a level whose scripts failed (StartLevel answers false) is not
+// shown: the screen posts the swap back to the map, whose
+// "SayLevelNotStarted" tells the player. Input before the level runs and
+// during the win sequence is swallowed.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +80,10 @@ private:
     void PublishBindings();
     void BindHandlers();
     void UnbindHandlers();
+    // A level that cannot be played is not shown: the player is back on the
+    // map (where every level start begins) and told so; the log has the
+    // file and line.
+    void LeaveLevelNotStarted();
     // The level logic while it exists; null after the singletons end.
     TGameLogic* Level() const;
     // The level runs and is not being won.
@@ -86,6 +92,8 @@ private:
     void RunDialog(const char* script);
 
     bool loading_ = true;
+    // The level's scripts failed while its groups were listed.
+    bool failed_ = false;
     std::vector<TString> groups_;
     int32_t levelNumber_ = 0;
 };

@@ -33,9 +33,10 @@ SGroundElem* TGameLogic::GetGroundElement(int32_t index)
     return level_.groundElems[static_cast<size_t>(index)].get();
 }
 
-void TGameLogic::LoadLayout()
+bool TGameLogic::LoadLayout()
 {
     TLevelScript script(LevelLayoutFileName(kShippedLevelFolder, level_.levelNumber));
+    if (LevelScriptFailed(script)) return false;
     if (auto entry = script.Table("Entry"))
     {
         if (auto customer = script.Array(*entry, "customer", "Entry"))
@@ -95,8 +96,10 @@ void TGameLogic::LoadLayout()
                                    values.enemy);
             if (SSlot* built = GetSlot(slotIndex)) built->SwitchPictures();
         }
+    if (LevelScriptFailed(script)) return false;
     // Nothing can be built, so no task that asks for stalls is ever met.
     if (level_.slots.empty()) script.Log("no building slots; the level cannot be won");
+    return true;
 }
 
 void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Log.h"
 #include "core/Saturate.h"
 #include "game/level/GameLogic.h"
 #include "game/app/LevelScript.h"
@@ -43,7 +44,16 @@ void ReadDescriptionSettings(const TLevelScript& script, const TLuaTable& entry,
 
 }  // namespace
 
-void TGameLogic::LoadLevel()
+bool TGameLogic::LevelScriptFailed(const TLevelScript& script) const
+{
+    TString why;
+    if (!script.Failed(&why)) return false;
+    LogPrintf("level %d not started: %s failed: %s", level_.levelNumber, script.FileName().CStr(),
+              why.CStr());
+    return true;
+}
+
+bool TGameLogic::LoadLevel()
 {
     level_.timeFlags.clear();
     // What a level info without its tables leaves: the defaults, never the
@@ -58,11 +68,16 @@ void TGameLogic::LoadLevel()
     }
     LoadDescriptions();
     {
+        // A level whose info or layout did not run, or was stopped while it
+        // was read, would start without its tasks, money or map: one that
+        // can never be won.
         TLevelScript level(TString::Format(kLevelInfoFile, level_.levelNumber));
+        if (LevelScriptFailed(level)) return false;
         ReadLevelInfo(level);
+        if (LevelScriptFailed(level)) return false;
     }
     ResolveDescriptionIds();
-    LoadLayout();
+    return LoadLayout();
 }
 
 void TGameLogic::ReadLevelInfo(TLevelScript& script)

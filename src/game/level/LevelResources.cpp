@@ -20,7 +20,7 @@ const char* const kStallGroups[3] = {"attr_stall_%d", "trade_stall_%d", "bonus_s
 
 }  // namespace
 
-void TGameLogic::ListLevelResources(int32_t levelNumber, std::vector<TString>& groups)
+bool TGameLogic::ListLevelResources(int32_t levelNumber, std::vector<TString>& groups, TString* why)
 {
     for (const char* group : kFixedGroups) groups.emplace_back(group);
     for (auto& use : stallUse_) use.clear();
@@ -62,6 +62,12 @@ void TGameLogic::ListLevelResources(int32_t levelNumber, std::vector<TString>& g
             }
         }
         for (int i = 0; i < 4; ++i) groups.push_back(TString::Format("employee_%d", i));
+        if (info.Failed(why))
+        {
+            if (why != nullptr)
+                *why = TString::Format("%s failed: %s", info.FileName().CStr(), why->CStr());
+            return false;
+        }
     }
 
     TLevelScript layout(LevelLayoutFileName(kShippedLevelFolder, levelNumber));
@@ -94,4 +100,11 @@ void TGameLogic::ListLevelResources(int32_t levelNumber, std::vector<TString>& g
             stallUse_[static_cast<size_t>(kind)][static_cast<size_t>(id)] = 1;
             groups.push_back(TString::Format(kStallGroups[kind], id));
         }
+    if (layout.Failed(why))
+    {
+        if (why != nullptr)
+            *why = TString::Format("%s failed: %s", layout.FileName().CStr(), why->CStr());
+        return false;
+    }
+    return true;
 }

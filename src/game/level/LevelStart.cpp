@@ -20,7 +20,7 @@ constexpr int32_t kMusicFadeIn = 1000;
 
 }  // namespace
 
-void TGameLogic::StartLevel(int32_t levelNumber)
+bool TGameLogic::StartLevel(int32_t levelNumber)
 {
     LogPrintf("\tStartLevel %d", levelNumber);
     // Which description files and location the level uses (the screen asked
@@ -43,7 +43,12 @@ void TGameLogic::StartLevel(int32_t levelNumber)
     level_.grid->LoadPass(LevelPassFileName(kShippedLevelFolder, levelNumber));
 
     // 8.
-    LoadLevel();
+    if (!LoadLevel())
+    {
+        SetRestoring(false);
+        ClearLevel();
+        return false;
+    }
 
     // 9.
     if (restore)
@@ -130,4 +135,5 @@ void TGameLogic::StartLevel(int32_t levelNumber)
         if (onIntro) onIntro();
     }
     LogPrintf("\tStartLevel %d done", levelNumber);
+    return true;
 }

@@ -849,6 +849,13 @@ int lua_error(lua_State* L)
     DebugErrorMsg(L);
 }
 
+int lua_stop(lua_State* L)
+{
+    // Straight to the catcher: a handler is script code, which a stop must
+    // not run (one that loops would hold the run it ends).
+    DoThrow(L, LUA_ERRSTOP);
+}
+
 int lua_next(lua_State* L, int idx)
 {
     const TValue* t = ValueAt(L, idx);

@@ -326,6 +326,18 @@ int lua_getstack(lua_State* L, int level, lua_Debug* ar)
     return 1;
 }
 
+int lua_getdepth(lua_State* L)
+{
+    return static_cast<int>(L->ci - L->base_ci);
+}
+
+int lua_getstackat(lua_State* L, int depth, lua_Debug* ar)
+{
+    if (depth < 1 || depth > L->ci - L->base_ci) return 0;
+    ar->i_ci = depth;
+    return 1;
+}
+
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar)
 {
     StkId f = nullptr;

@@ -31,6 +31,8 @@
 #define LUA_ERRSYNTAX 3
 #define LUA_ERRMEM 4
 #define LUA_ERRERR 5
+// A stop raised with lua_stop: no protected call a script makes keeps it.
+#define LUA_ERRSTOP 6
 
 // Basic types.
 #define LUA_TNONE (-1)
@@ -216,6 +218,13 @@ void lua_setgcthreshold(lua_State* L, int newthreshold);
 // Miscellaneous.
 const char* lua_version(void);
 int lua_error(lua_State* L);  // never returns
+// Raises the value on the top as a stop, which ends the scripts' run rather
+// than one call: no error handler runs for it, and the protected calls that
+// scripts make (pcall, xpcall, coroutine.resume and the functions of
+// coroutine.wrap) hand it on, so it unwinds to the native code that called
+// into the scripts, whose lua_pcall or lua_resume returns LUA_ERRSTOP with
+// the value. Never returns.
+int lua_stop(lua_State* L);
 int lua_next(lua_State* L, int idx);
 void lua_concat(lua_State* L, int n);
 
@@ -276,6 +285,12 @@ struct lua_Debug
 };
 
 int lua_getstack(lua_State* L, int level, lua_Debug* ar);  // 0 past the last level
+// How many call records are open on L (0: nothing runs), and the record at
+// depth n counted from the bottom (1: the first function called on L), for
+// lua_getinfo; 0 when there is none at that depth. Unlike lua_getstack's
+// levels, a depth names the same record however much is called above it.
+int lua_getdepth(lua_State* L);
+int lua_getstackat(lua_State* L, int depth, lua_Debug* ar);
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar);
 const char* lua_getlocal(lua_State* L, const lua_Debug* ar, int n);  // NULL when none
 const char* lua_setlocal(lua_State* L, const lua_Debug* ar, int n);

@@ -503,6 +503,7 @@ int B_pcall(lua_State* L)
 {
     luaL_checkany(L, 1);
     int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    if (status == LUA_ERRSTOP) return lua_stop(L);
     lua_pushboolean(L, status == 0);
     lua_insert(L, 1);
     return lua_gettop(L);
@@ -514,6 +515,7 @@ int B_xpcall(lua_State* L)
     lua_settop(L, 2);
     lua_insert(L, 1);  // the handler goes below the function
     int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    if (status == LUA_ERRSTOP) return lua_stop(L);
     lua_pushboolean(L, status == 0);
     lua_replace(L, 1);
     return lua_gettop(L);
@@ -698,6 +700,8 @@ int AuxResume(lua_State* L, lua_State* co, int narg)
         return nres;
     }
     lua_xmove(co, L, 1);
+    // A stop ends the resumer's run too.
+    if (status == LUA_ERRSTOP) lua_stop(L);
     return -1;
 }
 

@@ -429,10 +429,12 @@ TEST_F(LevelDataTest, EachLevelTableMissingIsLoggedAndSkipped)
     PutLevel(30, "Trade = {}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nCustomer = { prob = {} }\n");
     Start(30, true);
     EXPECT_EQ(LogCount("level_30_info.lua: no table Monsters"), 1);
-    // A level without files: logged, an empty level.
-    Start(31);
+    // A level without files: logged, an empty level (a missing file is the
+    // absence of its tables, not a failing script).
+    EXPECT_TRUE(Start(31));
     EXPECT_EQ(LogCount("level_31_info.lua: not found or did not run"), 2);
     EXPECT_EQ(LogCount("level_31_gr.lua: not found or did not run"), 2);
+    EXPECT_EQ(LogCount("not started"), 0) << Log();
 }
 
 TEST_F(LevelDataTest, ALevelWithoutItsTablesTakesNoValuesOfTheLevelBefore)
@@ -674,55 +676,84 @@ TEST_F(LevelDataTest, ResourcesOfPrebuiltStallsAreListedAgain)
 
 // --- Runaway level scripts ---
 
-// A load reads the level info three times (the groups for the loading
-// screen, again at the start, and the load itself): a runaway in it costs
-// one time budget, named in the log, and the level still comes up with its
-// layout.
-TEST_F(LevelDataTest, ARunawayLevelInfoCostsOneBudgetInALoad)
+// A level whose info or layout did not run, or was stopped while it was
+// read, does not load: it would start with no tasks, no money or no map, a
+// level that can never be won. The log names the level, the file and the
+// place of the error; a runaway costs one budget, and the layout after a
+// failed info is not run at all.
+TEST_F(LevelDataTest, ALevelWhoseScriptsFailedDoesNotLoad)
 {
     SetSetting(kSettingScriptTimeBudget, "0.05");
     PutPlain();
     const std::string tables = "Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\nCustomer = { prob = {} }\n";
+    const std::string info = tables + "Main = { task = {}, start_gold = 100 }\n";
     const std::string layout = "Entry = { customer = {}, monster = {} }\nLandElement = {}\n"
                                "Slot = { {45, 33, \"x\", \"y\", 0} }\nResources = {}\n";
     struct Row
     {
         const char* what;
         std::string info;
-        const char* where;  // the line the stop names
+        std::string layout;
+        const char* file;   // the file that failed
+        const char* where;  // the place and error the log names
     } const rows[] = {
-        {"a loop at the top", "while true do end\n" + tables + "Main = { task = {} }\n", ":1: "},
-        {"a slow pattern match at the top",
-         "local x = string.find(string.rep(\"a\", 5000), \"(.-)(.-)(.-)b\")\n" + tables + "Main = { task = {} }\n",
-         ":1: "},
+        {"a loop at the top of the info", "while true do end\n" + info, layout, "info",
+         ":1: script ran longer than 0.05 s"},
+        {"a loop of protected calls in the info",
+         "while true do pcall(function() while true do end end) end\n" + info, layout, "info",
+         ":1: script ran longer than 0.05 s"},
+        {"a slow pattern match in the info",
+         "local x = string.find(string.rep(\"a\", 5000), \"(.-)(.-)(.-)b\")\n" + info, layout,
+         "info", ":1: script ran longer than 0.05 s"},
         {"a looping handler on the Main table",
-         tables + "Main = setmetatable({ task = {} }, { __index = function(t, k)\n  while true do end\nend })\n",
-         ":7: "},
-        {"a runaway coroutine whose error the script keeps",
-         "local co = coroutine.create(function()\n  while true do end\nend)\ncoroutine.resume(co)\n" + tables +
-             "Main = { task = {} }\n",
-         ":2: "},
+         tables + "Main = setmetatable({ task = {} }, { __index = function(t, k)\n  while true do "
+                  "end\nend })\n",
+         layout, "info", ":7: script "},
+        {"a runaway coroutine whose error the info would keep",
+         "local co = coroutine.create(function()\n  while true do "
+         "end\nend)\ncoroutine.resume(co)\n" +
+             info,
+         layout, "info", ":2: script ran longer than 0.05 s"},
+        {"an error in the info", "local x = 1\nerror(\"broken\")\n" + info, layout, "info",
+         ":2: broken"},
+        {"an error in the layout", info, "local x = 1\nerror(\"broken\")\n" + layout, "gr",
+         ":2: broken"},
+        {"a loop in the layout", info, layout + "while true do end\n", "gr",
+         ":5: script ran longer than 0.05 s"},
     };
     int n = 20;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        PutLevel(++n, row.info, layout);
-        const std::string file = "level_" + std::to_string(n) + "_info.lua";
+        PutLevel(++n, row.info, row.layout);
+        const std::string file = "level_" + std::to_string(n) + "_" + row.file + ".lua";
         const int stops = GetRunawayStopCount();
+        const int before = LogCount("not started");
         // As the level screen loads a level: the stops forgotten, the groups
         // listed, then the start.
         ForgetRunawayStops();
         std::vector<TString> groups;
         Make();
         level_->ListLevelResources(n, groups);
-        Start(n);
-        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
-        // The later reads fail at once, logged once.
-        EXPECT_LE(LogCount(file + " not run: it ran longer than its budget before"), 1) << Log();
-        EXPECT_NE(Log().find(file + row.where + "script ran longer than 0.05 s"), std::string::npos) << Log();
-        EXPECT_EQ(level_->GetSlotCount(), 1);
+        EXPECT_FALSE(Start(n));
+        // One budget for a runaway, however often the load reads the file.
+        const bool runaway = std::string(row.where).find("script") != std::string::npos;
+        EXPECT_EQ(GetRunawayStopCount(), stops + (runaway ? 1 : 0));
+        EXPECT_EQ(LogCount("not started"), before + 1) << Log();
+        const std::string line = "level " + std::to_string(n) + " not started: ";
+        const size_t at = Log().rfind(line);
+        ASSERT_NE(at, std::string::npos) << Log();
+        const std::string said = Log().substr(at, Log().find('\n', at) - at);
+        EXPECT_NE(said.find(file + " failed: "), std::string::npos) << said;
+        EXPECT_NE(said.find(file + row.where), std::string::npos) << said;
+        EXPECT_EQ(level_->GetSlotCount(), 0);
     }
+    // The same files, mended, load.
+    PutLevel(++n, info, layout);
+    Make();
+    EXPECT_TRUE(Start(n)) << Log();
+    EXPECT_EQ(level_->GetSlotCount(), 1);
+    EXPECT_EQ(level_->GetEconomic().GetMoney(), 100);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #include "game/app/Player.h"
 #include "game/app/Res.h"
 #include "game/app/ScreenStack.h"
+#include "core/Log.h"
+#include "script/LuaFunction.h"
+#include "script/Script.h"
 #include "ui/Button.h"
+#include "ui/Message.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScriptLink.h"
 
 ORVELLE_BASE_WINDOW_RECORD(TGameScreen)
 
@@ -109,4 +114,23 @@ void TGameScreen::GroupsArrived()
 {
     groupsLoaded_ = true;
     OnGroupsLoaded();
+}
+
+void TGameScreen::PostScriptCommand(const TString& text, const char* from)
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindowScriptLink* link = wm != nullptr ? wm->GetScript() : nullptr;
+    TScript* script = GetWindowManagerScript();
+    if (link == nullptr || script == nullptr || script->GetState() == nullptr) return;
+    lua_State* L = script->GetState();
+    if (script->DoLuaString(TString("gScreenCommand = function() ") + text + " end") != 0)
+    {
+        LogPrintf("ERROR: %s could not queue \"%s\"", from, text.CStr());
+        return;
+    }
+    lua_pushstring(L, "gScreenCommand");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    auto command = std::make_unique<TLuaFunction>(L);
+    script->DoLuaString("gScreenCommand = nil");
+    link->PostToScript(std::make_unique<TMessage>(kCommandOnly, TString(from)), std::move(command));
 }

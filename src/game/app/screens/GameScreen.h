@@ -60,6 +60,11 @@ public:
     // A dialog lies above the screen's own modal: keys and clicks are the
     // dialog's.
     bool IsUnderDialog() const;
+    // Runs text as a command of the window script's loop, as a button's
+    // command runs (from: the message's name): what swaps the screen away
+    // runs after the screen's own call has returned. Logged when the text
+    // does not compile.
+    static void PostScriptCommand(const TString& text, const char* from);
 
 protected:
     TScriptFunctions& Bindings() { return bindings_; }

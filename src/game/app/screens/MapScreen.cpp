@@ -112,27 +112,6 @@ void Press(TWindow* window)
         static_cast<TButton*>(window)->Click();
 }
 
-// Runs text as a command of the window script's loop.
-void PostCommand(const TString& text)
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindowScriptLink* link = wm != nullptr ? wm->GetScript() : nullptr;
-    TScript* script = GetWindowManagerScript();
-    if (link == nullptr || script == nullptr || script->GetState() == nullptr) return;
-    lua_State* L = script->GetState();
-    if (script->DoLuaString(TString("gMapScreenCommand = function() ") + text + " end") != 0)
-    {
-        LogPrintf("ERROR: The map could not queue \"%s\"", text.CStr());
-        return;
-    }
-    lua_pushstring(L, "gMapScreenCommand");
-    lua_gettable(L, LUA_GLOBALSINDEX);
-    auto command = std::make_unique<TLuaFunction>(L);
-    script->DoLuaString("gMapScreenCommand = nil");
-    link->PostToScript(std::make_unique<TMessage>(kCommandOnly, TString("TMapScreen")),
-                       std::move(command));
-}
-
 void ShowCursor(bool show)
 {
     if (TApp* app = GetApp()) app->ShowSystemCursor(show);
@@ -429,7 +408,7 @@ void TMapScreen::OnGroupsLoaded()
         }
         // A command for the script's loop, as a button's: the swap deletes
         // this screen, which may be inside its own tick now.
-        PostCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript));
+        PostScriptCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript), "TMapScreen");
         return;
     }
     // The focus first, then the go-on question over it: the question takes

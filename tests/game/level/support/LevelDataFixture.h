@@ -102,15 +102,16 @@ protected:
         factory_ = factory.get();
         level_ = std::make_unique<TGameLogic>(std::move(factory), kSeed);
     }
-    // What the level start does with the data: groups, a begun level, the load.
-    void Start(int32_t level, bool restoring = false)
+    // What the level start does with the data: groups, a begun level, the
+    // load (false when the level's scripts failed).
+    bool Start(int32_t level, bool restoring = false)
     {
         if (!level_) Make();
         groups_.clear();
         level_->ListLevelResources(level, groups_);
         level_->BeginLevel(level, level_->GetLevelLocation());
         level_->SetRestoring(restoring);
-        level_->LoadLevel();
+        return level_->LoadLevel();
     }
     std::string Log() const { return tree_.Log(); }
     // The log without its background lines (these tests load no picture
