@@ -77,6 +77,9 @@ void TGameLogic::LoadLayout()
         for (const TLuaRow& row : TLuaRows(*slots, "Slot"))
         {
             if (!row.table) continue;
+            // Read as the reader takes them, but a wrong type in a placed
+            // level is a typo worth one line each.
+            for (const TString& fault : SlotRowTypeFaults(*row.table, row.index)) script.Log(fault);
             const TLevelLayout::SSlotRow values = ReadSlotRow(*row.table);
             SSlot* slot = AddSlot(values.x, values.y, level_.landMana, level_.landWorker);
             const int32_t slotIndex = static_cast<int32_t>(level_.slots.size()) - 1;

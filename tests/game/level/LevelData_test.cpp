@@ -601,6 +601,48 @@ TEST_F(LevelDataTest, UpgradesStopAtTheDescriptionsLevels)
     EXPECT_EQ(LogCount("2000000000 upgrades asked"), 1);
 }
 
+// A slot row's entry of the wrong type is read as its reader takes it (0,
+// the number's text) and named once: file, table, row and entry.
+TEST_F(LevelDataTest, WrongTypedSlotEntriesAreLoggedNamingTheFileTableAndEntry)
+{
+    PutPlain();
+    PutAsset("scripts/game_logic/stall/stall_0.lua", Description(0, ""));
+    struct Case
+    {
+        const char* row;
+        const char* logged;  // nullptr: nothing logged
+    } const cases[] = {
+        {"{200, 200, \"x\", \"y\", 0}", nullptr},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, 0, 0, \"enemy\"}", nullptr},  // the tenth counts by being there
+        {"{\"abc\", 200, \"x\", \"y\", 0}", "level_1_gr.lua: Slot[1][1] (x) is a string, not a number; read as 0"},
+        {"{200, \"12\", \"x\", \"y\", 0}", "level_1_gr.lua: Slot[1][2] (y) is a string, not a number; read as 12"},
+        {"{200, 200, 5, \"y\", 0}", "level_1_gr.lua: Slot[1][3] (picture for sale) is a number, not a text"},
+        {"{200, 200, \"x\", {}, 0}", "level_1_gr.lua: Slot[1][4] (picture once bought) is a table, not a text"},
+        {"{200, 200, \"x\", \"y\", true}", "level_1_gr.lua: Slot[1][5] (open) is a boolean, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, \"trade\", 0, 0, 0}",
+         "level_1_gr.lua: Slot[1][6] (stall kind) is a string, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, {}, 0}",
+         "level_1_gr.lua: Slot[1][8] (upgrades) is a table, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, 0, false}",
+         "level_1_gr.lua: Slot[1][9] (broken) is a boolean, not a number; read as 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        PutLevel(1, "Trade = {{}}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\n"
+                    "Customer = { prob = {} }\n",
+                 std::string("Entry = { customer = {}, monster = {} }\nLandElement = {}\nSlot = { ") + c.row +
+                     " }\nResources = {}\n");
+        const int before = LogCount("level_1_gr.lua: Slot[");
+        const int beforeLine = c.logged ? LogCount(c.logged) : 0;
+        Make();
+        Start(1);
+        EXPECT_EQ(level_->GetSlotCount(), 1);
+        EXPECT_EQ(LogCount("level_1_gr.lua: Slot["), before + (c.logged ? 1 : 0));
+        if (c.logged) { EXPECT_EQ(LogCount(c.logged), beforeLine + 1); }
+    }
+}
+
 TEST_F(LevelDataTest, ASixValueSlotBuildsItsStallAndAMissingLabelLogs)
 {
     PutPlain();

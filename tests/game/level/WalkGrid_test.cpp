@@ -524,7 +524,7 @@ TEST_F(WalkGridTest, AnOddlyShapedPassTableIsLoggedOnce)
         const int before = folder_.LogCount("WalkGrid::LoadPass:");
         EXPECT_TRUE(g.LoadPass(name));
         EXPECT_EQ(folder_.LogCount("WalkGrid::LoadPass:"), before + (c.logged ? 1 : 0));
-        if (c.logged) EXPECT_GE(folder_.LogCount(c.logged), 1);
+        if (c.logged) { EXPECT_GE(folder_.LogCount(c.logged), 1); }
     }
 }
 
