@@ -643,6 +643,40 @@ TEST_F(LevelDataTest, WrongTypedSlotEntriesAreLoggedNamingTheFileTableAndEntry)
     }
 }
 
+// Entry points off the walk grid are kept (walkers come in by them as
+// before) and named once per list.
+TEST_F(LevelDataTest, EntryPointsOutsideTheWalkGridAreLoggedOncePerList)
+{
+    PutPlain();
+    struct Case
+    {
+        const char* entry;
+        std::vector<const char*> logged;
+    } const cases[] = {
+        {"customer = {0, 0, 799, 599}, monster = {400, 300}", {}},
+        {"customer = {800, 10, 10, 10}, monster = {}",
+         {"level_1_gr.lua: Entry.customer: 1 of 2 entries outside the 800x600 walk grid (the first at 800, 10); kept"}},
+        {"customer = {10, 10}, monster = {-1, 5, 5, 600, -2147483648, 0}",
+         {"level_1_gr.lua: Entry.monster: 3 of 3 entries outside the 800x600 walk grid (the first at -1, 5); kept"}},
+        {"customer = {5, -20}, monster = {900, 900}",
+         {"Entry.customer: 1 of 1 entries outside", "Entry.monster: 1 of 1 entries outside"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        PutLevel(1, "Trade = {}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\nCustomer = { prob = {} }\n",
+                 std::string("Entry = { ") + c.entry + " }\nLandElement = {}\nSlot = {}\nResources = {}\n");
+        const int before = LogCount("entries outside the");
+        std::vector<int> beforeEach;
+        for (const char* line : c.logged) beforeEach.push_back(LogCount(line));
+        Make();
+        Start(1);
+        EXPECT_EQ(LogCount("entries outside the"), before + static_cast<int>(c.logged.size()));
+        for (size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(LogCount(c.logged[i]), beforeEach[i] + 1) << c.logged[i];
+        EXPECT_FALSE(level_->GetCustomerEntries().empty());
+    }
+}
+
 TEST_F(LevelDataTest, ASixValueSlotBuildsItsStallAndAMissingLabelLogs)
 {
     PutPlain();
