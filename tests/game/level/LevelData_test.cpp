@@ -284,6 +284,15 @@ TEST_F(LevelDataTest, NegativeDescriptionTimesPricesAndAmountsAreTakenAsZeroEach
              EXPECT_EQ(d.money.sell, V({9, 0}));
              EXPECT_EQ(d.money.pay, V({0, 0}));
          }},
+        // Beyond the 32-bit range: logged as the file wrote it, not as cut.
+        {kStallTrade, "Main.draft_cost = -2147483649", "", "stall_0.lua: Main.draft_cost -2147483649",
+         [](Desc d) { EXPECT_EQ(d.draftCost, 0); }},
+        {kStallBonus, "Time = { build = -1e300 }", "", "bonus_0.lua: Time.build -1e+300",
+         [](Desc d) { EXPECT_EQ(d.time.build, 0); }},
+        {kStallAttraction, "Money.build = {10, -1e20}", "", "attr_0.lua: Money.build[2] -1e+20",
+         [](Desc d) { EXPECT_EQ(d.money.build, V({10, 0})); }},
+        {kStallTrade, "", "time_break = -4294967296.5", "info.lua: Trade[1].time_break -4294967296.5",
+         [](Desc d) { EXPECT_EQ(d.time.breakTime, 0); }},
         {kStallTrade, "Mana = { build = {-2147483648, 3}, repair = {1, -1}, sell = {-4, 4} }", "",
          "stall_0.lua: Mana.build[1] -2147483648",
          [](Desc d) {
@@ -352,6 +361,41 @@ TEST_F(LevelDataTest, NegativeDescriptionTimesPricesAndAmountsAreTakenAsZeroEach
         for (const char* p = c.settings; *p != '\0'; ++p) negatives += *p == '-';
         EXPECT_EQ(LogCount("cannot be negative"), negatives) << Log();
         const auto& list = level_->GetDescriptions(c.kind);
+        ASSERT_EQ(list.size(), 1u);
+        c.check(*list[0]);
+    }
+}
+
+// An amount beyond the largest 32-bit number is cut to it, and the line
+// says so with the number as the file wrote it.
+TEST_F(LevelDataTest, AmountsBeyondTheLargestNumberAreCutAndLoggedAsWritten)
+{
+    PutPlain();
+    struct Case
+    {
+        const char* extra;
+        const char* logged;
+        std::function<void(const SStallDesc&)> check;
+    } const cases[] = {
+        {"Main.draft_cost = 2147483648", "stall_0.lua: Main.draft_cost 2147483648 is more than 2147483647",
+         [](const SStallDesc& d) { EXPECT_EQ(d.draftCost, 2147483647); }},
+        {"Money.build = {1e308, 20}", "stall_0.lua: Money.build[1] 1e+308 is more than 2147483647",
+         [](const SStallDesc& d) { EXPECT_EQ(d.money.build, (std::vector<int32_t>{2147483647, 20})); }},
+        {"Time = { build = 2147483647 }", nullptr,
+         [](const SStallDesc& d) { EXPECT_EQ(d.time.build, 2147483647); }},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extra);
+        PutAsset("scripts/game_logic/stall/stall_0.lua", Description(0, std::string(c.extra) + "\n"));
+        PutLevel(++n, "Trade = {{}}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\n"
+                      "Customer = { prob = {} }\n");
+        const int before = LogCount("is more than 2147483647");
+        Start(n);
+        EXPECT_EQ(LogCount("is more than 2147483647"), before + (c.logged ? 1 : 0)) << Log();
+        if (c.logged) { EXPECT_EQ(LogCount(std::string(c.logged) + "; taken as 2147483647"), 1) << Log(); }
+        const auto& list = level_->GetDescriptions(kStallTrade);
         ASSERT_EQ(list.size(), 1u);
         c.check(*list[0]);
     }
