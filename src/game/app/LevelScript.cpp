@@ -2,10 +2,12 @@
 #include "game/app/LevelScript.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/FileNames.h"
 #include "core/Log.h"
+#include "core/Saturate.h"
 #include "game/app/TextFormat.h"
 #include "script/Binding.h"
 #include "script/LuaTable.h"
@@ -98,6 +100,31 @@ int32_t TLevelScript::Amount(int32_t value, const char* what) const
     if (value >= 0) return value;
     Log(TString::Format("%s %d cannot be negative; taken as 0", what, int(value)));
     return 0;
+}
+
+int32_t TLevelScript::Amount(double written, int32_t def, const char* what) const
+{
+    const int32_t value = SaturateTo<int32_t>(written, def);
+    const bool cut = written == written && static_cast<double>(value) != std::trunc(written);
+    if (!cut) return Amount(value, what);
+    // The shortest text that reads back as the same number: what the file
+    // most likely wrote.
+    TString text;
+    if (std::fabs(written) < 9.0e15 && written == std::trunc(written))
+        text = TString::Format("%lld", static_cast<long long>(written));
+    else
+        for (int digits = 1; digits <= 17; ++digits)
+        {
+            text = TString::Format("%.*g", digits, written);
+            if (std::strtod(text.CStr(), nullptr) == written) break;
+        }
+    if (written < 0)
+    {
+        Log(TString::Format("%s %s cannot be negative; taken as 0", what, text.CStr()));
+        return 0;
+    }
+    Log(TString::Format("%s %s is more than %d; taken as %d", what, text.CStr(), int(value), int(value)));
+    return value;
 }
 
 namespace levelscript

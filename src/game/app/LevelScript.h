@@ -49,6 +49,11 @@ public:
     // A count or amount that cannot be negative: below 0 it is taken as 0,
     // with one log line naming the file and "<what>" (the table and key).
     int32_t Amount(int32_t value, const char* what) const;
+    // The same over the number as the file wrote it (def when absent): cut
+    // to 32 bits as every reader cuts, and the line carries the number
+    // written, not the cut one (-2147483649, -1e+300); one above the 32-bit
+    // range is logged as cut to its top.
+    int32_t Amount(double written, int32_t def, const char* what) const;
 
 private:
     TString fileName_;

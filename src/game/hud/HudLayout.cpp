@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Log.h"
 #include "core/Saturate.h"
 #include "game/app/LevelScript.h"
 #include "game/app/MySprite.h"
@@ -13,12 +14,89 @@
 #include "script/LuaTable.h"
 #include "script/Script.h"
 
-using namespace levelscript;
+using levelscript::Count;
 
 namespace
 {
 
 const char* const kLayoutScript = "scripts/game_logic/hud.lua";
+
+// The global table being read, for the log lines below.
+const char* gLayoutTable = "";
+
+// A value the file has under key (or at index when key is null) whose type
+// is not the one read there gets one line naming the file, the table and
+// the key; it is still read as the reader takes it (the tab strip read a
+// wrong-typed height as 0 and stood at the top without a word). A number
+// serves for a text.
+void CheckType(const TLuaTable* t, const char* key, int index, bool text, const TString& read)
+{
+    if (t == nullptr) return;
+    lua_State* L = t->GetThread();
+    if (L == nullptr || !(key != nullptr ? t->PushField(key) : t->PushIndex(index))) return;
+    const int type = lua_type(L, -1);
+    lua_pop(L, 1);
+    if (type == LUA_TNUMBER || (text && type == LUA_TSTRING)) return;
+    const TString where = key != nullptr ? TString::Format("%s.%s", gLayoutTable, key)
+                                         : TString::Format("%s, entry %d of a list,", gLayoutTable, index);
+    LogPrintf("hud layout %s: %s is a %s, not a %s; read as %s", kLayoutScript, where.CStr(), lua_typename(L, type),
+              text ? "text" : "number", read.CStr());
+}
+
+int32_t Int(const TLuaTable* t, const char* key, int32_t def = 0)
+{
+    const int32_t value = levelscript::Int(t, key, def);
+    CheckType(t, key, 0, false, TString::Format("%d", int(value)));
+    return value;
+}
+int32_t IntAt(const TLuaTable* t, int index, int32_t def = 0)
+{
+    const int32_t value = levelscript::IntAt(t, index, def);
+    CheckType(t, nullptr, index, false, TString::Format("%d", int(value)));
+    return value;
+}
+double Number(const TLuaTable* t, const char* key, double def = 0.0)
+{
+    const double value = levelscript::Number(t, key, def);
+    CheckType(t, key, 0, false, TString::Format("%g", value));
+    return value;
+}
+float Float(const TLuaTable* t, const char* key, float def = 0.0f)
+{
+    const float value = levelscript::Float(t, key, def);
+    CheckType(t, key, 0, false, TString::Format("%g", double(value)));
+    return value;
+}
+float FloatAt(const TLuaTable* t, int index, float def = 0.0f)
+{
+    const float value = levelscript::FloatAt(t, index, def);
+    CheckType(t, nullptr, index, false, TString::Format("%g", double(value)));
+    return value;
+}
+TString Text(const TLuaTable* t, const char* key, const TString& def = TString())
+{
+    const TString value = levelscript::Text(t, key, def);
+    CheckType(t, key, 0, true, TString::Format("\"%s\"", value.CStr()));
+    return value;
+}
+TString TextAt(const TLuaTable* t, int index)
+{
+    const TString value = levelscript::TextAt(t, index);
+    CheckType(t, nullptr, index, true, TString::Format("\"%s\"", value.CStr()));
+    return value;
+}
+TString Label(const TLuaTable* t, const char* key)
+{
+    const TString value = levelscript::Label(t, key);
+    CheckType(t, key, 0, true, TString::Format("\"%s\"", value.CStr()));
+    return value;
+}
+TString LabelAt(const TLuaTable* t, int index)
+{
+    const TString value = levelscript::LabelAt(t, index);
+    CheckType(t, nullptr, index, true, TString::Format("\"%s\"", value.CStr()));
+    return value;
+}
 const char* const kLayoutTextKeys[HUD::kLayoutTextCount] = {
     "profit",       "price",      "store",       "lucky",       "mana",        "worker",      "count",
     "repair",       "upgrade",    "crash",       "sell",        "good",        "good_max",    "good_need",
@@ -156,18 +234,36 @@ void HUD::LoadLayout()
     // A missing or failing script leaves every table absent: every value
     // takes its default (the script engine reports the failure).
     script->RunScript(kLayoutScript);
-    ReadTab(script->GetGlobalTable("gTab").get());
-    ReadClock(script->GetGlobalTable("gClock").get());
-    ReadButton(script->GetGlobalTable("gButton").get());
-    ReadInfoWindow(script->GetGlobalTable("gInfoWindow").get());
-    ReadMiddleInfoWindow(script->GetGlobalTable("gMiddleInfoWindow").get());
-    ReadLittleInfoWindow(script->GetGlobalTable("gLittleInfoWindow").get());
-    ReadTaskInfoWindow(script->GetGlobalTable("gTaskInfoWindow").get());
-    ReadLuckyBar(script->GetGlobalTable("gLuckyProgressBar").get());
-    ReadDefInfo(script->GetGlobalTable("gDefInfo").get());
-    ReadTabInfo(script->GetGlobalTable("gTabInfo").get());
-    ReadShop(script->GetGlobalTable("gTabMana").get(), manaOffers_);
-    ReadShop(script->GetGlobalTable("gTabWorker").get(), workerOffers_);
+    // A global that is there but no table is named as any wrong-typed value.
+    auto table = [&script](const char* name) {
+        gLayoutTable = name;
+        std::unique_ptr<TLuaTable> t = script->GetGlobalTable(name);
+        lua_State* L = script->GetState();
+        if (!t && L != nullptr)
+        {
+            lua_pushstring(L, name);
+            lua_gettable(L, LUA_GLOBALSINDEX);
+            const int type = lua_type(L, -1);
+            lua_pop(L, 1);
+            if (type != LUA_TNIL)
+                LogPrintf("hud layout %s: %s is a %s, not a table; each of its values takes its default",
+                          kLayoutScript, name, lua_typename(L, type));
+        }
+        return t;
+    };
+    ReadTab(table("gTab").get());
+    ReadClock(table("gClock").get());
+    ReadButton(table("gButton").get());
+    ReadInfoWindow(table("gInfoWindow").get());
+    ReadMiddleInfoWindow(table("gMiddleInfoWindow").get());
+    ReadLittleInfoWindow(table("gLittleInfoWindow").get());
+    ReadTaskInfoWindow(table("gTaskInfoWindow").get());
+    ReadLuckyBar(table("gLuckyProgressBar").get());
+    ReadDefInfo(table("gDefInfo").get());
+    ReadTabInfo(table("gTabInfo").get());
+    ReadShop(table("gTabMana").get(), manaOffers_);
+    ReadShop(table("gTabWorker").get(), workerOffers_);
+    gLayoutTable = "";
 }
 
 void HUD::ReadTab(const TLuaTable* t)

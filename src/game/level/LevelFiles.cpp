@@ -161,6 +161,41 @@ TLevelLayout::SSlotRow ReadSlotRow(const TLuaTable& row)
     return slot;
 }
 
+std::vector<TString> SlotRowTypeFaults(const TLuaTable& row, int rowIndex)
+{
+    // What ReadSlotRow reads at each place; the tenth entry counts only by
+    // being there, so any type does.
+    struct SEntry
+    {
+        const char* name;
+        bool text;
+    };
+    static constexpr SEntry kEntries[] = {
+        {"x", false},          {"y", false},         {"picture for sale", true}, {"picture once bought", true},
+        {"open", false},       {"stall kind", false}, {"stall id", false},        {"upgrades", false},
+        {"broken", false},
+    };
+    std::vector<TString> faults;
+    lua_State* L = row.GetThread();
+    if (L == nullptr) return faults;
+    const int read = row.GetCount() > 5 ? 9 : 5;
+    for (int i = 1; i <= read; ++i)
+    {
+        if (!row.PushIndex(i)) continue;  // absent: its default, not a fault
+        const int type = lua_type(L, -1);
+        lua_pop(L, 1);
+        const SEntry& entry = kEntries[i - 1];
+        if (entry.text && type != LUA_TSTRING)
+            faults.push_back(TString::Format("Slot[%d][%d] (%s) is a %s, not a text; read as \"%s\"", rowIndex, i,
+                                             entry.name, lua_typename(L, type),
+                                             Printable(row.GetStringAt(i, TString())).c_str()));
+        else if (!entry.text && type != LUA_TNUMBER)
+            faults.push_back(TString::Format("Slot[%d][%d] (%s) is a %s, not a number; read as %d", rowIndex, i,
+                                             entry.name, lua_typename(L, type), int(row.GetIntAt(i))));
+    }
+    return faults;
+}
+
 std::vector<TGridCell> ReadEntryCells(const TLuaTable& pairs)
 {
     std::vector<TGridCell> cells;

@@ -75,6 +75,10 @@ bool ReadLevelLayout(TScript& script, const TString& fileName, TLevelLayout& out
 // missing from a row read as 0 or "".
 TLevelLayout::SLandRow ReadLandRow(const TLuaTable& row);
 TLevelLayout::SSlotRow ReadSlotRow(const TLuaTable& row);
+// One line per entry of slot row rowIndex whose type is not the one read
+// there, with what was read ("Slot[2][1] (x) is a string, not a number;
+// read as 0"); empty when the row is sound. Absent entries are no fault.
+std::vector<TString> SlotRowTypeFaults(const TLuaTable& row, int rowIndex);
 // Pixel pairs (1 and 2, 3 and 4, ...; an odd last value pairs with 0)
 // turned into cells.
 std::vector<TGridCell> ReadEntryCells(const TLuaTable& pairs);

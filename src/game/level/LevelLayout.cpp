@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "game/level/GameLogic.h"
@@ -25,6 +26,24 @@ std::unique_ptr<TMySprite> MakeBackground(const TString& name, int32_t x, int32_
     return sprite;
 }
 
+// How many points lie off the walk grid, with the first of them; empty
+// when none does.
+TString EntriesOutsideGrid(const std::vector<TPoint>& points)
+{
+    constexpr int kWidth = WalkGrid::kColumns * WalkGrid::kCellWidth;
+    constexpr int kHeight = WalkGrid::kRows * WalkGrid::kCellHeight;
+    int outside = 0;
+    TPoint first;
+    for (const TPoint& point : points)
+    {
+        if (point.x >= 0 && point.x < kWidth && point.y >= 0 && point.y < kHeight) continue;
+        if (outside++ == 0) first = point;
+    }
+    if (outside == 0) return TString();
+    return TString::Format("%d of %d entries outside the %dx%d walk grid (the first at %d, %d); kept", outside,
+                           static_cast<int>(points.size()), kWidth, kHeight, int(first.x), int(first.y));
+}
+
 }  // namespace
 
 SGroundElem* TGameLogic::GetGroundElement(int32_t index)
@@ -43,6 +62,14 @@ bool TGameLogic::LoadLayout()
             level_.customerEntries = FlatPoints(*customer, "Entry.customer");
         if (auto monster = script.Array(*entry, "monster", "Entry"))
             level_.monsterEntries = FlatPoints(*monster, "Entry.monster");
+    }
+    // Kept as the file has them (walkers come and go by them as before),
+    // but one off the grid is most likely a typo: named once per list.
+    for (const auto& [list, name] : {std::pair{&level_.customerEntries, "Entry.customer"},
+                                     std::pair{&level_.monsterEntries, "Entry.monster"}})
+    {
+        const TString outside = EntriesOutsideGrid(*list);
+        if (!outside.IsEmpty()) script.Log(TString::Format("%s: %s", name, outside.CStr()));
     }
 
     std::set<std::string> missing;
@@ -78,6 +105,9 @@ bool TGameLogic::LoadLayout()
         for (const TLuaRow& row : TLuaRows(*slots, "Slot"))
         {
             if (!row.table) continue;
+            // Read as the reader takes them, but a wrong type in a placed
+            // level is a typo worth one line each.
+            for (const TString& fault : SlotRowTypeFaults(*row.table, row.index)) script.Log(fault);
             const TLevelLayout::SSlotRow values = ReadSlotRow(*row.table);
             SSlot* slot = AddSlot(values.x, values.y, level_.landMana, level_.landWorker);
             const int32_t slotIndex = static_cast<int32_t>(level_.slots.size()) - 1;

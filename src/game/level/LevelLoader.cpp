@@ -26,7 +26,7 @@ void ReadDescriptionSettings(const TLevelScript& script, const TLuaTable& entry,
     desc.draft = Flag(entry, "is_draft");
     desc.draftAccess = Flag(entry, "is_draft_access");
     auto ms = [&](const char* key, int32_t def = 0)
-    { return script.Amount(Int(entry, key, def), TString::Format("%s.%s", what.CStr(), key).CStr()); };
+    { return script.Amount(Number(entry, key, def), def, TString::Format("%s.%s", what.CStr(), key).CStr()); };
     SStallDesc::STimes& t = desc.time;
     t.breakTime = ms("time_break");
     t.breakRand = ms("time_break_rand");
@@ -104,7 +104,7 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
     {
         // Times, counts and amounts below 0 are taken as 0 (each logged).
         auto amount = [&](const char* key, int32_t def = 0)
-        { return script.Amount(Int(*main, key, def), TString::Format("Main.%s", key).CStr()); };
+        { return script.Amount(Number(*main, key, def), def, TString::Format("Main.%s", key).CStr()); };
         const int32_t sec = amount("time_sec");
         GetHud().StartClock(amount("time_min"), sec);
         const int32_t expSec = amount("time_exp_sec");
@@ -121,7 +121,7 @@ void TGameLogic::ReadLevelInfo(TLevelScript& script)
                 const int32_t c = length >= 6 ? IntAt(t, 5, -1) : -1;
                 // What the task asks for (its value 2) is a count.
                 const int32_t target =
-                    script.Amount(IntAt(t, 2, -1), TString::Format("Main.task[%d] value 2", row.index).CStr());
+                    script.Amount(t.GetNumberAt(2, -1), -1, TString::Format("Main.task[%d] value 2", row.index).CStr());
                 GetHud().AddTaskCondition(IntAt(t, 1, -1), target, t.GetStringAt(length, TString("0-0")), a, b, c);
                 if (IntAt(t, 1, -1) == kTaskMoney && moneyTarget < 0) moneyTarget = target;
             }

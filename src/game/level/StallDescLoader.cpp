@@ -86,7 +86,7 @@ private:
             desc_.draft = Flag(main, "is_draft");
             desc_.draftAccess = Flag(main, "is_draft_access");
         }
-        desc_.draftCost = script_.Amount(Int(main, "draft_cost"), "Main.draft_cost");
+        desc_.draftCost = script_.Amount(Number(main, "draft_cost"), 0, "Main.draft_cost");
     }
 
     void ReadSprite(const TLuaTable& sprite)
@@ -125,7 +125,7 @@ private:
     {
         SStallDesc::STimes& t = desc_.time;
         auto ms = [&](const char* key)
-        { return script_.Amount(Int(time, key), TString::Format("Time.%s", key).CStr()); };
+        { return script_.Amount(Number(time, key), 0, TString::Format("Time.%s", key).CStr()); };
         t.build = ms("build");
         t.upgrade = ms("upgrade");
         t.repair = ms("repair");
@@ -173,10 +173,10 @@ private:
                 script_.Log(TString::Format("no list %s.%s; read as zeros", tableName, key));
         }
         std::vector<int32_t> values = PerLevel(list.get(), desc_.levelCount);
+        if (!list) return values;
         for (size_t i = 0; i < values.size(); ++i)
-            if (values[i] < 0)
-                values[i] =
-                    script_.Amount(values[i], TString::Format("%s.%s[%d]", tableName, key, int(i + 1)).CStr());
+            values[i] = script_.Amount(list->GetNumberAt(static_cast<double>(i + 1)), 0,
+                                       TString::Format("%s.%s[%d]", tableName, key, int(i + 1)).CStr());
         return values;
     }
 

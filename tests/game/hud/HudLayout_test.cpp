@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/app/MySprite.h"
 #include "game/hud/support/HudFixture.h"
@@ -296,6 +297,46 @@ gTabMana = { shop = { { 10, 100 }, { 20 }, "not a table", { 2.9, -3.9 } } }
     const std::vector<std::pair<int32_t, int32_t>> offers{{10, 100}, {20, 0}, {0, 0}, {2, -3}};
     EXPECT_EQ(hud.GetManaOffers(), offers);
     EXPECT_EQ(hud.GetButtons().size(), 4u) << "one shop button per offer";
+}
+
+// A value of the wrong type is still read as before, but named once: the
+// file, the table and the key (a tab strip given a height in words stood at
+// the top of the screen without a word).
+TEST_F(HudLayoutTest, WrongTypedValuesAreLoggedNamingTheFileAndKey)
+{
+    struct Case
+    {
+        const char* script;
+        std::vector<const char*> logged;
+    } const cases[] = {
+        {"gTab = { y = 560, x = 0, menu_font = \"f\" }\ngDefInfo = { money_pattern = 12 }\n", {}},
+        {"gTab = { y = \"bottom\" }\n",
+         {"hud layout scripts/game_logic/hud.lua: gTab.y is a string, not a number; read as 0"}},
+        {"gTab = { y = {560} }\n", {"hud.lua: gTab.y is a table, not a number; read as 0"}},
+        {"gTab = { y = \"560\", menu_font = true }\n",
+         {"hud.lua: gTab.y is a string, not a number; read as 560",
+          "hud.lua: gTab.menu_font is a boolean, not a text; read as \"\""}},
+        {"gClock = { pea_cnt = false, x = \"left\" }\n",
+         {"hud.lua: gClock.pea_cnt is a boolean, not a number; read as 0",
+          "hud.lua: gClock.x is a string, not a number; read as 0"}},
+        {"gTab = { tab_text = { { \"one\" } } }\n",
+         {"hud.lua: gTab, entry 1 of a list, is a string, not a number; read as 0"}},
+        {"gTab = 5\n", {"hud.lua: gTab is a number, not a table; each of its values takes its default"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        PutLayout(c.script);
+        assets_.NewLog();
+        HUD& hud = Start(1);
+        const std::string log = assets_.NewLog();
+        size_t lines = 0;
+        for (size_t at = log.find("hud layout "); at != std::string::npos; at = log.find("hud layout ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.logged.size()) << log;
+        for (const char* line : c.logged) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (std::string(c.script).find("bottom") != std::string::npos) { EXPECT_EQ(hud.GetLayout().tabY, 0); }
+    }
 }
 
 TEST_F(HudLayoutTest, TheInfoWindowLabelsInTheirOrder)

@@ -240,6 +240,8 @@ TEST_F(HudShippedTest, TheLayoutIsReadWithEveryLabelResolved)
     EXPECT_EQ(hud.GetLittleInfo().items[1].text, hud.GetLittleInfo().lockText);
     EXPECT_EQ(hud.GetLittleInfo().items[4].text, hud.GetLittleInfo().lockText);
     EXPECT_NE(hud.GetLittleInfo().items[0].text, hud.GetLittleInfo().lockText);
+    // Every value has the type its reader takes.
+    EXPECT_EQ(assets_.Log().find("hud layout "), std::string::npos) << assets_.Log();
 }
 
 TEST_F(HudShippedTest, EveryPictureCompletedFromAPatternIsListed)

@@ -284,6 +284,15 @@ TEST_F(LevelDataTest, NegativeDescriptionTimesPricesAndAmountsAreTakenAsZeroEach
              EXPECT_EQ(d.money.sell, V({9, 0}));
              EXPECT_EQ(d.money.pay, V({0, 0}));
          }},
+        // Beyond the 32-bit range: logged as the file wrote it, not as cut.
+        {kStallTrade, "Main.draft_cost = -2147483649", "", "stall_0.lua: Main.draft_cost -2147483649",
+         [](Desc d) { EXPECT_EQ(d.draftCost, 0); }},
+        {kStallBonus, "Time = { build = -1e300 }", "", "bonus_0.lua: Time.build -1e+300",
+         [](Desc d) { EXPECT_EQ(d.time.build, 0); }},
+        {kStallAttraction, "Money.build = {10, -1e20}", "", "attr_0.lua: Money.build[2] -1e+20",
+         [](Desc d) { EXPECT_EQ(d.money.build, V({10, 0})); }},
+        {kStallTrade, "", "time_break = -4294967296.5", "info.lua: Trade[1].time_break -4294967296.5",
+         [](Desc d) { EXPECT_EQ(d.time.breakTime, 0); }},
         {kStallTrade, "Mana = { build = {-2147483648, 3}, repair = {1, -1}, sell = {-4, 4} }", "",
          "stall_0.lua: Mana.build[1] -2147483648",
          [](Desc d) {
@@ -352,6 +361,41 @@ TEST_F(LevelDataTest, NegativeDescriptionTimesPricesAndAmountsAreTakenAsZeroEach
         for (const char* p = c.settings; *p != '\0'; ++p) negatives += *p == '-';
         EXPECT_EQ(LogCount("cannot be negative"), negatives) << Log();
         const auto& list = level_->GetDescriptions(c.kind);
+        ASSERT_EQ(list.size(), 1u);
+        c.check(*list[0]);
+    }
+}
+
+// An amount beyond the largest 32-bit number is cut to it, and the line
+// says so with the number as the file wrote it.
+TEST_F(LevelDataTest, AmountsBeyondTheLargestNumberAreCutAndLoggedAsWritten)
+{
+    PutPlain();
+    struct Case
+    {
+        const char* extra;
+        const char* logged;
+        std::function<void(const SStallDesc&)> check;
+    } const cases[] = {
+        {"Main.draft_cost = 2147483648", "stall_0.lua: Main.draft_cost 2147483648 is more than 2147483647",
+         [](const SStallDesc& d) { EXPECT_EQ(d.draftCost, 2147483647); }},
+        {"Money.build = {1e308, 20}", "stall_0.lua: Money.build[1] 1e+308 is more than 2147483647",
+         [](const SStallDesc& d) { EXPECT_EQ(d.money.build, (std::vector<int32_t>{2147483647, 20})); }},
+        {"Time = { build = 2147483647 }", nullptr,
+         [](const SStallDesc& d) { EXPECT_EQ(d.time.build, 2147483647); }},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extra);
+        PutAsset("scripts/game_logic/stall/stall_0.lua", Description(0, std::string(c.extra) + "\n"));
+        PutLevel(++n, "Trade = {{}}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\n"
+                      "Customer = { prob = {} }\n");
+        const int before = LogCount("is more than 2147483647");
+        Start(n);
+        EXPECT_EQ(LogCount("is more than 2147483647"), before + (c.logged ? 1 : 0)) << Log();
+        if (c.logged) { EXPECT_EQ(LogCount(std::string(c.logged) + "; taken as 2147483647"), 1) << Log(); }
+        const auto& list = level_->GetDescriptions(kStallTrade);
         ASSERT_EQ(list.size(), 1u);
         c.check(*list[0]);
     }
@@ -601,6 +645,82 @@ TEST_F(LevelDataTest, UpgradesStopAtTheDescriptionsLevels)
     ASSERT_EQ(factory_->stalls.size(), 1u);
     EXPECT_EQ(factory_->stalls[0]->addedLevels, 1);
     EXPECT_EQ(LogCount("2000000000 upgrades asked"), 1);
+}
+
+// A slot row's entry of the wrong type is read as its reader takes it (0,
+// the number's text) and named once: file, table, row and entry.
+TEST_F(LevelDataTest, WrongTypedSlotEntriesAreLoggedNamingTheFileTableAndEntry)
+{
+    PutPlain();
+    PutAsset("scripts/game_logic/stall/stall_0.lua", Description(0, ""));
+    struct Case
+    {
+        const char* row;
+        const char* logged;  // nullptr: nothing logged
+    } const cases[] = {
+        {"{200, 200, \"x\", \"y\", 0}", nullptr},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, 0, 0, \"enemy\"}", nullptr},  // the tenth counts by being there
+        {"{\"abc\", 200, \"x\", \"y\", 0}", "level_1_gr.lua: Slot[1][1] (x) is a string, not a number; read as 0"},
+        {"{200, \"12\", \"x\", \"y\", 0}", "level_1_gr.lua: Slot[1][2] (y) is a string, not a number; read as 12"},
+        {"{200, 200, 5, \"y\", 0}", "level_1_gr.lua: Slot[1][3] (picture for sale) is a number, not a text"},
+        {"{200, 200, \"x\", {}, 0}", "level_1_gr.lua: Slot[1][4] (picture once bought) is a table, not a text"},
+        {"{200, 200, \"x\", \"y\", true}", "level_1_gr.lua: Slot[1][5] (open) is a boolean, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, \"trade\", 0, 0, 0}",
+         "level_1_gr.lua: Slot[1][6] (stall kind) is a string, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, {}, 0}",
+         "level_1_gr.lua: Slot[1][8] (upgrades) is a table, not a number; read as 0"},
+        {"{200, 200, \"x\", \"y\", 1, 1, 0, 0, false}",
+         "level_1_gr.lua: Slot[1][9] (broken) is a boolean, not a number; read as 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        PutLevel(1, "Trade = {{}}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\n"
+                    "Customer = { prob = {} }\n",
+                 std::string("Entry = { customer = {}, monster = {} }\nLandElement = {}\nSlot = { ") + c.row +
+                     " }\nResources = {}\n");
+        const int before = LogCount("level_1_gr.lua: Slot[");
+        const int beforeLine = c.logged ? LogCount(c.logged) : 0;
+        Make();
+        Start(1);
+        EXPECT_EQ(level_->GetSlotCount(), 1);
+        EXPECT_EQ(LogCount("level_1_gr.lua: Slot["), before + (c.logged ? 1 : 0));
+        if (c.logged) { EXPECT_EQ(LogCount(c.logged), beforeLine + 1); }
+    }
+}
+
+// Entry points off the walk grid are kept (walkers come in by them as
+// before) and named once per list.
+TEST_F(LevelDataTest, EntryPointsOutsideTheWalkGridAreLoggedOncePerList)
+{
+    PutPlain();
+    struct Case
+    {
+        const char* entry;
+        std::vector<const char*> logged;
+    } const cases[] = {
+        {"customer = {0, 0, 799, 599}, monster = {400, 300}", {}},
+        {"customer = {800, 10, 10, 10}, monster = {}",
+         {"level_1_gr.lua: Entry.customer: 1 of 2 entries outside the 800x600 walk grid (the first at 800, 10); kept"}},
+        {"customer = {10, 10}, monster = {-1, 5, 5, 600, -2147483648, 0}",
+         {"level_1_gr.lua: Entry.monster: 3 of 3 entries outside the 800x600 walk grid (the first at -1, 5); kept"}},
+        {"customer = {5, -20}, monster = {900, 900}",
+         {"Entry.customer: 1 of 1 entries outside", "Entry.monster: 1 of 1 entries outside"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        PutLevel(1, "Trade = {}\nBonus = {}\nAttr = {}\nMain = { task = {} }\nMonsters = {}\nCustomer = { prob = {} }\n",
+                 std::string("Entry = { ") + c.entry + " }\nLandElement = {}\nSlot = {}\nResources = {}\n");
+        const int before = LogCount("entries outside the");
+        std::vector<int> beforeEach;
+        for (const char* line : c.logged) beforeEach.push_back(LogCount(line));
+        Make();
+        Start(1);
+        EXPECT_EQ(LogCount("entries outside the"), before + static_cast<int>(c.logged.size()));
+        for (size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(LogCount(c.logged[i]), beforeEach[i] + 1) << c.logged[i];
+        EXPECT_FALSE(level_->GetCustomerEntries().empty());
+    }
 }
 
 TEST_F(LevelDataTest, ASixValueSlotBuildsItsStallAndAMissingLabelLogs)
