@@ -65,6 +65,11 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
             s.slots.push_back({slot.id, slot.forSale, slot.free});
     }
 
+    // A stall whose break is under way (a monster's attack that will break
+    // it) is kept as broken: the break is as good as done.
+    std::vector<int32_t> beingBroken;
+    for (const auto& monster : level_.monsters)
+        if (const int32_t id = monster->GetStallBeingBroken(); id != -1) beingBroken.push_back(id);
     for (const auto& stall : level_.stalls)
     {
         if (stall->IsDestroying()) continue;
@@ -75,7 +80,8 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
         // Owned, or paid for already (being bought) or being sold.
         o.placed = stall->active || stall->state == kStateSelling || stall->state == kStatePurchase;
         o.upgradeLevel = stall->level;
-        o.broken = stall->state == kStateBroken;
+        o.broken = stall->state == kStateBroken ||
+                   std::find(beingBroken.begin(), beingBroken.end(), stall->id) != beingBroken.end();
         if (stall->kind == kStallTrade)
         {
             // The load on its way is paid for: the stall comes back with it
@@ -148,22 +154,26 @@ TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& 
     }
     stall = FindStall(id);
     if (stall == nullptr) return restored;
-    // 6.
+    // 6, 7. The state and the stock as they were, the stock within the
+    // stall's room. A broken stall breaks after its stock is back: a trade
+    // stall that broke with no goods left comes back broken, not merely
+    // empty under the out-of-goods picture.
+    const auto restoreStock = [&] {
+        if (record.kind != kStallTrade || stall->kind != kStallTrade) return;
+        const int32_t capacity = stall->GetGoods() + stall->GetGoodsRoom();
+        const int32_t room = std::clamp(record.goodsRoom, 0, std::max(0, capacity));
+        if (room > 0) stall->SellGoods(room);
+    };
     if (record.broken)
     {
+        restoreStock();
         stall->Break(true, false);
     }
     else
     {
         stall->state = kStateWorking;
         stall->Work(true);
-    }
-    // 7. The stock as it was, within the stall's room.
-    if (record.kind == kStallTrade && stall->kind == kStallTrade)
-    {
-        const int32_t capacity = stall->GetGoods() + stall->GetGoodsRoom();
-        const int32_t room = std::clamp(record.goodsRoom, 0, std::max(0, capacity));
-        if (room > 0) stall->SellGoods(room);
+        restoreStock();
     }
     return restored;
 }

@@ -138,6 +138,17 @@ int32_t Monster::GetTargetStallId() const
     return targetId_;
 }
 
+int32_t Monster::GetStallBeingBroken() const
+{
+    if (!attacking_ || actionApplied_ || dying_) return -1;
+    const int32_t stallId = IsFlyer() ? flyerAttackId_ : targetStall_;
+    const TLevelStall* stall = stallId != -1 ? level_.FindStall(stallId) : nullptr;
+    if (stall == nullptr) return -1;
+    // As ApplyAction lands it.
+    const bool breaks = actionId_ == kBreak || (actionId_ == kDowngradeOrBreak && stall->level <= 0);
+    return breaks ? stallId : -1;
+}
+
 void Monster::ForgetTargetStall()
 {
     targetStall_ = targetId_ = flyerAttackId_ = -1;

@@ -55,6 +55,7 @@ public:
     void SetSpawnParameters(int32_t entryIndex, int32_t manaReward, float health, float damage) override;
 
     int32_t GetTargetStallId() const override;
+    int32_t GetStallBeingBroken() const override;
     void ForgetTargetStall() override;
     TFloatPoint GetPosition() const override { return position_; }
 

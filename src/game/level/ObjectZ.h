@@ -271,6 +271,10 @@ public:
         (void)entryIndex, (void)manaReward, (void)health, (void)damage;
     }
     virtual bool IsDying() const { return false; }
+    // The stall the attack under way will leave broken when it lands, -1
+    // for none (no attack, one cut short or landed, or one that does not
+    // break).
+    virtual int32_t GetStallBeingBroken() const { return -1; }
     // A raised shield: lightning leaves the monster alone.
     virtual bool IsShieldOn() const { return false; }
     // A hit of one click's damage: by lightning (a retreat follows) or by a

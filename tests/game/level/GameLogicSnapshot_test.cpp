@@ -2,18 +2,30 @@
 // stored snapshot, played on (a courier on its way, a stall being destroyed,
 // a locked stall being bought, a slot being bought), saved, read back by a
 // fresh profile and restored again; the snapshot's validity; another level
-// leaving the saved one alone; damaged records restoring without harm.
+// leaving the saved one alone; damaged records restoring without harm; the
+// game's own stalls left in each state (broken, with or without goods, under
+// a monster's breaking attack, being repaired, out of goods) and coming back
+// in it, with their income and their picture.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
+#include "core/AssetManager.h"
 #include "core/Prefs.h"
+#include "game/app/MySprite.h"
 #include "game/app/Player.h"
+#include "game/app/Res.h"
 #include "game/app/Singleton.h"
 #include "game/app/support/ProfileFolder.h"
 #include "game/level/GameLogic.h"
+#include "game/level/GameObject.h"
+#include "game/level/LevelFactory.h"
 #include "game/level/LevelFiles.h"
+#include "game/level/LevelRecords.h"
 #include "game/level/support/LevelDataFixture.h"
+#include "graphics/Texture.h"
+#include "graphics/support/ImageDisplay.h"
 
 namespace
 {
@@ -300,6 +312,161 @@ TEST_F(SnapshotTest, ThousandsOfRecordsNamingNothingAreLoggedOnceWithTheirCount)
     for (const Line& l : lines) EXPECT_EQ(LogCount(l.text), 1) << l.text << "\n" << Log().substr(0, 4000);
     EXPECT_EQ(LogCount("no slot"), 1);
     EXPECT_EQ(LogCount("names nothing"), 0);
+}
+
+// The game's own stalls on the fakes' walkers.
+class RealStallsFactory : public FakeFactory
+{
+public:
+    std::unique_ptr<TLevelStall> MakeStall(ILevelContext& level, int32_t kind, const SStallDesc& desc) override
+    {
+        return real_.MakeStall(level, kind, desc);
+    }
+
+private:
+    TLevelFactory real_;
+};
+
+// Level 1 with the game's stalls and their pictures on a hidden display.
+class StallStateSnapshotTest : public SnapshotTest
+{
+protected:
+    StallStateSnapshotTest() : display_(800, 600)
+    {
+        SetGlobalAssetManager(&manager_);
+        RegisterTextureAssetLoader();
+    }
+    ~StallStateSnapshotTest() override
+    {
+        level_.reset();
+        DestroySingletons();
+        ClearAssetLoaders();
+        SetGlobalAssetManager(nullptr);
+    }
+    // Level 1 started as the level screen starts it (from the saved level
+    // when the profile holds one), the stalls' pictures loaded.
+    void StartReal()
+    {
+        level_.reset();
+        level_ = std::make_unique<TGameLogic>(std::make_unique<RealStallsFactory>(), kSeed);
+        std::vector<TString> groups;
+        level_->ListLevelResources(1, groups);
+        for (const TString& group : groups)
+        {
+            const std::string name = group.CStr();
+            if (name.find("_stall_") != std::string::npos || name == "game_logic_common")
+                TRes::GetInstance()->LoadGroupNow(group);
+        }
+        level_->StartLevel(1);
+    }
+
+    ImageDisplay display_;
+    TAssetManager manager_;
+};
+
+TEST_F(StallStateSnapshotTest, EachStallComesBackInTheStateItWasLeftIn)
+{
+    ASSERT_TRUE(display_.Ready());
+    // What the player sees of the stall: its own picture, the broken one, or
+    // its own under the out-of-goods sign.
+    enum class TLook
+    {
+        kWhole,
+        kBroken,
+        kNoGoods,
+    };
+    using TLeave = std::function<void(TGameLogic&, TLevelStall&)>;
+    const TLeave asBuilt = [](TGameLogic&, TLevelStall&) {};
+    const TLeave broken = [](TGameLogic&, TLevelStall& s) { s.Break(true, false); };
+    const TLeave sold = [](TGameLogic&, TLevelStall& s) { s.SellGoods(s.GetGoods()); };
+    const TLeave sellFiveBreak = [](TGameLogic&, TLevelStall& s) {
+        s.SellGoods(5);
+        s.Break(true, false);
+    };
+    // A monster's attack lands on a stall that sold out meanwhile.
+    const TLeave soldOutBroken = [](TGameLogic&, TLevelStall& s) {
+        s.SellGoods(s.GetGoods());
+        s.Break(true, false);
+    };
+    const TLeave beingBroken = [](TGameLogic& level, TLevelStall& s) {
+        level.SpawnMonster(SpawnEvent{});
+        ASSERT_GT(level.GetMonsterCount(), 0);
+        static_cast<FakeWalker*>(level.GetMonsterAt(level.GetMonsterCount() - 1))->breaking = s.id;
+        s.outOfService = 1;
+    };
+    const TLeave beingRepaired = [](TGameLogic&, TLevelStall& s) {
+        s.Break(true, false);
+        s.Repair(true);
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        TLeave leave;
+        int32_t state;
+        int32_t goodsSold;  // of the trade stall's full stock
+        bool earns;
+        TLook look;
+    } const cases[] = {
+        {"a working trade stall", kStallTrade, asBuilt, kStateWorking, 0, true, TLook::kWhole},
+        {"a trade stall broken with goods left", kStallTrade, sellFiveBreak, kStateBroken, 5, false, TLook::kBroken},
+        {"a trade stall broken with no goods left", kStallTrade, soldOutBroken, kStateBroken, -1, false,
+         TLook::kBroken},
+        {"a trade stall a monster is breaking", kStallTrade, beingBroken, kStateBroken, 0, false, TLook::kBroken},
+        {"a trade stall being repaired", kStallTrade, beingRepaired, kStateWorking, 0, true, TLook::kWhole},
+        {"a trade stall out of goods", kStallTrade, sold, kStateWorking, -1, false, TLook::kNoGoods},
+        {"a broken attraction", kStallAttraction, broken, kStateBroken, 0, false, TLook::kBroken},
+        {"an attraction a monster is breaking", kStallAttraction, beingBroken, kStateBroken, 0, false,
+         TLook::kBroken},
+        {"an attraction being repaired", kStallAttraction, beingRepaired, kStateWorking, 0, true, TLook::kWhole},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LevelSnapshot start = Saved();
+        start.gameObjects = {{c.kind, 0, 1, true, 0, false, 0}};
+        player_->SaveLevelState(start);
+        StartReal();
+        ASSERT_EQ(level_->GetStallCount(), 1);
+        TLevelStall& left = *level_->GetStallAt(0);
+        ASSERT_EQ(left.state, kStateWorking);
+        const int32_t full = left.GetGoods();
+        c.leave(*level_, left);
+        level_->SaveLevelState();
+        const LevelSnapshot saved = player_->GetSavedLevel();
+        ASSERT_TRUE(saved.valid);
+        ASSERT_EQ(saved.gameObjects.size(), 1u);
+
+        StartReal();
+        ASSERT_EQ(level_->GetStallCount(), 1);
+        TLevelStall& back = *level_->GetStallAt(0);
+        auto* stall = dynamic_cast<GameObject*>(&back);
+        ASSERT_NE(stall, nullptr);
+        EXPECT_EQ(back.state, c.state);
+        EXPECT_EQ(back.GetGoods(), c.goodsSold < 0 ? 0 : full - c.goodsSold);
+        EXPECT_EQ(level_->GetEconomic().GetIncomeSourceCount(back.id) > 0, c.earns);
+        EXPECT_EQ(level_->GetEconomic().GetIncome() > 0, c.earns);
+        const TTextureRef brokenPicture = TMySprite(back.description->breakImage, true).GetTexture();
+        const TTextureRef noGoods = TMySprite("game_logic_common:images/game_logic/stalls/no_goods", true).GetTexture();
+        ASSERT_TRUE(brokenPicture);
+        ASSERT_TRUE(noGoods);
+        switch (c.look)
+        {
+        case TLook::kWhole:
+            EXPECT_FALSE(stall->IsGoodsOut());
+            break;
+        case TLook::kBroken:
+            EXPECT_TRUE(stall->GetOverlay()->GetTexture() == brokenPicture) << "not the broken picture";
+            EXPECT_FLOAT_EQ(stall->GetOverlay()->GetAlpha(), 1.0f);
+            break;
+        case TLook::kNoGoods:
+            EXPECT_TRUE(stall->IsGoodsOut());
+            EXPECT_TRUE(stall->GetOverlay()->GetTexture() == noGoods) << "not the out-of-goods picture";
+            break;
+        }
+        // Saved again as it came back.
+        EXPECT_EQ(level_->MakeSnapshot().gameObjects, saved.gameObjects);
+    }
 }
 
 }  // namespace

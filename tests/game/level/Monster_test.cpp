@@ -367,4 +367,46 @@ TEST_F(MonsterTest, AFlyerAimsAtAStallAndComesFromBeyondTheEdge)
     EXPECT_EQ(stall.outOfService, 0);
 }
 
+// What a level left during an attack keeps: the stall the attack will break,
+// from its start until it lands or is cut short.
+TEST_F(MonsterTest, TheStallAnAttackWillBreakIsKnownUntilItLands)
+{
+    struct Case
+    {
+        const char* name;
+        int moveType;
+        int32_t action;
+        int32_t stallLevel;
+        bool cutShort;  // lightning ends the attack
+        int32_t breaking;
+    } const cases[] = {
+        {"walker, break", 0, Monster::kBreak, 0, false, 4},
+        {"walker, downgrade or break at level 0", 0, Monster::kDowngradeOrBreak, 0, false, 4},
+        {"walker, downgrade or break at level 1", 0, Monster::kDowngradeOrBreak, 1, false, -1},
+        {"walker, sell off", 0, Monster::kSellOff, 0, false, -1},
+        {"walker, destroy", 0, Monster::kDestroy, 0, false, -1},
+        {"walker, break cut short", 0, Monster::kBreak, 0, true, -1},
+        {"flyer, break", 1, Monster::kBreak, 0, false, 4},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        UseScript(k.moveType, k.action, -1);
+        level_->stalls.clear();
+        level_->randomDraws = {0};
+        level_->nextDraw = 0;
+        FakeStall& stall = Stall(4, 20, 30);
+        stall.level = k.stallLevel;
+        auto m = Spawn(10.0f, 4.0f, 500);
+        EXPECT_EQ(m->GetStallBeingBroken(), -1) << "not yet attacking";
+        Run(*m, 2000, [&] { return m->IsInAction(); });
+        ASSERT_TRUE(m->IsInAction());
+        if (k.cutShort) m->Hit(true, false);
+        EXPECT_EQ(m->GetStallBeingBroken(), k.breaking);
+        Run(*m, 2000, [&] { return stall.outOfService == 0 && !m->IsInAction(); });
+        EXPECT_EQ(m->GetStallBeingBroken(), -1) << "landed";
+        EXPECT_EQ(stall.state == kStateBroken, k.breaking != -1);
+    }
+}
+
 }  // namespace

@@ -182,6 +182,7 @@ public:
     float GetProgress() const override { return progress; }
     void SetSpawnParameters(int32_t entry, int32_t mana, float hp, float dmg) override;
     bool IsDying() const override { return dying; }
+    int32_t GetStallBeingBroken() const override { return breaking; }
     TFloatPoint GetPosition() const override { return position; }
     bool IsShieldOn() const override { return shieldOn; }
     void Hit(bool lightning, bool shielded) override { hits.emplace_back(lightning, shielded); }
@@ -195,6 +196,8 @@ public:
     bool busy = false;
     bool happy = false;
     bool dying = false;
+    // The stall its attack under way breaks, -1 for none.
+    int32_t breaking = -1;
     bool clickable = false;
     int32_t load = 0;
     float progress = 0.0f;
