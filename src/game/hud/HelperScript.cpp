@@ -414,7 +414,14 @@ void Helper::BeginLevel(TGameLogic& level, int32_t levelNumber)
     tooltipArrow_->Load(kTooltipArrow, true);
     LoadTutorial();
     timeQueue_.clear();
+    // A level restored from its saved state starts with its clock where it
+    // was left: the hints whose time passed before were due then, not now.
+    const HUD* hud = dynamic_cast<const HUD*>(&level.GetHud());
+    const bool resumed = level.IsRestoring() && hud != nullptr;
     for (size_t i = 6; i < hints_.size(); ++i)
-        if (hints_[i].level == levelNumber || (hints_[i].dayEnd && hints_[i].threshold >= 0))
-            timeQueue_.push_back(static_cast<int32_t>(i));
+    {
+        if (hints_[i].level != levelNumber && !(hints_[i].dayEnd && hints_[i].threshold >= 0)) continue;
+        if (resumed && hints_[i].threshold >= hud->GetTimeLeft()) continue;
+        timeQueue_.push_back(static_cast<int32_t>(i));
+    }
 }

@@ -406,6 +406,9 @@ private:
     // The width of a space in the text's font at that size.
     int32_t SpaceWidth(const HudText& text, int32_t size) const;
     int32_t Now() const;
+    // The time left, its fractions, the read-out and the time bar at now.
+    void ShowClockTime(int32_t now);
+    void TurnHand(float angle);
     void FadePeas(float angle);
 
     // Layout reading (HudLayout.cpp).

@@ -112,24 +112,7 @@ void HUD::SetExpertTime(int32_t minutes, int32_t seconds)
 void HUD::StepClock()
 {
     const int32_t now = Now();
-    timeLeft_ = timeLimit_ - now;
-    if (readOuts_.size() > static_cast<size_t>(kTime))
-    {
-        HudText& text = *readOuts_[kTime];
-        text.SetText(FormatDataText(text.text, {MinutesSeconds(now)}));
-    }
-    if (timeLimit_ <= 0)
-    {
-        fractionLeft_ = 0.0f;
-        elapsed_ = 1.0f;
-        clockRunning_ = false;
-    }
-    else
-    {
-        fractionLeft_ = static_cast<float>(timeLeft_) / static_cast<float>(timeLimit_);
-        elapsed_ = 1.0f - fractionLeft_;
-    }
-    if (timeBar_[2]) ShowFraction(*timeBar_[2], elapsed_);
+    ShowClockTime(now);
 
     if (timeLeft_ < 1 && clockRunning_)
     {
@@ -160,13 +143,38 @@ void HUD::StepClock()
     if (clockRunning_ && !slideOut_)
     {
         const float angle = elapsed_ * kTwoPi;
-        if (hand_)
-        {
-            hand_->SetRotation(angle);
-            hand_->UpdateTransform();
-        }
+        TurnHand(angle);
         FadePeas(angle);
     }
+}
+
+void HUD::ShowClockTime(int32_t now)
+{
+    timeLeft_ = timeLimit_ - now;
+    if (readOuts_.size() > static_cast<size_t>(kTime))
+    {
+        HudText& text = *readOuts_[kTime];
+        text.SetText(FormatDataText(text.text, {MinutesSeconds(now)}));
+    }
+    if (timeLimit_ <= 0)
+    {
+        fractionLeft_ = 0.0f;
+        elapsed_ = 1.0f;
+        clockRunning_ = false;
+    }
+    else
+    {
+        fractionLeft_ = static_cast<float>(timeLeft_) / static_cast<float>(timeLimit_);
+        elapsed_ = 1.0f - fractionLeft_;
+    }
+    if (timeBar_[2]) ShowFraction(*timeBar_[2], elapsed_);
+}
+
+void HUD::TurnHand(float angle)
+{
+    if (!hand_) return;
+    hand_->SetRotation(angle);
+    hand_->UpdateTransform();
 }
 
 void HUD::FadePeas(float angle)
@@ -181,15 +189,16 @@ void HUD::FadePeas(float angle)
 
 void HUD::UpdateClock()
 {
-    timeLeft_ = timeLimit_ - Now();
+    // The dial, the bar and the read-out as the clock stands now: a level
+    // restored under its intro card shows its time before the clock runs.
+    ShowClockTime(Now());
     if (timeLeft_ <= 0 || timeLimit_ <= 0)
     {
         clockRunning_ = false;
         return;
     }
-    fractionLeft_ = static_cast<float>(timeLeft_) / static_cast<float>(timeLimit_);
-    elapsed_ = 1.0f - fractionLeft_;
     const float angle = elapsed_ * kTwoPi;
+    TurnHand(angle);
     const float step = PeaStep();
     if (step <= 0.0f) return;
     const float kf = std::trunc(angle / step);

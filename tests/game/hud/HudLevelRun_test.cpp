@@ -7,12 +7,15 @@
 // fake factory, whose stalls change state when told: every task met, the
 // level won once; the frame with the task window and the info windows saved
 // where ORVELLE_KEEP_FRAME names, for a person to look at. A level resumed
-// from its saved state shows its tasks as they stand from its start.
+// from its saved state shows its tasks and its clock as they stand from its
+// start, under its card, and the helper's time hints whose time passed
+// before it was left stay unsaid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "game/app/Player.h"
 #include "game/app/Res.h"
 #include "game/app/support/ProfileFolder.h"
+#include "game/hud/Helper.h"
+#include "game/hud/HelperLink.h"
 #include "game/hud/support/HudFixture.h"
 #include "game/level/Economic.h"
 #include "game/level/LevelFactory.h"
@@ -457,4 +462,103 @@ TEST_F(HudResumedLevelTest, ItsCardAndTaskWindowShowTheTasksAsTheyStand)
     Frames(1);
     EXPECT_TRUE(hud.GetTaskGroups()[1].conditions[0].done);
     EXPECT_EQ(Sounds("game_logic_audio:audio/sound/game_logic/task_complete"), 1u);
+}
+
+// Level 2's clock runs 8 minutes; left at these times, the card comes up
+// over the clock as it stood: the hand, the time bar and the read-out, or
+// no clock once the time ran out.
+TEST_F(HudResumedLevelTest, ItsCardShowsTheClockAsItStands)
+{
+    struct Case
+    {
+        int32_t levelTime;
+        bool running;
+        const char* readOut;
+    } const cases[] = {{0, true, "0:0"}, {120000, true, "2:0"}, {300000, true, "5:0"}, {510000, false, "8:30"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levelTime);
+        LevelSnapshot left;
+        left.level = 2;
+        left.valid = true;
+        left.levelTime = c.levelTime;
+        left.money = 1500;
+        player_->SaveLevelState(left);
+        StartLevelTwo();
+        HUD& hud = *hud_;
+        ASSERT_EQ(hud.GetTimeLimit(), 480000);
+        ASSERT_EQ(level_->GetMainClock().GetTime(), c.levelTime);
+        // Under the card: the level stands still.
+        Frames(2);
+        EXPECT_EQ(hud.IsClockRunning(), c.running);
+        const float elapsed = static_cast<float>(c.levelTime) / 480000.0f;
+        EXPECT_NEAR(hud.GetElapsedFraction(), elapsed, 1e-4);
+        EXPECT_EQ(hud.GetTimeLeft(), 480000 - c.levelTime);
+        if (c.running)
+        {
+            EXPECT_NEAR(hud.GetHand()->GetRotation(), elapsed * 2.0f * std::numbers::pi_v<float>, 1e-4);
+        }
+        const TRect& bar = hud.GetTimeBar(2).GetSourceRect();
+        int32_t w = 0;
+        int32_t h = 0;
+        hud.GetTimeBar(2).GetSize(&w, &h);
+        EXPECT_EQ(bar.right - bar.left, static_cast<int32_t>(static_cast<float>(w) * std::min(elapsed, 1.0f)));
+        EXPECT_NE(std::string(hud.GetReadOut(HUD::kTime).graphic->GetText().CStr()).find(c.readOut),
+                  std::string::npos)
+            << hud.GetReadOut(HUD::kTime).graphic->GetText().CStr();
+    }
+}
+
+// The helper's time hints of level 2 come at 0:30, 1:10 and 3:00, and one
+// when the clock runs out. Resumed, only those still ahead are said.
+TEST_F(HudResumedLevelTest, TimeHintsPassedBeforeTheLevelWasLeftStayUnsaid)
+{
+    THelperLink helper;
+    SetLevelHelper(&helper);
+    struct Case
+    {
+        int32_t levelTime;
+        std::vector<const char*> ahead;  // the hints still to come, in the order they come
+    } const cases[] = {
+        {0, {"helper_time_2_a", "helper_time_2_monster", "helper_time_2_b", "helper_time_up"}},
+        {120000, {"helper_time_2_b", "helper_time_up"}},
+        {510000, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levelTime);
+        LevelSnapshot left;
+        left.level = 2;
+        left.valid = true;
+        left.levelTime = c.levelTime;
+        left.money = 1500;
+        player_->SaveLevelState(left);
+        StartLevelTwo();
+        level_->OnIntroClosed();
+        level_->Pause(false, false);
+        Helper& h = *Helper::GetInstance();
+        std::vector<TString> said;
+        // A hint said leaves the queue and shows its text.
+        const auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i)
+            {
+                const size_t queued = h.GetTimeQueue().size();
+                Frames(1);
+                if (h.GetTimeQueue().size() < queued) said.push_back(h.GetText().GetText());
+            }
+        };
+        run(30);
+        EXPECT_TRUE(said.empty()) << said.front().CStr();
+        EXPECT_FALSE(h.IsHintShown());
+        // The clock run on to its end: the hints still ahead come, in order.
+        for (int32_t t = c.levelTime; t < 500000; t += 5000)
+        {
+            level_->GetMainClock().SetTime(t);
+            run(1);
+        }
+        std::vector<TString> expected;
+        for (const char* label : c.ahead) expected.push_back(link_.table->GetString(label));
+        EXPECT_EQ(said, expected);
+    }
+    SetLevelHelper(&helper_);
 }
