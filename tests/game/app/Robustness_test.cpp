@@ -493,6 +493,43 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
     EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
 }
 
+// The last line of defence: a main thread held in native code, where the
+// runaway guard cannot see it, never takes the termination request; the
+// program ends by itself 3 s after the signal, with the code that says so,
+// and the profile written before the hang is left as it was.
+TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path prefs = userData_ / "users" / "prefs.dat";
+    const fs::path trigger = root_ / "hang";
+    const fs::path held = root_ / "hang.held";
+    std::string before;
+    const RunResult r = Run(
+        {},
+        [&]
+        {
+            if (!fs::exists(prefs)) return false;
+            if (!fs::exists(trigger)) WriteAll(trigger, "");
+            if (!fs::exists(held)) return false;
+            before = ReadAll(prefs);  // nothing saves from here on
+            return true;
+        },
+        {"LD_PRELOAD=" + DriverPreload() + ":" + ORVELLE_NATIVE_HANG,
+         "ORVELLE_TEST_HANG_FILE=" + trigger.string()});
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    ASSERT_TRUE(r.reachedLoop) << context;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 143) << context;
+    EXPECT_NE(r.output.find("not taken by the event loop within 3000 ms"), std::string::npos)
+        << context;
+    EXPECT_NE(r.log.find("not taken by the event loop"), std::string::npos) << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadAll(prefs), before);
+}
+
 // Damaged start-up settings: the run goes on with the defaults.
 TEST_F(ProgramRun, DamagedSettingsFileIsLoggedAndIgnored)
 {
