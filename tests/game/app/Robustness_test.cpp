@@ -665,6 +665,75 @@ TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
     }
 }
 
+// The first screen the player meets (the main menu) whose script is stopped
+// by the runaway guard, does not compile or cannot be read ends the game as
+// a first script that cannot run does: said on stderr, in the log and in a
+// message box, with exit code 2, instead of a black window that nothing
+// closes.
+TEST_F(ProgramRun, AFirstScreenThatFailsEndsTheGameSayingWhy)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    fs::copy(source / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteAll(Assets() / "settings.xml",
+             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
+             "</settings>\n");
+    const fs::path menu = Assets() / "scripts/core/screen/main_menu.lua";
+    const std::string original = ReadAll(menu);
+    // Mode 000 does not keep the superuser out: there a folder stands in the
+    // file's place, which nobody can read as a script.
+    const bool root = geteuid() == 0;
+    struct Case
+    {
+        const char* label;
+        std::function<void()> make;
+        std::vector<std::string> said;  // on stderr
+        const char* logged;
+    } const cases[] = {
+        {"stopped by the guard",
+         [&] { WriteAll(menu, "local n = 0\nwhile true do n = n + 1 end\n" + original); },
+         {"main_menu.lua could not be opened: its script stopped"}, "main_menu.lua:2:"},
+        {"not compiling", [&] { WriteAll(menu, "MakeDialog{\n  name = \n"); },
+         {"main_menu.lua could not be opened: ", "main_menu.lua:"}, "main_menu.lua:"},
+        {root ? "unreadable (a folder in its place)" : "unreadable (mode 000)",
+         [&]
+         {
+             if (root)
+             {
+                 fs::remove(menu);
+                 fs::create_directory(menu);
+             }
+             else
+             {
+                 fs::permissions(menu, fs::perms::none);
+             }
+         },
+         {"main_menu.lua could not be opened: "}, "main_menu.lua"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        c.make();
+        const RunResult r = RunToItsEnd();
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 2) << context;
+        EXPECT_NE(r.output.find("Orvelle cannot start: scripts/core/screen/main_menu.lua"),
+                  std::string::npos)
+            << context;
+        for (const std::string& text : c.said)
+            EXPECT_NE(r.output.find(text), std::string::npos) << "not said: " << text << "\n" << context;
+        EXPECT_NE(r.log.find(c.logged), std::string::npos) << context;
+        EXPECT_NE(r.log.find("MessageBox: Orvelle: Orvelle cannot start"), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        std::error_code ec;
+        fs::remove_all(menu, ec);
+        WriteAll(menu, original);
+        fs::remove_all(userData_);
+    }
+}
+
 // With no display to open (none named, or one that does not answer) and no
 // video driver asked for, the game says so and ends at once with a non-zero
 // code, leaving the single-instance lock free: the next start, with a
