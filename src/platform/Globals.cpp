@@ -11,4 +11,5 @@ void ResetPlatformGlobals()
     SetAudioDeviceFactory(nullptr);
     platform::SetMessageBoxesToLog(false);
     platform::TakeTerminationRequest();
+    platform::MarkEventLoopRunning(false);
 }

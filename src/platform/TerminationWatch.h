@@ -8,8 +8,9 @@
 namespace platform
 {
 
-// How long the event loop has to take a termination request.
-inline constexpr int kTerminationTakeMs = 3000;
+// How long the event loop has to take a termination request: the process
+// is gone within 3 s of the signal, its log line and exit included.
+inline constexpr int kTerminationTakeMs = 2500;
 
 // The exit code of a process the watch ended: 128 + the signal's number,
 // as a shell reports a process the signal ended (143 after SIGTERM, 130
@@ -25,5 +26,10 @@ void StartTerminationWatch();
 // The event loop has taken the termination request: the watch stands down
 // until the next signal.
 void TakeTerminationRequest();
+
+// Whether the event loop runs (it has asked for an event). While the
+// program starts, before its loop, a request waits for the loop: the time
+// to take it counts from the loop's start.
+void MarkEventLoopRunning(bool running);
 
 }  // namespace platform

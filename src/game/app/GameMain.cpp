@@ -117,10 +117,14 @@ bool HandleFailedScreen()
     // The screens still open get a coroutine that waits for them again; the
     // notice comes over the screen the player is back on.
     script->DoLuaString("return ResumeAfterFailedScreen()");
+    // A text window reads "<...>" as markup: the loader's "<eof>" would vanish.
+    TString shown = reason;
+    shown.Replace("<", "(", kReplaceAll);
+    shown.Replace(">", ")", kReplaceAll);
     if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
         script->SetGlobalString("gFailedScreenText",
-                                strings->GetString("screen_failed_text", ScreenName(file),
-                                                   reason, "", "", ""));
+                                strings->GetString("screen_failed_text", ScreenName(file), shown,
+                                                   "", "", ""));
     if (!script->RunScript(kScreenFailedScript))
         LogPrintf("ERROR: %s did not run: the player is not told", kScreenFailedScript);
     return true;

@@ -28,6 +28,9 @@ constexpr int kWatchedSignals[] = {SIGTERM, SIGINT};
 
 // Set by the handler, cleared when the event loop takes the request.
 std::atomic<int> gPendingSignal{0};
+// Whether the event loop has asked for its first event: before, the program
+// is starting and takes the request when its loop begins.
+std::atomic<bool> gLoopRunning{false};
 std::atomic<int64_t> gDeadlineMs{0};
 sem_t gWake;
 struct sigaction gPassedOn[2];
@@ -89,7 +92,7 @@ void OnTerminationSignal(int signal)
                     logged.store(true);
                 })
         .detach();
-    for (int i = 0; i < 50 && !logged.load(); ++i)
+    for (int i = 0; i < 20 && !logged.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     _exit(TerminationExitCode(signal));
 }
@@ -105,7 +108,10 @@ void Watch()
         {
             const int signal = gPendingSignal.load();
             if (signal == 0) break;  // taken
-            if (NowMs() >= gDeadlineMs.load()) EndTheProcess(signal);
+            if (!gLoopRunning.load())
+                gDeadlineMs.store(NowMs() + kTerminationTakeMs);
+            else if (NowMs() >= gDeadlineMs.load())
+                EndTheProcess(signal);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -126,6 +132,11 @@ void StartTerminationWatch()
                        }
                        std::thread(Watch).detach();
                    });
+}
+
+void MarkEventLoopRunning(bool running)
+{
+    gLoopRunning.store(running);
 }
 
 void TakeTerminationRequest()

@@ -168,6 +168,7 @@ public:
     {
         if (videoStarted_)
         {
+            MarkEventLoopRunning(true);
             SDL_Event e;
             if (SDL_PollEvent(&e))
             {

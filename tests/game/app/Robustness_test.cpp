@@ -390,7 +390,8 @@ TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
         text.replace(text.find(animation), animation.size(), body);
         return text;
     };
-    const std::string menu = ReadAll(source / "assets/scripts/core/screen/main_menu.lua");
+    // (A stopped screen script ends the game when it is the first screen:
+    // AFirstScreenThatFailsEndsTheGameSayingWhy.)
     const std::string resources = ReadAll(source / "assets/resources.lua");
     struct Case
     {
@@ -399,8 +400,6 @@ TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
         std::string text;
         const char* named;
     } const cases[] = {
-        {"screen script", Assets() / "scripts/core/screen/main_menu.lua",
-         "local n = 0\nwhile true do n = n + 1 end\n" + menu, "main_menu.lua:2:"},
         {"resource table", Assets() / "resources.lua", resources + "\nwhile true do end\n",
          "resources.lua:"},
         {"animation script", Assets() / "images/core/main_menu/lantern.xml",
@@ -495,7 +494,7 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 
 // The last line of defence: a main thread held in native code, where the
 // runaway guard cannot see it, never takes the termination request; the
-// program ends by itself 3 s after the signal, with the code that says so,
+// program ends by itself within 3 s of the signal, with the code that says so,
 // and the profile written before the hang is left as it was.
 TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
 {
@@ -522,7 +521,7 @@ TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
     EXPECT_FALSE(r.hung) << context;
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
     EXPECT_EQ(r.exitCode, 143) << context;
-    EXPECT_NE(r.output.find("not taken by the event loop within 3000 ms"), std::string::npos)
+    EXPECT_NE(r.output.find("not taken by the event loop within 2500 ms"), std::string::npos)
         << context;
     EXPECT_NE(r.log.find("not taken by the event loop"), std::string::npos) << context;
     EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
