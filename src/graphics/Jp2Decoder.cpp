@@ -148,6 +148,91 @@ void SyccToRgb(opj_image_t* image)
     image->color_space = OPJ_CLRSPC_SRGB;
 }
 
+// A decoder keeps bookkeeping for every tile as soon as it has read the
+// header, whatever the tiles hold: a header of a few bytes that cuts a
+// picture into tens of thousands of tiles costs seconds and most of a
+// gigabyte before a pixel is decoded. A picture may have up to
+// kFreeTiles tiles, beyond that one for every kPixelsPerTile pixels.
+constexpr uint64_t kFreeTiles = 64;
+constexpr uint64_t kPixelsPerTile = 64 * 64;
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+bool ReadAt(TFileHandle* file, int64_t offset, unsigned char* out, int count)
+{
+    if (offset < 0 || offset + count > int64_t(file->GetLength())) return false;
+    file->Seek(int(offset), 1);
+    return ReadFileHandle(file, out, count) == count;
+}
+
+// Offset of the codestream in a JP2 file: the contents of the first
+// top-level contiguous-codestream box; -1 when there is none.
+int64_t FindCodestream(TFileHandle* file)
+{
+    const int64_t length = file->GetLength();
+    int64_t at = 0;
+    while (at + 8 <= length)
+    {
+        unsigned char head[16];
+        if (!ReadAt(file, at, head, 8)) return -1;
+        uint64_t boxLength = BigEndian32(head);
+        int64_t headLength = 8;
+        if (boxLength == 1)
+        {
+            if (!ReadAt(file, at + 8, head + 8, 8)) return -1;
+            boxLength = uint64_t(BigEndian32(head + 8)) << 32 | BigEndian32(head + 12);
+            headLength = 16;
+        }
+        else if (boxLength == 0)
+        {
+            boxLength = uint64_t(length - at);  // the last box runs to the end
+        }
+        if (std::memcmp(head + 4, "jp2c", 4) == 0) return at + headLength;
+        if (boxLength < uint64_t(headLength) || boxLength > uint64_t(length - at)) return -1;
+        at += int64_t(boxLength);
+    }
+    return -1;
+}
+
+// Checks the tile grid of the size segment that opens the codestream at
+// offset `at` against the picture's pixels. False (with a log line) for a
+// picture to refuse; a grid the decoder itself refuses (no tile size, tiles
+// off the picture) is left to it.
+bool TileGridFits(TFileHandle* file, int64_t at, const TString& name)
+{
+    // SOC, SIZ, Lsiz, Rsiz, then the eight 32-bit sizes and offsets.
+    unsigned char siz[40];
+    if (at < 0 || !ReadAt(file, at, siz, 40) || siz[0] != 0xFF || siz[1] != 0x4F ||
+        siz[2] != 0xFF || siz[3] != 0x51)
+    {
+        LogPrintf("LoadJp2Image: %s has no image size segment; refused", name.CStr());
+        return false;
+    }
+    const uint64_t width = BigEndian32(siz + 8), height = BigEndian32(siz + 12);
+    const uint64_t left = BigEndian32(siz + 16), top = BigEndian32(siz + 20);
+    const uint64_t tileWidth = BigEndian32(siz + 24), tileHeight = BigEndian32(siz + 28);
+    const uint64_t tileLeft = BigEndian32(siz + 32), tileTop = BigEndian32(siz + 36);
+    if (tileWidth == 0 || tileHeight == 0 || width <= left || height <= top ||
+        tileLeft > left || tileTop > top)
+        return true;
+    const uint64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const uint64_t tiles = across * down;  // each factor below 2^32: no overflow
+    const uint64_t pixels = (width - left) * (height - top);
+    if (tiles <= kFreeTiles || tiles <= pixels / kPixelsPerTile) return true;
+    LogPrintf("LoadJp2Image: %s refused: %llux%llu tiles of %llux%llu over a picture of "
+              "%llux%llu",
+              name.CStr(), static_cast<unsigned long long>(across),
+              static_cast<unsigned long long>(down), static_cast<unsigned long long>(tileWidth),
+              static_cast<unsigned long long>(tileHeight),
+              static_cast<unsigned long long>(width - left),
+              static_cast<unsigned long long>(height - top));
+    return false;
+}
+
 }  // namespace
 
 bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height, int* side,
@@ -171,6 +256,15 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
              magic[3] == 0x51)
         format = OPJ_CODEC_J2K;
     else
+    {
+        CloseFileHandle(file);
+        return false;
+    }
+    // The tile grid is checked before the decoder reads the header.
+    const bool gridFits =
+        TileGridFits(file, format == OPJ_CODEC_JP2 ? FindCodestream(file) : 0, name);
+    file->Seek(0, 1);
+    if (!gridFits)
     {
         CloseFileHandle(file);
         return false;

@@ -3,10 +3,13 @@
 #include "platform/Globals.h"
 
 #include "platform/MessageBox.h"
+#include "platform/TerminationWatch.h"
 #include "platform/audio/AudioDevice.h"
 
 void ResetPlatformGlobals()
 {
     SetAudioDeviceFactory(nullptr);
     platform::SetMessageBoxesToLog(false);
+    platform::TakeTerminationRequest();
+    platform::MarkEventLoopRunning(false);
 }

@@ -206,14 +206,73 @@ function WaitForCloseMessage(id)
     end
 end
 
+-- The screens DoModal has open and waits for, bottom first: each its modal's
+-- id and the script it shows now (SwapToModal changes it).
+gOpenScreens = {}
+
+-- The screen whose script runs now (nil between screens): its script, the
+-- modal it fills, the script that showed there before a swap, whether no
+-- screen was open or opening before it, and why it failed. A script that
+-- ends the window script's coroutine (an error, a runaway stopped) leaves
+-- it set: the program finds it there (see ResumeAfterFailedScreen).
+gScreenOpening = nil
+
+-- Set while a failed swap brings the screen before back: when that fails
+-- too, no screen is left to go back to.
+local gReturning = false
+
+-- Runs a screen's script into the top modal. A script that cannot be read
+-- or does not compile ends the coroutine as one that fails as it runs.
+local function OpenScreen(scriptName, id, before)
+    local outer = gScreenOpening
+    local opening = { script = scriptName, id = id, before = before,
+                      first = gReturning or (outer == nil and gOpenScreens[1] == nil) }
+    gReturning = false
+    gScreenOpening = opening
+    local chunk, reason = loadfile("assets/" .. scriptName)
+    if not chunk then
+        opening.reason = tostring(reason)
+        error(reason, 0)
+    end
+    chunk()
+    gScreenOpening = outer
+end
+
 function DoModal(scriptName)
     local id = PushModal(scriptName)
-    ReadFile(scriptName)
+    OpenScreen(scriptName, id, nil)
+    local entry = { id = id, script = scriptName }
+    table.insert(gOpenScreens, entry)
     DoFitToChildren()
     WaitForCloseMessage(id)
+    for i = table.getn(gOpenScreens), 1, -1 do
+        if gOpenScreens[i] == entry then table.remove(gOpenScreens, i) end
+    end
     local value = gReturnValue
     gReturnValue = nil
     return value
+end
+
+-- After a screen's script ended the coroutine: the failed screen's modal
+-- goes, and the function returned (the coroutine's new body) brings back the
+-- screen a failed swap replaced, then waits for the screens still open as
+-- their DoModal did.
+function ResumeAfterFailedScreen()
+    local failed = gScreenOpening or {}
+    gScreenOpening = nil
+    if failed.id then PopModal(failed.id) end
+    local before = failed.before
+    return function()
+        if before and before ~= "" then
+            gReturning = true
+            SwapToModal(before)
+        end
+        while gOpenScreens[1] do
+            local top = table.getn(gOpenScreens)
+            WaitForCloseMessage(gOpenScreens[top].id)
+            table.remove(gOpenScreens, top)
+        end
+    end
 end
 
 function DoMainWindow(scriptName)
@@ -336,8 +395,11 @@ function PopModal(name)
 end
 
 function SwapToModal(scriptName)
+    local top = gOpenScreens[table.getn(gOpenScreens)]
+    local before = top and top.script or ""
     ClearModalChildren()
-    ReadFile(scriptName)
+    OpenScreen(scriptName, nil, before)
+    if top then top.script = scriptName end
     DoFitToChildren()
 end
 

@@ -487,4 +487,102 @@ TEST_F(ImageDecoder, DamagedJp2FilesFail)
     }
 }
 
+// An 83-byte codestream: the size segment of a grey picture of width x height
+// cut into tiles of tileWidth x tileHeight, a coding and a quantisation
+// segment, and the start of a tile.
+std::string GridHeaderJ2k(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileHeight)
+{
+    std::string bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);
+    for (uint32_t v : {width, height, 0u, 0u, tileWidth, tileHeight, 0u, 0u})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xFF);
+    bytes += std::string("\x00\x01\x0B\x01\x01\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x01\x04\x04\x00"
+                         "\x01\xFF\x5C\x00\x07\x40\x60\x68\x68\x70\xFF\x90\x30\xFF\x00\x2E\x35\x0A"
+                         "\xD8\x34\x3F\x2D\xC5\x55\x03",
+                         43);
+    return bytes;
+}
+
+// The codestream in a JP2 file (signature, file type, header boxes); with
+// longBox its box gives its length in the 64-bit field.
+std::string GridHeaderInJp2(const std::string& codestream, bool longBox)
+{
+    auto box = [](const char* type, const std::string& body)
+    {
+        const uint32_t n = uint32_t(body.size() + 8);
+        std::string b = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+        return b + type + body;
+    };
+    std::string file = box("jP  ", "\r\n\x87\n") + box("ftyp", std::string("jp2 \0\0\0\0jp2 ", 12)) +
+                       box("jp2h", box("ihdr", std::string("\0\0\x03\xFC\0\0\x04\0\0\x01\x07\x07\0\0", 14)) +
+                                       box("colr", std::string("\x01\0\0\0\0\0\x11", 7)));
+    if (!longBox) return file + box("jp2c", codestream);
+    const uint64_t n = codestream.size() + 16;
+    file += std::string("\0\0\0\x01jp2c", 8);
+    for (int shift = 56; shift >= 0; shift -= 8) file += char((n >> shift) & 0xFF);
+    return file + codestream;
+}
+
+// The decoder keeps bookkeeping for every tile once it has read the header:
+// a few bytes that cut a picture into tens of thousands of tiles cost
+// seconds and hundreds of megabytes before any pixel. The grid is read first
+// and such a picture refused, in a codestream or a JP2 file; a tiled picture
+// whose tiles are few for its pixels still loads.
+TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
+{
+    Jp2Spec wide;  // 256 tiles of 16x16
+    wide.width = wide.height = 256;
+    wide.grey = true;
+    wide.tileSide = 16;
+    wide.components = {std::vector<int32_t>(256 * 256, 40)};
+    const std::string grid = GridHeaderJ2k(1024, 1020, 4, 4);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"grid.j2k", grid, "256x255 tiles of 4x4 over a picture of 1024x1020"},
+        {"grid.jp2", GridHeaderInJp2(grid, false), "256x255 tiles of 4x4"},
+        {"long-box.jp2", GridHeaderInJp2(grid, true), "256x255 tiles of 4x4"},
+        {"tall.j2k", GridHeaderJ2k(5, 131075, 5, 3), "1x43692 tiles of 5x3"},
+        {"small-tiles.jp2", EncodeJp2(wide), "16x16 tiles of 16x16 over a picture of 256x256"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, c.name, 0);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+    }
+
+    struct Loads
+    {
+        int side, tileSide;
+    } const loads[] = {{64, 8}, {128, 32}, {96, 40}};
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.tileSide);
+        Jp2Spec s;
+        s.width = s.height = c.side;
+        s.grey = true;
+        s.tileSide = c.tileSide;
+        s.components = {std::vector<int32_t>(size_t(c.side) * c.side, 200)};
+        s.components[0][size_t(c.side) * c.side - 1] = 7;
+        assets_.Put("tiled.jp2", EncodeJp2(s));
+        Decoded d;
+        Jp2(d, "tiled.jp2", 0);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.w, c.side);
+        EXPECT_EQ(d.At(0, 0), 0xFFC8C8C8u);
+        EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF070707u);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include "game/app/GameMain.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "core/FileNames.h"
 #include "core/Folders.h"
@@ -27,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "script/Binding.h"
 #include "script/Script.h"
+#include "script/LuaTable.h"
 #include "script/ScriptCode.h"
 #include "services/HostHttp.h"
 #include "ui/Screen.h"
@@ -36,6 +39,7 @@ namespace
 {
 
 constexpr const char* kMainLoopScript = "scripts/mainloop.lua";
+constexpr const char* kScreenFailedScript = "scripts/core/screen_failed.lua";
 
 // What StartGame hands the main function (a plain function pointer).
 const TGameSetup* gSetup = nullptr;
@@ -64,7 +68,67 @@ TString MainLoopFailure(TApp& app)
                            assets.CStr());
 }
 
+// The game cannot go on without its first screen: said in the log, on
+// stderr and in a message box, and the game ends with kExitNoFirstScreen.
+void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
+{
+    const TString game = GetSetting(kSettingGameName, "Orvelle");
+    LogPrintf("ERROR: %s did not run: %s; the game ends", what, why.CStr());
+    std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
+    platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
+                             platform::TMessageBoxKind::kError);
+    app.Quit(kExitNoFirstScreen);
+}
+
+// The screen a script names, as the player reads it: its file's name.
+TString ScreenName(const TString& script)
+{
+    const char* text = script.CStr();
+    const char* slash = std::strrchr(text, '/');
+    return TString(slash != nullptr ? slash + 1 : text);
+}
+
 }  // namespace
+
+bool HandleFailedScreen()
+{
+    TScript* script = GetWindowManagerScript();
+    if (script == nullptr || script->GetState() == nullptr || script->IsYielded() ||
+        script->IsRunning())
+        return false;
+    std::unique_ptr<TLuaTable> failed = script->GetGlobalTable("gScreenOpening");
+    if (!failed) return false;
+    const TString file = failed->GetString("script");
+    TString reason = failed->GetString("reason");
+    if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
+    const bool first = failed->GetBool("first");
+    failed.reset();
+    LogPrintf("ERROR: the screen %s could not be opened: %s", file.CStr(), reason.CStr());
+    if (first)
+    {
+        script->DoLuaString("gScreenOpening = nil");
+        TApp* app = GetApp();
+        if (app != nullptr)
+            EndWithoutFirstScreen(*app, file.CStr(),
+                                  TString::Format("%s could not be opened: %s", file.CStr(),
+                                                  reason.CStr()));
+        return true;
+    }
+    // The screens still open get a coroutine that waits for them again; the
+    // notice comes over the screen the player is back on.
+    script->DoLuaString("return ResumeAfterFailedScreen()");
+    // A text window reads "<...>" as markup: the loader's "<eof>" would vanish.
+    TString shown = reason;
+    shown.Replace("<", "(", kReplaceAll);
+    shown.Replace(">", ")", kReplaceAll);
+    if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
+        script->SetGlobalString("gFailedScreenText",
+                                strings->GetString("screen_failed_text", ScreenName(file), shown,
+                                                   "", "", ""));
+    if (!script->RunScript(kScreenFailedScript))
+        LogPrintf("ERROR: %s did not run: the player is not told", kScreenFailedScript);
+    return true;
+}
 
 int StartGame(const TString& commandLine, const TGameSetup& setup)
 {
@@ -121,13 +185,7 @@ void GameMain(TApp& app, const TString&)
     {
         // Without its first screen the game would wait behind an empty
         // window for a close that nobody knows to give.
-        const TString why = MainLoopFailure(app);
-        const TString game = GetSetting(kSettingGameName, "Orvelle");
-        LogPrintf("ERROR: %s did not run: %s; the game ends", kMainLoopScript, why.CStr());
-        std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
-        platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
-                                 platform::TMessageBoxKind::kError);
-        app.Quit(kExitNoFirstScreen);
+        EndWithoutFirstScreen(app, kMainLoopScript, MainLoopFailure(app));
         EndGame();
         return;
     }
@@ -167,6 +225,7 @@ void HandleGameEvent(const TEvent& ev)
     // the window manager.
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->UpdateFade();
     if (TWindowManager* wm = GetWindowManager()) wm->HandleEvent(ev);
+    HandleFailedScreen();
     ShowSaveFailureWhenDue();
 }
 

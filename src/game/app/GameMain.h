@@ -45,11 +45,21 @@ inline constexpr int kExitNoFirstScreen = 2;
 // (what a quit would otherwise end with was 0).
 inline constexpr int kExitProfileNotSaved = 3;
 
+// A screen whose script ended the window script's coroutine as it opened
+// (it could not be read, did not compile, failed or was stopped as it ran;
+// the window library leaves it in "gScreenOpening"): logged, and when it was
+// the first screen of all the game ends as without mainloop.lua; otherwise
+// the player is back on the screen before under the notice
+// "scripts/core/screen_failed.lua" (text in "gFailedScreenText"). True when
+// there was one.
+bool HandleFailedScreen();
+
 // Fetches and handles events until the quit event.
 void RunEventLoop(TApp& app);
 
 // One event through the game's handlers (close, display mode, activation),
-// then the window manager, then the notice of a profile that cannot be saved
+// then the window manager, then a screen that failed as it opened
+// (HandleFailedScreen), then the notice of a profile that cannot be saved
 // (ShowSaveFailureWhenDue).
 void HandleGameEvent(const TEvent& ev);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "platform/TerminationWatch.h"
 #include "platform/sdl/SdlInput.h"
 
 namespace platform
@@ -65,6 +66,8 @@ public:
             return false;
         }
         videoStarted_ = true;
+        // After SDL's own handlers, which queue the close request.
+        StartTerminationWatch();
         const char* driver = SDL_GetCurrentVideoDriver();
         if (IsUnseenVideoDriver(driver) && !IsVideoDriverAsked())
         {
@@ -165,9 +168,11 @@ public:
     {
         if (videoStarted_)
         {
+            MarkEventLoopRunning(true);
             SDL_Event e;
             if (SDL_PollEvent(&e))
             {
+                if (e.type == SDL_QUIT) TakeTerminationRequest();
                 InputContext c = ctx;
                 ReadModifierState(static_cast<Uint16>(SDL_GetModState()), c);
                 TranslateSdlEvent(e, c, st, out);

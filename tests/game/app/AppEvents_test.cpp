@@ -76,7 +76,8 @@ protected:
         profileFolder_ = std::make_unique<gameapptest::ProfileFolder>();
         SetUpLoading("main_menu = { 'pictures/one', 'pictures/two' }\n",
                      {{"pictures/one.png", ""}, {"pictures/two.png", ""}});
-        for (const char* name : {"scripts/core/quitverify.lua", "scripts/core/screen/pause.lua"})
+        for (const char* name : {"scripts/core/quitverify.lua", "scripts/core/screen/pause.lua",
+                                 "scripts/core/notice.lua"})
             assets_.Put(name, ReadSource(std::string("assets/") + name));
         LuaBindFunction(script_->GetState(), "MyCloseNon", &MyCloseNon);
         player_ = TPlayer::GetInstance();

@@ -390,7 +390,8 @@ TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
         text.replace(text.find(animation), animation.size(), body);
         return text;
     };
-    const std::string menu = ReadAll(source / "assets/scripts/core/screen/main_menu.lua");
+    // (A stopped screen script ends the game when it is the first screen:
+    // AFirstScreenThatFailsEndsTheGameSayingWhy.)
     const std::string resources = ReadAll(source / "assets/resources.lua");
     struct Case
     {
@@ -399,8 +400,6 @@ TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
         std::string text;
         const char* named;
     } const cases[] = {
-        {"screen script", Assets() / "scripts/core/screen/main_menu.lua",
-         "local n = 0\nwhile true do n = n + 1 end\n" + menu, "main_menu.lua:2:"},
         {"resource table", Assets() / "resources.lua", resources + "\nwhile true do end\n",
          "resources.lua:"},
         {"animation script", Assets() / "images/core/main_menu/lantern.xml",
@@ -491,6 +490,43 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
         RunClean({"script stopped: the program is ending", "main_menu.lua:2:"}, {},
                  [&] { return ReadAll(log).find("the menu script loops") != std::string::npos; });
     EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
+}
+
+// The last line of defence: a main thread held in native code, where the
+// runaway guard cannot see it, never takes the termination request; the
+// program ends by itself within 3 s of the signal, with the code that says so,
+// and the profile written before the hang is left as it was.
+TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path prefs = userData_ / "users" / "prefs.dat";
+    const fs::path trigger = root_ / "hang";
+    const fs::path held = root_ / "hang.held";
+    std::string before;
+    const RunResult r = Run(
+        {},
+        [&]
+        {
+            if (!fs::exists(prefs)) return false;
+            if (!fs::exists(trigger)) WriteAll(trigger, "");
+            if (!fs::exists(held)) return false;
+            before = ReadAll(prefs);  // nothing saves from here on
+            return true;
+        },
+        {"LD_PRELOAD=" + DriverPreload() + ":" + ORVELLE_NATIVE_HANG,
+         "ORVELLE_TEST_HANG_FILE=" + trigger.string()});
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    ASSERT_TRUE(r.reachedLoop) << context;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 143) << context;
+    EXPECT_NE(r.output.find("not taken by the event loop within 2500 ms"), std::string::npos)
+        << context;
+    EXPECT_NE(r.log.find("not taken by the event loop"), std::string::npos) << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadAll(prefs), before);
 }
 
 // Damaged start-up settings: the run goes on with the defaults.
@@ -624,6 +660,75 @@ TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
         // second copy of a game that is still running.
         WriteAll(Assets() / "scripts" / "mainloop.lua", kEmptyMainLoop);
         RunClean({});
+        fs::remove_all(userData_);
+    }
+}
+
+// The first screen the player meets (the main menu) whose script is stopped
+// by the runaway guard, does not compile or cannot be read ends the game as
+// a first script that cannot run does: said on stderr, in the log and in a
+// message box, with exit code 2, instead of a black window that nothing
+// closes.
+TEST_F(ProgramRun, AFirstScreenThatFailsEndsTheGameSayingWhy)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    fs::copy(source / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteAll(Assets() / "settings.xml",
+             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
+             "</settings>\n");
+    const fs::path menu = Assets() / "scripts/core/screen/main_menu.lua";
+    const std::string original = ReadAll(menu);
+    // Mode 000 does not keep the superuser out: there a folder stands in the
+    // file's place, which nobody can read as a script.
+    const bool root = geteuid() == 0;
+    struct Case
+    {
+        const char* label;
+        std::function<void()> make;
+        std::vector<std::string> said;  // on stderr
+        const char* logged;
+    } const cases[] = {
+        {"stopped by the guard",
+         [&] { WriteAll(menu, "local n = 0\nwhile true do n = n + 1 end\n" + original); },
+         {"main_menu.lua could not be opened: its script stopped"}, "main_menu.lua:2:"},
+        {"not compiling", [&] { WriteAll(menu, "MakeDialog{\n  name = \n"); },
+         {"main_menu.lua could not be opened: ", "main_menu.lua:"}, "main_menu.lua:"},
+        {root ? "unreadable (a folder in its place)" : "unreadable (mode 000)",
+         [&]
+         {
+             if (root)
+             {
+                 fs::remove(menu);
+                 fs::create_directory(menu);
+             }
+             else
+             {
+                 fs::permissions(menu, fs::perms::none);
+             }
+         },
+         {"main_menu.lua could not be opened: "}, "main_menu.lua"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        c.make();
+        const RunResult r = RunToItsEnd();
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 2) << context;
+        EXPECT_NE(r.output.find("Orvelle cannot start: scripts/core/screen/main_menu.lua"),
+                  std::string::npos)
+            << context;
+        for (const std::string& text : c.said)
+            EXPECT_NE(r.output.find(text), std::string::npos) << "not said: " << text << "\n" << context;
+        EXPECT_NE(r.log.find(c.logged), std::string::npos) << context;
+        EXPECT_NE(r.log.find("MessageBox: Orvelle: Orvelle cannot start"), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        std::error_code ec;
+        fs::remove_all(menu, ec);
+        WriteAll(menu, original);
         fs::remove_all(userData_);
     }
 }

@@ -200,8 +200,14 @@ std::string EncodeJp2(const Jp2Spec& spec)
     params.tcp_rates[0] = 0;  // lossless
     params.cp_disto_alloc = 1;
     params.irreversible = 0;
+    if (spec.tileSide > 0)
+    {
+        params.tile_size_on = OPJ_TRUE;
+        params.cp_tdx = params.cp_tdy = spec.tileSide;
+    }
     int levels = 0;
-    for (int s = std::min(spec.width, spec.height); s > 1 && levels < 5; s >>= 1) ++levels;
+    const int smallest = std::min({spec.width, spec.height, spec.tileSide > 0 ? spec.tileSide : spec.width});
+    for (int s = smallest; s > 1 && levels < 5; s >>= 1) ++levels;
     params.numresolution = levels + 1 > 6 ? 6 : levels + 1;
     if (params.numresolution < 1) params.numresolution = 1;
     opj_codec_t* codec = opj_create_compress(spec.codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);

@@ -43,6 +43,7 @@ struct Jp2Spec
     bool lastIsAlpha = false;  // the last component is opacity
     bool codestream = false;   // bare J2K instead of a JP2 file
     int subsampleLast = 1;     // dx = dy of the last component
+    int tileSide = 0;          // square tiles of this side (0: one tile)
     std::vector<std::vector<int32_t>>
         components;  // each width x height samples (subsampled sizes for the last)
 };

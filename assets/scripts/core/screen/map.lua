@@ -123,22 +123,10 @@ end
 -- failed; the log names the file and line): a modal "level_not_started"
 -- whose one button closes it.
 function SayLevelNotStarted()
-    local function Close()
-        PopModal("level_not_started")
-    end
+    ReadFile("scripts/core/notice.lua")
     PushModal("level_not_started")
-    MakeDialog{
-        name = "level_not_started",
-        Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
-        Text{ name = "message", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
-              font = { "fonts/default.mvec", 24, { 0.2, 0.15, 0.3, 1 } }, label = "level_not_started" },
-        Button{ name = "ok", x = 320, y = 330, default = true, cancel = true, graphics = buttonGraphics,
-                sound = clickSound, rolloversound = rolloverSound, command = Close,
-                Text{ name = "ok_label", x = 0, y = 0, w = 160, h = 48,
-                      flags = kHAlignCenter + kVAlignCenter, font = buttonFont,
-                      label = "level_not_started_ok" } },
-    }
-    DoFitToChildren()
+    MakeNotice{ name = "level_not_started", text = "level_not_started", textName = "message",
+                textSize = 24, button = "level_not_started_ok" }
 end
 
 MakeDialog{

@@ -1,0 +1,37 @@
+-- The one notice of the game: a panel with a text and one button that closes
+-- it, built in the modal named t.name (pushed by the caller). It waits for
+-- nothing, so it works from the game loop as well as from a screen.
+--   t.name     the modal's name (the button pops it)
+--   t.text     the text: a string id, or "#" and the words themselves
+--   t.button   the button's label (a string id)
+--   t.textName, t.buttonName, t.textSize   the windows' names and the text's size
+--   t.onClose  called after the notice is closed
+local buttonGraphics = {
+    "images/core/dialog/button_normal",
+    "images/core/dialog/button_hover",
+    "images/core/dialog/button_pressed",
+}
+local clickSound = "audio/sound/core/click?group=1000"
+local rolloverSound = "audio/sound/core/rollover?group=1000"
+
+function MakeNotice(t)
+    local function Close()
+        PopModal(t.name)
+        if t.onClose then t.onClose() end
+    end
+    MakeDialog{
+        name = t.name,
+        Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
+        Text{ name = t.textName or "notice", x = 210, y = 195, w = 380, h = 120,
+              flags = kHAlignCenter + kVAlignCenter,
+              font = { "fonts/default.mvec", t.textSize or 20, { 0.2, 0.15, 0.3, 1 } }, label = t.text },
+        Button{ name = t.buttonName or "ok", x = 320, y = 330, default = true, cancel = true,
+                graphics = buttonGraphics, sound = clickSound, rolloversound = rolloverSound,
+                command = Close,
+                Text{ name = (t.buttonName or "ok") .. "_label", x = 0, y = 0, w = 160, h = 48,
+                      flags = kHAlignCenter + kVAlignCenter,
+                      font = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } },
+                      label = t.button } },
+    }
+    DoFitToChildren()
+end

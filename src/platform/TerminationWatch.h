@@ -1,0 +1,35 @@
+// The last line of defence against a main thread that never comes back to
+// its event loop: a termination request from outside (SIGTERM, SIGINT) that
+// the loop has not taken within the watch's time ends the process there and
+// then. The profile on disk stays whole (every save replaces the file in one
+// step); what was not saved is lost.
+#pragma once
+
+namespace platform
+{
+
+// How long the event loop has to take a termination request: the process
+// is gone within 3 s of the signal, its log line and exit included.
+inline constexpr int kTerminationTakeMs = 2500;
+
+// The exit code of a process the watch ended: 128 + the signal's number,
+// as a shell reports a process the signal ended (143 after SIGTERM, 130
+// after SIGINT).
+inline constexpr int TerminationExitCode(int signal) { return 128 + signal; }
+
+// Starts watching SIGTERM and SIGINT (once a process; later calls do
+// nothing). The handler in place before (the window system's, which queues
+// the close request the event loop reads) still runs for each signal. Call
+// it after the window system has set its own handlers.
+void StartTerminationWatch();
+
+// The event loop has taken the termination request: the watch stands down
+// until the next signal.
+void TakeTerminationRequest();
+
+// Whether the event loop runs (it has asked for an event). While the
+// program starts, before its loop, a request waits for the loop: the time
+// to take it counts from the loop's start.
+void MarkEventLoopRunning(bool running);
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+// The termination watch: a signal handler that arms a deadline and passes the
+// signal on, and a thread that ends the process when the deadline passes
+// with the request still untaken.
+#include "platform/TerminationWatch.h"
+
+#include <semaphore.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "core/Log.h"
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr int kWatchedSignals[] = {SIGTERM, SIGINT};
+
+// Set by the handler, cleared when the event loop takes the request.
+std::atomic<int> gPendingSignal{0};
+// Whether the event loop has asked for its first event: before, the program
+// is starting and takes the request when its loop begins.
+std::atomic<bool> gLoopRunning{false};
+std::atomic<int64_t> gDeadlineMs{0};
+sem_t gWake;
+struct sigaction gPassedOn[2];
+std::once_flag gStarted;
+
+int64_t NowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void OnTerminationSignal(int signal);
+
+void InstallHandler(int signal)
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signal, &sa, nullptr);
+}
+
+// Only async-signal-safe calls here.
+void OnTerminationSignal(int signal)
+{
+    const int saved = errno;
+    int expected = 0;
+    if (gPendingSignal.compare_exchange_strong(expected, signal))
+    {
+        gDeadlineMs.store(NowMs() + kTerminationTakeMs);
+        sem_post(&gWake);
+    }
+    const int slot = signal == SIGTERM ? 0 : 1;
+    const struct sigaction& before = gPassedOn[slot];
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL &&
+        before.sa_handler != SIG_IGN && before.sa_handler != nullptr)
+        before.sa_handler(signal);
+    // A handler passed on may put itself back in place of this one.
+    InstallHandler(signal);
+    errno = saved;
+}
+
+[[noreturn]] void EndTheProcess(int signal)
+{
+    char line[200];
+    const int n = std::snprintf(line, sizeof line,
+                                "Termination request (signal %d) not taken by the event loop "
+                                "within %d ms: the game ends with exit code %d\n",
+                                signal, kTerminationTakeMs, TerminationExitCode(signal));
+    if (n > 0) (void)!write(2, line, size_t(n));
+    // The log's lock may be held by the very code that holds the main thread:
+    // the line is written from a thread of its own, waited for a short while.
+    std::atomic<bool> logged{false};
+    std::thread([&logged, &line]
+                {
+                    LogPrintf("%.*s", int(std::strlen(line)) - 1, line);
+                    logged.store(true);
+                })
+        .detach();
+    for (int i = 0; i < 20 && !logged.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    _exit(TerminationExitCode(signal));
+}
+
+void Watch()
+{
+    for (;;)
+    {
+        while (sem_wait(&gWake) != 0)
+        {
+        }
+        for (;;)
+        {
+            const int signal = gPendingSignal.load();
+            if (signal == 0) break;  // taken
+            if (!gLoopRunning.load())
+                gDeadlineMs.store(NowMs() + kTerminationTakeMs);
+            else if (NowMs() >= gDeadlineMs.load())
+                EndTheProcess(signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
+}  // namespace
+
+void StartTerminationWatch()
+{
+    std::call_once(gStarted,
+                   []
+                   {
+                       if (sem_init(&gWake, 0, 0) != 0) return;
+                       for (int i = 0; i < 2; ++i)
+                       {
+                           sigaction(kWatchedSignals[i], nullptr, &gPassedOn[i]);
+                           InstallHandler(kWatchedSignals[i]);
+                       }
+                       std::thread(Watch).detach();
+                   });
+}
+
+void MarkEventLoopRunning(bool running)
+{
+    gLoopRunning.store(running);
+}
+
+void TakeTerminationRequest()
+{
+    gPendingSignal.store(0);
+}
+
+}  // namespace platform
