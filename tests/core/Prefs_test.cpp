@@ -192,7 +192,8 @@ TEST_F(PrefsTest, ChunkLengthsAreEncipheredLengths)
     prefs.SetValue("k", "abc", -1);  // 2 + "k\0" + "abc\0" = 8 plain bytes
     const std::vector<unsigned char> image = prefs.BuildImage();
     const std::string bytes(image.begin(), image.end());
-    const size_t kvpr = bytes.find("KVPR");
+    // The first value after the file's own check, the chunks that begin it.
+    const size_t kvpr = bytes.find("KVPR", bytes.find("KVPR") + 4);
     ASSERT_NE(kvpr, std::string::npos);
     EXPECT_EQ(static_cast<unsigned char>(bytes[kvpr + 4]), 16);
     EXPECT_EQ(bytes.compare(0, 4, "IKEY"), 0);
@@ -339,6 +340,76 @@ TEST_F(PrefsTest, EveryOneBitFlipIsFoundOrChangesNothing)
             EXPECT_TRUE(prefs.GetStore() == sound.GetStore()) << "byte " << bit / 8 << " bit " << bit % 8;
     }
     EXPECT_GT(found, 0);
+}
+
+// Three players (one with a saved level's long list text) and shared
+// values, written by the store itself.
+std::string ThreePlayerFile(const std::filesystem::path& file)
+{
+    {
+        TPrefs prefs(true);
+        prefs.SetValue("curuser", "1", -1);
+        prefs.SetValue("fullscreen", "0", -1);
+        const char* const names[] = {"Ann", "Bob", "Cy"};
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            prefs.SetValue("name", names[slot], slot);
+            prefs.SetInt("cnt_complete_level", 10 * slot + 3, slot);
+        }
+        prefs.SetValue("is_save_level", "1", 1);
+        prefs.SetValue("save_level_game_object_info",
+                       "1,4,0,1,2,0,18,#0,2,1,0,0,1,0,#3,3,3,1,3,1,3,#", 1);
+        EXPECT_TRUE(prefs.Save());
+    }
+    return filetest::ReadAll(file);
+}
+
+// Every one-bit flip of a three-player file: none is read as sound with
+// changed data, and none loses a player, moves one into another's slot or
+// mixes two: each slot keeps its own values, at most the one value the flip
+// hit is missing, and no other install section appears.
+TEST_F(PrefsTest, NoOneBitFlipLosesMovesOrMixesAPlayer)
+{
+    const std::string whole = ThreePlayerFile(tree / "user/prefs.dat");
+    std::filesystem::remove(tree / "user/prefs.dat");
+    auto read = [](const std::string& bytes, TPrefs& into)
+    { into.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false); };
+    TPrefs sound(false);
+    read(whole, sound);
+    ASSERT_FALSE(sound.IsDamaged());
+    ASSERT_EQ(sound.GetStore().size(), 1u);
+    const TPrefsSlots& written = sound.GetStore().at("game");
+    ASSERT_EQ(written.size(), 4u);
+    int flagged = 0;
+    for (size_t bit = 0; bit < whole.size() * 8; ++bit)
+    {
+        std::string flipped = whole;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        TPrefs prefs(false);
+        read(flipped, prefs);
+        const std::string where = "byte " + std::to_string(bit / 8) + " bit " + std::to_string(bit % 8);
+        if (prefs.IsDamaged())
+            ++flagged;
+        else
+            EXPECT_TRUE(prefs.GetStore() == sound.GetStore()) << where << ": read as sound, changed";
+        ASSERT_EQ(prefs.GetStore().size(), 1u) << where;
+        ASSERT_EQ(prefs.GetStore().count("game"), 1u) << where;
+        const TPrefsSlots& got = prefs.GetStore().at("game");
+        ASSERT_EQ(got.size(), written.size()) << where;
+        size_t missing = 0;
+        for (size_t slot = 0; slot < written.size(); ++slot)
+        {
+            for (const auto& [key, value] : got[slot])
+            {
+                const auto it = written[slot].find(key);
+                EXPECT_TRUE(it != written[slot].end() && it->second == value)
+                    << where << ": slot " << slot << " key " << key.CStr();
+            }
+            for (const auto& entry : written[slot]) missing += got[slot].count(entry.first) == 0;
+        }
+        EXPECT_LE(missing, 1u) << where;
+    }
+    EXPECT_EQ(flagged, static_cast<int>(whole.size() * 8));
 }
 
 // What a flip in a user index or a chunk length would change is mended:

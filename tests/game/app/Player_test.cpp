@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1022,6 +1024,54 @@ TEST_F(PlayerTest, AProfileInAFolderThatCannotBeWrittenIsRead)
     if (WEXITSTATUS(status) == kCannotBeOtherUser) GTEST_SKIP() << "no other user can reach " << tree.Root();
     // 1 users, 2 name, 4 progress, 8 failure noted, 16 told once.
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(File(), before);
+}
+
+// The profile's folder on a read-only file system (a read-only bind mount,
+// where even the superuser cannot write): the profile is read and played,
+// the failing save is noted for one notice, and the file stays as it was.
+// The mount lives in a mount namespace of a child process of its own.
+TEST_F(PlayerTest, AProfileOnAReadOnlyFileSystemIsRead)
+{
+    WriteStore({{"curuser", 1}}, {{{"cnt_complete_level", 3}}, {{"cnt_complete_level", 7}}});
+    const std::filesystem::path user = tree / "user";
+    const std::string before = File();
+    constexpr int kCannotMount = 100;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(user.c_str(), user.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, user.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(kCannotMount);
+        // As in a new run: no name looked up yet.
+        SetUserDataFolder("");
+        SetUserDataFolder(user.c_str());
+        int failed = 0;
+        {
+            TPlayer player;
+            if (player.GetNumUsers() != 2) failed |= 1;
+            if (player.GetCurrentUser() != 1 || player.GetName() != TString("user1")) failed |= 2;
+            if (player.GetCompletedStory() != 7) failed |= 4;
+            if (!player.IsSaveFailing()) failed |= 8;
+            if (!player.TakeSaveFailureNotice() || player.TakeSaveFailureNotice()) failed |= 16;
+            player.SetSoundLevel(123);  // played on: kept in memory
+            if (player.GetSoundLevel() != 123) failed |= 32;
+            player.ClosePlayerData();
+        }
+        // No leak check in the copy of the test process.
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "no read-only bind mount here (needs the superuser and a mount namespace)";
+    // 1 users, 2 current player, 4 progress, 8 failure noted, 16 told once,
+    // 32 played on.
+    EXPECT_EQ(WEXITSTATUS(status), 0) << tree.Log();
     EXPECT_EQ(File(), before);
 }
 
