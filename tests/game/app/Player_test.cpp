@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -26,6 +27,7 @@
 #include "core/FileTestSupport.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "game/app/Log.h"
 #include "game/app/MyCursor.h"
 #include "game/app/Singleton.h"
 #include "sound/SoundManager.h"
@@ -1027,15 +1029,18 @@ TEST_F(PlayerTest, AProfileInAFolderThatCannotBeWrittenIsRead)
     EXPECT_EQ(File(), before);
 }
 
-// The profile's folder on a read-only file system (a read-only bind mount,
-// where even the superuser cannot write): the profile is read and played,
+// The game's data folder on a read-only file system (a read-only bind
+// mount, where even the superuser cannot write) holding only the profile:
+// the folders beside it cannot be made, yet the profile is read and played,
 // the failing save is noted for one notice, and the file stays as it was.
 // The mount lives in a mount namespace of a child process of its own.
 TEST_F(PlayerTest, AProfileOnAReadOnlyFileSystemIsRead)
 {
+    const std::filesystem::path game = tree / "xdg/Hollvane-Plomet/Orvelle";
+    SetUserDataFolder((game / "users").c_str());
     WriteStore({{"curuser", 1}}, {{{"cnt_complete_level", 3}}, {{"cnt_complete_level", 7}}});
-    const std::filesystem::path user = tree / "user";
-    const std::string before = File();
+    const std::string before = filetest::ReadAll(game / "users/prefs.dat");
+    ASSERT_FALSE(before.empty());
     constexpr int kCannotMount = 100;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -1043,14 +1048,17 @@ TEST_F(PlayerTest, AProfileOnAReadOnlyFileSystemIsRead)
     {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(user.c_str(), user.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount(nullptr, user.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            mount(game.c_str(), game.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, game.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             _exit(kCannotMount);
-        // As in a new run: no name looked up yet.
-        SetUserDataFolder("");
-        SetUserDataFolder(user.c_str());
+        // As in a new run: the framework's folders first, then the game's.
+        setenv("XDG_DATA_HOME", (tree / "xdg").c_str(), 1);
+        SetSetting("publisher", "Hollvane-Plomet");
+        SetSetting("gamename", "Orvelle");
+        SetUserDataFolder((tree / "framework").c_str());
         int failed = 0;
         {
+            TLog log;
             TPlayer player;
             if (player.GetNumUsers() != 2) failed |= 1;
             if (player.GetCurrentUser() != 1 || player.GetName() != TString("user1")) failed |= 2;
@@ -1072,7 +1080,7 @@ TEST_F(PlayerTest, AProfileOnAReadOnlyFileSystemIsRead)
     // 1 users, 2 current player, 4 progress, 8 failure noted, 16 told once,
     // 32 played on.
     EXPECT_EQ(WEXITSTATUS(status), 0) << tree.Log();
-    EXPECT_EQ(File(), before);
+    EXPECT_EQ(filetest::ReadAll(game / "users/prefs.dat"), before);
 }
 
 TEST_F(PlayerTest, AClosedStoreReadsDefaultsAndWritesNothing)
