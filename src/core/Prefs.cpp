@@ -414,6 +414,11 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         ++mended;
         LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
     };
+    // A value of the slot being read that the damage took.
+    auto lose = [&](const TString& key)
+    {
+        if (!sectionLost && !slotLost) lost_.push_back({section, static_cast<int>(index) - 1, key});
+    };
     auto slotName = [&](size_t slotIndex)
     {
         return slotIndex == 0 ? TString("the shared values")
@@ -657,6 +662,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
                     enterUnnamed();
                 else if (kind == ChunkKind::kInstall)
                     sectionLost = true;
+                if (kind == ChunkKind::kValue) lose(TString());
                 skip(at, kind == ChunkKind::kInstall
                              ? TString(fault)
                              : TString::Format("%s (a value of %s)", fault, slotName(index).CStr()));
@@ -744,6 +750,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         {
             // Its user chunk was lost (logged): the value has no known home.
             ++dropped;
+            if (!sectionLost) lost_.push_back({section, -2, TString()});
             continue;
         }
         const size_t n = keyBytes;
@@ -757,6 +764,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         {
             damaged_ = true;
             ++dropped;
+            lose(key);
             LogPrintf("prefs: the value '%s' of %s failed the file's check at byte %zu; dropped",
                       key.CStr(), slotName(index).CStr(), at);
             continue;
@@ -787,6 +795,24 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         damaged_ = true;
         LogPrintf("prefs: the file ends %zu chunks before its end as written", crcs.size() - nextCrc);
     }
+    if (headKnown && unnamed.empty() && !namedSections.count(head) && GetSlots(head).empty())
+    {
+        // The writer always writes the head's install key as a section of
+        // its own: without the check a damaged key reads as another one.
+        // The one section of a file written by this install is its own.
+        damaged_ = true;
+        const TString only = namedSections.size() == 1 ? *namedSections.begin() : TString();
+        if (!only.IsEmpty() && head == installKey_)
+        {
+            GetSlots(head) = std::move(GetSlots(only));
+            store_.erase(only);
+            LogPrintf("prefs: the install '%s' named at the head has no section; the file's one "
+                      "section is read as its own",
+                      head.CStr());
+        }
+        else
+            LogPrintf("prefs: the install '%s' named at the head has no section", head.CStr());
+    }
     if (!unnamed.empty())
     {
         // The writer always writes the head's install key as a section of
@@ -795,6 +821,8 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         if (unnamed.size() == 1 && headKnown && !namedSections.count(head) && GetSlots(head).empty())
         {
             GetSlots(head) = std::move(unnamed.front());
+            for (TPrefsLost& entry : lost_)
+                if (entry.section.IsEmpty()) entry.section = head;
             LogPrintf("prefs: the values under the damaged install key are read as those of '%s'",
                       head.CStr());
         }
@@ -803,6 +831,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             for (const TPrefsSlots& lost : unnamed)
             {
                 dropped += static_cast<int>(lost.size());
+                lost_.push_back({TString(), -2, TString()});
                 LogPrintf("prefs: %zu slots of an install whose key failed the file's check are "
                           "dropped",
                           lost.size());

@@ -22,6 +22,16 @@ using TPrefsSlot = std::map<TString, std::string, TPrefsLess>;
 // Index 0 is the shared slot (-1), index n + 1 user slot n.
 using TPrefsSlots = std::vector<TPrefsSlot>;
 
+// A value that a damaged file lost while it was read: its install section
+// ("" when not known), its slot (-1 shared, -2 not known) and its key (""
+// when the damage hid it).
+struct TPrefsLost
+{
+    TString section;
+    int slot;
+    TString key;
+};
+
 class TPrefs
 {
 public:
@@ -98,6 +108,8 @@ public:
 
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
+    // The values the damaged file lost while it was read (for the run).
+    const std::vector<TPrefsLost>& GetLostValues() const { return lost_; }
     const TString& GetInstallKey() const { return installKey_; }
     const std::map<TString, TPrefsSlots, TPrefsLess>& GetStore() const { return store_; }
 
@@ -138,6 +150,7 @@ private:
     bool saveEnabled_;
     bool damaged_ = false;
     std::vector<unsigned char> damagedFile_;
+    std::vector<TPrefsLost> lost_;
 };
 
 // The legacy checksum: XOR of each byte (signed, widened) shifted left by

@@ -406,6 +406,90 @@ TEST_F(PlayerTest, OneFlippedBitInTheProfileLosesNoPlayer)
     }
 }
 
+// One flipped bit that read as sound: in the key of the install that holds
+// the player (in a file written before the file had its check, the flip at
+// byte 40 of a profile whose install key is 18 letters long; the game asked
+// "Who is playing?" and logged nothing), and inside a saved level's list
+// text (the level was offered with other stalls than were left). The
+// player and the progress are kept, a saved level that was hit is not
+// offered, the damage is logged, the file is kept as ".bad" at the next
+// save, and the player is told once.
+TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
+{
+    SetSetting("installkey", "/usr/games/orvelle");
+    WriteStore({{"curuser", 0}}, {{{"cnt_complete_level", 12}}});
+    {
+        TPlayer player;
+        ASSERT_EQ(player.GetCurrentUser(), 0);
+        ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+    }
+    const std::string whole = File();
+    // The same file as written before the check: the chunks that follow
+    // the head up to the install's own key are the check's.
+    std::string before = whole;
+    const std::vector<PlayerTestChunk> chunks = PlayerTestChunks(whole);
+    ASSERT_GE(chunks.size(), 3u);
+    if (chunks[1].tag == "USER") before.erase(chunks[1].at, chunks[3].at - chunks[1].at);
+    ASSERT_EQ(before.compare(32, 4, "IKEY"), 0);  // the install's own key at 32
+    size_t section = 0;
+    for (size_t i = 1; i < chunks.size() && section == 0; ++i)
+        if (chunks[i].tag == "IKEY") section = chunks[i].at;
+    const size_t objects =
+        filetest::FindPrefsValueChunk(whole, "playerkey", 1, "save_level_game_object_info");
+    ASSERT_NE(objects, std::string::npos);
+    const struct
+    {
+        const char* what;
+        std::string file;
+        size_t at;
+        bool savedLevelKept;
+    } cases[] = {
+        {"byte 40 of a file written before the check", before, 40, true},
+        {"the install's key in a file with its check", whole, section + 8, true},
+        {"inside the saved level's list text", whole, objects + 8 + 32, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string damaged = c.file;
+        damaged[c.at] = static_cast<char>(damaged[c.at] ^ 1);
+        filetest::WriteAll(tree / "user/prefs.dat", damaged);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+        const size_t logBefore = tree.Log().size();
+        {
+            TPlayer player;
+            EXPECT_EQ(player.GetNumUsers(), 1);
+            EXPECT_EQ(player.GetCurrentUser(), 0);
+            EXPECT_STREQ(player.GetName().CStr(), "user0");
+            EXPECT_EQ(player.GetCompletedStory(), 12);
+            EXPECT_EQ(player.GetSavedLevel().valid, c.savedLevelKept);
+            if (c.savedLevelKept)
+            {
+                EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
+            }
+            EXPECT_TRUE(player.IsProfileDamageDue());
+            EXPECT_TRUE(player.TakeProfileDamageNotice());
+            EXPECT_FALSE(player.TakeProfileDamageNotice());
+            EXPECT_FALSE(player.IsProfileDamageDue());
+        }
+        const std::string log = tree.Log().substr(logBefore);
+        EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
+        if (!c.savedLevelKept)
+        {
+            EXPECT_NE(log.find("lost 'save_level_game_object_info' to the damaged profile file; it "
+                               "is not offered"),
+                      std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), damaged);
+        // Written again whole: read as sound, the player still there.
+        TPlayer again;
+        EXPECT_FALSE(again.IsProfileDamageDue());
+        EXPECT_STREQ(again.GetName().CStr(), "user0");
+        EXPECT_EQ(again.GetSavedLevel().valid, c.savedLevelKept);
+    }
+}
+
 TEST_F(PlayerTest, ACurrentUserBeyondTheStoredSlotsWritesNoGhostSlot)
 {
     WriteStore({{"curuser", 5}}, {{}, {}});
