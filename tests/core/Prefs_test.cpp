@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -707,6 +710,68 @@ TEST_F(PrefsTest, InterruptedSaveLeavesThePreviousFileWhole)
     EXPECT_TRUE(prefs.Save());
     TPrefs reader(false);
     EXPECT_STREQ(reader.GetValue("name", "-", 0).CStr(), "Eve");
+}
+
+bool ExitBeforeRename(const char*)
+{
+    _exit(0);  // killed there: no destructor, no cleanup
+}
+
+// A save killed while writing its temporary file, or after writing it and
+// before the rename, leaves that file beside the profile: the next start
+// removes it (the file in place is whole; that save did not count).
+TEST_F(PrefsTest, ASaveKilledHalfWayLeavesNoTemporaryFileAfterTheNextStart)
+{
+    {
+        TPrefs prefs(true);
+        prefs.SetValue("name", "Ann", 0, true);
+    }
+    const std::string before = ReadPrefs();
+    const auto temporary = tree / "user/prefs.dat.tmp";
+    const struct
+    {
+        const char* what;
+        void (*kill)(const std::filesystem::path& temporary);
+    } cases[] = {
+        {"killed at the write",
+         [](const std::filesystem::path& temporary) { filetest::WriteAll(temporary, "IKEY\x18"); }},
+        {"killed at the rename",
+         [](const std::filesystem::path&)
+         {
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0)
+             {
+                 TPrefs::SetSaveHookForTest(&ExitBeforeRename);
+                 TPrefs prefs(true);
+                 prefs.SetValue("name", "Zed", 0, true);
+                 _exit(1);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             ASSERT_TRUE(WIFEXITED(status));
+             ASSERT_EQ(WEXITSTATUS(status), 0);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.kill(temporary);
+        ASSERT_TRUE(std::filesystem::exists(temporary));
+        EXPECT_EQ(ReadPrefs(), before);
+        const size_t logBefore = tree.Log().size();
+        {
+            TPrefs prefs(true);
+            EXPECT_FALSE(std::filesystem::exists(temporary));
+            EXPECT_STREQ(prefs.GetValue("name", "-", 0).CStr(), "Ann");
+            EXPECT_FALSE(prefs.IsDamaged());
+        }
+        EXPECT_NE(tree.Log().find("prefs.dat.tmp, left by a save that did not finish, is removed",
+                                  logBefore),
+                  std::string::npos)
+            << tree.Log().substr(logBefore);
+        EXPECT_EQ(ReadPrefs(), before);
+    }
 }
 
 TEST_F(PrefsTest, ADamagedFileIsKeptOnceBeforeItIsOverwritten)
