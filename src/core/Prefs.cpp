@@ -3,10 +3,19 @@
 #include "core/Prefs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <set>
 
+#include "core/Base64.h"
 #include "core/FileNames.h"
 #include "core/FileReplace.h"
 #include "core/Log.h"
@@ -162,6 +171,7 @@ void TPrefs::Load()
 
     installKey_.ToLower();
     current_ = &GetSlots(installKey_);
+    if (saveEnabled_) RemoveLeftovers();
 
     std::vector<unsigned char> file;
     if (!XmlReadWholeFile(fileName_, file))
@@ -284,15 +294,78 @@ bool IsInstallPayload(const std::vector<unsigned char>& payload)
 
 }  // namespace
 
+namespace
+{
+
+// The file's check: right after the head's install-key chunk, a user chunk
+// 0 and one value chunk under this key, holding a CRC-32 of every other
+// chunk's tag and stored payload, in file order. A reader that does not know
+// it takes it for a shared value; this store neither keeps nor writes it as
+// one (SetValue refuses the key).
+const char kCheckKey[] = "#filecheck";
+constexpr unsigned char kCheckVersion = 1;
+// How far ahead in the list a chunk is looked for when chunks before it
+// were lost.
+constexpr size_t kCheckResync = 64;
+
+uint32_t ChunkCrc(const char* tag, const unsigned char* payload, size_t size)
+{
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(tag), 4);
+    // zlib takes at most a uInt at a time; chunks stay far below.
+    crc = crc32(crc, payload, static_cast<uInt>(size));
+    return static_cast<uint32_t>(crc);
+}
+
+// The check's value: base64 of the version, the count, the CRCs and a CRC
+// over all of that (the value carries its own check).
+TString EncodeCheck(const std::vector<uint32_t>& crcs)
+{
+    std::vector<unsigned char> raw;
+    raw.push_back(kCheckVersion);
+    PutLe32(raw, static_cast<uint32_t>(crcs.size()));
+    for (uint32_t crc : crcs) PutLe32(raw, crc);
+    PutLe32(raw, static_cast<uint32_t>(crc32(0L, raw.data(), static_cast<uInt>(raw.size()))));
+    std::string text(Base64EncodedLength(raw.size()), '\0');
+    text.resize(Base64Encode(text.data(), raw.data(), raw.size()));
+    return TString(text.c_str(), static_cast<int>(text.size()));
+}
+
+bool DecodeCheck(const std::vector<unsigned char>& value, std::vector<uint32_t>& crcs)
+{
+    const size_t textSize = value.empty() ? 0 : value.size() - 1;  // the NUL
+    std::vector<unsigned char> raw(Base64DecodedLength(textSize) + 4);
+    raw.resize(Base64Decode(raw.data(), reinterpret_cast<const char*>(value.data()), textSize));
+    if (raw.size() < 9 || raw[0] != kCheckVersion) return false;
+    const uint32_t count = Le32(raw.data() + 1);
+    if ((raw.size() - 9) / 4 != count || (raw.size() - 9) % 4 != 0) return false;
+    const size_t body = raw.size() - 4;
+    if (Le32(raw.data() + body) != static_cast<uint32_t>(crc32(0L, raw.data(), static_cast<uInt>(body))))
+        return false;
+    crcs.clear();
+    for (size_t i = 5; i < body; i += 4) crcs.push_back(Le32(raw.data() + i));
+    return true;
+}
+
+const char* TagOf(ChunkKind kind)
+{
+    return kind == ChunkKind::kInstall ? "IKEY" : kind == ChunkKind::kUser ? "USER" : "KVPR";
+}
+
+}  // namespace
+
 void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty)
 {
     size_t pos = 0;
-    bool first = true;
     TString section;
     size_t index = 0;
+    // The slot vector the chunks go to: the section's, or one kept aside for
+    // a section whose install key failed the file's check.
+    TPrefsSlots* slots = nullptr;
+    std::list<TPrefsSlots> unnamed;
+    std::set<TString, TPrefsLess> namedSections;
     // Chunks that belong to a failed install-key or user chunk have no known
     // home: they are passed over until the next good chunk of that kind.
-    bool sectionLost = false;
+    bool sectionLost = true;  // none yet
     bool slotLost = false;
     // The writer numbers a section's user chunks 0, 1, 2, ... in order, so
     // the next one's index is known unless a user chunk was lost. An index
@@ -303,8 +376,28 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
     bool countKnown = true;
     int dropped = 0;
     int mended = 0;
-    // A failed chunk is passed over; reading stops only where no further
-    // chunk can be found, so one damaged value does not take the rest.
+    // The chunks as the writer counted them, and the file's check.
+    size_t ordinal = 0;
+    enum class CheckState
+    {
+        kNone,      // a file written before the check: read unchecked
+        kExpected,  // the head was followed by the check's user chunk
+        kHeld,
+        kLost       // the check is damaged: read unchecked, flagged
+    } checkState = CheckState::kNone;
+    std::vector<uint32_t> crcs;
+    size_t nextCrc = 0;
+    // The head's install key, applied once it is known whether the file has
+    // a check that covers it.
+    bool headPending = false;
+    bool headKnown = false;
+    TString head;
+    uint32_t headCrc = 0;
+
+    // A failed chunk is passed over to the first chunk header behind its
+    // own header (where a sound length leads; a damaged length would swallow
+    // the chunks after it); reading stops only where no further chunk can be
+    // found, so one damaged value does not take the rest.
     auto skip = [&](size_t at, const TString& what)
     {
         damaged_ = true;
@@ -321,39 +414,186 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         ++mended;
         LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
     };
+    // A value of the slot being read that the damage took.
+    auto lose = [&](const TString& key)
+    {
+        if (!sectionLost && !slotLost) lost_.push_back({section, static_cast<int>(index) - 1, key});
+    };
     auto slotName = [&](size_t slotIndex)
     {
         return slotIndex == 0 ? TString("the shared values")
                               : TString::Format("user slot %zu", slotIndex - 1);
     };
+    bool passedOver = false;
+    // Whether a chunk is the one the writer wrote at its place: looked for
+    // a little further on when chunks before it were lost. True without a
+    // check.
+    auto passes = [&](uint32_t crc)
+    {
+        if (checkState != CheckState::kHeld) return true;
+        // Only behind chunks that were passed over may the place be off
+        // (user chunks of one index are alike in every section).
+        const size_t last = std::min(crcs.size(), nextCrc + (passedOver ? kCheckResync : 1));
+        passedOver = false;
+        for (size_t j = nextCrc; j < last; ++j)
+        {
+            if (crcs[j] != crc) continue;
+            nextCrc = j + 1;
+            return true;
+        }
+        ++nextCrc;
+        return false;
+    };
+    auto consume = [&]
+    {
+        if (checkState == CheckState::kHeld) ++nextCrc;
+        passedOver = true;
+    };
+    auto enterSection = [&](const TString& name)
+    {
+        section = name;
+        slots = &GetSlots(section);
+        sectionLost = false;
+        slotLost = false;
+        nextIndex = 0;
+        countKnown = true;
+    };
+    // Its values are kept aside: the install they belong to is known only
+    // at the end, if at all.
+    auto enterUnnamed = [&]
+    {
+        section = TString();
+        slots = &unnamed.emplace_back();
+        sectionLost = false;
+        slotLost = false;
+        nextIndex = 0;
+        countKnown = true;
+    };
+    auto applyHead = [&](bool sound)
+    {
+        if (!headPending) return;  // it was dropped
+        headPending = false;
+        if (!sound)
+        {
+            sectionLost = true;
+            mend(0, "the install key at the head of the file failed its check; not used");
+            return;
+        }
+        headKnown = true;
+        enterSection(head);
+        if (installTextEmpty)
+        {
+            installKey_ = head;
+            current_ = &GetSlots(installKey_);
+        }
+    };
+
+    // A user chunk's index (sound: it passed the check, or there is none).
+    auto readUser = [&](size_t at, const unsigned char* bytes, bool sound)
+    {
+        if (sectionLost) return;
+        const size_t resume = pos;  // the skips below only log
+        const size_t read = static_cast<size_t>(bytes[0]) | (static_cast<size_t>(bytes[1]) << 8);
+        index = countKnown ? nextIndex : read;
+        // One off the count followed by the user chunk the count expects is
+        // not one the writer wrote here: passed over, the count goes on.
+        const bool extra = countKnown && read != nextIndex && size - resume >= 10 &&
+                           std::memcmp(data + resume, "USER", 4) == 0 &&
+                           Le32(data + resume + 4) == 2 &&
+                           (static_cast<size_t>(data[resume + 8]) |
+                            (static_cast<size_t>(data[resume + 9]) << 8)) == nextIndex;
+        if (extra)
+        {
+            skip(at, TString::Format("user index %zu where %zu comes next, and %zu follows", read,
+                                     nextIndex, nextIndex));
+            pos = resume;
+            return;
+        }
+        if (!countKnown && !sound)
+            skip(at, TString::Format("user index %zu failed the file's check", read));
+        else if (index > static_cast<size_t>(kMaxUserSlot) + 1)
+            skip(at, TString::Format("user index %zu out of range", read));
+        else
+        {
+            if (countKnown && (read != nextIndex || !sound))
+                mend(at, read != nextIndex
+                             ? TString::Format("user index %zu where %zu comes next; read as %s",
+                                               read, nextIndex, slotName(index).CStr())
+                             : TString::Format("user index %zu failed the file's check; read as %s",
+                                               read, slotName(index).CStr()));
+            nextIndex = index + 1;
+            countKnown = true;
+            slotLost = false;
+            if (slots->size() < index + 1) slots->resize(index + 1);
+            pos = resume;
+            return;
+        }
+        slotLost = true;
+        countKnown = false;
+        pos = resume;
+    };
+    struct
+    {
+        size_t at = 0;
+        unsigned char index[2] = {0, 0};
+    } pendingUser;
+
     while (size - pos >= 8)
     {
         const size_t at = pos;
+        const size_t chunk = ordinal++;
+        if (chunk == 3 && checkState == CheckState::kExpected)
+        {
+            // What followed the first user chunk was passed over (logged):
+            // whether the file has a check is not known.
+            checkState = CheckState::kLost;
+            applyHead(true);
+            readUser(pendingUser.at, pendingUser.index, true);
+        }
         const unsigned char* tag = data + at;
-        const uint32_t length = Le32(data + at + 4);
+        uint32_t length = Le32(data + at + 4);
+        // The kind first: a user chunk's index stands in its two bytes
+        // whatever its length says, and dropping it would move every later
+        // player into the slot before.
+        bool exact = false;
+        const ChunkKind kind = KindOf(tag, length, &exact);
+        if (kind == ChunkKind::kUser && length != 2)
+        {
+            // Unless the next chunk begins within its two bytes: then the
+            // index is not there.
+            if (size - at < 10 || IsChunkAt(data, size, at + 8) || IsChunkAt(data, size, at + 9))
+            {
+                slotLost = true;
+                countKnown = false;
+                skip(at, "short user chunk");
+                consume();
+                continue;
+            }
+            // The chunks it swallowed are read after all.
+            mend(at, TString::Format("user chunk of %u bytes read as 2", length));
+            length = 2;
+        }
         if (length == 0 || length > kMaxChunk)
         {
             skip(at, TString::Format("chunk of %u bytes refused", length));
+            consume();
             continue;
         }
         if (size - at - 8 < length)
         {
             skip(at, "chunk longer than the file");
+            consume();
             continue;
         }
-        bool exact = false;
-        const ChunkKind kind = KindOf(tag, length, &exact);
         if (kind == ChunkKind::kUnknown)
         {
             skip(at, TString::Format("unknown chunk '%.4s'", reinterpret_cast<const char*>(tag)));
+            consume();
             continue;
         }
         if (!exact)
             mend(at, TString::Format("damaged tag '%.4s' read as %s",
-                                     reinterpret_cast<const char*>(tag),
-                                     kind == ChunkKind::kInstall ? "IKEY"
-                                     : kind == ChunkKind::kUser  ? "USER"
-                                                                 : "KVPR"));
+                                     reinterpret_cast<const char*>(tag), TagOf(kind)));
         const unsigned char* body = data + at + 8;
         pos = at + 8 + length;
 
@@ -362,6 +602,8 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         if (kind == ChunkKind::kUser)
         {
             payload.assign(body, body + length);
+            if (!IsChunkAt(data, size, pos) && pos < size && length != Le32(data + at + 4))
+                pos = NextChunkAfter(data, size, at);
         }
         else
         {
@@ -407,81 +649,99 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             }
             if (fault)
             {
-                if (kind == ChunkKind::kInstall) sectionLost = true;
+                consume();
+                if (chunk == 2 && checkState == CheckState::kExpected)
+                {
+                    checkState = CheckState::kLost;
+                    skip(at, TString::Format("the file's check: %s", fault));
+                    applyHead(true);
+                    readUser(pendingUser.at, pendingUser.index, true);
+                    continue;
+                }
+                if (kind == ChunkKind::kInstall && chunk > 0)
+                    enterUnnamed();
+                else if (kind == ChunkKind::kInstall)
+                    sectionLost = true;
+                if (kind == ChunkKind::kValue) lose(TString());
                 skip(at, kind == ChunkKind::kInstall
                              ? TString(fault)
                              : TString::Format("%s (a value of %s)", fault, slotName(index).CStr()));
                 continue;
             }
         }
+        const uint32_t crc = ChunkCrc(TagOf(kind), body, pos - at - 8 < length ? pos - at - 8 : length);
+
+        if (chunk == 0)
+        {
+            if (kind != ChunkKind::kInstall)
+            {
+                LogPrintf("prefs: file does not begin with an install key; nothing read");
+                damaged_ = true;
+                return;
+            }
+            head = Lowered(TextOf(payload.data(), payload.size()));
+            headCrc = crc;
+            headPending = true;
+            continue;
+        }
+        if (chunk == 1 && kind == ChunkKind::kUser)
+        {
+            // The check's user chunk when the check follows; else an
+            // ordinary one, read once that is known.
+            checkState = CheckState::kExpected;
+            pendingUser = {at, payload[0], payload[1]};
+            continue;
+        }
+        if (chunk == 2 && checkState == CheckState::kExpected)
+        {
+            const bool isCheck = kind == ChunkKind::kValue && keyBytes == sizeof kCheckKey &&
+                                 std::memcmp(payload.data() + 2, kCheckKey, sizeof kCheckKey) == 0;
+            if (isCheck)
+            {
+                const std::vector<unsigned char> value(
+                    payload.begin() + 2 + static_cast<ptrdiff_t>(keyBytes), payload.end());
+                if (pendingUser.index[0] != 0 || pendingUser.index[1] != 0)
+                    mend(pendingUser.at, "the file check's user chunk damaged");
+                if (DecodeCheck(value, crcs))
+                {
+                    checkState = CheckState::kHeld;
+                    if (headPending)
+                        applyHead(passes(headCrc));
+                    else
+                        nextCrc = 1;  // the head was dropped
+                }
+                else
+                {
+                    checkState = CheckState::kLost;
+                    mend(at, "the file's check is damaged: what follows is read unchecked");
+                    applyHead(true);
+                }
+                continue;
+            }
+            // A file without the check.
+            checkState = CheckState::kNone;
+            applyHead(true);
+            readUser(pendingUser.at, pendingUser.index, true);
+        }
+        applyHead(true);
+        const bool sound = passes(crc);
 
         if (kind == ChunkKind::kInstall)
         {
-            section = Lowered(TextOf(payload.data(), payload.size()));
-            GetSlots(section);
-            sectionLost = false;
-            slotLost = false;
-            nextIndex = 0;
-            countKnown = true;
-            if (first)
+            if (sound)
             {
-                first = false;
-                if (installTextEmpty)
-                {
-                    installKey_ = section;
-                    current_ = &GetSlots(installKey_);
-                }
+                enterSection(Lowered(TextOf(payload.data(), payload.size())));
+                namedSections.insert(section);
+                continue;
             }
+            mend(at, "an install key failed the file's check");
+            enterUnnamed();
             continue;
-        }
-        if (first)
-        {
-            LogPrintf("prefs: file does not begin with an install key; nothing read");
-            damaged_ = true;
-            return;
         }
 
         if (kind == ChunkKind::kUser)
         {
-            if (sectionLost) continue;
-            if (payload.size() < 2)
-            {
-                slotLost = true;
-                countKnown = false;
-                skip(at, "short user chunk");
-                continue;
-            }
-            const size_t read =
-                static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
-            if (length != 2)
-            {
-                // The index is there; the length is what was damaged, and
-                // the chunks it swallowed are read after all.
-                mend(at, TString::Format("user chunk of %u bytes read as 2", length));
-                pos = at + 10;
-                if (!IsChunkAt(data, size, pos) && pos < size) pos = NextChunkAfter(data, size, at);
-            }
-            if (read > static_cast<size_t>(kMaxUserSlot) + 1)
-            {
-                slotLost = true;
-                countKnown = false;
-                const size_t resume = pos;
-                skip(at, TString::Format("user index %zu out of range", read));
-                pos = resume;
-                continue;
-            }
-            index = read;
-            if (countKnown && read != nextIndex)
-            {
-                index = nextIndex;
-                mend(at, TString::Format("user index %zu where %zu comes next; read as %s", read,
-                                         nextIndex, slotName(index).CStr()));
-            }
-            nextIndex = index + 1;
-            countKnown = true;
-            slotLost = false;
-            TPrefsSlots& slots = GetSlots(section);
-            if (slots.size() < index + 1) slots.resize(index + 1);
+            readUser(at, payload.data(), sound);
             continue;
         }
 
@@ -490,28 +750,98 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         {
             // Its user chunk was lost (logged): the value has no known home.
             ++dropped;
+            if (!sectionLost) lost_.push_back({section, -2, TString()});
             continue;
         }
         const size_t n = keyBytes;
-        auto it = store_.find(section);
-        if (it == store_.end() || it->second.size() <= index)
+        const TString key = TextOf(payload.data() + 2, n);
+        if (key == TString(kCheckKey))
+        {
+            // A copy that a reader without the check kept as a shared value.
+            continue;
+        }
+        if (!sound)
+        {
+            damaged_ = true;
+            ++dropped;
+            lose(key);
+            LogPrintf("prefs: the value '%s' of %s failed the file's check at byte %zu; dropped",
+                      key.CStr(), slotName(index).CStr(), at);
+            continue;
+        }
+        if (!slots || slots->size() <= index)
         {
             skip(at, "value for a missing user slot");
             continue;
         }
-        const TString key = TextOf(payload.data() + 2, n);
-        it->second[index][key] =
+        (*slots)[index][key] =
             std::string(payload.begin() + 2 + static_cast<ptrdiff_t>(n), payload.end());
+    }
+    applyHead(true);
+    if (checkState == CheckState::kExpected)
+    {
+        // The file ends after its first user chunk, or a chunk after it was
+        // passed over: the check cannot be told from an ordinary one.
+        checkState = CheckState::kNone;
+        readUser(pendingUser.at, pendingUser.index, true);
     }
     if (pos < size)
     {
         LogPrintf("prefs: %zu stray bytes at the end ignored", size - pos);
         damaged_ = true;
     }
+    if (checkState == CheckState::kHeld && nextCrc < crcs.size())
+    {
+        damaged_ = true;
+        LogPrintf("prefs: the file ends %zu chunks before its end as written", crcs.size() - nextCrc);
+    }
+    if (headKnown && unnamed.empty() && !namedSections.count(head) && GetSlots(head).empty())
+    {
+        // The writer always writes the head's install key as a section of
+        // its own: without the check a damaged key reads as another one.
+        // The one section of a file written by this install is its own.
+        damaged_ = true;
+        const TString only = namedSections.size() == 1 ? *namedSections.begin() : TString();
+        if (!only.IsEmpty() && head == installKey_)
+        {
+            GetSlots(head) = std::move(GetSlots(only));
+            store_.erase(only);
+            LogPrintf("prefs: the install '%s' named at the head has no section; the file's one "
+                      "section is read as its own",
+                      head.CStr());
+        }
+        else
+            LogPrintf("prefs: the install '%s' named at the head has no section", head.CStr());
+    }
+    if (!unnamed.empty())
+    {
+        // The writer always writes the head's install key as a section of
+        // its own: when that section is missing, the one whose key failed is
+        // that one.
+        if (unnamed.size() == 1 && headKnown && !namedSections.count(head) && GetSlots(head).empty())
+        {
+            GetSlots(head) = std::move(unnamed.front());
+            for (TPrefsLost& entry : lost_)
+                if (entry.section.IsEmpty()) entry.section = head;
+            LogPrintf("prefs: the values under the damaged install key are read as those of '%s'",
+                      head.CStr());
+        }
+        else
+        {
+            for (const TPrefsSlots& lost : unnamed)
+            {
+                dropped += static_cast<int>(lost.size());
+                lost_.push_back({TString(), -2, TString()});
+                LogPrintf("prefs: %zu slots of an install whose key failed the file's check are "
+                          "dropped",
+                          lost.size());
+            }
+        }
+    }
     if (damaged_)
         LogPrintf("prefs: %s is damaged: %d chunks dropped, %d mended; the file as read is kept "
-                  "as %s.bad at the next save",
-                  fileName_.CStr(), dropped, mended, fileName_.CStr());
+                  "as a .bad copy beside it at the next save",
+                  fileName_.CStr(), dropped, mended);
 }
 
 void TPrefs::ImportLegacyXml(const std::vector<unsigned char>& file, InstallText installState,
@@ -615,6 +945,11 @@ bool TPrefs::SetValue(const TString& key, const TString& value, int slot, bool s
         LogPrintf("prefs: slot %d refused for key '%s'", slot, key.CStr());
         return false;
     }
+    if (key == TString(kCheckKey))
+    {
+        LogPrintf("prefs: the key '%s' is the file's own; refused", key.CStr());
+        return false;
+    }
     if (!IsStorable(key, value)) return false;
     if (!current_) current_ = &GetSlots(installKey_);
     const size_t index = static_cast<size_t>(slot + 1);
@@ -663,44 +998,91 @@ int TPrefs::DeleteUser(int slot)
 
 std::vector<unsigned char> TPrefs::BuildImage() const
 {
+    std::vector<unsigned char> head;
     std::vector<unsigned char> out;
-    auto enciphered = [&](const char* tag, const std::vector<unsigned char>& plain)
+    std::vector<uint32_t> crcs;
+    auto enciphered = [&](std::vector<unsigned char>& into, const char* tag,
+                          const std::vector<unsigned char>& plain)
     {
         const std::vector<unsigned char> cipher = cipher_.EncryptBytes(plain.data(), plain.size());
-        out.insert(out.end(), tag, tag + 4);
-        PutLe32(out, static_cast<uint32_t>(cipher.size()));
-        out.insert(out.end(), cipher.begin(), cipher.end());
+        into.insert(into.end(), tag, tag + 4);
+        PutLe32(into, static_cast<uint32_t>(cipher.size()));
+        into.insert(into.end(), cipher.begin(), cipher.end());
+        crcs.push_back(ChunkCrc(tag, cipher.data(), cipher.size()));
     };
-    auto installChunk = [&](const TString& key)
+    auto installChunk = [&](std::vector<unsigned char>& into, const TString& key)
     {
         const char* text = key.CStr();
-        enciphered("IKEY", std::vector<unsigned char>(text, text + key.Length() + 1));
+        enciphered(into, "IKEY", std::vector<unsigned char>(text, text + key.Length() + 1));
+    };
+    auto userChunk = [&](std::vector<unsigned char>& into, size_t i)
+    {
+        const unsigned char index[2] = {static_cast<unsigned char>(i),
+                                        static_cast<unsigned char>(i >> 8)};
+        into.insert(into.end(), {'U', 'S', 'E', 'R'});
+        PutLe32(into, 2);
+        into.insert(into.end(), index, index + 2);
+        return ChunkCrc("USER", index, 2);
+    };
+    auto valueChunk = [&](std::vector<unsigned char>& into, const TString& key,
+                          const std::string& value)
+    {
+        const size_t n = static_cast<size_t>(key.Length()) + 1;
+        std::vector<unsigned char> plain;
+        plain.reserve(2 + n + value.size());
+        plain.push_back(static_cast<unsigned char>(n));
+        plain.push_back(static_cast<unsigned char>(n >> 8));
+        plain.insert(plain.end(), key.CStr(), key.CStr() + n);
+        plain.insert(plain.end(), value.begin(), value.end());
+        enciphered(into, "KVPR", plain);
     };
 
-    installChunk(installKey_);
+    installChunk(head, installKey_);
     for (const auto& [installKey, slots] : store_)
     {
-        installChunk(installKey);
+        installChunk(out, installKey);
         for (size_t i = 0; i < slots.size(); ++i)
         {
-            out.insert(out.end(), {'U', 'S', 'E', 'R'});
-            PutLe32(out, 2);
-            out.push_back(static_cast<unsigned char>(i));
-            out.push_back(static_cast<unsigned char>(i >> 8));
-            for (const auto& [key, value] : slots[i])
-            {
-                const size_t n = static_cast<size_t>(key.Length()) + 1;
-                std::vector<unsigned char> plain;
-                plain.reserve(2 + n + value.size());
-                plain.push_back(static_cast<unsigned char>(n));
-                plain.push_back(static_cast<unsigned char>(n >> 8));
-                plain.insert(plain.end(), key.CStr(), key.CStr() + n);
-                plain.insert(plain.end(), value.begin(), value.end());
-                enciphered("KVPR", plain);
-            }
+            crcs.push_back(userChunk(out, i));
+            for (const auto& [key, value] : slots[i]) valueChunk(out, key, value);
         }
     }
-    return out;
+    // The check after the head, as a shared value of the head's section
+    // under user chunk 0.
+    const TString check = EncodeCheck(crcs);
+    if (IsStorable(kCheckKey, check))
+    {
+        userChunk(head, 0);
+        valueChunk(head, kCheckKey, ValueBytes(check));
+    }
+    head.insert(head.end(), out.begin(), out.end());
+    return head;
+}
+
+void TPrefs::RemoveLeftovers() const
+{
+    // A save killed after writing its temporary files and before the last
+    // rename leaves them (and the second names that keep the old files
+    // during a commit of two) beside the files; the file in place is whole
+    // either way, and what that save would have written did not count.
+    const TString path = ResolveFileName(fileName_, false);
+    if (path.IsEmpty()) return;
+    std::vector<TString> names = {path + ".tmp", path + ".old", path + ".bad.tmp", path + ".bad.old"};
+    for (int n = 2; n <= kMaxBadCopies; ++n)
+    {
+        names.push_back(path + TString::Format(".bad.%d.tmp", n));
+        names.push_back(path + TString::Format(".bad.%d.old", n));
+    }
+    for (const TString& name : names)
+    {
+        struct stat info;
+        if (lstat(name.CStr(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (unlink(name.CStr()) == 0)
+            LogPrintf("prefs: %s, left by a save that did not finish, is removed", name.CStr());
+        else
+            LogPrintf("prefs: cannot remove %s, left by a save that did not finish: %s",
+                      name.CStr(), std::strerror(errno));
+    }
 }
 
 TString TPrefs::BadCopyName() const

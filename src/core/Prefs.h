@@ -22,12 +22,23 @@ using TPrefsSlot = std::map<TString, std::string, TPrefsLess>;
 // Index 0 is the shared slot (-1), index n + 1 user slot n.
 using TPrefsSlots = std::vector<TPrefsSlot>;
 
+// A value that a damaged file lost while it was read: its install section
+// ("" when not known), its slot (-1 shared, -2 not known) and its key (""
+// when the damage hid it).
+struct TPrefsLost
+{
+    TString section;
+    int slot;
+    TString key;
+};
+
 class TPrefs
 {
 public:
     // Builds the cipher from the setting "encryptionkey" (logged when empty),
     // takes the install key from the setting "installkey" ("unknown" when
-    // empty) and loads "user:prefs.dat".
+    // empty) and loads "user:prefs.dat". A store that saves first removes
+    // the temporary files a save that did not finish left beside it.
     explicit TPrefs(bool saveEnabled);
     // Saves (when enabled).
     ~TPrefs();
@@ -41,7 +52,7 @@ public:
 
     // Stores value in slot (-1 = shared), then saves when saveNow. Refused
     // (false, logged, nothing stored) for a slot below -1 or above
-    // kMaxUserSlot, a key too long for the file's 16-bit length, or a value
+    // kMaxUserSlot, the key of the file's check, a key too long for the file's 16-bit length, or a value
     // whose chunk would exceed the reader's 4 MiB limit.
     bool SetValue(const TString& key, const TString& value, int slot = -1, bool saveNow = false);
     bool SetInt(const TString& key, int value, int slot = -1, bool saveNow = false);
@@ -68,23 +79,45 @@ public:
 
     // Reads chunk-form data into the store (what loading does after opening
     // the file). installTextEmpty: "install.txt" exists but is empty, so the
-    // file's first install key becomes the current one. A chunk that fails
-    // is passed over (by its length, or to the next chunk header found) and
-    // marks the store damaged (IsDamaged); reading stops only where no
-    // further chunk can be found.
+    // file's first install key becomes the current one.
+    // The file's check (see BuildImage) holds a CRC-32 of every chunk; a file
+    // written before it is read unchecked. Every fault is logged and marks
+    // the store damaged (IsDamaged):
+    // - a chunk whose header or payload is not one the writer makes is
+    //   passed over to the first chunk header found behind its own header
+    //   (its length is not trusted); reading stops only where no further
+    //   chunk can be found. A damaged length is read up to the next chunk
+    //   when the chunk is whole that way.
+    // - a chunk's kind is taken from its tag before its length is looked at
+    //   (one damaged letter still names it): a user chunk's index stands in
+    //   its two bytes whatever its length says.
+    // - a user index off the writer's count 0, 1, 2, ... (by any amount), or
+    //   one that fails the check, is taken as counted.
+    // - a value that fails the check is dropped (the log names its key and
+    //   slot); an install key that fails it is read as the file's head
+    //   names it when that section is missing, else its values are dropped;
+    //   a file that ends early, or whose check is damaged, is read as far as
+    //   it goes.
+    // So a damaged file never moves one player's values into another's slot.
     void ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty);
-    // The whole file image in chunk form.
+    // The whole file image in chunk form: the head (the current install key),
+    // the check (user chunk 0 and one value chunk under a key of its own,
+    // which a reader without the check keeps as a shared value of the head's
+    // section), then every section.
     std::vector<unsigned char> BuildImage() const;
 
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
+    // The values the damaged file lost while it was read (for the run).
+    const std::vector<TPrefsLost>& GetLostValues() const { return lost_; }
     const TString& GetInstallKey() const { return installKey_; }
     const std::map<TString, TPrefsSlots, TPrefsLess>& GetStore() const { return store_; }
 
     // Largest user slot: the reader accepts slot-vector indices up to 1024.
     static constexpr int kMaxUserSlot = 1023;
     static constexpr size_t kMaxChunk = 0x400000;
-    // Kept copies of damaged files: ".bad" and ".bad.2" to ".bad.9".
+    // Kept copies of damaged files: ".bad" and ".bad.2" to ".bad.9" (nine;
+    // the newest replaces ".bad.9" when all are taken).
     static constexpr int kMaxBadCopies = 9;
 
     // Test seam: runs after the temporary file is written and synced, before
@@ -105,6 +138,8 @@ private:
                          const TString& installText);
     TPrefsSlots& GetSlots(const TString& installKey);
     TString BadCopyName() const;
+    // Removes what a save that did not finish left beside the file.
+    void RemoveLeftovers() const;
 
     StringCipher cipher_;
     std::map<TString, TPrefsSlots, TPrefsLess> store_;
@@ -115,6 +150,7 @@ private:
     bool saveEnabled_;
     bool damaged_ = false;
     std::vector<unsigned char> damagedFile_;
+    std::vector<TPrefsLost> lost_;
 };
 
 // The legacy checksum: XOR of each byte (signed, widened) shifted left by

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -192,7 +195,8 @@ TEST_F(PrefsTest, ChunkLengthsAreEncipheredLengths)
     prefs.SetValue("k", "abc", -1);  // 2 + "k\0" + "abc\0" = 8 plain bytes
     const std::vector<unsigned char> image = prefs.BuildImage();
     const std::string bytes(image.begin(), image.end());
-    const size_t kvpr = bytes.find("KVPR");
+    // The first value after the file's own check, the chunks that begin it.
+    const size_t kvpr = bytes.find("KVPR", bytes.find("KVPR") + 4);
     ASSERT_NE(kvpr, std::string::npos);
     EXPECT_EQ(static_cast<unsigned char>(bytes[kvpr + 4]), 16);
     EXPECT_EQ(bytes.compare(0, 4, "IKEY"), 0);
@@ -339,6 +343,76 @@ TEST_F(PrefsTest, EveryOneBitFlipIsFoundOrChangesNothing)
             EXPECT_TRUE(prefs.GetStore() == sound.GetStore()) << "byte " << bit / 8 << " bit " << bit % 8;
     }
     EXPECT_GT(found, 0);
+}
+
+// Three players (one with a saved level's long list text) and shared
+// values, written by the store itself.
+std::string ThreePlayerFile(const std::filesystem::path& file)
+{
+    {
+        TPrefs prefs(true);
+        prefs.SetValue("curuser", "1", -1);
+        prefs.SetValue("fullscreen", "0", -1);
+        const char* const names[] = {"Ann", "Bob", "Cy"};
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            prefs.SetValue("name", names[slot], slot);
+            prefs.SetInt("cnt_complete_level", 10 * slot + 3, slot);
+        }
+        prefs.SetValue("is_save_level", "1", 1);
+        prefs.SetValue("save_level_game_object_info",
+                       "1,4,0,1,2,0,18,#0,2,1,0,0,1,0,#3,3,3,1,3,1,3,#", 1);
+        EXPECT_TRUE(prefs.Save());
+    }
+    return filetest::ReadAll(file);
+}
+
+// Every one-bit flip of a three-player file: none is read as sound with
+// changed data, and none loses a player, moves one into another's slot or
+// mixes two: each slot keeps its own values, at most the one value the flip
+// hit is missing, and no other install section appears.
+TEST_F(PrefsTest, NoOneBitFlipLosesMovesOrMixesAPlayer)
+{
+    const std::string whole = ThreePlayerFile(tree / "user/prefs.dat");
+    std::filesystem::remove(tree / "user/prefs.dat");
+    auto read = [](const std::string& bytes, TPrefs& into)
+    { into.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false); };
+    TPrefs sound(false);
+    read(whole, sound);
+    ASSERT_FALSE(sound.IsDamaged());
+    ASSERT_EQ(sound.GetStore().size(), 1u);
+    const TPrefsSlots& written = sound.GetStore().at("game");
+    ASSERT_EQ(written.size(), 4u);
+    int flagged = 0;
+    for (size_t bit = 0; bit < whole.size() * 8; ++bit)
+    {
+        std::string flipped = whole;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        TPrefs prefs(false);
+        read(flipped, prefs);
+        const std::string where = "byte " + std::to_string(bit / 8) + " bit " + std::to_string(bit % 8);
+        if (prefs.IsDamaged())
+            ++flagged;
+        else
+            EXPECT_TRUE(prefs.GetStore() == sound.GetStore()) << where << ": read as sound, changed";
+        ASSERT_EQ(prefs.GetStore().size(), 1u) << where;
+        ASSERT_EQ(prefs.GetStore().count("game"), 1u) << where;
+        const TPrefsSlots& got = prefs.GetStore().at("game");
+        ASSERT_EQ(got.size(), written.size()) << where;
+        size_t missing = 0;
+        for (size_t slot = 0; slot < written.size(); ++slot)
+        {
+            for (const auto& [key, value] : got[slot])
+            {
+                const auto it = written[slot].find(key);
+                EXPECT_TRUE(it != written[slot].end() && it->second == value)
+                    << where << ": slot " << slot << " key " << key.CStr();
+            }
+            for (const auto& entry : written[slot]) missing += got[slot].count(entry.first) == 0;
+        }
+        EXPECT_LE(missing, 1u) << where;
+    }
+    EXPECT_EQ(flagged, static_cast<int>(whole.size() * 8));
 }
 
 // What a flip in a user index or a chunk length would change is mended:
@@ -636,6 +710,68 @@ TEST_F(PrefsTest, InterruptedSaveLeavesThePreviousFileWhole)
     EXPECT_TRUE(prefs.Save());
     TPrefs reader(false);
     EXPECT_STREQ(reader.GetValue("name", "-", 0).CStr(), "Eve");
+}
+
+bool ExitBeforeRename(const char*)
+{
+    _exit(0);  // killed there: no destructor, no cleanup
+}
+
+// A save killed while writing its temporary file, or after writing it and
+// before the rename, leaves that file beside the profile: the next start
+// removes it (the file in place is whole; that save did not count).
+TEST_F(PrefsTest, ASaveKilledHalfWayLeavesNoTemporaryFileAfterTheNextStart)
+{
+    {
+        TPrefs prefs(true);
+        prefs.SetValue("name", "Ann", 0, true);
+    }
+    const std::string before = ReadPrefs();
+    const auto temporary = tree / "user/prefs.dat.tmp";
+    const struct
+    {
+        const char* what;
+        void (*kill)(const std::filesystem::path& temporary);
+    } cases[] = {
+        {"killed at the write",
+         [](const std::filesystem::path& temporary) { filetest::WriteAll(temporary, "IKEY\x18"); }},
+        {"killed at the rename",
+         [](const std::filesystem::path&)
+         {
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0)
+             {
+                 TPrefs::SetSaveHookForTest(&ExitBeforeRename);
+                 TPrefs prefs(true);
+                 prefs.SetValue("name", "Zed", 0, true);
+                 _exit(1);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             ASSERT_TRUE(WIFEXITED(status));
+             ASSERT_EQ(WEXITSTATUS(status), 0);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.kill(temporary);
+        ASSERT_TRUE(std::filesystem::exists(temporary));
+        EXPECT_EQ(ReadPrefs(), before);
+        const size_t logBefore = tree.Log().size();
+        {
+            TPrefs prefs(true);
+            EXPECT_FALSE(std::filesystem::exists(temporary));
+            EXPECT_STREQ(prefs.GetValue("name", "-", 0).CStr(), "Ann");
+            EXPECT_FALSE(prefs.IsDamaged());
+        }
+        EXPECT_NE(tree.Log().find("prefs.dat.tmp, left by a save that did not finish, is removed",
+                                  logBefore),
+                  std::string::npos)
+            << tree.Log().substr(logBefore);
+        EXPECT_EQ(ReadPrefs(), before);
+    }
 }
 
 TEST_F(PrefsTest, ADamagedFileIsKeptOnceBeforeItIsOverwritten)

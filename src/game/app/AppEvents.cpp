@@ -24,10 +24,12 @@ namespace
 
 constexpr const char* kQuitScript = "scripts/core/quitverify.lua";
 constexpr const char* kSaveFailedScript = "scripts/core/save_failed.lua";
+constexpr const char* kProfileDamagedScript = "scripts/core/profile_damaged.lua";
 // Top modals the save notice waits out: the loading screen, the level in
 // play (the notice would hide it running), the question (it tells the
-// failure itself) and the notice itself.
-constexpr const char* kNoNoticeOver[] = {"", "load", "game_logic", "quit", "save_failed"};
+// failure itself) and the notices themselves.
+constexpr const char* kNoNoticeOver[] = {"", "load", "game_logic", "quit", "save_failed",
+                                         "profile_damaged"};
 // However the pause closes (its button, or the focus coming back), the level
 // screen, when one lies right under it, lets the level go on.
 constexpr const char* kPauseText =
@@ -208,7 +210,7 @@ void OnDisplayModeChange()
 void ShowSaveFailureWhenDue()
 {
     TPlayer* player = TPlayer::GetIfMade();
-    if (player == nullptr || !player->IsSaveFailing()) return;
+    if (player == nullptr || !(player->IsSaveFailing() || player->IsProfileDamageDue())) return;
     TWindowManager* wm = GetWindowManager();
     const TString top = GetTopModalName();
     if (wm == nullptr || IsOneOf(top, kNoNoticeOver)) return;
@@ -221,6 +223,15 @@ void ShowSaveFailureWhenDue()
     const auto* menu =
         static_cast<const TMainMenuScreen*>(FindOnModalStack(TMainMenuScreen::ClassId()));
     if (menu != nullptr && menu->IsFirstFrame()) return;
+    // A damaged profile is told first, once; the save notice follows.
+    if (player->TakeProfileDamageNotice())
+    {
+        LogPrintf("The player is told that the profile file was damaged");
+        TScript* script = GetWindowManagerScript();
+        if (script == nullptr || !script->RunScript(kProfileDamagedScript))
+            LogPrintf("ERROR: %s did not run: the player is not told", kProfileDamagedScript);
+        return;
+    }
     if (!player->TakeSaveFailureNotice()) return;
     LogPrintf("The player is told that the profile cannot be saved");
     TScript* script = GetWindowManagerScript();

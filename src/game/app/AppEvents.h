@@ -40,8 +40,9 @@ void OnDisplayModeChange();
 // "scripts/core/save_failed.lua" opens its notice over the top modal, once,
 // as soon as one is up that is not the loading screen, the running level,
 // the quit question (which tells it itself) or the notice; without a player,
-// over the name box of the first start. Called for every event of the game
-// loop.
+// over the name box of the first start. A profile file that was damaged
+// is told the same way, once, before it ("scripts/core/profile_damaged.lua").
+// Called for every event of the game loop.
 void ShowSaveFailureWhenDue();
 
 // The name of the window manager's top modal; "" with none.

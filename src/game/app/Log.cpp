@@ -34,12 +34,18 @@ TLog::TLog()
     const TString common = folder + "/common";
     const TString desktop = folder + "/desktop";
     for (const TString* path : {&users, &common, &desktop}) CreateFolderChain(*path);
-    if (!IsFolder(users) || !IsFolder(common) || !IsFolder(desktop))
+    // The profile decides: a folder that holds it but where the others
+    // cannot be made (a read-only one) is still the profile's folder, or the
+    // player would be asked for a name with the profile right there.
+    if (!IsFolder(users))
     {
         LogPrintf("TLog: cannot make the data folders under %s; the data folders stay as they are",
                   folder.CStr());
         return;
     }
+    for (const TString* path : {&common, &desktop})
+        if (!IsFolder(*path))
+            LogPrintf("TLog: cannot make %s; nothing is kept there", path->CStr());
     base_ = folder;
     SetUserDataFolder(users);
     SetCommonDataFolder(common);

@@ -13,8 +13,9 @@ public:
     // Resolves the per-user data folder of the game (publisher and game
     // name from the settings), makes the three folders and points the
     // framework's folders at them. When the per-user folder is unknown or
-    // cannot be made, the framework's folders stay as they are (one log
-    // line).
+    // its "users" folder cannot be made, the framework's folders stay as
+    // they are (one log line); "common" or "desktop" that cannot be made
+    // (a read-only folder) are logged and pointed at all the same.
     TLog();
     ~TLog() override = default;
 

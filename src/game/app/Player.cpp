@@ -92,6 +92,7 @@ TString MoneyKey(int index)
 TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
     prefs_ = std::make_unique<TPrefs>(true);
+    profileDamaged_ = prefs_->IsDamaged();
     BindScriptFunctions();
     if (GetNumUsers() > 0)
     {
@@ -193,6 +194,13 @@ bool TPlayer::Save()
     }
     saveFailing_ = true;
     return false;
+}
+
+bool TPlayer::TakeProfileDamageNotice()
+{
+    if (!IsProfileDamageDue()) return false;
+    profileDamageTold_ = true;
+    return true;
 }
 
 bool TPlayer::TakeSaveFailureNotice()
@@ -572,6 +580,24 @@ void TPlayer::LoadLevelState()
     const int slot = GetCurrentUser();
     saved_.valid = ReadInt("is_save_level", 0, slot) != 0;
     if (!saved_.valid) return;
+    // A saved level that lost a value to a damaged file (or may have: the
+    // damage hid the key or the slot) is not offered; it would restore a
+    // level that was never played. The player and the progress stay.
+    for (const TPrefsLost& lost : prefs_->GetLostValues())
+    {
+        const bool ours = (lost.section.IsEmpty() || lost.section == prefs_->GetInstallKey()) &&
+                          (lost.slot == slot || lost.slot == -2);
+        const bool savedLevelKey = lost.key.IsEmpty() || lost.key == TString("is_save_level") ||
+                                   lost.key.Find("save_level_") == 0;
+        if (!ours || !savedLevelKey) continue;
+        LogPrintf("TPlayer: the saved level of player %d lost %s to the damaged profile file; it "
+                  "is not offered",
+                  slot,
+                  lost.key.IsEmpty() ? "a value" : TString::Format("'%s'", lost.key.CStr()).CStr());
+        saved_.valid = false;
+        WriteInt("is_save_level", 0, slot);  // kept with the next save
+        return;
+    }
     // Amounts that cannot be below 0: a damaged or edited file's are taken
     // as 0, and said so.
     auto amount = [&](const char* key)

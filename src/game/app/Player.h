@@ -109,6 +109,11 @@ public:
     // True once for each spell of failing saves, for the one notice the
     // player gets (the quit question counts as one).
     bool TakeSaveFailureNotice();
+    // The profile file was damaged when it was read (what it lost is
+    // logged, the file is kept beside it as a ".bad" copy): true until the
+    // player has been told, once a run.
+    bool IsProfileDamageDue() const { return profileDamaged_ && !profileDamageTold_; }
+    bool TakeProfileDamageNotice();
 
     // --- progress ---
     // Records a finished level (see Player.cpp); writes "last_played_level"
@@ -220,6 +225,8 @@ private:
     bool nameLost_ = false;
     bool saveFailing_ = false;
     bool saveFailureTold_ = false;
+    bool profileDamaged_ = false;
+    bool profileDamageTold_ = false;
     SCompleteLevel lastResult_;
     int32_t levelToPlay_ = 1;
     int32_t mode_ = kModeStory;

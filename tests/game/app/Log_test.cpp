@@ -71,6 +71,28 @@ TEST_F(LogTest, TheThreeFoldersLiveUnderTheGamesPerUserFolder)
     EXPECT_EQ(tree.Log().find("res_init"), std::string::npos);
 }
 
+// A game folder that holds the profile but where the other two cannot be
+// made (a read-only folder that was given the profile alone): the profile
+// is still read from its own folder; only what cannot be made is logged.
+TEST_F(LogTest, TheProfilesFolderIsUsedWhenTheOthersCannotBeMade)
+{
+    const fs::path base = tree / "xdg/Hollvane-Plomet/Orvelle";
+    tree.Write("xdg/Hollvane-Plomet/Orvelle/users/prefs.dat", "profile");
+    // Files where the folders would go: they cannot be made.
+    tree.Write("xdg/Hollvane-Plomet/Orvelle/common", "not a folder");
+    tree.Write("xdg/Hollvane-Plomet/Orvelle/desktop", "not a folder");
+    const std::string logBefore = tree.Log();
+    TLog log;
+    EXPECT_EQ(log.GetBaseFolder().CStr(), base.string());
+    EXPECT_EQ(GetUserDataFolder().CStr(), (base / "users").string());
+    EXPECT_EQ(ResolveFileName("user:prefs.dat", true).CStr(), (base / "users/prefs.dat").string());
+    const std::string added = tree.Log().substr(logBefore.size());
+    EXPECT_NE(added.find("TLog: cannot make " + (base / "common").string()), std::string::npos)
+        << added;
+    EXPECT_NE(added.find("TLog: cannot make " + (base / "desktop").string()), std::string::npos)
+        << added;
+}
+
 TEST_F(LogTest, WithoutAUsableFolderTheFrameworksFoldersStay)
 {
     const struct

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -24,6 +27,7 @@
 #include "core/FileTestSupport.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "game/app/Log.h"
 #include "game/app/MyCursor.h"
 #include "game/app/Singleton.h"
 #include "sound/SoundManager.h"
@@ -399,6 +403,90 @@ TEST_F(PlayerTest, OneFlippedBitInTheProfileLosesNoPlayer)
         TPrefs reread(false);
         EXPECT_FALSE(reread.IsDamaged());
         EXPECT_TRUE(reread.GetStore() == written);
+    }
+}
+
+// One flipped bit that read as sound: in the key of the install that holds
+// the player (in a file written before the file had its check, the flip at
+// byte 40 of a profile whose install key is 18 letters long; the game asked
+// "Who is playing?" and logged nothing), and inside a saved level's list
+// text (the level was offered with other stalls than were left). The
+// player and the progress are kept, a saved level that was hit is not
+// offered, the damage is logged, the file is kept as ".bad" at the next
+// save, and the player is told once.
+TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
+{
+    SetSetting("installkey", "/usr/games/orvelle");
+    WriteStore({{"curuser", 0}}, {{{"cnt_complete_level", 12}}});
+    {
+        TPlayer player;
+        ASSERT_EQ(player.GetCurrentUser(), 0);
+        ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+    }
+    const std::string whole = File();
+    // The same file as written before the check: the chunks that follow
+    // the head up to the install's own key are the check's.
+    std::string before = whole;
+    const std::vector<PlayerTestChunk> chunks = PlayerTestChunks(whole);
+    ASSERT_GE(chunks.size(), 3u);
+    if (chunks[1].tag == "USER") before.erase(chunks[1].at, chunks[3].at - chunks[1].at);
+    ASSERT_EQ(before.compare(32, 4, "IKEY"), 0);  // the install's own key at 32
+    size_t section = 0;
+    for (size_t i = 1; i < chunks.size() && section == 0; ++i)
+        if (chunks[i].tag == "IKEY") section = chunks[i].at;
+    const size_t objects =
+        filetest::FindPrefsValueChunk(whole, "playerkey", 1, "save_level_game_object_info");
+    ASSERT_NE(objects, std::string::npos);
+    const struct
+    {
+        const char* what;
+        std::string file;
+        size_t at;
+        bool savedLevelKept;
+    } cases[] = {
+        {"byte 40 of a file written before the check", before, 40, true},
+        {"the install's key in a file with its check", whole, section + 8, true},
+        {"inside the saved level's list text", whole, objects + 8 + 32, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string damaged = c.file;
+        damaged[c.at] = static_cast<char>(damaged[c.at] ^ 1);
+        filetest::WriteAll(tree / "user/prefs.dat", damaged);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+        const size_t logBefore = tree.Log().size();
+        {
+            TPlayer player;
+            EXPECT_EQ(player.GetNumUsers(), 1);
+            EXPECT_EQ(player.GetCurrentUser(), 0);
+            EXPECT_STREQ(player.GetName().CStr(), "user0");
+            EXPECT_EQ(player.GetCompletedStory(), 12);
+            EXPECT_EQ(player.GetSavedLevel().valid, c.savedLevelKept);
+            if (c.savedLevelKept)
+            {
+                EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
+            }
+            EXPECT_TRUE(player.IsProfileDamageDue());
+            EXPECT_TRUE(player.TakeProfileDamageNotice());
+            EXPECT_FALSE(player.TakeProfileDamageNotice());
+            EXPECT_FALSE(player.IsProfileDamageDue());
+        }
+        const std::string log = tree.Log().substr(logBefore);
+        EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
+        if (!c.savedLevelKept)
+        {
+            EXPECT_NE(log.find("lost 'save_level_game_object_info' to the damaged profile file; it "
+                               "is not offered"),
+                      std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), damaged);
+        // Written again whole: read as sound, the player still there.
+        TPlayer again;
+        EXPECT_FALSE(again.IsProfileDamageDue());
+        EXPECT_STREQ(again.GetName().CStr(), "user0");
+        EXPECT_EQ(again.GetSavedLevel().valid, c.savedLevelKept);
     }
 }
 
@@ -1023,6 +1111,60 @@ TEST_F(PlayerTest, AProfileInAFolderThatCannotBeWrittenIsRead)
     // 1 users, 2 name, 4 progress, 8 failure noted, 16 told once.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(File(), before);
+}
+
+// The game's data folder on a read-only file system (a read-only bind
+// mount, where even the superuser cannot write) holding only the profile:
+// the folders beside it cannot be made, yet the profile is read and played,
+// the failing save is noted for one notice, and the file stays as it was.
+// The mount lives in a mount namespace of a child process of its own.
+TEST_F(PlayerTest, AProfileOnAReadOnlyFileSystemIsRead)
+{
+    const std::filesystem::path game = tree / "xdg/Hollvane-Plomet/Orvelle";
+    SetUserDataFolder((game / "users").c_str());
+    WriteStore({{"curuser", 1}}, {{{"cnt_complete_level", 3}}, {{"cnt_complete_level", 7}}});
+    const std::string before = filetest::ReadAll(game / "users/prefs.dat");
+    ASSERT_FALSE(before.empty());
+    constexpr int kCannotMount = 100;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(game.c_str(), game.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, game.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(kCannotMount);
+        // As in a new run: the framework's folders first, then the game's.
+        setenv("XDG_DATA_HOME", (tree / "xdg").c_str(), 1);
+        SetSetting("publisher", "Hollvane-Plomet");
+        SetSetting("gamename", "Orvelle");
+        SetUserDataFolder((tree / "framework").c_str());
+        int failed = 0;
+        {
+            TLog log;
+            TPlayer player;
+            if (player.GetNumUsers() != 2) failed |= 1;
+            if (player.GetCurrentUser() != 1 || player.GetName() != TString("user1")) failed |= 2;
+            if (player.GetCompletedStory() != 7) failed |= 4;
+            if (!player.IsSaveFailing()) failed |= 8;
+            if (!player.TakeSaveFailureNotice() || player.TakeSaveFailureNotice()) failed |= 16;
+            player.SetSoundLevel(123);  // played on: kept in memory
+            if (player.GetSoundLevel() != 123) failed |= 32;
+            player.ClosePlayerData();
+        }
+        // No leak check in the copy of the test process.
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "no read-only bind mount here (needs the superuser and a mount namespace)";
+    // 1 users, 2 current player, 4 progress, 8 failure noted, 16 told once,
+    // 32 played on.
+    EXPECT_EQ(WEXITSTATUS(status), 0) << tree.Log();
+    EXPECT_EQ(filetest::ReadAll(game / "users/prefs.dat"), before);
 }
 
 TEST_F(PlayerTest, AClosedStoreReadsDefaultsAndWritesNothing)
