@@ -172,7 +172,10 @@ def description(kind, n):
     lines += ["Worker =", "{", f"\tbuild = {lua_list([1, 1, 2, 2])},", f"\trepair = {lua_list([1] * levels)},",
               f"\tsell = {lua_list([0] * levels)},", "}", ""]
     if kind == "trade":
-        lines += ["Good =", "{", f"\tstore = {lua_list([20 + 10 * i for i in range(levels)])},",
+        # A full stall outlasts a courier's trip: the longest walk from a
+        # level's entry to its plots takes up to 34 s, the smallest store
+        # sells out in 40 (one good a second at its first level).
+        lines += ["Good =", "{", f"\tstore = {lua_list([40 + 20 * i for i in range(levels)])},",
                   f"\tsub = {lua_list([1, 1, 2, 2])},", f"\tlimit = {lua_list([40 + 20 * i for i in range(levels)])},",
                   f"\tcost = {lua_list([5 + n + i for i in range(levels)])},", "}", ""]
     elif kind == "attr":

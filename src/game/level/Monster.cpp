@@ -413,6 +413,18 @@ void Monster::ApplyAction(int32_t stallId)
     }
 }
 
+void Monster::EndFlyerAttack()
+{
+    if (flyerAttackId_ != -1)
+    {
+        ApplyAction(flyerAttackId_);
+        actionApplied_ = true;
+        flyerAttackId_ = -1;
+    }
+    inAction_ = false;
+    RestoreWalkPattern();
+}
+
 bool Monster::PlayedOut() const
 {
     if (!mainSprite_ || !mainSprite_->GetSprite() || !mainSprite_->GetSprite()->GetAnimation())
@@ -510,6 +522,9 @@ void Monster::OnArrive()
     {
         if (targetId_ == -1)
         {
+            // The flight out is over, and with it the attack: the attack's
+            // picture may play on and never tell that it has played out.
+            if (inAction_) EndFlyerAttack();
             StartAction(flySleep_, false, 0);
             return;
         }

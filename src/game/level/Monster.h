@@ -107,6 +107,8 @@ private:
     bool EntryPoint(TPoint* at) const;
     // The main animation has played out (without a picture: once applied).
     bool PlayedOut() const;
+    // A flyer's flight out ends its attack: applied when it has not been.
+    void EndFlyerAttack();
     void RestoreWalkPattern();
     void UpdateShield();
     void UpdatePortal();

@@ -31,9 +31,12 @@ bool Monster::HitTest(int32_t px, int32_t py) const
 bool Monster::OnClick(int32_t px, int32_t py)
 {
     if (dying_ || IsHidden()) return false;
-    if (inAction_) return true;
+    // Only a click on the monster is its own: one beside it goes on to the
+    // stalls and plots, also while it attacks.
     if (!HitTest(px, py)) return false;
     clickPoint_ = TPoint(px, py);
+    // A click on an attacking monster is taken and does it no harm.
+    if (inAction_) return true;
     if (shieldOn_ && shieldType_ != 3) return true;
     Hit(false, shieldOn_ && shieldType_ == 3);
     lastHitTime_ = level_.GetMainClock().GetTime();

@@ -313,7 +313,9 @@ TEST_F(MonsterTest, AnAttackIsNotDamagedByClicksButLightningEndsIt)
     auto m = Spawn(10.0f, 4.0f);
     Run(*m, 2000, [&] { return m->IsInAction(); });
     ASSERT_TRUE(m->IsInAction());
-    EXPECT_TRUE(m->OnClick(100, 100));
+    // Without a click mask nothing hits it: the click is not its own, in
+    // its attack as at any time (a click on it: MonsterClicks_test.cpp).
+    EXPECT_FALSE(m->OnClick(100, 100));
     EXPECT_FLOAT_EQ(m->GetHealth(), 10.0f);
     EXPECT_EQ(stall.outOfService, 1);
     m->Hit(true, false);

@@ -106,7 +106,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(trade[0]->time.breakTime, 70000);
     EXPECT_EQ(trade[2]->time.sleepRand, 5000);  // not given: the default
     const auto& tradeDesc = static_cast<const STradeStallDesc&>(*trade[1]);
-    EXPECT_EQ(tradeDesc.goodStore, (std::vector<int32_t>{20, 30, 40, 50}));
+    EXPECT_EQ(tradeDesc.goodStore, (std::vector<int32_t>{40, 60, 80, 100}));
     EXPECT_EQ(tradeDesc.money.build, (std::vector<int32_t>{100, 200, 300, 400}));
     EXPECT_EQ(level_->GetDescriptions(kStallAttraction).size(), 2u);
     const auto& bonus = level_->GetDescriptions(kStallBonus);

@@ -2,14 +2,20 @@
 // error line from any loader nor a complaint of the string table, the location its layout names, and every
 // group its resource list names queued from the game's resource script
 // without a missing file; the story's money text names the level's own
-// money target, grouped as every number a player reads.
+// money target, grouped as every number a player reads; a full trade stall
+// sells longer than a courier walks to it from any entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 
 #include "game/app/Res.h"
 #include "game/app/TextFormat.h"
+#include "game/level/Courier.h"
+#include "game/level/Economic.h"
+#include "game/level/LevelObjects.h"
 #include "game/level/support/LevelDataFixture.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
@@ -90,6 +96,66 @@ TEST_F(ShippedLevelsTest, TheMoneyTextTakesItsNumberFromTheLevelsMoneyTask)
         EXPECT_EQ(shown, expected);
     }
     EXPECT_GT(withNumber, 50);
+}
+
+TEST_F(ShippedLevelsTest, AFullStallOutlastsACouriersTripOnEveryLevel)
+{
+    // A full trade stall, at any upgrade level of any trade stall a level
+    // offers, sells out after a whole number of sale ticks: the first may
+    // come at once. A courier walks from a customer entry to the entrance of
+    // a stall on a plot (either side, as the stall faces), walked as the
+    // game walks it, in 16 ms frames.
+    for (int n = 1; n <= 60; ++n)
+    {
+        SCOPED_TRACE("level " + std::to_string(n));
+        level_.reset();
+        ASSERT_TRUE(Start(n));
+        const int32_t tick = level_->GetEconomic().GetPayoutInterval();
+        int32_t sellOut = INT32_MAX;
+        for (const auto& d : level_->GetDescriptions(kStallTrade))
+        {
+            const auto& trade = static_cast<const STradeStallDesc&>(*d);
+            for (int32_t up = 0; up < static_cast<int32_t>(trade.goodStore.size()); ++up)
+            {
+                const int32_t sub = std::max(1, LevelValue(trade.goodSub, up));
+                const int32_t ticks = (LevelValue(trade.goodStore, up) + sub - 1) / sub;
+                sellOut = std::min(sellOut, (ticks - 1) * tick);
+            }
+        }
+        ASSERT_NE(sellOut, INT32_MAX) << "no trade stall offered";
+
+        Courier courier(*level_, 0, -1);
+        courier.CreateSprites(1, -100, -100);
+        int32_t longest = 0;
+        std::string where;
+        const SGameObjectCommon& common = level_->GetCommon();
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+        {
+            const SSlot& slot = *level_->GetSlot(i);
+            const TGridCell cell = WalkGrid::PixelToCell(slot.x, slot.y);
+            for (const TPoint side : {common.rightEntry, common.leftEntry})
+                for (const TPoint entry : level_->GetCustomerEntries())
+                {
+                    courier.SetPositionInt(entry.x, entry.y);
+                    ASSERT_TRUE(courier.WalkTo(cell.column + side.x, cell.row + side.y, true));
+                    int32_t ms = 0;
+                    while (courier.IsWalking() && ms < 600000)
+                    {
+                        fake_clock::gNow += 16;
+                        ms += 16;
+                        courier.Update();
+                    }
+                    if (ms > longest)
+                    {
+                        longest = ms;
+                        where = "plot " + std::to_string(i) + " from (" + std::to_string(entry.x) + ", " +
+                                std::to_string(entry.y) + ")";
+                    }
+                }
+        }
+        EXPECT_GT(sellOut, longest) << "a full stall sells out in " << sellOut << " ms, a courier walks " << longest
+                                    << " ms to " << where << " (" << courier.GetSpeed() << " ms a step)";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Walkers where their pictures matter, on the offscreen display: the walk
 // animation reloaded for a new direction keeps its frame and is mirrored on
 // screen again, the worker's spark leaves from the hand's point, and a
-// monster's click mask is hit where it stands, mirrored with it. Last, the
+// monster's click mask is hit where it stands, mirrored with it, and a
+// flyer's attack ends with its flight out though its picture plays on. Last, the
 // shipped walkers drawn once each, the frame looked at.
 #include <gtest/gtest.h>
 
@@ -252,6 +253,54 @@ TEST_F(WalkerPicturesTest, TheClickMaskIsHitWhereTheMonsterStandsMirroredWithIt)
               std::vector<std::string>{"click " + std::to_string(feet.x - 2) + "," +
                                        std::to_string(feet.y - 4) + " 1"});
     EXPECT_FALSE(m.OnClick(feet.x + 3, feet.y - 4));
+    EXPECT_FLOAT_EQ(m.GetHealth(), 6.0f);
+}
+
+// A flyer's attack picture plays on along its flight out (its animation
+// never reports an end): the attack ends with that flight, and the flyer can
+// be hit again when it comes back.
+TEST_F(WalkerPicturesTest, AFlyersAttackEndsWithItsFlightOut)
+{
+    ASSERT_TRUE(display_.Ready());
+    const std::string sheet = TwoFrameSheet(kRed, kBlue, kGreen, kWhite);
+    std::string group = "m = { 'images/m/click_mask'";
+    for (const char* walk : {"walk_0", "walk_1", "action_walk_0", "action_walk_1"})
+    {
+        PutAsset(std::string("images/m/") + walk + ".png", sheet);
+        PutAsset(std::string("images/m/") + walk + ".xml", Walk(std::string(walk) + ".png"));
+        group += std::string(", 'images/m/") + walk + "'";
+    }
+    PutAsset("images/m/click_mask.png", imagefx::PngFromArgb(10, 20, std::vector<uint32_t>(200, kRed)));
+    PutAsset("resources.lua", group + " }\n");
+    LoadGroups({"m"});
+    PutAsset("scripts/game_logic/monsters/monster_0.lua",
+             "Main = { image_pattern = 'm:images/m/%s%d', image_action = 'm:images/m/action_%s%d', "
+             "click_mask = 'm:images/m/click_mask', move_type = 1, speed = 100, action_id = 1, "
+             "action_time = 500, post_action_time = 300 }\n");
+    FakeStall& stall = level_->AddStall(4, kStallTrade, 400, 300);
+    level_->randomDraws = {0};
+
+    Monster m(*level_, 0);
+    m.SetSpawnParameters(0, 5, 10.0f, 4.0f);
+    m.Spawn(1, -1, -1, 500);
+    const auto run = [&](int frames, const std::function<bool()>& until) {
+        return Frames(frames, [&] { m.Update(); }, until);
+    };
+    run(3000, [&] { return m.IsInAction(); });
+    ASSERT_TRUE(m.IsInAction());
+    ASSERT_NE(m.GetMainSprite()->GetSprite()->GetAnimation(), nullptr) << "the attack has its picture";
+    run(3000, [&] { return stall.state == kStateBroken; });
+    EXPECT_EQ(stall.state, kStateBroken);
+    // Still in its attack while it flies out; out of it once the flight ends.
+    EXPECT_TRUE(m.IsInAction());
+    run(3000, [&] { return !m.IsInAction(); });
+    EXPECT_FALSE(m.IsInAction());
+    EXPECT_TRUE(m.IsActionRunning()) << "it rests before it flies in again";
+    EXPECT_STREQ(m.GetImagePattern().CStr(), "m:images/m/%s%d");
+    // Back on its way in, a click on it costs it health again.
+    run(3000, [&] { return !m.IsActionRunning() && !m.IsHidden(); });
+    const TFloatPoint at = m.GetPosition();
+    EXPECT_TRUE(m.OnClick(static_cast<int32_t>(at.x) - 2, static_cast<int32_t>(at.y) - 4));
     EXPECT_FLOAT_EQ(m.GetHealth(), 6.0f);
 }
 

@@ -40,28 +40,6 @@ public:
     }
 };
 
-// Stalls are the fakes; walkers, drops and the lightning are the game's.
-class RealWalkersFactory : public FakeFactory
-{
-public:
-    std::unique_ptr<TLevelWalker> MakeWalker(ILevelContext& level, int32_t kind, int32_t type,
-                                             int32_t targetStallId) override
-    {
-        return real_.MakeWalker(level, kind, type, targetStallId);
-    }
-    std::unique_ptr<TLevelManaDrop> MakeManaDrop(ILevelContext& level) override
-    {
-        return real_.MakeManaDrop(level);
-    }
-    std::unique_ptr<TLevelLightning> MakeLightning(ILevelContext& level) override
-    {
-        return real_.MakeLightning(level);
-    }
-
-private:
-    TLevelFactory real_;
-};
-
 class WalkersInLevelTest : public ::testing::Test
 {
 protected:

@@ -14,6 +14,7 @@
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
+#include "game/level/Monster.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
@@ -49,9 +50,38 @@ void RegisterStandIns()
     RegisterMemoryFileByName("scripts/core/screen/game_over.lua", kGameOverStandIn, sizeof(kGameOverStandIn) - 1);
 }
 
+// Level 1's walking monster as the game ships it, but quick on its feet and
+// long at its attack, so that a run sees it attack within seconds and has
+// time to click while it does.
+const char kQuickMonster[] =
+    "Main = { image_pattern = 'monster_0:images/game_logic/humans/monster_0/%s%d',"
+    " image_attack = 'monster_0:images/game_logic/humans/monster_0/attack',"
+    " click_mask = 'monster_0:images/game_logic/humans/monster_0/click_mask',"
+    " image_action = 'monster_0:images/game_logic/humans/monster_0/action_%s%d',"
+    " move_type = 0, speed = 150, action_time = 8000, post_action_time = 600, action_id = 1 }\n"
+    "BubbleInfo = { place_x = 0, place_y = -56, name = 'monster_name_0' }\n";
+
 TGameLogicScreen* Screen()
 {
     return static_cast<TGameLogicScreen*>(TGameRun::FindWindowOfClass(TGameLogicScreen::ClassId()));
+}
+
+// The first monster of the level; null when none is.
+Monster* FirstMonster()
+{
+    return Level() != nullptr && Level()->GetMonsterCount() > 0 ? dynamic_cast<Monster*>(Level()->GetMonsterAt(0))
+                                                                : nullptr;
+}
+
+// A point of the stall's picture that the monster does not cover; (-1, -1)
+// when there is none.
+TPoint PointBeside(TLevelStall& stall, const Monster& monster)
+{
+    for (int32_t dy = -60; dy <= 20; dy += 4)
+        for (int32_t dx = -40; dx <= 40; dx += 4)
+            if (stall.HitTest(stall.x + dx, stall.y + dy) && !monster.HitTest(stall.x + dx, stall.y + dy))
+                return {stall.x + dx, stall.y + dy};
+    return {-1, -1};
 }
 
 TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
@@ -60,7 +90,13 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
     int32_t mark = 0;
     int32_t money = 0;
     int32_t stalls = 0;
-    run.MakeFirstPlayer([] { RegisterStandIns(); })
+    int32_t clicked = -1;
+    float health = 0.0f;
+    run.MakeFirstPlayer([] {
+           RegisterStandIns();
+           RegisterMemoryFileByName("scripts/game_logic/monsters/monster_0.lua", kQuickMonster,
+                                    sizeof(kQuickMonster) - 1);
+       })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   // The map's play button will do this: level 1, the level screen.
@@ -108,7 +144,53 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
               [] { return Level()->IsDragging() && !Level()->IsDragDelayed(); },
               ClickFreeSlot)
         .Step("a stall placed, money spent", [&] { return Level()->GetStallCount() == stalls + 1; },
-              [&] { EXPECT_LT(Level()->GetEconomic().GetMoney(), money); })
+              [&] {
+                  EXPECT_LT(Level()->GetEconomic().GetMoney(), money);
+                  SpawnEvent monster;
+                  monster.health = 100;
+                  monster.damage = 10;
+                  monster.manaReward = 50;
+                  monster.value = 15000;
+                  Level()->SpawnMonster(monster);
+              })
+        .Step("a monster attacks a stall", [] { return FirstMonster() != nullptr && FirstMonster()->IsInAction(); },
+              [&] {
+                  const Monster& m = *FirstMonster();
+                  for (int32_t i = 0; i < Level()->GetStallCount() && clicked < 0; ++i)
+                  {
+                      TLevelStall* stall = Level()->GetStallAt(i);
+                      if (stall->id == m.GetTargetStallId()) continue;
+                      const TPoint p = PointBeside(*stall, m);
+                      if (p.x < 0) continue;
+                      clicked = stall->id;
+                      TGameRun::ClickAt(p.x, p.y);
+                  }
+                  ASSERT_GE(clicked, 0) << "no other stall to click";
+              })
+        .Step("another stall selected while the monster attacks",
+              [&] { return Level()->GetSelectedStallId() == clicked; },
+              [&] {
+                  ASSERT_TRUE(FirstMonster() != nullptr && FirstMonster()->IsInAction());
+                  const Monster& m = *FirstMonster();
+                  health = m.GetHealth();
+                  const TFloatPoint at = m.GetPosition();
+                  for (int32_t dy = 0; dy <= 60; dy += 2)
+                      if (m.HitTest(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) - dy))
+                      {
+                          TGameRun::ClickAt(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) - dy);
+                          return;
+                      }
+                  ADD_FAILURE() << "no point of the monster";
+              },
+              5000)
+        .Step("a click on the attacking monster opens the mana shop and does it no harm",
+              [] { return Hud()->GetCurrentTab() == kTabMana; },
+              [&] {
+                  ASSERT_NE(FirstMonster(), nullptr);
+                  EXPECT_TRUE(FirstMonster()->IsInAction());
+                  EXPECT_FLOAT_EQ(FirstMonster()->GetHealth(), health);
+              },
+              5000)
         .Do("the window's close button", [] { TGameRun::CloseWindow(); })
         .Step("the question over the stored level", [] { return TGameRun::IsTop("quit"); },
               [&] {

@@ -85,6 +85,28 @@ public:
     int32_t tradeStock = 0;
 };
 
+// Stalls are the fakes; walkers, drops and the lightning are the game's.
+class RealWalkersFactory : public FakeFactory
+{
+public:
+    std::unique_ptr<TLevelWalker> MakeWalker(ILevelContext& level, int32_t kind, int32_t type,
+                                             int32_t targetStallId) override
+    {
+        return real_.MakeWalker(level, kind, type, targetStallId);
+    }
+    std::unique_ptr<TLevelManaDrop> MakeManaDrop(ILevelContext& level) override
+    {
+        return real_.MakeManaDrop(level);
+    }
+    std::unique_ptr<TLevelLightning> MakeLightning(ILevelContext& level) override
+    {
+        return real_.MakeLightning(level);
+    }
+
+private:
+    TLevelFactory real_;
+};
+
 class FakeHud : public TNoLevelHud
 {
 public:
