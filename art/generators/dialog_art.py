@@ -20,6 +20,9 @@ WOOD, WOOD_DARK, WOOD_LIGHT = "#B9763F", "#8A5128", "#D9955A"
 NIGHT = "#27345C"
 SILVER, SILVER_LIGHT, SILVER_DARK = "#C9CED8", "#EEF1F6", "#8E95A6"
 BRONZE, BRONZE_LIGHT, BRONZE_DARK = "#C98A5A", "#E6B48A", "#8A5128"
+# What the player sees by each medal's name (the result card's grade).
+MEDAL_SEEN = {"expert": "grade 1, the early finish, gold", "master": "grade 0, a finish in time, silver",
+              "winner": "grade 2, a finish after the clock, bronze"}
 
 
 def svg(w, h, body, note):
@@ -123,10 +126,12 @@ def game_over():
     body = (f'  <g fill="{GOLD_LIGHT}" fill-opacity="0.55">{rays}</g>\n'
             f'  <circle cx="100" cy="100" r="60" fill="{GOLD_LIGHT}" fill-opacity="0.5"/>\n')
     write(base + "fon_win.svg", svg(w, h, body, "The rays behind the medal."))
-    # The medals by grade: a rosette with ribbons. The early finish (grade
-    # 1, "expert") is the best and wins gold, a finish in time (grade 0,
-    # "master") silver, a late one ("winner") bronze. The "_up" pictures lay
-    # a star on the first two.
+    # The medals by grade: a rosette with ribbons. The names are the ones
+    # the result card asks for; what the player sees by each: "expert" is
+    # grade 1, the early finish, the best: gold ("Master of the fair!");
+    # "master" is grade 0, a finish in time: silver ("Expert showman!");
+    # "winner" is grade 2, a finish after the clock: bronze. The "_up"
+    # pictures lay a star on the first two.
     for name, (fill, light, dark) in {"expert": (GOLD, GOLD_LIGHT, GOLD_DARK),
                                       "master": (SILVER, SILVER_LIGHT, SILVER_DARK),
                                       "winner": (BRONZE, BRONZE_LIGHT, BRONZE_DARK)}.items():
@@ -136,11 +141,11 @@ def game_over():
                 f'  <circle cx="64" cy="54" r="44" fill="{fill}"/>\n'
                 f'  <circle cx="64" cy="56" r="32" fill="none" stroke="{dark}" stroke-width="3"/>\n'
                 f'  <path d="M34 32 Q48 16 70 14" fill="none" stroke="{light}" stroke-width="5" stroke-linecap="round"/>\n')
-        write(base + name + ".svg", svg(128, 132, body, f"The {name} medal."))
+        write(base + name + ".svg", svg(128, 132, body, f"The {name} medal: {MEDAL_SEEN[name]}."))
     for name, (fill, dark) in {"expert_up": (GOLD_LIGHT, GOLD_DARK), "master_up": (SILVER_LIGHT, SILVER_DARK)}.items():
         star = star_path(64, 56, 22, 9)
         body = f'  <path d="{star}" fill="{fill}" stroke="{dark}" stroke-width="2.5" stroke-linejoin="round"/>\n'
-        write(base + name + ".svg", svg(128, 132, body, f"The star laid on the {name[:-3]} medal."))
+        write(base + name + ".svg", svg(128, 132, body, f"The star laid on the {name[:-3]} medal: {MEDAL_SEEN[name[:-3]]}."))
     # The sparkle's mote: white, tinted by the particles' colour.
     body = ('  <circle cx="8" cy="8" r="3" fill="#FFFFFF"/>\n'
             '  <path d="M8 0 L9 7 L16 8 L9 9 L8 16 L7 9 L0 8 L7 7 Z" fill="#FFFFFF" fill-opacity="0.8"/>\n')

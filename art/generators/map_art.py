@@ -30,6 +30,7 @@ WOOD_DARK = "#8A5128"
 NIGHT = "#27345C"
 STREET = "#4A3A5C"
 GREY = "#9C8AA8"
+SILVER = "#C9CED8"
 
 IMAGES = "art/images/core/map_screen"
 ANIMS = "art/animations/core/map_screen/anim"
@@ -211,13 +212,24 @@ def paper(n):
     return svg(width, height, body, f"The paper over location {n} until it opens", left, top)
 
 
-# The checkpoints' colours: each state differs plainly; a flat disc of
-# radius 8 at the centre holds it. A level finished early ("expert", the
-# best) is gold like its medal, one finished in time ("master") teal.
-CHECKPOINTS = {"non": GREY, "master": TEAL, "expert": GOLD, "curent": BERRY}
+# The checkpoints by the level's state, each a colour that differs plainly
+# (a flat disc of radius 8 at the centre holds it) and the colour of the
+# medal the result card gave. The names are the ones the map asks for; what
+# the player sees by each:
+#   "expert": grade 1, the level finished early: gold, the best;
+#   "master": grade 0, finished in time: silver;
+#   "non":    a level not played yet, and one finished after the clock
+#             (grade 2, the bronze medal), which the map draws alike;
+#   "curent": the level to play next: berry.
+CHECKPOINTS = {
+    "non": (GREY, "A checkpoint not played yet, or finished after the clock (grade 2)"),
+    "master": (SILVER, "The checkpoint of a level finished in time (grade 0): silver"),
+    "expert": (GOLD, "The checkpoint of a level finished early (grade 1): gold, the best"),
+    "curent": (BERRY, "The checkpoint of the level to play next"),
+}
 
 
-def checkpoint(colour, size):
+def checkpoint(colour, size, note):
     c = size / 2
     r = c - 2
     return svg(size, size,
@@ -225,7 +237,7 @@ def checkpoint(colour, size):
                f'  <circle cx="{c}" cy="{c}" r="{r - 1.5}" fill="{colour}" stroke="{INK}" stroke-width="2"/>\n'
                f'  <path d="M{c - r * 0.55} {c - r * 0.45} A{r * 0.7} {r * 0.7} 0 0 1 {c + r * 0.45} {c - r * 0.6}" '
                f'fill="none" stroke="{CREAM}" stroke-width="2" stroke-linecap="round" opacity="0.7"/>\n',
-               "A checkpoint; flat colour at its centre")
+               f"{note}; flat colour at its centre")
 
 
 def ring(dash, colour):
@@ -414,9 +426,9 @@ def main():
     for n in range(5):
         write(f"{IMAGES}/locat_{n}.svg", gloom(n))
         write(f"{IMAGES}/up_paper/locat_{n}_paper.svg", paper(n))
-    for state, colour in CHECKPOINTS.items():
-        write(f"{IMAGES}/checkpoint_{state}_big.svg", checkpoint(colour, 40))
-        write(f"{IMAGES}/checkpoint_{state}_small.svg", checkpoint(colour, 28))
+    for state, (colour, note) in CHECKPOINTS.items():
+        write(f"{IMAGES}/checkpoint_{state}_big.svg", checkpoint(colour, 40, note))
+        write(f"{IMAGES}/checkpoint_{state}_small.svg", checkpoint(colour, 28, note))
     write(f"{IMAGES}/select.svg", ring("10 6", GOLD_LIGHT))
     write(f"{IMAGES}/select_2.svg", ring("4 12", CREAM))
     write(f"{IMAGES}/linza.svg", lens())

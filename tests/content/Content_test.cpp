@@ -655,8 +655,8 @@ TEST_F(ContentTest, TheMapsLevelsAndTheComicsAreShipped)
 }
 
 // The early finish (grade 1, "expert") is the best grade: its medal, title
-// and map checkpoint are the top ones; a finish in time (grade 0, "master")
-// comes next. The result card names its luck row as the HUD names luck.
+// and map checkpoint are the top ones, gold; a finish in time (grade 0,
+// "master") comes next, silver on the card and on the map. The result card names its luck row as the HUD names luck.
 TEST_F(ContentTest, TheEarlyFinishShowsTheTopMedalAndTheCardSpeaksTheHudsWords)
 {
     struct Case
@@ -671,8 +671,9 @@ TEST_F(ContentTest, TheEarlyFinishShowsTheTopMedalAndTheCardSpeaksTheHudsWords)
         {"images/core/game_over/winner", 64, 92, 0xC98A5AFFu},
         {"images/core/map_screen/checkpoint_expert_big", 20, 20, 0xF2B33DFFu},
         {"images/core/map_screen/checkpoint_expert_small", 14, 14, 0xF2B33DFFu},
-        {"images/core/map_screen/checkpoint_master_big", 20, 20, 0x2FA39AFFu},
-        {"images/core/map_screen/checkpoint_master_small", 14, 14, 0x2FA39AFFu},
+        // The finish in time's checkpoint is silver like its medal.
+        {"images/core/map_screen/checkpoint_master_big", 20, 20, 0xC9CED8FFu},
+        {"images/core/map_screen/checkpoint_master_small", 14, 14, 0xC9CED8FFu},
     };
     for (const Case& c : cases)
     {

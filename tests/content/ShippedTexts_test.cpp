@@ -3,16 +3,19 @@
 // goods, broken stalls and luck is what the level does (an empty stall waits
 // for its goods button, a working stall also breaks from wear and is mended
 // with its repair button, luck comes from working rides anywhere and brings
-// a broken Bandstand back by itself).
+// a broken Bandstand back by itself); a level's story texts name nothing
+// the level does not ask of the player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/FileTestSupport.h"
 #include "core/StringTable.h"
+#include "levels/LevelDescription.h"
 
 namespace
 {
@@ -118,6 +121,90 @@ TEST_F(ShippedTextsTest, LuckIsSaidToComeFromRidesAndToBringTheBandstandBack)
     });
     for (int level = 0; level < 4; ++level)
         ExpectClaims({{("bonus_stall_value_5_" + std::to_string(level)).c_str(), {"luck"}, {"coverage"}}});
+}
+
+// What a level's start, finish and money texts say against what the level
+// asks: a word that names an action (buying a stall plan, hiring hands,
+// buying land, upgrading, mending) stands only in a level with a task for
+// it; a money text that sets a goal stands only in a level with a money
+// task. Read over every shipped level description (the shipped level scripts
+// are those descriptions, byte for byte: the content test holds them so).
+TEST_F(ShippedTextsTest, ALevelsStoryNamesOnlyWhatTheLevelAsks)
+{
+    using Asks = std::function<bool(const SLevelDescription&)>;
+    auto task = [](int kind) -> Asks
+    {
+        return [kind](const SLevelDescription& level)
+        {
+            return std::any_of(level.tasks.begin(), level.tasks.end(),
+                               [kind](const STaskCondition& t) { return !t.values.empty() && t.values[0] == kind; });
+        };
+    };
+    const Asks never = [](const SLevelDescription&) { return false; };
+    const Asks mending = [&task](const SLevelDescription& level)
+    {
+        return task(7)(level) || std::any_of(level.layout.slots.begin(), level.layout.slots.end(),
+                                             [](const auto& slot) { return slot.hasStall && slot.broken; });
+    };
+    struct SRule
+    {
+        const char* what;
+        std::vector<std::string> words;
+        bool moneyTextOnly;
+        Asks asks;
+    };
+    const SRule rules[] = {
+        {"stall plan bought", {"plan", "new stall", "draft"}, false, task(8)},
+        {"hired workers", {"hire", "hands", "worker"}, false, task(3)},
+        {"bought land", {"land", "plot"}, false, task(4)},
+        {"upgrade", {"upgrade", "finer"}, false, task(6)},
+        {"repair", {"repair", "mend", "broken"}, false, mending},
+        {"monster waves", {"monster"}, false, [](const SLevelDescription& level) { return !level.waves.empty(); }},
+        // No level asks for a stall on every slot.
+        {"stall on every slot", {"every slot", "fill every"}, false, never},
+        // The money row of the result card: a goal stands there only where
+        // the level set one.
+        {"money goal", {"earn", "%d"}, true, task(0)},
+    };
+
+    int levels = 0;
+    for (int n = 1; n <= 60; ++n)
+    {
+        const fs::path folder = fs::path(ORVELLE_SOURCE_DIR) / "art" / "levels";
+        SLevelDescription level;
+        TLevelError error;
+        ASSERT_TRUE(ReadLevelDescription((folder / ("level_" + std::to_string(n) + ".txt")).string(),
+                                         (folder / "templates").string(), level, error))
+            << error.Text();
+        ++levels;
+        ASSERT_TRUE(level.hasStory) << "level " << n;
+        const std::pair<const char*, std::string> texts[] = {
+            {"start", Text(level.startText)}, {"finish", Text(level.finishText)}, {"money", Text(level.moneyText)}};
+        for (const auto& [part, text] : texts)
+        {
+            const std::string lower = ShippedTextsLower(text);
+            for (const SRule& rule : rules)
+            {
+                if (rule.moneyTextOnly && std::string(part) != "money") continue;
+                for (const std::string& word : rule.words)
+                {
+                    if (lower.find(word) == std::string::npos) continue;
+                    EXPECT_TRUE(rule.asks(level)) << "level " << n << "'s " << part << " text \"" << text
+                                                  << "\" says \"" << word << "\", but the level asks for no " << rule.what;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(levels, 60);
+}
+
+// The result card's rows name what they count as the card's labels do.
+TEST_F(ShippedTextsTest, TheResultCardsRowsSayWhatTheLabelsCount)
+{
+    ExpectClaims({
+        {"game_over_good_value", {Text("game_over_good")}, {"wares"}},
+        {"game_over_lucky_value", {Text("game_over_lucky")}, {}},
+    });
 }
 
 }  // namespace

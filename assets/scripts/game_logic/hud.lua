@@ -37,6 +37,14 @@ gTab = {
         { 5, "hud_tab_trade_new", { 320, 508, 84, 22 }, { 0.85, 0.28, 0.42, 1 }, 13, "fonts/default.mvec" },
         { 5, "hud_tab_bonus_new", { 408, 508, 84, 22 }, { 0.85, 0.28, 0.42, 1 }, 13, "fonts/default.mvec" },
     },
+    -- The selected stall's tab (tabs 5 to 8, in one place): its label, the
+    -- land panel's label, and the words its row shows while no stall is
+    -- selected.
+    stall_tab_text = {
+        { 5, "hud_tab_stall", { 508, 508, 84, 22 }, { 0.23, 0.16, 0.29, 1 }, 13, "fonts/default.mvec" },
+        { 5, "hud_tab_land", { 508, 508, 84, 22 }, { 0.23, 0.16, 0.29, 1 }, 13, "fonts/default.mvec" },
+        { 5, "hud_tab_stall_none", { 400, 560, 460, 44 }, { 1, 0.96, 0.87, 1 }, 15, "fonts/default.mvec" },
+    },
     -- The new-draft labels blink at this interval (ms).
     tab_text_time = 700,
     tab_text_acc = 1.5,

@@ -289,4 +289,18 @@ std::vector<int32_t> PerLevel(const TLuaTable* list, int count)
     return values;
 }
 
+TString WrongTypeLine(const TLuaTable& table, const char* key, int index, TReadAs as, const TString& where,
+                      const TString& read)
+{
+    lua_State* L = table.GetThread();
+    if (L == nullptr || !(key != nullptr ? table.PushField(key) : table.PushIndex(index))) return TString();
+    const int type = lua_type(L, -1);
+    lua_pop(L, 1);
+    const bool text = as != TReadAs::kNumber;
+    if (type == (text ? LUA_TSTRING : LUA_TNUMBER) || (as == TReadAs::kTextOrNumber && type == LUA_TNUMBER))
+        return TString();
+    return TString::Format(text ? "%s is a %s, not a text; read as \"%s\"" : "%s is a %s, not a number; read as %s",
+                           where.CStr(), lua_typename(L, type), read.CStr());
+}
+
 }  // namespace levelscript

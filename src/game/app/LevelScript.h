@@ -113,4 +113,21 @@ std::vector<std::vector<TPoint>> PointLists(const TLuaTable& list, const char* w
 // Exactly count entries (a missing one is 0); a null list gives count zeros.
 std::vector<int32_t> PerLevel(const TLuaTable* list, int count);
 
+// What a reader takes a value as, for WrongTypeLine.
+enum class TReadAs : uint8_t
+{
+    kNumber,
+    kText,          // a string only
+    kTextOrNumber,  // a string, or a number, which serves as its text
+};
+// The one check of a value's type that the readers of the layouts and of a
+// level's slot rows share: a value the file has at key (or at index when
+// key is null) whose type is not what the reader takes there gives the line
+// "<where> is a <type>, not a number; read as <read>" (for a text: "..., not
+// a text; read as "<read>""); the value is still read as the reader takes
+// it. Empty when the value is absent (its default is no fault) or of that
+// type.
+TString WrongTypeLine(const TLuaTable& table, const char* key, int index, TReadAs as, const TString& where,
+                      const TString& read);
+
 }  // namespace levelscript

@@ -53,6 +53,7 @@ HUD::~HUD()
     buttons_.clear();
     tabSprites_.clear();
     tabTexts_.clear();
+    stallTabTexts_.clear();
     menuButton_.reset();
     helpButton_.reset();
     backdrops_.clear();
@@ -166,6 +167,7 @@ void HUD::Draw()
     for (size_t i = std::min<size_t>(kTabServices, tabSprites_.size()); i-- > 0;) tabSprites_[i]->Draw();
     if (TMySprite* open = GetTabSprite(openTab_)) open->Draw();
     for (size_t i = 0; i < tabTexts_.size() && i < 5; ++i) tabTexts_[i]->Draw();
+    for (const HudText* text : ShownStallTabTexts()) text->Draw();
     if (readOuts_.size() > static_cast<size_t>(kLevel)) readOuts_[kLevel]->Draw();
     if (blinkRunning_)
         for (size_t i = 5; i < tabTexts_.size() && i < 8; ++i) tabTexts_[i]->Draw();
@@ -312,6 +314,7 @@ void HUD::SelectTab(int32_t tab, bool force)
             label.MoveY(layout_.tabRaise);
             label.SetFontSize(label.fontSize);
         }
+        if (openTab_ >= kTabServices) RaiseStallTabLabels(false);
     }
     if (openTab_ == kTabServices && k != kTabServices) owner_.ClearSelectedStall();
     ILevelHelper& helper = GetLevelHelper();
@@ -380,10 +383,33 @@ void HUD::SelectTab(int32_t tab, bool force)
             label.MoveY(-int64_t{layout_.tabRaise});
             label.SetFontSize(label.fontSize + kLabelGrowth);
         }
+        if (openTab_ >= kTabServices) RaiseStallTabLabels(true);
     }
     if (buttonInfo_) buttonInfo_->shownId = -1;
     const TPoint mouse = owner_.GetLastMouse();
     OnMouseMove(mouse.x, mouse.y);
+}
+
+void HUD::RaiseStallTabLabels(bool up)
+{
+    for (size_t i : {size_t{kStallTabLabel}, size_t{kLandTabLabel}})
+    {
+        if (i >= stallTabTexts_.size()) continue;
+        HudText& label = *stallTabTexts_[i];
+        label.MoveY(up ? -int64_t{layout_.tabRaise} : int64_t{layout_.tabRaise});
+        label.SetFontSize(up ? label.fontSize + kLabelGrowth : label.fontSize);
+    }
+}
+
+std::vector<const HudText*> HUD::ShownStallTabTexts() const
+{
+    std::vector<const HudText*> shown;
+    const size_t label = openTab_ == kTabLand ? kLandTabLabel : kStallTabLabel;
+    if (label < stallTabTexts_.size()) shown.push_back(stallTabTexts_[label].get());
+    if (openTab_ == kTabServices && owner_.FindStall(owner_.GetSelectedStallId()) == nullptr &&
+        stallTabTexts_.size() > kNoStallWords)
+        shown.push_back(stallTabTexts_[kNoStallWords].get());
+    return shown;
 }
 
 void HUD::DeleteButtons()

@@ -19,6 +19,7 @@
 #include "game/level/LevelHud.h"
 
 class TGameLogic;
+class THudLayoutTable;
 class TLevelStall;
 class TLuaTable;
 class TMyAnimSprite;
@@ -305,6 +306,20 @@ public:
     const SLayout& GetLayout() const { return layout_; }
     HudText& GetReadOut(int32_t which) { return *readOuts_[static_cast<size_t>(which)]; }
     const std::vector<std::unique_ptr<HudText>>& GetTabTexts() const { return tabTexts_; }
+    // The selected stall's tab (tabs 5 to 8 stand in one place): its label,
+    // the land panel's label, and the words its row shows while no stall is
+    // selected ("stall_tab_text", in this order).
+    enum EStallTabText : size_t
+    {
+        kStallTabLabel,
+        kLandTabLabel,
+        kNoStallWords,
+        kStallTabTextCount
+    };
+    const std::vector<std::unique_ptr<HudText>>& GetStallTabTexts() const { return stallTabTexts_; }
+    // What that tab shows now: the land panel's label while it is open, else
+    // the stall's; and, while the tab is open with no stall, the words.
+    std::vector<const HudText*> ShownStallTabTexts() const;
     const std::vector<std::unique_ptr<HudText>>& GetDefStaticTexts() const { return defStaticTexts_; }
     const std::vector<std::unique_ptr<HudText>>& GetTabStaticTexts() const { return tabStaticTexts_; }
     const std::vector<std::vector<std::unique_ptr<HudText>>>& GetTaskTextGroups() const { return taskTextGroups_; }
@@ -382,6 +397,9 @@ public:
 
 private:
     void DeleteButtons();
+    // The selected stall's tab's labels go up with it as it opens (up) and
+    // down as it closes.
+    void RaiseStallTabLabels(bool up);
     // n buttons in a row centred on x = 400, with ids 0 to n - 1.
     void MakeButtonRow(int32_t n);
     void BuildShopTab(bool mana);
@@ -412,17 +430,17 @@ private:
     void FadePeas(float angle);
 
     // Layout reading (HudLayout.cpp).
-    void ReadTab(const TLuaTable* t);
-    void ReadClock(const TLuaTable* t);
-    void ReadButton(const TLuaTable* t);
-    void ReadInfoWindow(const TLuaTable* t);
-    void ReadMiddleInfoWindow(const TLuaTable* t);
-    void ReadLittleInfoWindow(const TLuaTable* t);
-    void ReadTaskInfoWindow(const TLuaTable* t);
-    void ReadLuckyBar(const TLuaTable* t);
-    void ReadDefInfo(const TLuaTable* t);
-    void ReadTabInfo(const TLuaTable* t);
-    void ReadShop(const TLuaTable* t, std::vector<std::pair<int32_t, int32_t>>& offers);
+    void ReadTab(const THudLayoutTable& t);
+    void ReadClock(const THudLayoutTable& t);
+    void ReadButton(const THudLayoutTable& t);
+    void ReadInfoWindow(const THudLayoutTable& t);
+    void ReadMiddleInfoWindow(const THudLayoutTable& t);
+    void ReadLittleInfoWindow(const THudLayoutTable& t);
+    void ReadTaskInfoWindow(const THudLayoutTable& t);
+    void ReadLuckyBar(const THudLayoutTable& t);
+    void ReadDefInfo(const THudLayoutTable& t);
+    void ReadTabInfo(const THudLayoutTable& t);
+    void ReadShop(const THudLayoutTable& t, std::vector<std::pair<int32_t, int32_t>>& offers);
 
     TGameLogic& owner_;
     uint32_t openTab_ = 0;
@@ -433,6 +451,7 @@ private:
     std::unique_ptr<HudButton> menuButton_;
     std::unique_ptr<HudButton> helpButton_;
     std::vector<std::unique_ptr<HudText>> tabTexts_;
+    std::vector<std::unique_ptr<HudText>> stallTabTexts_;
     std::unique_ptr<TMySprite> panel_;
     std::unique_ptr<TMySprite> plateLev_;
     std::unique_ptr<TMySprite> platePrv_;

@@ -16,86 +16,92 @@
 
 using levelscript::Count;
 
+// A table of the layout file and the global it belongs to, which the log
+// lines name; its sub-tables name the same global. Absent, it reads every
+// value as its default.
+class THudLayoutTable
+{
+public:
+    THudLayoutTable(std::unique_ptr<TLuaTable> table, const char* global)
+        : table_(std::move(table)), global_(global)
+    {
+    }
+    const TLuaTable* get() const { return table_.get(); }
+    const char* Global() const { return global_; }
+    THudLayoutTable Sub(const char* key) const { return {table_ ? table_->GetTable(key) : nullptr, global_}; }
+    THudLayoutTable SubAt(int index) const { return {table_ ? table_->GetTableAt(index) : nullptr, global_}; }
+
+private:
+    std::unique_ptr<TLuaTable> table_;
+    const char* global_;
+};
+
 namespace
 {
 
 const char* const kLayoutScript = "scripts/game_logic/hud.lua";
 
-// The global table being read, for the log lines below.
-const char* gLayoutTable = "";
-
-// A value the file has under key (or at index when key is null) whose type
-// is not the one read there gets one line naming the file, the table and
-// the key; it is still read as the reader takes it (the tab strip read a
-// wrong-typed height as 0 and stood at the top without a word). A number
-// serves for a text.
-void CheckType(const TLuaTable* t, const char* key, int index, bool text, const TString& read)
+// A value whose type is not the one read there gets one line naming the
+// file, the global table it belongs to and the key (the shared check of the
+// script-data readers); it is still read as the reader takes it (the tab
+// strip read a wrong-typed height as 0 and stood at the top without a word).
+// A number serves for a text.
+template <class T>
+T Checked(const THudLayoutTable& t, const char* key, int index, bool text, T value, const TString& read)
 {
-    if (t == nullptr) return;
-    lua_State* L = t->GetThread();
-    if (L == nullptr || !(key != nullptr ? t->PushField(key) : t->PushIndex(index))) return;
-    const int type = lua_type(L, -1);
-    lua_pop(L, 1);
-    if (type == LUA_TNUMBER || (text && type == LUA_TSTRING)) return;
-    const TString where = key != nullptr ? TString::Format("%s.%s", gLayoutTable, key)
-                                         : TString::Format("%s, entry %d of a list,", gLayoutTable, index);
-    LogPrintf("hud layout %s: %s is a %s, not a %s; read as %s", kLayoutScript, where.CStr(), lua_typename(L, type),
-              text ? "text" : "number", read.CStr());
+    if (t.get() == nullptr) return value;
+    const TString where = key != nullptr ? TString::Format("%s.%s", t.Global(), key)
+                                         : TString::Format("%s, entry %d of a list,", t.Global(), index);
+    const TString line = levelscript::WrongTypeLine(
+        *t.get(), key, index, text ? levelscript::TReadAs::kTextOrNumber : levelscript::TReadAs::kNumber, where, read);
+    if (!line.IsEmpty()) LogPrintf("hud layout %s: %s", kLayoutScript, line.CStr());
+    return value;
 }
 
-int32_t Int(const TLuaTable* t, const char* key, int32_t def = 0)
+int32_t Int(const THudLayoutTable& t, const char* key, int32_t def = 0)
 {
-    const int32_t value = levelscript::Int(t, key, def);
-    CheckType(t, key, 0, false, TString::Format("%d", int(value)));
-    return value;
+    const int32_t value = levelscript::Int(t.get(), key, def);
+    return Checked(t, key, 0, false, value, TString::Format("%d", int(value)));
 }
-int32_t IntAt(const TLuaTable* t, int index, int32_t def = 0)
+int32_t IntAt(const THudLayoutTable& t, int index, int32_t def = 0)
 {
-    const int32_t value = levelscript::IntAt(t, index, def);
-    CheckType(t, nullptr, index, false, TString::Format("%d", int(value)));
-    return value;
+    const int32_t value = levelscript::IntAt(t.get(), index, def);
+    return Checked(t, nullptr, index, false, value, TString::Format("%d", int(value)));
 }
-double Number(const TLuaTable* t, const char* key, double def = 0.0)
+double Number(const THudLayoutTable& t, const char* key, double def = 0.0)
 {
-    const double value = levelscript::Number(t, key, def);
-    CheckType(t, key, 0, false, TString::Format("%g", value));
-    return value;
+    const double value = levelscript::Number(t.get(), key, def);
+    return Checked(t, key, 0, false, value, TString::Format("%g", value));
 }
-float Float(const TLuaTable* t, const char* key, float def = 0.0f)
+float Float(const THudLayoutTable& t, const char* key, float def = 0.0f)
 {
-    const float value = levelscript::Float(t, key, def);
-    CheckType(t, key, 0, false, TString::Format("%g", double(value)));
-    return value;
+    const float value = levelscript::Float(t.get(), key, def);
+    return Checked(t, key, 0, false, value, TString::Format("%g", double(value)));
 }
-float FloatAt(const TLuaTable* t, int index, float def = 0.0f)
+float FloatAt(const THudLayoutTable& t, int index, float def = 0.0f)
 {
-    const float value = levelscript::FloatAt(t, index, def);
-    CheckType(t, nullptr, index, false, TString::Format("%g", double(value)));
-    return value;
+    const float value = levelscript::FloatAt(t.get(), index, def);
+    return Checked(t, nullptr, index, false, value, TString::Format("%g", double(value)));
 }
-TString Text(const TLuaTable* t, const char* key, const TString& def = TString())
+TString Text(const THudLayoutTable& t, const char* key, const TString& def = TString())
 {
-    const TString value = levelscript::Text(t, key, def);
-    CheckType(t, key, 0, true, TString::Format("\"%s\"", value.CStr()));
-    return value;
+    const TString value = levelscript::Text(t.get(), key, def);
+    return Checked(t, key, 0, true, value, value);
 }
-TString TextAt(const TLuaTable* t, int index)
+TString TextAt(const THudLayoutTable& t, int index)
 {
-    const TString value = levelscript::TextAt(t, index);
-    CheckType(t, nullptr, index, true, TString::Format("\"%s\"", value.CStr()));
-    return value;
+    const TString value = levelscript::TextAt(t.get(), index);
+    return Checked(t, nullptr, index, true, value, value);
 }
-TString Label(const TLuaTable* t, const char* key)
+TString Label(const THudLayoutTable& t, const char* key)
 {
-    const TString value = levelscript::Label(t, key);
-    CheckType(t, key, 0, true, TString::Format("\"%s\"", value.CStr()));
-    return value;
+    const TString value = levelscript::Label(t.get(), key);
+    return Checked(t, key, 0, true, value, value);
 }
-TString LabelAt(const TLuaTable* t, int index)
+TString LabelAt(const THudLayoutTable& t, int index)
 {
-    const TString value = levelscript::LabelAt(t, index);
-    CheckType(t, nullptr, index, true, TString::Format("\"%s\"", value.CStr()));
-    return value;
+    const TString value = levelscript::LabelAt(t.get(), index);
+    return Checked(t, nullptr, index, true, value, value);
 }
 const char* const kLayoutTextKeys[HUD::kLayoutTextCount] = {
     "profit",       "price",      "store",       "lucky",       "mana",        "worker",      "count",
@@ -108,46 +114,38 @@ const char* const kReadOutPrefixes[HUD::kReadOutCount] = {
     "money", "profit",           "mana", "worker", "worker_2", "worker_dop", "good",
     "fun_customer", "fun_customer_2", "fun_customer_dop", "task", "task_2", "level", "time"};
 
-std::unique_ptr<TLuaTable> Sub(const TLuaTable* t, const char* key)
-{
-    return t != nullptr ? t->GetTable(key) : nullptr;
-}
-std::unique_ptr<TLuaTable> SubAt(const TLuaTable* t, int index)
-{
-    return t != nullptr ? t->GetTableAt(index) : nullptr;
-}
 // The colour reader: the default whole when absent, each missing entry the
 // default's component.
-TFloatVector4 Colour(const TLuaTable* t, const char* key, const TFloatVector4& def)
+TFloatVector4 Colour(const THudLayoutTable& t, const char* key, const TFloatVector4& def)
 {
-    return t != nullptr ? t->GetColor(key, def) : def;
+    return t.get() != nullptr ? t.get()->GetColor(key, def) : def;
 }
 // Entry by entry: 0 for each missing entry.
-TFloatVector4 ColourEntries(const TLuaTable* c)
+TFloatVector4 ColourEntries(const THudLayoutTable& c)
 {
     return TFloatVector4(FloatAt(c, 1), FloatAt(c, 2), FloatAt(c, 3), FloatAt(c, 4));
 }
-TFloatVector4 ColourEntries(const TLuaTable* t, const char* key)
+TFloatVector4 ColourEntries(const THudLayoutTable& t, const char* key)
 {
-    return ColourEntries(Sub(t, key).get());
+    return ColourEntries(t.Sub(key));
 }
 struct SRect4
 {
     int32_t v[4] = {0, 0, 0, 0};
 };
-SRect4 RectEntries(const TLuaTable* r)
+SRect4 RectEntries(const THudLayoutTable& r)
 {
     SRect4 out;
     for (int i = 0; i < 4; ++i) out.v[i] = IntAt(r, i + 1, 0);
     return out;
 }
-TPoint PairYX(const TLuaTable* t, const char* yKey, const char* xKey, int32_t def)
+TPoint PairYX(const THudLayoutTable& t, const char* yKey, const char* xKey, int32_t def)
 {
     const int32_t y = Int(t, yKey, def);
     const int32_t x = Int(t, xKey, def);
     return {x, y};
 }
-TFloatPoint FloatPairYX(const TLuaTable* t, const char* yKey, const char* xKey)
+TFloatPoint FloatPairYX(const THudLayoutTable& t, const char* yKey, const char* xKey)
 {
     const float y = Float(t, yKey, 0.0f);
     const float x = Float(t, xKey, 0.0f);
@@ -162,13 +160,13 @@ void SetBox(HudText& text, const SRect4& box)
 }
 
 // A tab text or fixed text: flags, caption (label), box, colour, size, font.
-std::unique_ptr<HudText> ReadStaticText(const TLuaTable* e)
+std::unique_ptr<HudText> ReadStaticText(const THudLayoutTable& e)
 {
     auto text = std::make_unique<HudText>();
     text->flags = IntAt(e, 1, 0);
     text->text = LabelAt(e, 2);
-    SetBox(*text, RectEntries(SubAt(e, 3).get()));
-    text->color = ColourEntries(SubAt(e, 4).get());
+    SetBox(*text, RectEntries(e.SubAt(3)));
+    text->color = ColourEntries(e.SubAt(4));
     text->fontSize = IntAt(e, 5, 0);
     text->font = TextAt(e, 6);
     return text;
@@ -176,44 +174,44 @@ std::unique_ptr<HudText> ReadStaticText(const TLuaTable* e)
 
 // A task-list text: flags, box, colour, second colour, size, font and, but
 // for a group's header, the caption (text).
-std::unique_ptr<HudText> ReadTaskText(const TLuaTable* e, bool header)
+std::unique_ptr<HudText> ReadTaskText(const THudLayoutTable& e, bool header)
 {
     auto text = std::make_unique<HudText>();
     text->flags = IntAt(e, 1, 0);
-    SetBox(*text, RectEntries(SubAt(e, 3).get()));
-    text->color = ColourEntries(SubAt(e, 4).get());
-    text->color2 = ColourEntries(SubAt(e, 5).get());
+    SetBox(*text, RectEntries(e.SubAt(3)));
+    text->color = ColourEntries(e.SubAt(4));
+    text->color2 = ColourEntries(e.SubAt(5));
     text->fontSize = IntAt(e, 6, 0);
     text->font = TextAt(e, 7);
     if (!header) text->text = TextAt(e, 8);
     return text;
 }
 
-void ReadStaticTexts(const TLuaTable* t, const char* key, std::vector<std::unique_ptr<HudText>>& out)
+void ReadStaticTexts(const THudLayoutTable& t, const char* key, std::vector<std::unique_ptr<HudText>>& out)
 {
-    auto list = Sub(t, key);
+    const THudLayoutTable list = t.Sub(key);
     const int n = Count(list.get(), key);
-    for (int i = 1; i <= n; ++i) out.push_back(ReadStaticText(SubAt(list.get(), i).get()));
+    for (int i = 1; i <= n; ++i) out.push_back(ReadStaticText(list.SubAt(i)));
 }
 
-void ReadIcons(const TLuaTable* t, const char* key, std::vector<TString>& names, std::vector<TPoint>& points)
+void ReadIcons(const THudLayoutTable& t, const char* key, std::vector<TString>& names, std::vector<TPoint>& points)
 {
-    auto list = Sub(t, key);
+    const THudLayoutTable list = t.Sub(key);
     const int n = Count(list.get(), key);
     for (int i = 1; i <= n; ++i)
     {
-        auto e = SubAt(list.get(), i);
-        names.push_back(TextAt(e.get(), 1));
-        points.emplace_back(IntAt(e.get(), 2, 0), IntAt(e.get(), 3, 0));
+        const THudLayoutTable e = list.SubAt(i);
+        names.push_back(TextAt(e, 1));
+        points.emplace_back(IntAt(e, 2, 0), IntAt(e, 3, 0));
     }
 }
 
 // The caption of the menu or help button from its prefix's keys.
-void ReadCaption(const TLuaTable* t, const char* prefix, bool withText, HudButton* button)
+void ReadCaption(const THudLayoutTable& t, const char* prefix, bool withText, HudButton* button)
 {
     auto key = [&](const char* suffix) { return TString(prefix) + suffix; };
     const TFloatVector4 colour = ColourEntries(t, key("_color").CStr());
-    const SRect4 rect = RectEntries(Sub(t, key("_rect").CStr()).get());
+    const SRect4 rect = RectEntries(t.Sub(key("_rect").CStr()));
     const int32_t size = Int(t, key("_size").CStr(), 0);
     const TString font = Text(t, key("_font").CStr());
     const int32_t flags = Int(t, key("_flag").CStr(), 0);
@@ -236,7 +234,6 @@ void HUD::LoadLayout()
     script->RunScript(kLayoutScript);
     // A global that is there but no table is named as any wrong-typed value.
     auto table = [&script](const char* name) {
-        gLayoutTable = name;
         std::unique_ptr<TLuaTable> t = script->GetGlobalTable(name);
         lua_State* L = script->GetState();
         if (!t && L != nullptr)
@@ -249,24 +246,23 @@ void HUD::LoadLayout()
                 LogPrintf("hud layout %s: %s is a %s, not a table; each of its values takes its default",
                           kLayoutScript, name, lua_typename(L, type));
         }
-        return t;
+        return THudLayoutTable(std::move(t), name);
     };
-    ReadTab(table("gTab").get());
-    ReadClock(table("gClock").get());
-    ReadButton(table("gButton").get());
-    ReadInfoWindow(table("gInfoWindow").get());
-    ReadMiddleInfoWindow(table("gMiddleInfoWindow").get());
-    ReadLittleInfoWindow(table("gLittleInfoWindow").get());
-    ReadTaskInfoWindow(table("gTaskInfoWindow").get());
-    ReadLuckyBar(table("gLuckyProgressBar").get());
-    ReadDefInfo(table("gDefInfo").get());
-    ReadTabInfo(table("gTabInfo").get());
-    ReadShop(table("gTabMana").get(), manaOffers_);
-    ReadShop(table("gTabWorker").get(), workerOffers_);
-    gLayoutTable = "";
+    ReadTab(table("gTab"));
+    ReadClock(table("gClock"));
+    ReadButton(table("gButton"));
+    ReadInfoWindow(table("gInfoWindow"));
+    ReadMiddleInfoWindow(table("gMiddleInfoWindow"));
+    ReadLittleInfoWindow(table("gLittleInfoWindow"));
+    ReadTaskInfoWindow(table("gTaskInfoWindow"));
+    ReadLuckyBar(table("gLuckyProgressBar"));
+    ReadDefInfo(table("gDefInfo"));
+    ReadTabInfo(table("gTabInfo"));
+    ReadShop(table("gTabMana"), manaOffers_);
+    ReadShop(table("gTabWorker"), workerOffers_);
 }
 
-void HUD::ReadTab(const TLuaTable* t)
+void HUD::ReadTab(const THudLayoutTable& t)
 {
     layout_.tabY = Int(t, "y", 0);
     layout_.tabX = Int(t, "x", 0);
@@ -277,6 +273,7 @@ void HUD::ReadTab(const TLuaTable* t)
     layout_.help = PairYX(t, "help_y", "help_x", 0);
     ReadCaption(t, "help", false, helpButton_.get());
     ReadStaticTexts(t, "tab_text", tabTexts_);
+    ReadStaticTexts(t, "stall_tab_text", stallTabTexts_);
     layout_.blinkInterval = Int(t, "tab_text_time", 1000);
     layout_.tabTextAcc = Float(t, "tab_text_acc", 1.5f);
     layout_.taskWindow.y = Int(t, "task_window_y", 0);
@@ -285,7 +282,7 @@ void HUD::ReadTab(const TLuaTable* t)
     layout_.paramNeededGood = Label(t, "param_needed_good");
 }
 
-void HUD::ReadClock(const TLuaTable* t)
+void HUD::ReadClock(const THudLayoutTable& t)
 {
     layout_.clock = FloatPairYX(t, "y", "x");
     layout_.handOffset = FloatPairYX(t, "arrow_off_y", "arrow_off_x");
@@ -295,7 +292,7 @@ void HUD::ReadClock(const TLuaTable* t)
     layout_.moveTime = Int(t, "move_time", 500);
 }
 
-void HUD::ReadButton(const TLuaTable* t)
+void HUD::ReadButton(const THudLayoutTable& t)
 {
     layout_.buttonY = Int(t, "button_y", 515);
     layout_.buttonW = Int(t, "button_w", 90);
@@ -305,7 +302,7 @@ void HUD::ReadButton(const TLuaTable* t)
     layout_.mainColor = Colour(t, "main_color", TFloatVector4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-void HUD::ReadInfoWindow(const TLuaTable* t)
+void HUD::ReadInfoWindow(const THudLayoutTable& t)
 {
     HudInfoWindow& w = *buttonInfo_;
     w.delay = Int(t, "show_time", 4000);
@@ -320,14 +317,14 @@ void HUD::ReadInfoWindow(const TLuaTable* t)
     const TFloatVector4 none;
     const char* colourKeys[5] = {"color_1", "color_1_2", "color_2", "color_3", "color_4"};
     for (int i = 0; i < 5; ++i) w.colors[i] = Colour(t, colourKeys[i], none);
-    auto offsets = Sub(t, "text_disp");
+    const THudLayoutTable offsets = t.Sub("text_disp");
     const int n = Count(offsets.get(), "hud.lua text_disp");
     for (int k = 1; k <= (n + 1) / 2; ++k)
-        w.lineOffsets.emplace_back(IntAt(offsets.get(), 2 * k - 1, 0), IntAt(offsets.get(), 2 * k, 0));
+        w.lineOffsets.emplace_back(IntAt(offsets, 2 * k - 1, 0), IntAt(offsets, 2 * k, 0));
     for (const char* key : kLayoutTextKeys) layoutTexts_.push_back(Label(t, key));
 }
 
-void HUD::ReadMiddleInfoWindow(const TLuaTable* t)
+void HUD::ReadMiddleInfoWindow(const THudLayoutTable& t)
 {
     HudMiddleInfoWindow& w = *middleInfo_;
     w.delay = Int(t, "show_time", 4000);
@@ -347,7 +344,7 @@ void HUD::ReadMiddleInfoWindow(const TLuaTable* t)
     w.textSlotFree = Label(t, "text_slot_free");
 }
 
-void HUD::ReadLittleInfoWindow(const TLuaTable* t)
+void HUD::ReadLittleInfoWindow(const THudLayoutTable& t)
 {
     HudLittleInfoWindow& w = *littleInfo_;
     w.delay = Int(t, "show_time", 4000);
@@ -358,32 +355,32 @@ void HUD::ReadLittleInfoWindow(const TLuaTable* t)
     w.fontSize = Int(t, "text_font_size", 0);
     w.color = Colour(t, "text_color", TFloatVector4());
     w.lockText = Label(t, "lock_elem");
-    auto widths = Sub(t, "bubble_width");
+    const THudLayoutTable widths = t.Sub("bubble_width");
     const int nw = Count(widths.get(), "hud.lua bubble_width");
-    for (int i = 1; i <= nw; ++i) w.bubbleWidths.push_back(IntAt(widths.get(), i, 0));
-    auto items = Sub(t, "item");
+    for (int i = 1; i <= nw; ++i) w.bubbleWidths.push_back(IntAt(widths, i, 0));
+    const THudLayoutTable items = t.Sub("item");
     const int n = Count(items.get(), "hud.lua item");
     for (int i = 1; i <= n; ++i)
     {
-        auto e = SubAt(items.get(), i);
+        const THudLayoutTable e = items.SubAt(i);
         HudLittleInfoWindow::SItem item;
         item.index = i - 1;
-        item.point = PairYX(e.get(), "babl_y", "babl_x", 0);
-        item.arrow = PairYX(e.get(), "arrow_y", "arrow_x", 0);
-        item.angle = Int(e.get(), "arrow_rotate", 0);
-        const double ch = Number(e.get(), "click_h");
-        const double cy = Number(e.get(), "click_y");
-        const double cw = Number(e.get(), "click_w");
-        const double cx = Number(e.get(), "click_x");
+        item.point = PairYX(e, "babl_y", "babl_x", 0);
+        item.arrow = PairYX(e, "arrow_y", "arrow_x", 0);
+        item.angle = Int(e, "arrow_rotate", 0);
+        const double ch = Number(e, "click_h");
+        const double cy = Number(e, "click_y");
+        const double cw = Number(e, "click_w");
+        const double cx = Number(e, "click_x");
         item.click = TRect(SaturateTo<int32_t>(cx), SaturateTo<int32_t>(cy), SaturateTo<int32_t>(cx + cw),
                            SaturateTo<int32_t>(cy + ch));
-        item.text = Label(e.get(), "text");
-        item.openTab = Int(e.get(), "open_tab", -1);
+        item.text = Label(e, "text");
+        item.openTab = Int(e, "open_tab", -1);
         w.items.push_back(item);
     }
 }
 
-void HUD::ReadTaskInfoWindow(const TLuaTable* t)
+void HUD::ReadTaskInfoWindow(const THudLayoutTable& t)
 {
     HudTaskHint& w = *taskHint_;
     w.delay = Int(t, "show_time", 4000);
@@ -397,22 +394,22 @@ void HUD::ReadTaskInfoWindow(const TLuaTable* t)
     w.color = Colour(t, "color_1", none);
     w.selectColor = Colour(t, "select_task_color", none);
     w.selectColor2 = Colour(t, "select_task_color_dop", none);
-    auto patterns = Sub(t, "pattern");
+    const THudLayoutTable patterns = t.Sub("pattern");
     const int n = Count(patterns.get(), "hud.lua pattern");
-    for (int i = 1; i <= n; ++i) w.patterns.push_back(LabelAt(patterns.get(), i));
+    for (int i = 1; i <= n; ++i) w.patterns.push_back(LabelAt(patterns, i));
     w.completePattern = Label(t, "task_complete_pattern");
     for (const char* label : {"is_prefix_first", "is_prefix_second", "is_prefix_third"})
         taskPrefixes_.push_back(LookUpLabel(label));
 }
 
-void HUD::ReadLuckyBar(const TLuaTable* t)
+void HUD::ReadLuckyBar(const THudLayoutTable& t)
 {
     const TPoint line1 = PairYX(t, "line_1_y", "line_1_x", 0);
     const TPoint line2 = PairYX(t, "line_2_y", "line_2_x", 0);
     luckyBar_->SetLuckyBar(line1.x, line1.y, line2.x, line2.y);
 }
 
-void HUD::ReadDefInfo(const TLuaTable* t)
+void HUD::ReadDefInfo(const THudLayoutTable& t)
 {
     layout_.panel = PairYX(t, "image_y", "image_x", 0);
     layout_.zlPlace = FloatPairYX(t, "zl_place_y", "zl_place_x");
@@ -447,7 +444,7 @@ void HUD::ReadDefInfo(const TLuaTable* t)
         auto key = [&](const char* suffix) { return prefix + suffix; };
         const bool second = i <= kWorkerDop;
         text.flags = Int(t, key("_flag").CStr(), 0);
-        SetBox(text, RectEntries(Sub(t, key("_rect").CStr()).get()));
+        SetBox(text, RectEntries(t.Sub(key("_rect").CStr())));
         text.color = ColourEntries(t, key("_color").CStr());
         if (second) text.color2 = ColourEntries(t, key("_color_dop").CStr());
         text.fontSize = Int(t, key("_size").CStr(), 0);
@@ -465,31 +462,31 @@ void HUD::ReadDefInfo(const TLuaTable* t)
     PlaceSprite(profitBar_[1].get(), FloatPairYX(t, "profit_bar_line_y", "profit_bar_line_x"));
 }
 
-void HUD::ReadTabInfo(const TLuaTable* t)
+void HUD::ReadTabInfo(const THudLayoutTable& t)
 {
-    auto texts = Sub(t, "task_text");
+    const THudLayoutTable texts = t.Sub("task_text");
     const int n = Count(texts.get(), "hud.lua task_text");
     for (int g = 1; g <= (n + 4) / 5; ++g)
     {
         std::vector<std::unique_ptr<HudText>> group;
         for (int e = 5 * g - 4; e <= 5 * g; ++e)
-            group.push_back(ReadTaskText(SubAt(texts.get(), e).get(), e == 5 * g - 4));
+            group.push_back(ReadTaskText(texts.SubAt(e), e == 5 * g - 4));
         taskTextGroups_.push_back(std::move(group));
     }
     layout_.dopPattern = Label(t, "dop_pattern");
     ReadIcons(t, "task_ico", taskIconNames_, taskIconPoints_);
-    auto patterns = Sub(t, "task_pattern");
+    const THudLayoutTable patterns = t.Sub("task_pattern");
     const int np = Count(patterns.get(), "hud.lua task_pattern");
     for (int k = 1; k <= (np + 1) / 2; ++k)
     {
-        taskPatterns_[0].push_back(LabelAt(patterns.get(), 2 * k - 1));
-        taskPatterns_[1].push_back(LabelAt(patterns.get(), 2 * k));
+        taskPatterns_[0].push_back(LabelAt(patterns, 2 * k - 1));
+        taskPatterns_[1].push_back(LabelAt(patterns, 2 * k));
     }
-    auto names = Sub(t, "monster_name");
+    const THudLayoutTable names = t.Sub("monster_name");
     const int nm = Count(names.get(), "hud.lua monster_name");
     for (int i = 1; i <= nm; ++i)
     {
-        monsterNames_.push_back(LabelAt(names.get(), i));
+        monsterNames_.push_back(LabelAt(names, i));
         monsterCounters_.push_back(0);
     }
     ReadStaticTexts(t, "static_text", tabStaticTexts_);
@@ -497,13 +494,13 @@ void HUD::ReadTabInfo(const TLuaTable* t)
     layout_.progressBarLine = PairYX(t, "progress_bar_line_y", "progress_bar_line_x", 0);
 }
 
-void HUD::ReadShop(const TLuaTable* t, std::vector<std::pair<int32_t, int32_t>>& offers)
+void HUD::ReadShop(const THudLayoutTable& t, std::vector<std::pair<int32_t, int32_t>>& offers)
 {
-    auto shop = Sub(t, "shop");
+    const THudLayoutTable shop = t.Sub("shop");
     const int n = Count(shop.get(), "hud.lua shop");
     for (int i = 1; i <= n; ++i)
     {
-        auto e = SubAt(shop.get(), i);
-        offers.emplace_back(IntAt(e.get(), 1, 0), IntAt(e.get(), 2, 0));
+        const THudLayoutTable e = shop.SubAt(i);
+        offers.emplace_back(IntAt(e, 1, 0), IntAt(e, 2, 0));
     }
 }

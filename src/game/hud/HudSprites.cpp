@@ -101,6 +101,7 @@ void HUD::CreateSprites()
     }
     strip_ = std::make_unique<TMySprite>(TString(), true);
     for (auto& text : tabTexts_) text->Create();
+    for (auto& text : stallTabTexts_) text->Create();
     // 11. The menu and help buttons call what the level screen bound.
     menuButton_->SetPosition(layout_.menu.x, layout_.menu.y);
     menuButton_->SetCallback([this] {

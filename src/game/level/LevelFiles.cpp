@@ -176,22 +176,16 @@ std::vector<TString> SlotRowTypeFaults(const TLuaTable& row, int rowIndex)
         {"broken", false},
     };
     std::vector<TString> faults;
-    lua_State* L = row.GetThread();
-    if (L == nullptr) return faults;
     const int read = row.GetCount() > 5 ? 9 : 5;
     for (int i = 1; i <= read; ++i)
     {
-        if (!row.PushIndex(i)) continue;  // absent: its default, not a fault
-        const int type = lua_type(L, -1);
-        lua_pop(L, 1);
         const SEntry& entry = kEntries[i - 1];
-        if (entry.text && type != LUA_TSTRING)
-            faults.push_back(TString::Format("Slot[%d][%d] (%s) is a %s, not a text; read as \"%s\"", rowIndex, i,
-                                             entry.name, lua_typename(L, type),
-                                             Printable(row.GetStringAt(i, TString())).c_str()));
-        else if (!entry.text && type != LUA_TNUMBER)
-            faults.push_back(TString::Format("Slot[%d][%d] (%s) is a %s, not a number; read as %d", rowIndex, i,
-                                             entry.name, lua_typename(L, type), int(row.GetIntAt(i))));
+        const TString where = TString::Format("Slot[%d][%d] (%s)", rowIndex, i, entry.name);
+        const TString value = entry.text ? TString(Printable(row.GetStringAt(i, TString())).c_str())
+                                         : TString::Format("%d", int(row.GetIntAt(i)));
+        TString line = levelscript::WrongTypeLine(
+            row, nullptr, i, entry.text ? levelscript::TReadAs::kText : levelscript::TReadAs::kNumber, where, value);
+        if (!line.IsEmpty()) faults.push_back(std::move(line));
     }
     return faults;
 }

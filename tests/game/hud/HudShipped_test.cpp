@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -43,7 +44,7 @@ const std::map<std::string, std::vector<std::string>>& Keys()
         {"gTab",
          {"y", "x", "y_disp", "limit_y", "menu_y", "menu_x", "menu_color", "menu_rect", "menu_size", "menu_font",
           "menu_flag", "menu_pattern", "help_y", "help_x", "help_color", "help_rect", "help_size", "help_font",
-          "help_flag", "tab_text", "tab_text_time", "tab_text_acc", "task_window_y", "task_window_x",
+          "help_flag", "tab_text", "stall_tab_text", "tab_text_time", "tab_text_acc", "task_window_y", "task_window_x",
           "param_fun_customer", "param_needed_good"}},
         {"gClock",
          {"y", "x", "arrow_off_y", "arrow_off_x", "pea_off_y", "pea_off_x", "ramca_off_y", "ramca_off_x", "pea_cnt",
@@ -656,6 +657,108 @@ TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
         EXPECT_LE(b.right - b.left + 16, w);
     }
     level_.reset();
+}
+
+}  // namespace
+
+namespace
+{
+
+// The selected stall's tab says what it holds: its label stands on its own
+// tab (tabs 5 to 8 share one place, x 466 to 549 of the strip) and rises
+// with it, the land panel has its own label, and the tab opened with no
+// stall tells how to fill it. Before, the tab was a blank pink shape and its
+// row stayed empty.
+TEST_F(HudShippedTest, TheSelectedStallsTabSaysWhatItHolds)
+{
+    // The texts need the vector drawer.
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    ASSERT_EQ(hud.GetStallTabTexts().size(), size_t{HUD::kStallTabTextCount});
+    for (const auto& t : hud.GetStallTabTexts()) ExpectLabel(t->text, "stall tab text");
+    // A working stall to select.
+    auto desc = std::make_unique<STradeStallDesc>();
+    desc->name = "Lemonade Stand";
+    desc->levelCount = 1;
+    const SStallDesc& lemonade = *desc;
+    level_->AddDescription(std::move(desc));
+    auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+    made->description = &lemonade;
+    made->descriptionId = 0;
+    made->CreateSprites(1, 300, 300);
+    made->state = kStateWorking;
+    level_->AddGameObject(std::move(made), -1, false);
+    ASSERT_EQ(level_->GetStallCount(), 1);
+    const HudText* stall = hud.GetStallTabTexts()[HUD::kStallTabLabel].get();
+    const HudText* land = hud.GetStallTabTexts()[HUD::kLandTabLabel].get();
+    const HudText* words = hud.GetStallTabTexts()[HUD::kNoStallWords].get();
+    EXPECT_EQ(std::string(stall->text.CStr()), "Stall");
+    EXPECT_EQ(std::string(land->text.CStr()), "Land");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        uint32_t tab;  // the tab whose picture the label stands on
+        std::vector<const HudText*> shown;
+    };
+    const Case cases[] = {
+        {"another tab open", [&] { hud.SelectTab(kTabMana, true); }, kTabServices, {stall}},
+        {"opened with no stall",
+         [&] {
+             level_->ClearSelectedStall();
+             hud.SelectTab(kTabServices, true);
+         },
+         kTabServices, {stall, words}},
+        {"a stall selected",
+         [&] {
+             level_->SelectGameObject(0);
+             EXPECT_EQ(hud.GetOpenTab(), uint32_t{kTabServices});
+             EXPECT_FALSE(hud.GetButtons().empty());
+         },
+         kTabServices, {stall}},
+        {"a plot's land", [&] { hud.SelectTab(kTabLand, true); }, kTabLand, {land}},
+        {"closed again", [&] { hud.SelectTab(kTabBuildTrade, true); }, kTabServices, {stall}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(hud.ShownStallTabTexts(), c.shown);
+        const std::vector<uint32_t> frame = DrawFrame(hud);
+        ASSERT_EQ(frame.size(), 800u * 600u);
+        // The label lies on its tab's shape, raised with it when open.
+        const TRect tab = SpriteBox(*hud.GetTabSprite(c.tab));
+        const TRect label = TextBox(*c.shown[0]);
+        EXPECT_GE(label.left, 466) << Text(label);
+        EXPECT_LE(label.right, 550) << Text(label);
+        EXPECT_GE(label.top, tab.top + 4) << Text(label) << " on " << Text(tab);
+        EXPECT_LE(label.bottom, tab.top + 46) << Text(label) << " on " << Text(tab);
+        // And it is drawn: ink on the tab's colour.
+        int ink = 0;
+        for (int y = std::max(label.top, 0); y < std::min(label.bottom, 600); ++y)
+            for (int x = std::max(label.left, 0); x < std::min(label.right, 800); ++x)
+            {
+                const uint32_t p = frame[size_t(y) * 800 + size_t(x)];
+                const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                ink += (r < 0x70 && g < 0x60 && b < 0x80) ? 1 : 0;
+            }
+        EXPECT_GT(ink, 15) << "the label is not drawn";
+        if (c.shown.size() > 1)
+        {
+            // The words stand in the row, clear of the read-out wells.
+            const TRect box = TextBox(*c.shown[1]);
+            EXPECT_GE(box.left, 150) << Text(box);
+            EXPECT_LE(box.right, 650) << Text(box);
+            EXPECT_GE(box.top, 526) << Text(box);
+            EXPECT_LE(box.bottom, 600) << Text(box);
+        }
+    }
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/run/support/ScreenReads.h"
 #include "game/wiring/GameWiring.h"
 #include "platform/Keys.h"
+#include "ui/Text.h"
 #include "ui/Window.h"
 #include "ui/WindowStyle.h"
 
@@ -73,6 +74,26 @@ TGameSetup StandInSetup()
 TStoryScreen* Story()
 {
     return gametest::Find<TStoryScreen>();
+}
+
+// The gallery says what it is: a title over the frames, a caption under
+// each frame saying when its comics comes (so an empty frame is not a blank
+// one), and a line on how to play one again. Before, six frames stood
+// without a word.
+void StoryScreenSaysWhatItHolds()
+{
+    auto shown = [](const char* name) -> std::string
+    {
+        TWindow* w = Story()->FindChild(name, -1);
+        if (w == nullptr || !w->IsKindOf(TText::ClassId()) || !w->IsVisible()) return "";
+        return static_cast<TText*>(w)->GetText().CStr();
+    };
+    EXPECT_EQ(shown("story_title"), "The story so far");
+    EXPECT_NE(shown("story_words").find("Click"), std::string::npos) << shown("story_words");
+    const char* const captions[] = {"When you first play", "After level 10", "After level 20",
+                                    "After level 30",      "After level 40", "After level 50"};
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(shown(("story_frame_" + std::to_string(n)).c_str()), captions[n - 1]) << "frame " << n;
 }
 
 TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
@@ -155,6 +176,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
         .Step("the gallery", [] { return Story() != nullptr && Story()->AreGroupsLoaded(); },
               [] {
                   EXPECT_EQ(Story()->GetComicsShown(), 1);
+                  StoryScreenSaysWhatItHolds();
                   TGameRun::ClickAt(180, 210);
               })
         .Step("comics 1 from the gallery", [] { return Comics() != nullptr; },

@@ -51,7 +51,8 @@ MakeDialog{
     GameOverScreen{
         name = "game_over_screen", x = 0, y = 0, w = 800, h = 600,
         -- Grade 0 and 1: the medal's gleam (animation, place) and the
-        -- sparkle's place.
+        -- sparkle's place. Grade 0 ("master") is the finish in time, the
+        -- silver medal; grade 1 ("expert") the early finish, the gold one.
         Medal = {
             { "game_over:images/core/game_over/master_shine", 141, 126 },
             { "game_over:images/core/game_over/expert_shine", 141, 126 },

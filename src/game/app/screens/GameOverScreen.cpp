@@ -26,13 +26,19 @@ ORVELLE_WINDOW_RECORD(TGameOverScreen)
 namespace
 {
 
-// By grade: 0 master, 1 expert, 2 winner.
+// By grade; the resource names are fixed, what the player sees is beside
+// each: grade 0 ("master", "game_over_mas"), the level finished in time: the
+// silver medal and "Expert showman!"; grade 1 ("expert", "game_over_exp"),
+// finished early, the best: the gold medal and "Master of the fair!"; grade
+// 2 ("winner", "game_over_win"), finished after the clock: the bronze medal.
 const char* const kTitles[] = {"game_over_mas", "game_over_exp", "game_over_win"};
 const char* const kGradeSounds[] = {"game_logic_audio:audio/sound/game_logic/open_win",
                                     "game_logic_audio:audio/sound/game_logic/open_exp",
                                     "game_logic_audio:audio/sound/game_logic/open_win"};
+// Silver (grade 0), gold (grade 1), bronze (grade 2).
 const char* const kMedals[] = {"images/core/game_over/master", "images/core/game_over/expert",
                                "images/core/game_over/winner"};
+// The star laid on the silver (grade 0) and the gold (grade 1) medal.
 const char* const kMedalsUp[] = {"images/core/game_over/master_up", "images/core/game_over/expert_up"};
 // The rows' children, row by row.
 const char* const kLabelNames[] = {"total_money", "lucky", "good"};

@@ -1,8 +1,9 @@
 // TGameOverScreen (window type "GameOverScreen"): the card after a level,
 // over the level screen. It fades its texts and pictures in over 1500 ms.
 // A lost level shows the lose panel. A won one shows the win panel with a
-// title, medal, sparkle and sound by its grade (0 master, 1 expert, 2
-// winner), the character, and up to three result rows whose numbers appear
+// title, medal, sparkle and sound by its grade (0 "master": finished in
+// time, silver; 1 "expert": finished early, gold, the best; 2 "winner":
+// after the clock, bronze), the character, and up to three result rows whose numbers appear
 // digit by digit from the right, each digit popping up with a click (a row
 // the level does not count is hidden with the picture it lies on). A
 // click finishes the fade or the count at once. GameOverButtonDepress runs

@@ -233,6 +233,11 @@ TMapScreen::SPlan TMapScreen::Plan(SMapData& data, const SProgress& progress)
         c.place = places[size_t(index)];
         c.big = perLocation != 1 && index % perLocation == 0;
         const int32_t state = progress.State(plan.levelBase + index);
+        // The pictures' names are fixed; the player sees the medal the
+        // level won: "master" (grade 0, finished in time) is silver,
+        // "expert" (grade 1, finished early, the best) gold. A level
+        // finished after the clock (grade 2, bronze) looks as one not
+        // played yet.
         if (state == 0)
             c.picture = c.big ? "checkpoint_master_big" : "checkpoint_master_small";
         else if (state == 1)

@@ -97,8 +97,10 @@ public:
         int32_t completedSandbox = 0;
         int32_t completedDefender = 0;
         int32_t mapEffectSeen = 0;
-        // Finish state by level index (0 master, 1 expert, other: not
-        // finished); missing entries read -1.
+        // Finish state by level index (0 "master": finished in time, the
+        // silver checkpoint; 1 "expert": finished early, the gold one;
+        // other: not finished, or finished after the clock, drawn as not
+        // played); missing entries read -1.
         std::vector<int32_t> states;
 
         static SProgress Of(const TPlayer& player);
