@@ -64,6 +64,7 @@ struct SGuardState
     std::string runStopText;
     int stopCount = 0;
     bool collecting = false;  // the collection after a stop runs
+    bool programEnding = false;  // asked from outside to end: no script runs long
     std::vector<SStopped> stopped;
     std::vector<SStateStops> stateStops;
 };
@@ -202,7 +203,8 @@ void GuardHook(lua_State* L, lua_Debug*)
     if (now - gGuard.lastTerminationCheckMs >= kTerminationCheckMs)
     {
         gGuard.lastTerminationCheckMs = now;
-        if (IsTerminationPending()) Stop(L, "script stopped: the program is ending", true);
+        if (gGuard.programEnding || IsTerminationPending())
+            Stop(L, "script stopped: the program is ending", true);
     }
     const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
     if (!expired && gGuard.stopped.empty()) return;
@@ -301,6 +303,11 @@ bool RefuseStoppedScript(const char* chunkName, TString* why)
         LogPrintf("runaway guard: %s not run: it ran longer than %g s before",
                   Described(stopped->source, 0).CStr(), stopped->seconds);
     return true;
+}
+
+void NoteProgramEnding()
+{
+    gGuard.programEnding = true;
 }
 
 void ForgetRunawayStops()

@@ -62,6 +62,11 @@ void WatchScriptState(lua_State* L);
 // run it again. why gets what to report: the stop's place and reason.
 bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 
+// The program was asked from outside to end and is closing: the request
+// has been taken off the window system's queue, but a script that still
+// runs long (a "__gc" handler at the close) is stopped as at the request.
+void NoteProgramEnding();
+
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.
 void ForgetRunawayStops();

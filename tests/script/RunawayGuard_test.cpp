@@ -505,6 +505,22 @@ TEST_F(RunawayGuardTest, TerminationStopsTheScriptAtOnce)
     SetTerminationCheck(nullptr);
 }
 
+// Once the main loop has taken a termination request off the window
+// system's queue, the game closes: a handler that runs then (every "__gc"
+// handler runs as its state closes) is stopped as at the request itself.
+TEST_F(RunawayGuardTest, AProgramAskedToEndStopsWhatRunsAtItsClose)
+{
+    SetSetting(kSettingScriptTimeBudget, "1000");
+    NoteProgramEnding();
+    {
+        TScript closing;
+        ASSERT_EQ(closing.DoLuaString("kept = newproxy(true)\n"
+                                      "getmetatable(kept).__gc = function() while true do end end"),
+                  0);
+    }
+    EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
+}
+
 // A hook set by someone else stays, and the guard adds none of its own.
 TEST_F(RunawayGuardTest, ExistingHookIsLeftAlone)
 {
