@@ -36,7 +36,7 @@ int Pass(lua_State*)
 
 // A native call that runs a runaway script of its own and hands back the
 // status it got.
-int RunInner(lua_State* L)
+int CallRunawayScript(lua_State* L)
 {
     TScript* script = TScript::FromState(L);
     const int status =
@@ -61,7 +61,7 @@ protected:
         gTerminating = false;
         lua_register(script_.GetState(), "Now", Now);
         lua_register(script_.GetState(), "Pass", Pass);
-        lua_register(script_.GetState(), "RunInner", RunInner);
+        lua_register(script_.GetState(), "CallRunawayScript", CallRunawayScript);
     }
     void TearDown() override { SetGlobalAssetManager(nullptr); }
 
@@ -211,7 +211,7 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
         {"stop inside a native call inside a script",
          [](TScript& s)
          {
-             return s.DoLuaString("got = RunInner()\nreached = 1") != 0 &&
+             return s.DoLuaString("got = CallRunawayScript()\nreached = 1") != 0 &&
                     s.GetGlobalNumber("reached") == 0 && s.GetGlobalNumber("got") == 0;
          },
          "]:1: script ran longer than 0.2 s"},
