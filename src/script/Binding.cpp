@@ -131,6 +131,9 @@ TString LuaErrorText(lua_State* L, int idx)
     int type = lua_type(L, idx);
     if (type == LUA_TSTRING || type == LUA_TNUMBER) return LuaArgString(L, idx);
     if (type == LUA_TNONE) return TString("(no error value)");
+    // Only a string carries its place: the engine noted where this was raised.
+    if (const char* where = lua_errorwhere(L, idx))
+        return TString::Format("%s: (error value: %s)", where, lua_typename(L, type));
     return TString::Format("(error value: %s)", lua_typename(L, type));
 }
 

@@ -20,15 +20,12 @@ bool TLuaFunction::CallAlert()
     lua_gettable(L_, LUA_GLOBALSINDEX);
     lua_insert(L_, -2);
     int handler = lua_gettop(L_) - 1;
-    int status;
-    {
-        TRunawayGuard runaway(L_);
-        status = lua_pcall(L_, 0, 1, handler);
-    }
+    TRunawayGuard runaway(L_);
+    const int status = lua_pcall(L_, 0, 1, handler);
     if (status == LUA_ERRSTOP)
     {
         // A stop runs no handler: the handler has it now, as it has every
-        // other error of the call.
+        // other error of the call, within the budget the stopped call spent.
         lua_pushvalue(L_, handler);
         lua_insert(L_, -2);
         lua_pcall(L_, 1, 0, 0);

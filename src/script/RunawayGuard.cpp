@@ -1,6 +1,7 @@
 // The runaway guard: the budget of the outermost script run and its hook.
 #include "script/RunawayGuard.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/String.h"
+#include "script/Binding.h"
 
 namespace
 {
@@ -17,27 +19,6 @@ namespace
 // How often, at most, the hook asks the window system about a termination:
 // often enough to end within a second, rarely enough to cost nothing.
 constexpr uint32_t kTerminationCheckMs = 50;
-
-int gDepth = 0;
-uint32_t gBudgetStartMs = 0;
-uint32_t gBudgetMs = 0;  // 0: no limit
-double gBudgetSeconds = 0;
-uint32_t gEventPassAtStart = 0;
-uint32_t gLastTerminationCheckMs = 0;
-// The outermost run: the state it entered and how many call records that
-// state had open then (what the run called sits above them).
-lua_State* gRunL = nullptr;
-int gRunBaseDepth = 0;
-// Set once the guard has stopped the outermost run: every later look in it
-// stops it again, so a script that keeps the error from a protected call of
-// its own cannot run on.
-bool gRunStopped = false;
-std::string gRunStopText;
-int gStopCount = 0;
-// Every stop made, a refusal or a termination among them, and the last one's
-// message, for a reader that must know whether its scripts were stopped.
-int gStopSerial = 0;
-std::string gLastStop;
 
 // What the guard stopped since the last ForgetRunawayStops: the script
 // function a run entered (a file's main chunk, a function native code called,
@@ -51,13 +32,58 @@ struct SStopped
     std::string stop;    // the stop's message: where it was made
     int refused = 0;
 };
-std::vector<SStopped> gStopped;
+
+// The stops made in one script state's code (by its main thread): a reader
+// of the state's scripts judges them by these, not by other states' stops.
+struct SStateStops
+{
+    lua_State* main = nullptr;
+    int serial = 0;         // runs of the state's code that were stopped
+    unsigned run = 0;       // the last of them
+    std::string last;       // its first stop's message
+};
+
+// Everything the guard keeps, reset whole for tests.
+struct SGuardState
+{
+    int depth = 0;
+    unsigned run = 0;  // counts outermost runs
+    uint32_t budgetStartMs = 0;
+    uint32_t budgetMs = 0;  // 0: no limit
+    double budgetSeconds = 0;
+    uint32_t eventPassAtStart = 0;
+    uint32_t lastTerminationCheckMs = 0;
+    // The outermost run: the state it entered and how many call records that
+    // state had open then (what the run called sits above them).
+    lua_State* runL = nullptr;
+    int runBaseDepth = 0;
+    // Set once the guard has stopped the outermost run: every later look in
+    // it stops it again, so a script that keeps the error from a protected
+    // call of its own cannot run on.
+    bool runStopped = false;
+    std::string runStopText;
+    int stopCount = 0;
+    bool collecting = false;  // the collection after a stop runs
+    bool programEnding = false;  // asked from outside to end: no script runs long
+    std::vector<SStopped> stopped;
+    std::vector<SStateStops> stateStops;
+};
+SGuardState gGuard;
 
 SStopped* FindStopped(const char* source, int line)
 {
     if (source == nullptr) return nullptr;
-    for (SStopped& s : gStopped)
+    for (SStopped& s : gGuard.stopped)
         if (s.line == line && s.source == source) return &s;
+    return nullptr;
+}
+
+SStateStops* FindStateStops(lua_State* L)
+{
+    if (L == nullptr) return nullptr;
+    lua_State* main = lua_mainthread(L);
+    for (SStateStops& s : gGuard.stateStops)
+        if (s.main == main) return &s;
     return nullptr;
 }
 
@@ -76,11 +102,23 @@ TString Described(const std::string& source, int line)
 
 void StartBudget()
 {
-    gBudgetStartMs = MonotonicMs();
-    gEventPassAtStart = GetEventPassCount();
-    gLastTerminationCheckMs = gBudgetStartMs;
-    gRunStopped = false;
-    gRunStopText.clear();
+    gGuard.budgetStartMs = MonotonicMs();
+    gGuard.eventPassAtStart = GetEventPassCount();
+    gGuard.lastTerminationCheckMs = gGuard.budgetStartMs;
+    gGuard.runStopped = false;
+    gGuard.runStopText.clear();
+}
+
+// A modal loop run from inside a script (a dialog held open) is the game
+// running, not the script: each of its passes starts a new budget, and the
+// scripts it runs, or the script that opened it, are not held to a stop made
+// before it.
+void NoteEventPass(uint32_t now)
+{
+    if (GetEventPassCount() == gGuard.eventPassAtStart) return;
+    gGuard.eventPassAtStart = GetEventPassCount();
+    gGuard.budgetStartMs = now;
+    gGuard.runStopped = false;
 }
 
 bool IsScriptFunction(const lua_Debug& ar)
@@ -103,11 +141,12 @@ bool FindScriptLevel(lua_State* L, lua_Debug* ar)
 // where the run began on its state (else the first on the hooked thread).
 bool FindRunEntry(lua_State* L, lua_Debug* ar)
 {
-    if (gRunL != nullptr)
+    if (gGuard.runL != nullptr)
     {
-        const int top = lua_getdepth(gRunL);
-        for (int depth = gRunBaseDepth + 1; depth <= top; ++depth)
-            if (lua_getstackat(gRunL, depth, ar) && lua_getinfo(gRunL, "S", ar) != 0 &&
+        lua_State* runL = gGuard.runL;
+        const int top = lua_getdepth(runL);
+        for (int depth = gGuard.runBaseDepth + 1; depth <= top; ++depth)
+            if (lua_getstackat(runL, depth, ar) && lua_getinfo(runL, "S", ar) != 0 &&
                 IsScriptFunction(*ar))
                 return true;
     }
@@ -116,6 +155,21 @@ bool FindRunEntry(lua_State* L, lua_Debug* ar)
         if (lua_getstackat(L, depth, ar) && lua_getinfo(L, "S", ar) != 0 && IsScriptFunction(*ar))
             return true;
     return false;
+}
+
+// Notes a stop of L's state's code, once a run.
+void NoteStateStop(lua_State* L, const char* message)
+{
+    SStateStops* stops = FindStateStops(L);
+    if (stops == nullptr)
+    {
+        gGuard.stateStops.push_back(SStateStops{lua_mainthread(L), 0, 0, {}});
+        stops = &gGuard.stateStops.back();
+    }
+    if (stops->serial > 0 && stops->run == gGuard.run) return;
+    ++stops->serial;
+    stops->run = gGuard.run;
+    stops->last = message;
 }
 
 // Ends the outermost run with text at the point the script had reached
@@ -130,43 +184,35 @@ bool FindRunEntry(lua_State* L, lua_Debug* ar)
     else
         lua_pushstring(L, text);
     if (log) LogPrintf("runaway guard: %s", lua_tostring(L, -1));
-    if (!gRunStopped)
+    if (!gGuard.runStopped)
     {
-        gRunStopped = true;
-        gRunStopText = text;
-        ++gStopSerial;
-        gLastStop = lua_tostring(L, -1);
+        gGuard.runStopped = true;
+        gGuard.runStopText = text;
     }
+    NoteStateStop(L, lua_tostring(L, -1));
     lua_stop(L);
     __builtin_unreachable();
 }
 
 void GuardHook(lua_State* L, lua_Debug*)
 {
-    if (gDepth == 0) return;  // a thread left hooked after its run
+    if (gGuard.depth == 0) return;  // a thread left hooked after its run
     const uint32_t now = MonotonicMs();
-    // A modal loop run from inside a script (a dialog held open) is the game
-    // running, not the script: each of its passes starts a new budget, and
-    // the scripts it runs are not held to a stop made before it.
-    if (GetEventPassCount() != gEventPassAtStart)
+    NoteEventPass(now);
+    if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
+    if (now - gGuard.lastTerminationCheckMs >= kTerminationCheckMs)
     {
-        gEventPassAtStart = GetEventPassCount();
-        gBudgetStartMs = now;
-        gRunStopped = false;
+        gGuard.lastTerminationCheckMs = now;
+        if (gGuard.programEnding || IsTerminationPending())
+            Stop(L, "script stopped: the program is ending", true);
     }
-    if (gRunStopped) Stop(L, gRunStopText.c_str(), false);
-    if (now - gLastTerminationCheckMs >= kTerminationCheckMs)
-    {
-        gLastTerminationCheckMs = now;
-        if (IsTerminationPending()) Stop(L, "script stopped: the program is ending", true);
-    }
-    const bool expired = gBudgetMs != 0 && now - gBudgetStartMs > gBudgetMs;
-    if (!expired && gStopped.empty()) return;
+    const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
+    if (!expired && gGuard.stopped.empty()) return;
     // What ran away before is stopped at its first look rather than after a
     // whole budget.
     lua_Debug entry;
     const bool found = FindRunEntry(L, &entry);
-    if (found && !gStopped.empty())
+    if (found && !gGuard.stopped.empty())
     {
         if (SStopped* stopped = FindStopped(entry.source, entry.linedefined))
         {
@@ -179,13 +225,13 @@ void GuardHook(lua_State* L, lua_Debug*)
     }
     if (expired)
     {
-        ++gStopCount;
-        const TString text = TString::Format("script ran longer than %g s", gBudgetSeconds);
+        ++gGuard.stopCount;
+        const TString text = TString::Format("script ran longer than %g s", gGuard.budgetSeconds);
         if (found)
         {
-            gStopped.push_back(SStopped{entry.source, entry.linedefined, gBudgetSeconds, {}, 0});
+            gGuard.stopped.push_back(SStopped{entry.source, entry.linedefined, gGuard.budgetSeconds, {}, 0});
             lua_Debug at;
-            gStopped.back().stop =
+            gGuard.stopped.back().stop =
                 FindScriptLevel(L, &at)
                     ? TString::Format("%s:%d: %s", at.short_src, at.currentline, text.CStr()).CStr()
                     : text.CStr();
@@ -194,7 +240,59 @@ void GuardHook(lua_State* L, lua_Debug*)
     }
 }
 
+// A native call that a stop went through came back to the script that
+// made it: the stopped run ends there too, rather than at the hook's next
+// look, whatever lay between (a host call that took the stop as a status).
+void StopAfterNativeCall(lua_State* L)
+{
+    if (gGuard.depth == 0) return;
+    NoteEventPass(MonotonicMs());
+    if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
+}
+
+// Runs a state's "__gc" handlers as any other entry into script code: under
+// the budget of the run they fall in (or one of their own), protected, a
+// failing or stopped handler logged (the engine runs the rest after it).
+void RunFinalisers(lua_State* L, lua_CFunction run)
+{
+    int status;
+    {
+        TRunawayGuard guard(L);
+        status = lua_cpcall(L, run, nullptr);
+    }
+    if (status == 0) return;
+    // A stop is logged by the guard, with its place.
+    if (status != LUA_ERRSTOP) LogPrintf("__gc handler failed: %s", LuaErrorText(L, -1).CStr());
+    lua_pop(L, 1);
+}
+
+int CollectAll(lua_State* L)
+{
+    lua_setgcthreshold(L, 0);
+    return 0;
+}
+
+// What a stopped run made and no longer reaches goes now, not when the
+// state next grows to twice what it held at its peak.
+void CollectAfterStop(lua_State* L)
+{
+    if (gGuard.collecting) return;
+    gGuard.collecting = true;
+    int status;
+    {
+        TRunawayGuard guard(L);
+        status = lua_cpcall(L, CollectAll, nullptr);
+    }
+    if (status != 0) lua_pop(L, 1);
+    gGuard.collecting = false;
+}
+
 }  // namespace
+
+void WatchScriptState(lua_State* L)
+{
+    if (L != nullptr) lua_setwatch(L, RunFinalisers, StopAfterNativeCall);
+}
 
 bool RefuseStoppedScript(const char* chunkName, TString* why)
 {
@@ -207,53 +305,60 @@ bool RefuseStoppedScript(const char* chunkName, TString* why)
     return true;
 }
 
+void NoteProgramEnding()
+{
+    gGuard.programEnding = true;
+}
+
 void ForgetRunawayStops()
 {
-    for (const SStopped& s : gStopped)
+    for (const SStopped& s : gGuard.stopped)
         if (s.refused > 1)
             LogPrintf("runaway guard: %d runs of %s refused after its stop", s.refused,
                       Described(s.source, s.line).CStr());
-    gStopped.clear();
+    gGuard.stopped.clear();
 }
 
 int GetRunawayStopCount()
 {
-    return gStopCount;
+    return gGuard.stopCount;
 }
 
-int GetRunawayStopSerial()
+int GetRunawayStopSerial(lua_State* L)
 {
-    return gStopSerial;
+    const SStateStops* stops = FindStateStops(L);
+    return stops != nullptr ? stops->serial : 0;
 }
 
-const std::string& GetLastRunawayStop()
+std::string GetLastRunawayStop(lua_State* L)
 {
-    return gLastStop;
+    const SStateStops* stops = FindStateStops(L);
+    return stops != nullptr ? stops->last : std::string();
 }
 
 void ResetRunawayGuard()
 {
-    gStopped.clear();
-    gStopCount = 0;
+    gGuard = SGuardState();
 }
 
 TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
 {
-    if (gDepth++ == 0)
+    if (gGuard.depth++ == 0)
     {
+        ++gGuard.run;
         const TString setting = GetSetting(kSettingScriptTimeBudget);
-        gBudgetSeconds = setting.IsEmpty() ? kDefaultScriptTimeBudget : setting.ToFloat();
+        gGuard.budgetSeconds = setting.IsEmpty() ? kDefaultScriptTimeBudget : setting.ToFloat();
         // Half the clock's range at most, so that the difference of two
         // readings always compares right.
         constexpr double kLongestMs = 2147483647.0;
-        const double ms = gBudgetSeconds * 1000.0;
-        gBudgetMs = ms <= 0 ? 0 : ms >= kLongestMs ? 0x7fffffffu : static_cast<uint32_t>(ms + 0.5);
-        if (ms > 0 && gBudgetMs == 0) gBudgetMs = 1;
+        const double ms = gGuard.budgetSeconds * 1000.0;
+        gGuard.budgetMs = ms <= 0 ? 0 : ms >= kLongestMs ? 0x7fffffffu : static_cast<uint32_t>(ms + 0.5);
+        if (ms > 0 && gGuard.budgetMs == 0) gGuard.budgetMs = 1;
         StartBudget();
-        gRunL = L_;
+        gGuard.runL = L_;
         // A thread resumed from a yield runs the coroutine it holds: that
         // is what the run entered, from its first record on.
-        gRunBaseDepth = L_ != nullptr && !lua_isyielded(L_) ? lua_getdepth(L_) : 0;
+        gGuard.runBaseDepth = L_ != nullptr && !lua_isyielded(L_) ? lua_getdepth(L_) : 0;
     }
     if (L_ != nullptr && lua_gethook(L_) == nullptr)
     {
@@ -265,9 +370,10 @@ TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
 TRunawayGuard::~TRunawayGuard()
 {
     if (installed_ && lua_gethook(L_) == GuardHook) lua_sethook(L_, nullptr, 0, 0);
-    if (--gDepth == 0)
-    {
-        gRunL = nullptr;
-        gRunStopped = false;
-    }
+    if (--gGuard.depth != 0) return;
+    lua_State* stopped = gGuard.runStopped ? gGuard.runL : nullptr;
+    gGuard.runL = nullptr;
+    gGuard.runStopped = false;
+    // Not while an error unwinds through the host code that made the guard.
+    if (stopped != nullptr && std::uncaught_exceptions() == 0) CollectAfterStop(stopped);
 }

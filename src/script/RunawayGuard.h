@@ -9,8 +9,12 @@
 // The stop ends the whole run (lua_stop): no pcall, xpcall or coroutine of
 // a script keeps it, and once made, every later look in the run stops it
 // again, until the run is back in the native code that entered it, whose
-// usual failure path reports it. Every stop is logged with the file and line
-// it was made at.
+// usual failure path reports it; a native call that took the stop as a
+// status hands it on to the script that called it as it returns. Every stop
+// is logged with the file and line it was made at, and once the run is back
+// in the native code that entered it, a collection takes back what the
+// stopped code made. "__gc" handlers run under the guard too (see
+// WatchScriptState).
 //
 // One runaway costs one budget: what the stopped run had entered (a file's
 // main chunk, a function native code called, a table's handler) is
@@ -46,11 +50,22 @@ private:
     bool installed_ = false;
 };
 
+// Puts a script state's "__gc" handlers under the guard (each run is an
+// entry into script code, stopped as any other, and a failing one is logged
+// rather than raised where the collection happened), and has a stop made
+// inside a native call end the script that made the call as it returns.
+void WatchScriptState(lua_State* L);
+
 // True, with a log line (the first time), when the guard stopped a run of
 // this chunk's main function (a loaded function's source: "@" and the name
 // for a file) since the last ForgetRunawayStops: the caller then does not
 // run it again. why gets what to report: the stop's place and reason.
 bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
+
+// The program was asked from outside to end and is closing: the request
+// has been taken off the window system's queue, but a script that still
+// runs long (a "__gc" handler at the close) is stopped as at the request.
+void NoteProgramEnding();
 
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.
@@ -59,11 +74,12 @@ void ForgetRunawayStops();
 // How many stops the guard has made for running too long (tests).
 int GetRunawayStopCount();
 
-// Counts every stop of a run the guard has made (a runaway, a refusal, a
-// termination): a reader whose count moved while its scripts ran had them
-// stopped. The last stop's message names the file and line.
-int GetRunawayStopSerial();
-const std::string& GetLastRunawayStop();
+// Counts the runs of L's state's code (any of its threads) that the guard
+// stopped (a runaway, a refusal, a termination): a reader whose count moved
+// while its scripts ran had them stopped. The last such stop's message names
+// the file and line. Other states' stops do not count.
+int GetRunawayStopSerial(lua_State* L);
+std::string GetLastRunawayStop(lua_State* L);
 
-// Back to no stops remembered, for tests.
+// Back to how the program starts (no run, no stops remembered), for tests.
 void ResetRunawayGuard();

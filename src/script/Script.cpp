@@ -155,6 +155,7 @@ TScript::TScript(lua_State* thread, bool openLibraries) : TAnimTask(nullptr)
             return;
         }
         ownsState_ = true;
+        WatchScriptState(L_);
         // The host finds the script through the registry, which scripts
         // cannot reach; the global is theirs to read or overwrite.
         lua_pushlightuserdata(L_, const_cast<char*>(&kMainScriptKey));
@@ -308,11 +309,9 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, bool suspended)
         int fn = lua_gettop(L) - nargs;
         PushGlobal(L, "_ALERT");
         lua_insert(L, fn);
-        int status;
-        {
-            TRunawayGuard guard(L);
-            status = lua_pcall(L, nargs, nresults, fn);
-        }
+        // The stop's report runs within the budget the stopped run spent.
+        TRunawayGuard guard(L);
+        const int status = lua_pcall(L, nargs, nresults, fn);
         lua_remove(L, fn);
         return ReportStop(L, status);
     }
@@ -328,11 +327,8 @@ int ProtectedCall(lua_State* L, int nargs, int nresults, bool suspended)
     lua_xmove(L, T, nargs + 1);
     PushGlobal(T, "_ALERT");
     lua_insert(T, 1);
-    int status;
-    {
-        TRunawayGuard guard(T);
-        status = lua_pcall(T, nargs, nresults, 1);
-    }
+    TRunawayGuard guard(T);
+    const int status = lua_pcall(T, nargs, nresults, 1);
     int n = lua_gettop(T) - 1;
     if (n > 0 && !lua_checkstack(L, n))
     {

@@ -34,6 +34,17 @@ int Pass(lua_State*)
     return 0;
 }
 
+// A native call that runs a runaway script of its own and hands back the
+// status it got.
+int CallRunawayScript(lua_State* L)
+{
+    TScript* script = TScript::FromState(L);
+    const int status =
+        script != nullptr ? script->DoLuaString("local spin = 0 while true do spin = spin + 1 end") : -1;
+    lua_pushnumber(L, status);
+    return 1;
+}
+
 bool gTerminating = false;
 bool Terminating()
 {
@@ -50,6 +61,7 @@ protected:
         gTerminating = false;
         lua_register(script_.GetState(), "Now", Now);
         lua_register(script_.GetState(), "Pass", Pass);
+        lua_register(script_.GetState(), "CallRunawayScript", CallRunawayScript);
     }
     void TearDown() override { SetGlobalAssetManager(nullptr); }
 
@@ -194,6 +206,69 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
              return t->GetString("x", "fallback") == TString("fallback");
          },
          ":2:"},
+        // A stop made in a script that a native call ran is the outer
+        // script's stop too: it does not come back as a status to run on.
+        {"stop inside a native call inside a script",
+         [](TScript& s)
+         {
+             return s.DoLuaString("got = CallRunawayScript()\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0 && s.GetGlobalNumber("got") == 0;
+         },
+         "]:1: script ran longer than 0.2 s"},
+        // "_ALERT" hears of the stop within the budget already spent: one
+        // that loops is stopped at once, not after a budget of its own.
+        {"_ALERT that loops",
+         [](TScript& s)
+         {
+             s.DoLuaString("savedAlert = _ALERT\n_ALERT = function(e)\n"
+                           "  while true do alertSteps = (alertSteps or 0) + 1 end\nend");
+             const int status = s.DoLuaString("local a = 0\nwhile true do a = a + 1 end");
+             const double steps = s.GetGlobalNumber("alertSteps");
+             s.DoLuaString("_ALERT = savedAlert\nalertSteps = nil");
+             return status != 0 && steps < 5 * kRunawayGuardSteps;
+         },
+         ":2: script ran longer than 0.2 s"},
+        // A "__gc" handler is script code like any other: the script that
+        // collected runs no further.
+        {"__gc handler that loops, explicit collection",
+         [](TScript& s)
+         {
+             return s.DoLuaString("local p = newproxy(true)\ngetmetatable(p).__gc = function()\n"
+                                  "  while true do end\nend\np = nil\ncollectgarbage()\n"
+                                  "reached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":3: script ran longer than 0.2 s"},
+        {"__gc handler that loops, collected as the script makes garbage",
+         [](TScript& s)
+         {
+             return s.DoLuaString("local p = newproxy(true)\ngetmetatable(p).__gc = function()\n"
+                                  "  local n = 0 while true do n = n + 1 end\nend\np = nil\n"
+                                  "for i = 1, 1e7 do local t = {} end\nreached = 1") != 0 &&
+                    s.GetGlobalNumber("reached") == 0;
+         },
+         ":3: script ran longer than 0.2 s"},
+        // Native code that collects outside any run (a read, a push): the
+        // handler's own budget; the host carries on.
+        {"__gc handler that loops, collected from native code",
+         [](TScript& s)
+         {
+             if (s.DoLuaString("local p = newproxy(true)\ngetmetatable(p).__gc = function()\n"
+                               "  local m = 0 while true do m = m + 1 end\nend\np = nil") != 0)
+                 return false;
+             lua_setgcthreshold(s.GetState(), 0);
+             return true;
+         },
+         ":3: script ran longer than 0.2 s"},
+        {"__gc handler that loops when its state closes",
+         [](TScript&)
+         {
+             TScript closing;
+             return closing.DoLuaString("kept = newproxy(true)\ngetmetatable(kept).__gc = "
+                                        "function()\n  local k = 0 while true do k = k + 1 end\n"
+                                        "end") == 0;
+         },
+         ":3: script ran longer than 0.2 s"},
     };
     for (const Case& c : cases)
     {
@@ -406,6 +481,8 @@ TEST_F(RunawayGuardTest, TerminationStopsTheScriptAtOnce)
         "for i = 1, 3 do xpcall(function() while true do end end, print) end\nreached = 1",
         "for i = 1, 3 do coroutine.resume(coroutine.create(function() while true do end end)) "
         "end\nreached = 1",
+        "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end\n"
+        "p = nil collectgarbage()\nreached = 1",
     };
     for (const char* code : kept)
     {
@@ -415,7 +492,33 @@ TEST_F(RunawayGuardTest, TerminationStopsTheScriptAtOnce)
         EXPECT_EQ(script_.GetGlobalNumber("reached"), 0);
         EXPECT_LT(MonotonicMs() - start, 1000u);
     }
+    // Nor does a "__gc" handler when its state closes.
+    const int before = folder_.LogCount("runaway guard: ");
+    {
+        TScript closing;
+        ASSERT_EQ(closing.DoLuaString("kept = newproxy(true)\n"
+                                      "getmetatable(kept).__gc = function() while true do end end"),
+                  0);
+    }
+    EXPECT_EQ(folder_.LogCount("runaway guard: "), before + 1) << folder_.Log();
+    EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
     SetTerminationCheck(nullptr);
+}
+
+// Once the main loop has taken a termination request off the window
+// system's queue, the game closes: a handler that runs then (every "__gc"
+// handler runs as its state closes) is stopped as at the request itself.
+TEST_F(RunawayGuardTest, AProgramAskedToEndStopsWhatRunsAtItsClose)
+{
+    SetSetting(kSettingScriptTimeBudget, "1000");
+    NoteProgramEnding();
+    {
+        TScript closing;
+        ASSERT_EQ(closing.DoLuaString("kept = newproxy(true)\n"
+                                      "getmetatable(kept).__gc = function() while true do end end"),
+                  0);
+    }
+    EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
 }
 
 // A hook set by someone else stays, and the guard adds none of its own.

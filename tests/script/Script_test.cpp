@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "HostTestSupport.h"
 #include "core/AssetManager.h"
 #include "core/Clock.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "core/Task.h"
 #include "script/Binding.h"
 #include "script/LuaTable.h"
+#include "script/RunawayGuard.h"
 
 // The collector's test switch: a full collection at every check.
 void GCSetStress(lua_State* L, int on);
@@ -170,9 +174,9 @@ TEST_F(ScriptTest, ErrorValuesThatAreNotStringsAndFailingHandlers)
 {
     TScript s;
     EXPECT_NE(s.DoLuaString("error({})"), 0);
-    EXPECT_EQ(folder_.LogCount("Lua error: (error value: table)"), 1);
+    EXPECT_EQ(folder_.LogCount("Lua error: [string \"error({})\"]:1: (error value: table)"), 1);
     EXPECT_NE(s.DoLuaString("error()"), 0);
-    EXPECT_EQ(folder_.LogCount("Lua error: (error value: nil)"), 1);
+    EXPECT_EQ(folder_.LogCount("Lua error: [string \"error()\"]:1: (error value: nil)"), 1);
 
     // A failing LuaErrorMessage is logged, not fatal.
     ASSERT_EQ(s.DoLuaString("function LuaErrorMessage(m) error('handler broke') end"), 0);
@@ -188,6 +192,90 @@ TEST_F(ScriptTest, ErrorValuesThatAreNotStringsAndFailingHandlers)
     TString bad = folder_.Write("bad.lua", "x = = 2");
     EXPECT_FALSE(s.RunScript(bad));
     EXPECT_GE(folder_.LogCount("_ALERT failed: "), 1);
+}
+
+// An error raised with a value that is not a string (it has no place in its
+// text) is logged with the file and line that raised it, whichever way the
+// host ran the script.
+TEST_F(ScriptTest, ErrorValuesThatAreNotStringsAreLoggedWithTheirPlace)
+{
+    const char* const kShown = "setmetatable({}, { __tostring = function() return 'shown' end })";
+    struct Row
+    {
+        const char* what;
+        const char* file;
+        std::string text;
+        const char* logged;
+    } const rows[] = {
+        {"a table, in the file's chunk", "plain.lua", "local x = 1\nerror({})\n",
+         "plain.lua:2: (error value: table)"},
+        {"a table with __tostring", "shown.lua", std::string("local t = ") + kShown + "\nerror(t)\n",
+         "shown.lua:2: (error value: table)"},
+        {"a table, in a function the chunk called", "called.lua",
+         "local function f()\n  error({})\nend\nf()\n", "called.lua:2: (error value: table)"},
+        {"a table, in the coroutine the file starts", "body.lua",
+         "return function()\n  error({})\nend\n", "body.lua:2: (error value: table)"},
+        {"a table with __tostring, after a yield", "later.lua",
+         std::string("return function()\n  coroutine.yield()\n  error(") + kShown + ")\nend\n",
+         "later.lua:3: (error value: table)"},
+        {"a table, raised again by the script that caught it", "again.lua",
+         "local ok, e = pcall(error, {})\nlocal y = 2\nerror(e)\n",
+         "again.lua:3: (error value: table)"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TScript s;
+        s.RunScript(folder_.Write(row.file, row.text.c_str()));
+        if (s.IsYielded()) s.DoTask();
+        EXPECT_EQ(folder_.LogCount(row.logged), 1) << folder_.Log();
+    }
+}
+
+// What a stopped script made and no longer reaches is taken back at once:
+// it would otherwise stay until the state grew to twice its peak.
+TEST_F(ScriptTest, WhatAStoppedScriptMadeIsTakenBack)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.2");
+    // About 20 MB of strings, then a spin.
+    const std::string hog =
+        "local t = {}\nfor i = 1, 20000 do t[i] = string.rep(\"x\", 1000) .. i end\n"
+        "while true do end\n";
+    struct Row
+    {
+        const char* what;
+        std::function<void(TScript&)> run;
+    } const rows[] = {
+        {"a text run", [&](TScript& s) { EXPECT_NE(s.DoLuaString(hog.c_str()), 0); }},
+        {"a file's coroutine after a yield",
+         [&](TScript& s)
+         {
+             ASSERT_TRUE(s.RunScript(folder_.Write("hog.lua", "return function()\n  coroutine.yield()\n" + hog + "end\n")));
+             ASSERT_TRUE(s.IsYielded());
+             EXPECT_NE(s.Resume(0), 0);
+         }},
+        {"a table's handler read from native code",
+         [&](TScript& s)
+         {
+             ASSERT_EQ(s.DoLuaString(("t = setmetatable({}, { __index = function()\n" + hog + "end })").c_str()), 0);
+             std::unique_ptr<TLuaTable> t(s.GetGlobalTable("t"));
+             ASSERT_NE(t, nullptr);
+             EXPECT_EQ(t->GetString("x", "fallback"), TString("fallback"));
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TScript s;
+        lua_setgcthreshold(s.GetState(), 0);
+        const int before = lua_getgccount(s.GetState());
+        const int stops = folder_.LogCount("script ran longer than 0.2 s");
+        row.run(s);
+        EXPECT_GT(folder_.LogCount("script ran longer than 0.2 s"), stops) << folder_.Log();
+        // Kilobytes: what the state held before, and some.
+        EXPECT_LT(lua_getgccount(s.GetState()), before + 1024);
+        ForgetRunawayStops();
+    }
 }
 
 TEST_F(ScriptTest, RunFunctionWithTooManyResultsLogsTheFailure)

@@ -13,6 +13,7 @@
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/OptionsScreen.h"
 #include "host/App.h"
+#include "script/RunawayGuard.h"
 #include "script/Script.h"
 #include "ui/Window.h"
 #include "ui/WindowAppLink.h"
@@ -138,6 +139,7 @@ void OnQuitRequest(bool fromOutside)
         // What the question's "Yes" would have kept stays: the saved level.
         gKeptSavedLevel.reset();
         LogPrintf("Close requested from outside: the game ends without asking");
+        NoteProgramEnding();
         GetWindowAppLink().Quit(0);
         return;
     }

@@ -36,9 +36,10 @@ int NoteAlert(lua_State* L)
 
 TLevelScript::TLevelScript(const TString& fileName)
     : fileName_(fileName),
-      stopsAtStart_(GetRunawayStopSerial()),
       script_(std::make_unique<TScript>())
 {
+    // Its own scripts' stops: another script's stop says nothing of them.
+    stopsAtStart_ = GetRunawayStopSerial(script_->GetState());
     if (lua_State* L = script_->GetState(); L != nullptr && lua_checkstack(L, 4))
     {
         lua_pushstring(L, "_ALERT");
@@ -55,7 +56,8 @@ TLevelScript::TLevelScript(const TString& fileName)
 
 bool TLevelScript::Failed(TString* why) const
 {
-    const bool stopped = GetRunawayStopSerial() != stopsAtStart_;
+    lua_State* L = script_->GetState();
+    const bool stopped = L != nullptr && GetRunawayStopSerial(L) != stopsAtStart_;
     // A missing file is the tables' absence, each logged, not a failure.
     if ((ran_ || missing_) && !stopped) return false;
     if (why != nullptr)
@@ -63,7 +65,7 @@ bool TLevelScript::Failed(TString* why) const
         if (!error_.IsEmpty())
             *why = error_;
         else if (stopped)
-            *why = TString(GetLastRunawayStop().c_str());
+            *why = TString(GetLastRunawayStop(L).c_str());
         else
             *why = TString::Format("%s: not run", fileName_.CStr());
     }

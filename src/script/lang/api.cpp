@@ -853,7 +853,22 @@ int lua_stop(lua_State* L)
 {
     // Straight to the catcher: a handler is script code, which a stop must
     // not run (one that loops would hold the run it ends).
+    ++gStopsRaised;
     DoThrow(L, LUA_ERRSTOP);
+}
+
+void lua_setwatch(lua_State* L, lua_FinalizerRunner runner, lua_StopCheck stopcheck)
+{
+    G(L)->tmrunner = runner;
+    G(L)->stopcheck = stopcheck;
+}
+
+const char* lua_errorwhere(lua_State* L, int idx)
+{
+    global_State* g = G(L);
+    const TValue* o = ValueAt(L, idx);
+    if (g->errwhere[0] == '\0' || o->IsString() || o->IsNumber()) return nullptr;
+    return RawEqualObj(o, &g->errvalue) ? g->errwhere : nullptr;
 }
 
 int lua_next(lua_State* L, int idx)

@@ -3,6 +3,7 @@
 #include "script/lang/debug.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "script/lang/do.h"
@@ -199,8 +200,29 @@ int DebugCurrentLine(lua_State* L, CallInfo* ci)
 // ---------------------------------------------------------------------------
 // Errors
 
+// A string error carries its place in its text; any other value has it
+// noted beside it, for the host that reports it (lua_errorwhere).
+static void NoteErrorPlace(lua_State* L)
+{
+    const TValue* v = L->top - 1;
+    if (v->IsString() || v->IsNumber()) return;
+    global_State* g = G(L);
+    g->errvalue = *v;
+    g->errwhere[0] = '\0';
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level)
+    {
+        if (lua_getinfo(L, "Sl", &ar) != 0 && ar.currentline > 0)
+        {
+            std::snprintf(g->errwhere, sizeof g->errwhere, "%s:%d", ar.short_src, ar.currentline);
+            return;
+        }
+    }
+}
+
 void DebugErrorMsg(lua_State* L)
 {
+    NoteErrorPlace(L);
     if (L->errfunc != 0)
     {
         StkId errfunc = RestoreStack(L, L->errfunc);

@@ -37,6 +37,8 @@ void DoSetErrorObj(lua_State* L, int errcode, StkId oldtop)
     L->top = oldtop + 1;
 }
 
+unsigned gStopsRaised = 0;
+
 void DoThrow(lua_State* L, int status)
 {
     if (L->nprotected > 0) throw LuaThrow{status};
@@ -239,7 +241,7 @@ StkId DoPreCall(lua_State* L, StkId func)
     DoCheckStack(L, LUA_MINSTACK);
     DoOpenNativeFrame(L, NextCI(L), RestoreStack(L, funcr) + 1);
     if (L->hookmask & LUA_MASKCALL) DoCallHook(L, LUA_HOOKCALL, -1);
-    int n = AsC(L->base[-1].Cl())->f(L);
+    int n = DoCallNative(L, AsC(L->base[-1].Cl())->f);
     if (n < 0)
     {
         // lua_yield: the record stays, marked, for the resume to complete.

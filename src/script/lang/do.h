@@ -75,6 +75,20 @@ inline void DoOpenNativeFrame(lua_State* L, CallInfo* ci, StkId base)
     ci->tailcalls = 0;
 }
 
+// Stops raised so far (lua_stop), in every state of the process.
+extern unsigned gStopsRaised;
+
+// Runs the native function of the frame just opened; when a stop was raised
+// inside it and it returned all the same (a host call that took the stop as
+// a status), the state's stop check hears of it and may raise it again.
+inline int DoCallNative(lua_State* L, lua_CFunction f)
+{
+    const unsigned stops = gStopsRaised;
+    const int n = f(L);
+    if (stops != gStopsRaised && n >= 0 && G(L)->stopcheck != nullptr) G(L)->stopcheck(L);
+    return n;
+}
+
 // Pops the running record and moves the results from firstResult up to top
 // into the slots from res (where the function was): wanted of them, padded
 // with nil (LUA_MULTRET: all). The caller has made room for them.

@@ -429,8 +429,10 @@ void DoOneGCTM(lua_State* L)
     const TValue* tm = MetaFast(L, udata->metatable, TM_GC);
     if (tm != nullptr)
     {
+        // Hooks stay on: a host's loop-counting hook is what stops a handler
+        // that never returns.
         lu_byte oldah = L->allowhook;
-        L->allowhook = 0;
+        L->allowhook = 1;
         DoCheckStack(L, 2);
         L->top[0] = *tm;
         L->top[1].SetUd(udata);
@@ -459,9 +461,41 @@ void GCLink(lua_State* L, GCObject* o, lu_byte tt)
     o->tt = tt;
 }
 
-void GCCallGCTM(lua_State* L)
+namespace
+{
+
+int RunPendingGCTM(lua_State* L)
 {
     while (G(L)->tmudata) DoOneGCTM(L);
+    return 0;
+}
+
+}  // namespace
+
+void GCCallGCTM(lua_State* L)
+{
+    global_State* g = G(L);
+    if (g->tmudata == nullptr) return;
+    if (g->tmrunner == nullptr || g->intmrunner)
+    {
+        RunPendingGCTM(L);
+        return;
+    }
+    struct Running
+    {
+        global_State* g;
+        ~Running() { g->intmrunner = 0; }
+    } running{g};
+    g->intmrunner = 1;
+    // Each handler is taken off its list before it runs: a runner that came
+    // back with the list as it was cannot run them (the rest wait for the
+    // next collection).
+    while (g->tmudata != nullptr)
+    {
+        const GCObject* next = g->tmudata;
+        g->tmrunner(L, RunPendingGCTM);
+        if (g->tmudata == next) break;
+    }
 }
 
 void GCSeparateAllUdata(lua_State* L)

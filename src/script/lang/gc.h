@@ -4,7 +4,8 @@
 // release hook runs after it, before the finalisers, and ignores "__gc".
 //
 // Finaliser errors propagate like any script error (lua_close repeats until
-// the handlers finish without error).
+// the handlers finish without error), unless the host's runner
+// (lua_setwatch) runs the handlers its own way. Hooks stay on in them.
 #pragma once
 
 #include "script/lang/object.h"

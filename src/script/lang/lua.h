@@ -225,6 +225,25 @@ int lua_error(lua_State* L);  // never returns
 // into the scripts, whose lua_pcall or lua_resume returns LUA_ERRSTOP with
 // the value. Never returns.
 int lua_stop(lua_State* L);
+
+// The host's watch over a state's scripts (null: none, the default).
+// runner: called when a collection leaves "__gc" handlers to run, in place of
+// running them there; it runs them by calling run (directly, so that what a
+// handler raises goes on to the code that caused the collection, or through
+// lua_cpcall, which keeps it) and may wrap that in a time budget. While
+// handlers are left and the last call ran one, it is called again.
+// Collections that the handlers cause run theirs in place.
+// stopcheck: called when a native function returns after a stop (lua_stop)
+// was raised inside it and did not pass it on, so the host can raise the
+// stop again where the stopped run should end; any state's stop counts.
+typedef void (*lua_FinalizerRunner)(lua_State* L, lua_CFunction run);
+typedef void (*lua_StopCheck)(lua_State* L);
+void lua_setwatch(lua_State* L, lua_FinalizerRunner runner, lua_StopCheck stopcheck);
+
+// Where the error value at idx was raised ("chunk:line", the innermost script
+// line), when it is not a string or a number and it is the last such value
+// raised in the state; otherwise NULL.
+const char* lua_errorwhere(lua_State* L, int idx);
 int lua_next(lua_State* L, int idx);
 void lua_concat(lua_State* L, int n);
 

@@ -179,6 +179,11 @@ lua_State* lua_open(void)
     g->statics = StaticStrings{nullptr, nullptr, 0, 0};
     g->refrelease = nullptr;
     g->refmeta = nullptr;
+    g->tmrunner = nullptr;
+    g->intmrunner = 0;
+    g->stopcheck = nullptr;
+    g->errvalue.SetNil();
+    g->errwhere[0] = '\0';
     for (int i = 0; i < TM_N; i++) g->tmname[i] = nullptr;
     for (int i = 0; i < NUM_TYPE_SLOTS; i++) g->typemt[i].SetNil();
     if (DoRawRunProtected(L, OpenState, nullptr) != 0)

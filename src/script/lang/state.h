@@ -78,6 +78,11 @@ struct global_State
     StaticStrings statics;          // strings of lua_pushstaticstring, by text address
     lua_RefRelease refrelease;      // releases what a freed owned reference holds
     Table* refmeta;                 // metatable of owned references
+    lua_FinalizerRunner tmrunner;   // the host's runner of "__gc" handlers (null: run in place)
+    int intmrunner;                 // 1 while the runner runs them
+    lua_StopCheck stopcheck;        // the host's check after a native call a stop went through
+    TValue errvalue;                // the last error value raised that is not a string or number
+    char errwhere[LUA_IDSIZE + 16];  // and the script line that raised it ("" for none)
 };
 
 // Hook-mask bit set when a loop-counting hook's count has run out: the hook

@@ -1052,7 +1052,7 @@ hooks:
                     // A native function with room on the stack and a free call
                     // record, and no call hook: run it here.
                     DoOpenNativeFrame(L, ++L->ci, ra + 1);
-                    int n = AsC(ra->Cl())->f(L);
+                    int n = DoCallNative(L, AsC(ra->Cl())->f);
                     if (n < 0)
                     {
                         // Yielded: the records stay for the resume to complete.

@@ -529,6 +529,55 @@ TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
     EXPECT_EQ(ReadAll(prefs), before);
 }
 
+// A "__gc" handler that never returns is stopped as any script is: a
+// termination request ends it and then the game, whether the first screen's
+// script collected it or it runs at the close, where every handler runs. The
+// budget is far longer than the run may take.
+TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    fs::copy(source / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteAll(Assets() / "settings.xml",
+             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
+             "</settings>\n");
+    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
+    const std::string menu = ReadAll(menuFile);
+    const std::string loop =
+        "getmetatable(p).__gc = function() _ALERT('the handler loops') while true do end end\n";
+    const fs::path prefs = userData_ / "users" / "prefs.dat";
+    const fs::path log = userData_ / "logfile.txt";
+    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    struct Case
+    {
+        const char* what;
+        std::string lines;
+        std::function<bool()> ready;
+    } const cases[] = {
+        {"collected by the screen's script",
+         "local p = newproxy(true)\n" + loop + "p = nil\ncollectgarbage()\n",
+         [&] { return ReadAll(log).find("the handler loops") != std::string::npos; }},
+        {"run at the close", "p = newproxy(true)\n" + loop + "keptProxy = p\np = nil\n",
+         [&]
+         {
+             if (!fs::exists(prefs)) return false;
+             const auto now = std::chrono::steady_clock::now();
+             if (*since == std::chrono::steady_clock::time_point()) *since = now;
+             return now - *since > std::chrono::milliseconds(1500);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteAll(menuFile, c.lines + menu);
+        *since = {};
+        const RunResult r = RunClean({"the handler loops", "main_menu.lua:2: script stopped: the program is ending"}, {},
+                                     c.ready);
+        EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
+        fs::remove_all(userData_);
+    }
+}
+
 // Damaged start-up settings: the run goes on with the defaults.
 TEST_F(ProgramRun, DamagedSettingsFileIsLoggedAndIgnored)
 {

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "game/app/LevelScript.h"
 #include "game/level/support/LevelDataFixture.h"
+#include "script/LuaTable.h"
 #include "script/RunawayGuard.h"
+#include "script/Script.h"
 
 namespace
 {
@@ -874,6 +878,34 @@ TEST_F(LevelDataTest, ALevelWhoseScriptsFailedDoesNotLoad)
     EXPECT_TRUE(Start(n)) << Log();
     EXPECT_EQ(level_->GetSlotCount(), 1);
     EXPECT_EQ(level_->GetEconomic().GetMoney(), 100);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A level's scripts are judged by their own result: another script stopped
+// while the level's files are read does not fail the level (nor does its
+// line stand in the level's message); the level's own stop does.
+TEST_F(LevelDataTest, ALevelIsJudgedByItsOwnScriptsNotByAnotherScriptsStop)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    PutAsset("scripts/levels/level_30_info.lua",
+             "Main = setmetatable({ task = {} }, { __index = function(t, k)\n"
+             "  if k == \"spin\" then while true do end end\nend })\n");
+    TLevelScript level(TString("scripts/levels/level_30_info.lua"));
+    TScript other;
+    EXPECT_NE(other.DoLuaString("local n = 0\nwhile true do n = n + 1 end"), 0);
+    TString why;
+    EXPECT_FALSE(level.Failed(&why)) << why.CStr();
+
+    std::unique_ptr<TLuaTable> main = level.Table("Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetString("spin", "fallback"), TString("fallback"));
+    ASSERT_TRUE(level.Failed(&why));
+    const std::string said = why.CStr();
+    EXPECT_NE(said.find("level_30_info.lua:2: script ran longer than 0.05 s"), std::string::npos) << said;
 }
 
 }  // namespace
