@@ -3,6 +3,7 @@
 // their fade.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/Log.h"
 #include "game/app/MyAnimSprite.h"
@@ -28,6 +29,41 @@ constexpr int32_t kActionPulseFrames = 30;
 int32_t Sum(int64_t a, int64_t b)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+// The box a pointer's picture (w x h, its tip at the origin o) covers with
+// its tip at `at`, turned by angle and scaled by up to scale.
+TRect PointerBox(TPoint at, float angle, int32_t w, int32_t h, TPoint o, TFloatPoint scale)
+{
+    const float sx = std::max(1.0f, scale.x);
+    const float sy = std::max(1.0f, scale.y);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool first = true;
+    for (const TPoint corner : {TPoint(0, 0), TPoint(w, 0), TPoint(0, h), TPoint(w, h)})
+    {
+        const float dx = static_cast<float>(corner.x - o.x) * sx;
+        const float dy = static_cast<float>(corner.y - o.y) * sy;
+        const float x = static_cast<float>(at.x) + dx * c - dy * s;
+        const float y = static_cast<float>(at.y) + dx * s + dy * c;
+        left = first ? x : std::min(left, x);
+        right = first ? x : std::max(right, x);
+        top = first ? y : std::min(top, y);
+        bottom = first ? y : std::max(bottom, y);
+        first = false;
+    }
+    return TRect(static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(std::floor(top)),
+                 static_cast<int32_t>(std::ceil(right)), static_cast<int32_t>(std::ceil(bottom)));
+}
+
+bool Meets(const TRect& a, const TRect& b)
+{
+    return a.left < a.right && b.left < b.right && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+           b.top < a.bottom;
 }
 
 }  // namespace
@@ -424,15 +460,34 @@ void Helper::BuildPointers(bool skipSelect)
         }
     }
     arrows_.clear();
+    // The Tasks panel stays readable: a pointer at a stall or a monster that
+    // would lie over it points from the other side of its thing instead.
+    const HUD* hud = level_ != nullptr ? dynamic_cast<const HUD*>(&level_->GetHud()) : nullptr;
+    const TRect panel = hud != nullptr ? hud->TaskPanelBox() : TRect();
     for (const TutorialPointer& p : skipSelect ? step->waitArrows : step->arrows)
     {
         auto arrow = std::make_unique<TMySprite>(kArrowImage, true);
         arrow->SetOriginEnabled(true);
         arrow->SetOrigin(arrowOff_.x, arrowOff_.y);
-        arrow->SetRotation(p.angle);
-        arrow->SetScale(arrowScaleLimit_.x, arrowScaleLimit_.y);
         const TPoint anchor = AnchorOffset(p.kind, p.a, p.b, p.a);
-        arrow->MoveTo(static_cast<float>(Sum(p.x, anchor.x)), static_cast<float>(Sum(p.y, anchor.y)));
+        TPoint at(Sum(p.x, anchor.x), Sum(p.y, anchor.y));
+        float angle = p.angle;
+        int32_t w = 0;
+        int32_t h = 0;
+        arrow->GetSize(&w, &h);
+        if (p.kind != 0 && Meets(PointerBox(at, angle, w, h, arrowOff_, arrowScaleLimit_), panel))
+        {
+            const TPoint other(Sum(-int64_t{p.x}, anchor.x), Sum(-int64_t{p.y}, anchor.y));
+            const float turned = angle + std::numbers::pi_v<float>;
+            if (!Meets(PointerBox(other, turned, w, h, arrowOff_, arrowScaleLimit_), panel))
+            {
+                at = other;
+                angle = turned;
+            }
+        }
+        arrow->SetRotation(angle);
+        arrow->SetScale(arrowScaleLimit_.x, arrowScaleLimit_.y);
+        arrow->MoveTo(static_cast<float>(at.x), static_cast<float>(at.y));
         arrows_.push_back(std::move(arrow));
     }
     pulseDir_ = 1;

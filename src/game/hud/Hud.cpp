@@ -174,19 +174,29 @@ void HUD::Draw()
     if (menuButton_) menuButton_->Draw();
     if (helpButton_) helpButton_->Draw();
     for (auto& b : buttons_) b->Draw();
-    ILevelHelper& helper = GetLevelHelper();
-    helper.DrawInHud();
     // The result card comes over a won level, which is still drawn beneath
-    // it: a bubble left up would show through.
-    if (IsLevelWon()) return;
-    // The helper's panel stands over the tray, with a tutorial step's text
-    // or a hint or message: a button's bubble would cover the text, and the
-    // panel tells what the player needs now.
-    if (buttonInfo_ && !helper.IsTutorialRunning() && !helper.IsPanelShown()) buttonInfo_->Draw();
-    if (stallInfo_ && (stallInfo_->stallId < 0 || ShownStall() != nullptr)) stallInfo_->Draw();
-    if (middleInfo_) middleInfo_->Draw();
-    if (littleInfo_) littleInfo_->Draw();
-    if (taskHint_) taskHint_->Draw();
+    // it: no hint or message of the helper fades in through it.
+    if (!IsLevelWon()) GetLevelHelper().DrawInHud();
+    switch (ArrangeBubbles())
+    {
+        case Bubble::kButton:
+            buttonInfo_->Draw();
+            break;
+        case Bubble::kLittle:
+            littleInfo_->Draw();
+            break;
+        case Bubble::kTask:
+            taskHint_->Draw();
+            break;
+        case Bubble::kMiddle:
+            middleInfo_->Draw();
+            break;
+        case Bubble::kStall:
+            stallInfo_->Draw();
+            break;
+        case Bubble::kNone:
+            break;
+    }
 }
 
 bool HUD::IsLevelWon() const

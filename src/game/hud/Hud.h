@@ -216,6 +216,23 @@ public:
     // The windows' delayed shows and per-frame refills (from Update); once
     // the level is won every window is closed.
     void StepInfoWindows();
+    // The HUD's bubbles; one at most shows at a time.
+    enum class Bubble : int32_t
+    {
+        kNone,
+        kButton,
+        kLittle,
+        kTask,
+        kMiddle,
+        kStall,
+    };
+    // The one place that decides, each frame (from Draw), which bubble shows
+    // and where: none over a won level; a button's not while the helper's
+    // panel is up over the tray; then the first shown in the order of the
+    // enum, placed for its thing (a monster where it stands now) clear of
+    // the Tasks panel where it can be.
+    Bubble ArrangeBubbles();
+    Bubble GetShownBubble() const { return shownBubble_; }
     // The level is won: its win sequence runs or has ended.
     bool IsLevelWon() const;
     // Where the Tasks panel is drawn; an empty box while it is closed.
@@ -497,6 +514,7 @@ private:
     std::unique_ptr<HudMiddleInfoWindow> middleInfo_;
     std::unique_ptr<HudLittleInfoWindow> littleInfo_;
     std::unique_ptr<HudTaskHint> taskHint_;
+    Bubble shownBubble_ = Bubble::kNone;
     std::unique_ptr<LuckyBar> luckyBar_;
     std::vector<TString> layoutTexts_;
     std::unique_ptr<TMySprite> clockFace_;

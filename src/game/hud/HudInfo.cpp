@@ -486,7 +486,22 @@ void HUD::ResetMiddleInfo()
 
 void HUD::UpdateInfoHover(int32_t x, int32_t y)
 {
-    if (littleInfo_) littleInfo_->UpdateHover(x, y, clockRunning_);
+    if (littleInfo_)
+    {
+        // A point on one of the open tab's buttons is the button's: a
+        // read-out's hover area reaching under it brings no second bubble.
+        const bool onButton =
+            std::any_of(buttons_.begin(), buttons_.end(), [&](const auto& b) { return b && b->HitTest(x, y); });
+        if (onButton)
+        {
+            littleInfo_->Hide();
+            littleInfo_->selected = -1;
+        }
+        else
+        {
+            littleInfo_->UpdateHover(x, y, clockRunning_);
+        }
+    }
     if (!taskHint_) return;
     HudTaskHint& hint = *taskHint_;
     for (size_t i = 0; i < taskLines_.size(); ++i)
@@ -570,15 +585,7 @@ void HUD::StepInfoWindows()
             // A monster killed (its death plays where it stood) or away
             // through its portal is gone for the player, though the level
             // still holds it for a while.
-            if (walker == nullptr || walker->IsDying() || walker->IsHidden())
-            {
-                m.Reset();
-            }
-            else
-            {
-                const TFloatPoint at = walker->GetPosition();
-                m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y), TaskPanelBox());
-            }
+            if (walker == nullptr || walker->IsDying() || walker->IsHidden()) m.Reset();
         }
     }
     if (taskHint_ && taskHint_->Step()) SetTaskSelected(taskHint_->conditionId, true);
@@ -589,4 +596,49 @@ void HUD::StepInfoWindows()
         TLevelStall* stall = ShownStall();
         if (stall != nullptr && stall->infoChanged) FillStallInfo(*stall, *stallInfo_);
     }
+}
+
+// --- Which bubble shows, and where ---
+
+HUD::Bubble HUD::ArrangeBubbles()
+{
+    shownBubble_ = Bubble::kNone;
+    // The result card comes over a won level, which is still drawn beneath
+    // it: a bubble left up would show through.
+    if (IsLevelWon()) return shownBubble_;
+    // The helper's panel stands over the tray, with a tutorial step's text
+    // or a hint or message: a button's bubble would cover the text, and the
+    // panel tells what the player needs now.
+    ILevelHelper& helper = GetLevelHelper();
+    const bool trayTaken = helper.IsTutorialRunning() || helper.IsPanelShown();
+    if (buttonInfo_ && buttonInfo_->shown && !trayTaken)
+    {
+        shownBubble_ = Bubble::kButton;
+    }
+    else if (littleInfo_ && littleInfo_->shown)
+    {
+        shownBubble_ = Bubble::kLittle;
+    }
+    else if (taskHint_ && taskHint_->shown)
+    {
+        shownBubble_ = Bubble::kTask;
+    }
+    else if (middleInfo_ && middleInfo_->shown)
+    {
+        HudMiddleInfoWindow& m = *middleInfo_;
+        shownBubble_ = Bubble::kMiddle;
+        // A monster's name goes where the monster is now.
+        if (TLevelWalker* walker = m.kind == 1 ? owner_.FindMonster(m.id) : nullptr)
+        {
+            const TFloatPoint at = walker->GetPosition();
+            m.SetPosition(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y), TaskPanelBox());
+        }
+    }
+    else if (stallInfo_ && stallInfo_->shown && (stallInfo_->stallId < 0 || ShownStall() != nullptr))
+    {
+        shownBubble_ = Bubble::kStall;
+        // The Tasks panel may have grown or gone since the bubble was armed.
+        stallInfo_->SetPosition(stallInfo_->placedFor.x, stallInfo_->placedFor.y, TaskPanelBox());
+    }
+    return shownBubble_;
 }

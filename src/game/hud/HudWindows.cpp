@@ -1,6 +1,7 @@
 #include "game/hud/HudWindows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numbers>
 
 #include "game/app/MySprite.h"
@@ -167,9 +168,15 @@ void HudInfoWindow::CopyLayout(const HudInfoWindow& from)
 namespace
 {
 
+constexpr int64_t kScreenWidth = 800;
+constexpr int64_t kScreenHeight = 600;
+// How far in from the bubble's side its arrow stands at the nearest: clear
+// of the bubble's round corner.
+constexpr int64_t kArrowInset = 8;
+
 // A picture of size (w, h) centred on (cx, cy) meets the box; an empty box
 // meets nothing.
-bool MeetsBox(const TRect& box, int64_t cx, int64_t cy, int32_t w, int32_t h)
+bool MeetsBox(const TRect& box, int64_t cx, int64_t cy, int64_t w, int64_t h)
 {
     if (box.left >= box.right || box.top >= box.bottom) return false;
     const int64_t left = cx - w / 2;
@@ -177,41 +184,119 @@ bool MeetsBox(const TRect& box, int64_t cx, int64_t cy, int32_t w, int32_t h)
     return left < box.right && left + w > box.left && top < box.bottom && top + h > box.top;
 }
 
+float F(int64_t v)
+{
+    return static_cast<float>(ClampToInt32(v));
+}
+
+// The arrow at its place, turned up under a bubble below the thing.
+void PlaceArrow(TMySprite& arrow, const HudBubblePlace& place)
+{
+    arrow.SetFlip(false, place.below);
+    arrow.SetPosition(F(place.arrow.x), F(place.arrow.y));
+    arrow.UpdateTransform();
+}
+
 }  // namespace
+
+HudBubblePlace PlaceBubble(const HudBubbleAsk& ask)
+{
+    const int64_t bw = ask.bubbleSize.x;
+    const int64_t bh = ask.bubbleSize.y;
+    const int64_t aw = ask.arrowSize.x;
+    const int64_t ah = ask.arrowSize.y;
+    // The arrow over the thing, on the screen.
+    const int64_t ax = std::clamp<int64_t>(ask.tipAbove.x, aw / 2, std::max<int64_t>(aw / 2, kScreenWidth - (aw - aw / 2)));
+    // The bubble's centre on the screen, and near enough the arrow for the
+    // arrow to stay under its edge.
+    const int64_t screenLo = bw / 2;
+    const int64_t screenHi = std::max(screenLo, kScreenWidth - (bw - bw / 2));
+    const int64_t reach = std::max<int64_t>(0, bw / 2 - kArrowInset - aw / 2);
+    int64_t lo = std::max(screenLo, ax - reach);
+    int64_t hi = std::min(screenHi, ax + reach);
+    // A thing at the screen's very edge: the arrow moves in as little as the
+    // bubble's edge asks.
+    if (lo > hi) lo = hi = std::clamp(ax, screenLo, screenHi);
+    struct STry
+    {
+        bool below;
+        int64_t arrowY;
+        int64_t bubbleY;
+        int64_t bubbleX = 0;
+        bool onScreen = false;
+        bool clear = false;
+    };
+    STry tries[2] = {{false, int64_t{ask.tipAbove.y} - ah / 2, int64_t{ask.tipAbove.y} - ah / 2 + ask.bubbleFromArrow.y},
+                     {true, int64_t{ask.tipBelow.y} + ah / 2, int64_t{ask.tipBelow.y} + ah / 2 - ask.bubbleFromArrow.y}};
+    for (STry& t : tries)
+    {
+        const int64_t top = std::min(t.bubbleY - bh / 2, t.arrowY - ah / 2);
+        const int64_t bottom = std::max(t.bubbleY - bh / 2 + bh, t.arrowY - ah / 2 + ah);
+        t.onScreen = top >= 0 && bottom <= kScreenHeight;
+        const int64_t preferred = std::clamp(ax + ask.bubbleFromArrow.x, lo, hi);
+        t.bubbleX = preferred;
+        if (!MeetsBox(ask.clearOf, preferred, t.bubbleY, bw, bh))
+        {
+            t.clear = true;
+            continue;
+        }
+        // Past the box's right side or its left, whichever is nearer and
+        // keeps the arrow under the bubble.
+        for (const int64_t x : {int64_t{ask.clearOf.right} + bw / 2, int64_t{ask.clearOf.left} - (bw - bw / 2)})
+        {
+            if (x < lo || x > hi || MeetsBox(ask.clearOf, x, t.bubbleY, bw, bh)) continue;
+            if (!t.clear || std::abs(x - preferred) < std::abs(t.bubbleX - preferred)) t.bubbleX = x;
+            t.clear = true;
+        }
+    }
+    const STry* chosen = nullptr;
+    for (const STry& t : tries)
+        if (chosen == nullptr && t.onScreen && t.clear) chosen = &t;
+    for (const STry& t : tries)
+        if (chosen == nullptr && t.onScreen) chosen = &t;
+    STry kept = tries[0];
+    if (chosen == nullptr)
+    {
+        // No room above or below (a bubble taller than the screen allows):
+        // above, moved onto the screen.
+        const int64_t shift = std::max<int64_t>(0, bh / 2 - kept.bubbleY);
+        kept.bubbleY += shift;
+        kept.arrowY += shift;
+        chosen = &kept;
+    }
+    HudBubblePlace place;
+    place.below = chosen->below;
+    place.bubble = TPoint(ClampToInt32(chosen->bubbleX), ClampToInt32(chosen->bubbleY));
+    const int64_t left = chosen->bubbleX - bw / 2;
+    const int64_t arrowX = std::clamp(ax, left + kArrowInset + aw / 2,
+                                      std::max(left + kArrowInset + aw / 2, left + bw - kArrowInset - (aw - aw / 2)));
+    place.arrow = TPoint(ClampToInt32(arrowX), ClampToInt32(chosen->arrowY));
+    return place;
+}
 
 void HudInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
-    constexpr int64_t kArrowMargin = 170;
-    constexpr int64_t kBubbleMargin = 160;
-    // How far in from the bubble's left edge the arrow is kept once the
-    // bubble has moved (the margins' difference).
-    constexpr int64_t kArrowInset = kArrowMargin - kBubbleMargin;
+    placedFor = TPoint(x, y);
     const TPoint d = kind != 0 ? kindOffset : TPoint();
-    int32_t w = 0;
-    int32_t h = 0;
-    bubble->GetSize(&w, &h);
-    int64_t b = int64_t{x} + d.x + bubbleOffset.x;
-    if (b - w / 2 <= kBubbleMargin) b = w / 2 + kBubbleMargin;
-    const int64_t bubbleY = int64_t{y} + d.y + bubbleOffset.y;
-    const bool moved = MeetsBox(clearOf, b, bubbleY, w, h);
-    if (moved) b = int64_t{clearOf.right} + w / 2;
-    const int64_t bubbleLeft = b - w / 2;
-    bubble->SetPosition(static_cast<float>(b), static_cast<float>(bubbleY));
+    HudBubbleAsk ask;
+    bubble->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
+    arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
+    const int64_t tipX = int64_t{x} + d.x + arrowOffset.x;
+    const int64_t tipY = int64_t{y} + d.y + arrowOffset.y + ask.arrowSize.y / 2;
+    ask.tipAbove = TPoint(ClampToInt32(tipX), ClampToInt32(tipY));
+    // Below, as far under the point as the tip above is over it.
+    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
+    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{bubbleOffset.x} - arrowOffset.x),
+                                 ClampToInt32(int64_t{bubbleOffset.y} - arrowOffset.y));
+    ask.clearOf = clearOf;
+    const HudBubblePlace place = PlaceBubble(ask);
+    bubble->SetPosition(F(place.bubble.x), F(place.bubble.y));
     bubble->UpdateTransform();
-    arrow->GetSize(&w, &h);
-    int64_t c = int64_t{x} + arrowOffset.x;
-    if (c - w / 2 <= kArrowMargin) c = w / 2 + kArrowMargin;
-    int64_t arrowX = int64_t{d.x} + arrowOffset.x + c;
-    const int64_t arrowY = int64_t{y} + d.y + arrowOffset.y;
-    // A bubble moved clear of the box keeps its arrow under it, and the
-    // arrow is kept clear of the box as well.
-    if (moved) arrowX = std::max(arrowX, bubbleLeft + kArrowInset + w / 2);
-    if (MeetsBox(clearOf, arrowX, arrowY, w, h)) arrowX = int64_t{clearOf.right} + w / 2;
-    arrow->SetPosition(static_cast<float>(arrowX), static_cast<float>(arrowY));
-    arrow->UpdateTransform();
+    PlaceArrow(*arrow, place);
+    // The lines go with the bubble.
     auto rectAt = [&](const TPoint& offset, const TPoint& size) {
-        const int64_t left = int64_t{offset.x} + d.x + b;
-        const int64_t top = int64_t{offset.y} + d.y + y;
+        const int64_t left = int64_t{offset.x} + d.x + place.bubble.x;
+        const int64_t top = int64_t{offset.y} + place.bubble.y - bubbleOffset.y;
         return TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + size.x), ClampToInt32(top + size.y));
     };
     lineRects.assign(static_cast<size_t>(kLineCount), TRect());
@@ -259,62 +344,28 @@ void HudMiddleInfoWindow::Show(int32_t k, int32_t objectId, const TString& label
     }
 }
 
-namespace
-{
-
-// The middle window keeps its pictures between a left margin and the right
-// edge 770; both tests look at the unclamped centre.
-int64_t ClampMiddle(int64_t v, int64_t w, int64_t margin)
-{
-    constexpr int64_t kRightEdge = 770;
-    int64_t out = v;
-    if (v - w / 2 <= margin) out = w / 2 + margin;
-    if (v + w / 2 >= kRightEdge) out -= v + w / 2 - kRightEdge;
-    return out;
-}
-
-float F(int64_t v)
-{
-    return static_cast<float>(ClampToInt32(v));
-}
-
-}  // namespace
-
 void HudMiddleInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
-    constexpr int64_t kArrowMargin = 40;
-    constexpr int64_t kFrameMargin = 30;
-    // How far in from the frame's left edge the arrow is kept once the frame
-    // has moved (the margins' difference).
-    constexpr int64_t kArrowInset = kArrowMargin - kFrameMargin;
     const TPoint d = shownOffset;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (frame) frame->GetSize(&w, &h);
-    int64_t f = ClampMiddle(int64_t{x} + d.x + frameOffset.x, w, kFrameMargin);
-    const int64_t frameY = int64_t{frameOffset.y} + d.y + y;
-    const bool moved = frame && MeetsBox(clearOf, f, frameY, w, h);
-    if (moved) f = int64_t{clearOf.right} + w / 2;
-    const int64_t frameLeft = f - w / 2;
+    HudBubbleAsk ask;
+    if (frame) frame->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
+    if (arrow) arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
+    const int64_t tipX = int64_t{x} + d.x + arrowOffset.x;
+    const int64_t tipY = int64_t{y} + d.y + arrowOffset.y + ask.arrowSize.y / 2;
+    ask.tipAbove = TPoint(ClampToInt32(tipX), ClampToInt32(tipY));
+    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
+    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{frameOffset.x} - arrowOffset.x),
+                                 ClampToInt32(int64_t{frameOffset.y} - arrowOffset.y));
+    ask.clearOf = clearOf;
+    const HudBubblePlace place = PlaceBubble(ask);
     if (frame)
     {
-        frame->SetPosition(F(f), F(frameY));
+        frame->SetPosition(F(place.bubble.x), F(place.bubble.y));
         frame->UpdateTransform();
     }
-    if (arrow)
-    {
-        arrow->GetSize(&w, &h);
-        int64_t arrowX = int64_t{arrowOffset.x} + d.x + ClampMiddle(int64_t{x} + arrowOffset.x, w, kArrowMargin);
-        const int64_t arrowY = int64_t{arrowOffset.y} + d.y + y;
-        // A frame moved clear of the box keeps its arrow under it, and the
-        // arrow is kept clear of the box as well.
-        if (moved) arrowX = std::max(arrowX, frameLeft + kArrowInset + w / 2);
-        if (MeetsBox(clearOf, arrowX, arrowY, w, h)) arrowX = int64_t{clearOf.right} + w / 2;
-        arrow->SetPosition(F(arrowX), F(arrowY));
-        arrow->UpdateTransform();
-    }
-    const int64_t left = int64_t{d.x} + textOffset.x + f;
-    const int64_t top = int64_t{d.y} + textOffset.y + y;
+    if (arrow) PlaceArrow(*arrow, place);
+    const int64_t left = int64_t{d.x} + textOffset.x + place.bubble.x;
+    const int64_t top = int64_t{textOffset.y} + place.bubble.y - frameOffset.y;
     textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
 }
 
@@ -420,15 +471,23 @@ void HudTaskHint::CreateSprites()
 
 void HudTaskHint::SetPosition(int32_t x, int32_t y)
 {
-    auto place = [&](TMySprite* sprite, TPoint offset) {
-        if (sprite == nullptr) return;
-        sprite->SetPosition(F(int64_t{x} + offset.x), F(int64_t{y} + offset.y));
-        sprite->UpdateTransform();
-    };
-    place(bubble.get(), bubbleOffset);
-    place(arrow.get(), arrowOffset);
-    const int64_t left = int64_t{x} + textOffset.x;
-    const int64_t top = int64_t{y} + textOffset.y;
+    HudBubbleAsk ask;
+    if (bubble) bubble->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
+    if (arrow) arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
+    const int64_t tipY = int64_t{y} + arrowOffset.y + ask.arrowSize.y / 2;
+    ask.tipAbove = TPoint(ClampToInt32(int64_t{x} + arrowOffset.x), ClampToInt32(tipY));
+    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
+    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{bubbleOffset.x} - arrowOffset.x),
+                                 ClampToInt32(int64_t{bubbleOffset.y} - arrowOffset.y));
+    const HudBubblePlace place = PlaceBubble(ask);
+    if (bubble)
+    {
+        bubble->SetPosition(F(place.bubble.x), F(place.bubble.y));
+        bubble->UpdateTransform();
+    }
+    if (arrow) PlaceArrow(*arrow, place);
+    const int64_t left = int64_t{place.bubble.x} - bubbleOffset.x + textOffset.x;
+    const int64_t top = int64_t{place.bubble.y} - bubbleOffset.y + textOffset.y;
     textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
 }
 

@@ -15,6 +15,34 @@
 class TMySprite;
 class TTextGraphic;
 
+// What a bubble is placed for: the thing its arrow points at, the sizes of
+// its two pictures, where the layout puts the bubble from the arrow, and a
+// box it keeps clear of where it can (an empty box: none).
+struct HudBubbleAsk
+{
+    // Where the arrow's tip touches the thing from above, and from below.
+    TPoint tipAbove;
+    TPoint tipBelow;
+    TPoint bubbleSize;
+    TPoint arrowSize;
+    // The bubble's centre less the arrow's, the bubble above the thing.
+    TPoint bubbleFromArrow;
+    TRect clearOf;
+};
+
+// Where a bubble and its arrow stand (their centres). The whole bubble is on
+// the 800 x 600 screen and the arrow's tip at the thing: above it, or below
+// it (the arrow turned up) when there is no room above or only there the box
+// is kept clear; the bubble slides along so that the arrow stays under its
+// edge, clear of its round corners.
+struct HudBubblePlace
+{
+    TPoint bubble;
+    TPoint arrow;
+    bool below = false;
+};
+HudBubblePlace PlaceBubble(const HudBubbleAsk& ask);
+
 // Shown after a delay: armed, then shown once the delay has passed.
 struct HudDelayedShow
 {
@@ -45,10 +73,9 @@ public:
     void CreateTexts();
     // The numeric layout values, the font and the line offsets.
     void CopyLayout(const HudInfoWindow& from);
-    // Places the arrow, the bubble (kept clear of the panel at the left) and
-    // the line rectangles for a point of interest at (x, y); the bubble and
-    // the arrow each move right past the box clearOf where they would meet
-    // it (an empty box: nothing to keep clear of).
+    // Places the arrow, the bubble (PlaceBubble) and the line rectangles for
+    // a point of interest at (x, y), keeping clear of the box clearOf where
+    // it can; the point is kept for the next placing.
     void SetPosition(int32_t x, int32_t y, const TRect& clearOf = TRect());
     void Draw();
     // Empties the seven lines and the title; each line back to its colour.
@@ -89,6 +116,8 @@ public:
     std::vector<TRect> lineRects;
     TRect titleRect;
     int32_t stallId = -1;
+    // The point of interest last placed for.
+    TPoint placedFor;
 };
 
 class HudMiddleInfoWindow : public HudDelayedShow
@@ -104,10 +133,8 @@ public:
     // What it shows: kind 0 a slot, 1 a monster (offset: its display
     // offsets), with the text in the colour.
     void Show(int32_t k, int32_t objectId, const TString& label, const TFloatVector4& colour, TPoint offset);
-    // Frame, arrow and text kept between the margins for a point of
-    // interest at (x, y); the frame and the arrow each move right past the
-    // box clearOf where they would meet it (an empty box: nothing to keep
-    // clear of).
+    // Frame, arrow and text for a point of interest at (x, y), placed as
+    // PlaceBubble places them, keeping clear of the box clearOf where it can.
     void SetPosition(int32_t x, int32_t y, const TRect& clearOf = TRect());
 
     int32_t kind = -1;
@@ -185,6 +212,8 @@ public:
 
     void CreateSprites();
     void Draw();
+    // Bubble, arrow and text for the condition's text centred at (x, y), as
+    // PlaceBubble places them.
     void SetPosition(int32_t x, int32_t y);
     // Hidden, no condition.
     void Reset();

@@ -928,13 +928,15 @@ void TGameLogic::Draw()
         if (o->visible) o->Draw();
     if (level_.lightning) level_.lightning->Draw();
     for (auto& e : level_.effects) e->Draw();
-    GetHud().Draw();
-    for (auto& d : level_.manaDrops) d->Draw();
+    // A stall being placed belongs to the map: under the HUD, so that it
+    // never covers the helper's text or the tray.
     if (level_.dragging && level_.dragVisible && level_.dragged)
     {
         level_.dragged->DrawSelection();
         level_.dragged->Draw();
     }
+    GetHud().Draw();
+    for (auto& d : level_.manaDrops) d->Draw();
     if (level_.winRunning) DrawWinSequence();
     GetLevelHelper().DrawUpperLayer();
 }

@@ -6,6 +6,8 @@
 // and the career map's panel.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <string>
 
 #include "game/app/MyAnimSprite.h"
@@ -442,6 +444,49 @@ TEST_F(HelperTest, TheHelperButtonAsksAndAnswerZeroClosesTheTutorial)
     Frame(5);
     EXPECT_FALSE(h.IsPartPending()) << "no further part in this level";
     EXPECT_FALSE(level_->GetMainClock().IsPaused());
+}
+
+// A step's pointer at a stall that would lie over the Tasks panel points at
+// the stall from below instead, turned up, its tip as far under the stall as
+// it stood over it; a pointer clear of the panel stays as the step gives it.
+// Level 1's pointer at its first monster, coming in under the panel, was
+// drawn over the tasks.
+TEST_F(HelperTest, APointerThatWouldCoverTheTasksPanelPointsFromBelow)
+{
+    PutPicture("images/game_logic/hud/task_window_1", 240, 66, TRect(0, 0, 240, 66));
+    struct Case
+    {
+        const char* what;
+        int32_t x;
+        int32_t y;
+        float tipY;
+        bool turned;
+    };
+    // The panel stands at (480, 0)-(720, 66); the pointer's tip 40 over the
+    // stall, its picture 20 long above the tip.
+    for (const Case& c : {Case{"under the panel", 600, 96, 136.0f, true}, Case{"clear of it", 300, 96, 56.0f, false}})
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        PutScript(helperscript::Script(OnePart("{ click_type = 0, arrow = { { 1, 1, 3, 0, -40, 0 } } }")));
+        HUD& hud = Start(1);
+        hud.StartClock(2, 0);
+        hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
+        hud.SortTasks();
+        const TRect panel = hud.TaskPanelBox();
+        ASSERT_EQ(panel.left, 480);
+        ASSERT_EQ(panel.bottom, 66);
+        AddStall(4, kStallTrade, 3, c.x, c.y);
+        Helper& h = *Helper::GetInstance();
+        h.SetClock(&level_->GetMainClock());
+        h.BeginLevel(*level_, 1);
+        WaitForText(h);
+        ASSERT_EQ(h.GetArrows().size(), 1u);
+        const TMySprite& arrow = *h.GetArrows()[0];
+        EXPECT_FLOAT_EQ(arrow.GetPosition().x, static_cast<float>(c.x));
+        EXPECT_FLOAT_EQ(arrow.GetPosition().y, c.tipY);
+        EXPECT_NEAR(arrow.GetRotation(), c.turned ? std::numbers::pi_v<float> : 0.0f, 1e-5f);
+    }
 }
 
 TEST_F(HelperTest, TheLevelHoldsForTheTextAndThePointersMoveMeanwhile)

@@ -1,4 +1,4 @@
-// The HUD's bubbles: the info window kept clear of the panel, the delay not
+// The HUD's bubbles: the arrow at its point and the bubble on the screen, the delay not
 // restarted by the same button and cancelled by a clear, the shops' lines,
 // a button's bubble held back under the helper's panel, none carried into
 // the next level nor drawn once the level is won, the services' lines,
@@ -66,22 +66,50 @@ protected:
     int32_t nextId_ = 1;
 };
 
-TEST_F(HudInfoTest, TheBubbleAndArrowKeepClearOfThePanel)
+// The arrow's tip stays at the point the bubble names, wherever it is: the
+// bubble slides along (the arrow under its edge, clear of its round
+// corners) to stay on the screen, and goes under the point, its arrow turned
+// up, when there is no room above. A bubble kept off the screen's left edge
+// once left its arrow 70 pixels from the point.
+TEST_F(HudInfoTest, TheArrowEndsAtThePointAndTheBubbleStaysOnTheScreen)
 {
     HUD& hud = Start(1);
     HudInfoWindow& w = hud.GetButtonInfo();
-    // Bubble 220 wide, arrow 20; no x offsets.
-    w.SetPosition(100, 300);
-    EXPECT_FLOAT_EQ(w.bubble->GetPosition().x - 110.0f, 160.0f) << "the bubble's left edge";
-    EXPECT_FLOAT_EQ(w.arrow->GetPosition().x - 10.0f, 170.0f) << "the arrow's left edge";
-    EXPECT_FLOAT_EQ(w.bubble->GetPosition().y, 230.0f);
-    EXPECT_FLOAT_EQ(w.arrow->GetPosition().y, 290.0f);
-    EXPECT_EQ(w.lineRects[0].left, 270 - 100);
-    EXPECT_EQ(w.lineRects[0].top, 300 - 120);
+    // Bubble 220 x 120, arrow 20 x 14; no x offsets; the bubble 70 over the
+    // point, the arrow 10 over it (its tip 3 over it).
+    struct Case
+    {
+        int32_t x;
+        int32_t y;
+        float bubbleX;
+        float bubbleY;
+        float arrowX;
+        float arrowY;
+        bool below;
+    };
+    const Case cases[] = {
+        {400, 300, 400.0f, 230.0f, 400.0f, 290.0f, false},  // in the open
+        {100, 300, 110.0f, 230.0f, 100.0f, 290.0f, false},  // the bubble's left edge on the screen's
+        {20, 300, 110.0f, 230.0f, 20.0f, 290.0f, false},    // the arrow at the bubble's edge
+        {4, 300, 110.0f, 230.0f, 18.0f, 290.0f, false},     // no nearer the edge than the corner lets it
+        {790, 300, 690.0f, 230.0f, 782.0f, 290.0f, false},  // and on the right
+        {400, 60, 400.0f, 130.0f, 400.0f, 70.0f, true},     // no room above: under the point
+        {400, 590, 400.0f, 520.0f, 400.0f, 580.0f, false},  // near the bottom: over it
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        w.SetPosition(c.x, c.y);
+        EXPECT_FLOAT_EQ(w.bubble->GetPosition().x, c.bubbleX);
+        EXPECT_FLOAT_EQ(w.bubble->GetPosition().y, c.bubbleY);
+        EXPECT_FLOAT_EQ(w.arrow->GetPosition().x, c.arrowX);
+        EXPECT_FLOAT_EQ(w.arrow->GetPosition().y, c.arrowY);
+        EXPECT_EQ(w.arrow->GetFlipY(), c.below) << "the arrow turned up under a bubble below";
+        // The lines go with the bubble.
+        EXPECT_EQ(w.lineRects[0].left, static_cast<int32_t>(c.bubbleX) - 100);
+        EXPECT_EQ(w.lineRects[0].top, static_cast<int32_t>(c.bubbleY) - 50);
+    }
     EXPECT_EQ(w.titleRect.right - w.titleRect.left, 200) << "the title in line 2's place, its own size";
-    w.SetPosition(400, 300);
-    EXPECT_FLOAT_EQ(w.bubble->GetPosition().x, 400.0f);
-    EXPECT_FLOAT_EQ(w.arrow->GetPosition().x, 400.0f);
     // The stall window adds its kind offsets.
     hud.GetStallInfo().SetPosition(400, 300);
     EXPECT_FLOAT_EQ(hud.GetStallInfo().bubble->GetPosition().y, 300.0f - 40.0f - 70.0f);
@@ -195,8 +223,14 @@ TEST_F(HudInfoTest, NoBubbleIsDrawnOnceTheLevelIsWon)
         const std::vector<uint32_t> frame = display_->Frame();
         return RgbNear(frame[static_cast<size_t>(p.y * 800 + p.x)], 0xF0E0C0, 8);
     };
+    // One bubble shows at a time: the button's, then, that one down, the
+    // stall's.
     ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
-    for (const TPoint& p : points) ASSERT_TRUE(bubbleAt(p)) << p.x << "," << p.y;
+    ASSERT_TRUE(bubbleAt(points[0]));
+    button.shown = false;
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+    ASSERT_TRUE(bubbleAt(points[1]));
+    button.shown = true;
     level_->GetGameInfo().gofTime = 500;
     level_->FinishLevel(true);
     for (const char* when : {"the win sequence", "the win reported"})
@@ -206,6 +240,27 @@ TEST_F(HudInfoTest, NoBubbleIsDrawnOnceTheLevelIsWon)
         hud.Update();
         ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
         for (const TPoint& p : points) EXPECT_FALSE(bubbleAt(p)) << p.x << "," << p.y;
+        Advance(1000);
+        level_->FinishLevel(true);
+    }
+}
+
+// Nor is the helper's panel: a hint or message coming as the level is won
+// faded in over the result card.
+TEST_F(HudInfoTest, TheHelpersPanelIsNotDrawnOnceTheLevelIsWon)
+{
+    HUD& hud = Start(1);
+    helper_.panel = true;
+    hud.Draw();
+    ASSERT_EQ(helper_.hudDraws, 1) << "drawn while the level runs";
+    level_->GetGameInfo().gofTime = 500;
+    level_->FinishLevel(true);
+    for (const char* when : {"the win sequence", "the win reported"})
+    {
+        SCOPED_TRACE(when);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(helper_.hudDraws, 1);
         Advance(1000);
         level_->FinishLevel(true);
     }
@@ -406,15 +461,16 @@ TEST_F(HudInfoTest, TheMiddleWindowOverSlots)
     EXPECT_TRUE(hud.IsMiddleInfoShownFor(0, 0));
     EXPECT_FALSE(hud.IsMiddleInfoShownFor(0, 1));
     EXPECT_EQ(std::string(m.text->GetText().CStr()), "s_free");
-    // The frame (140 wide) kept right of 30: its centre at 100; the arrow
-    // (20 wide) right of 40.
-    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 100.0f);
+    // The frame (140 wide) on the screen, its centre at 70; the arrow (20
+    // wide) at the slot.
+    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 70.0f);
     EXPECT_FLOAT_EQ(m.frame->GetPosition().y, 200.0f - 30.0f - 40.0f);
-    EXPECT_FLOAT_EQ(m.arrow->GetPosition().x, 50.0f);
-    EXPECT_EQ(m.textRect.left, 100 - 55);
+    EXPECT_FLOAT_EQ(m.arrow->GetPosition().x, 20.0f);
+    EXPECT_EQ(m.textRect.left, 70 - 55);
     hud.ShowSlotInfo(1, 760, 200);
     EXPECT_EQ(std::string(m.text->GetText().CStr()), "s_broken");
-    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 760.0f - 60.0f) << "and left of 770";
+    EXPECT_FLOAT_EQ(m.frame->GetPosition().x, 800.0f - 70.0f) << "and inside the right edge";
+    EXPECT_FLOAT_EQ(m.arrow->GetPosition().x, 760.0f);
     Advance(600);
     hud.Update();
     EXPECT_TRUE(m.shown);

@@ -638,6 +638,44 @@ TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
     level_.reset();
 }
 
+// The read-outs' hover areas in the tray reach under the first buttons of a
+// long build row (six charm stalls, as level 45 offers): over such a point
+// only the button's bubble shows, never a read-out's beside it.
+TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUnderIt)
+{
+    HUD& hud = Start(45);
+    for (int i = 0; i < 6; ++i)
+    {
+        auto desc = std::make_unique<SBonusStallDesc>();
+        desc->name = TString::Format("Charm %d", i);
+        desc->levelCount = 1;
+        level_->AddDescription(std::move(desc));
+    }
+    hud.SelectTab(kTabBuildBonus, true);
+    ASSERT_EQ(hud.GetButtons().size(), 6u);
+    HudLittleInfoWindow& l = hud.GetLittleInfo();
+    // The points of the first button that a read-out's hover area holds.
+    const HudButton& first = *hud.GetButtons()[0];
+    std::vector<TPoint> shared;
+    for (const HudLittleInfoWindow::SItem& item : l.items)
+        for (int32_t y = item.click.top; y < item.click.bottom; y += 3)
+            for (int32_t x = item.click.left; x < item.click.right; x += 3)
+                if (first.HitTest(x, y)) shared.emplace_back(x, y);
+    ASSERT_FALSE(shared.empty()) << "no hover area reaches under the first button";
+    for (const TPoint& p : {shared.front(), shared[shared.size() / 2], shared.back()})
+    {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        level_->OnMouseMove(p.x, p.y);
+        Advance(2000);
+        hud.Update();
+        EXPECT_TRUE(hud.GetButtonInfo().shown);
+        EXPECT_FALSE(l.IsShown()) << "a read-out's bubble beside the button's";
+        EXPECT_EQ(hud.ArrangeBubbles(), HUD::Bubble::kButton);
+        level_->OnMouseMove(400, 200);
+    }
+    level_.reset();
+}
+
 TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
 {
     HUD& hud = Start(1);

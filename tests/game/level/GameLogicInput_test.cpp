@@ -141,6 +141,30 @@ TEST_F(InputTest, ClicksSelectMonstersStallsAndSlotsInThatOrder)
     EXPECT_TRUE(Click({780, 20}));
 }
 
+// A stall being placed is drawn with the map, under the HUD: over the tray
+// or the helper's panel it covered the helper's text.
+TEST_F(InputTest, AStallBeingPlacedIsDrawnUnderTheHud)
+{
+    level_->OnMouseMove(300, 300);
+    level_->StartStallDrag(true, kStallTrade, 5, 0, 0);
+    FakeStall* stall = Dragged();
+    ASSERT_NE(stall, nullptr);
+    for (int i = 0; i < 4; ++i) Frame();
+    ASSERT_FALSE(level_->IsDragDelayed());
+    int32_t drawnBeforeHud = -1;
+    hud_->onDraw = [&] { drawnBeforeHud = stall->draws; };
+    for (const TPoint& p : {TPoint(300, 300), TPoint(240, 430), TPoint(300, 560)})
+    {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        level_->OnMouseMove(p.x, p.y);
+        const int32_t before = stall->draws;
+        level_->Draw();
+        ASSERT_EQ(stall->draws, before + 1) << "the stall being placed is drawn";
+        EXPECT_EQ(drawnBeforeHud, stall->draws) << "drawn over the HUD";
+    }
+    hud_->onDraw = nullptr;
+}
+
 TEST_F(InputTest, ClicksDuringTheDragDelayAreSwallowed)
 {
     level_->OnMouseMove(300, 300);

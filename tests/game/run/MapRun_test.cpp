@@ -119,6 +119,17 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
                  });
     run.Step("back on the map", MapShown,
              [&] {
+                 // The shut Defender mode's plate: its label keeps a few
+                 // pixels of the plate between its last letter and the lock
+                 // (the lock's outline begins 2 pixels into its picture at
+                 // x = 470 + 92). No dark pixel of either in that gap.
+                 constexpr int kLockInk = 470 + 92 + 2;
+                 const std::vector<uint32_t> gap = TGameRun::FramePixels(kLockInk - 5, 548, 5, 22);
+                 ASSERT_EQ(gap.size(), 5u * 22u);
+                 int dark = 0;
+                 for (uint32_t p : gap)
+                     dark += ((p >> 16) & 0xFFu) < 110u && ((p >> 8) & 0xFFu) < 90u && (p & 0xFFu) < 120u ? 1 : 0;
+                 EXPECT_EQ(dark, 0) << "the Defender label touches its lock";
                  EXPECT_EQ(StoredInt("look_comics"), 1);
                  TMapScreen* map = Map();
                  ASSERT_EQ(map->GetCheckpoints().size(), 1u);

@@ -67,13 +67,15 @@ end
 
 -- A mode not yet open: the locked plate (it clicks as a locked checkpoint)
 -- and its lock, both under the mode's button, which covers them once the
--- mode opens.
+-- mode opens. The label is centred in the part of the plate left of the
+-- lock, a few pixels clear of it.
+local lockX = 92
 local function Locked(name, lockName, x, label)
     return CustomButton{ name = name, x = x, y = 540, graphics = lockedGraphics,
                          sound = "audio/sound/core/click_map_dis?group=1000",
-                         Text{ name = name .. "_label", x = 0, y = 0, w = 120, h = 36,
+                         Text{ name = name .. "_label", x = 0, y = 0, w = lockX - 4, h = 36,
                                flags = kHAlignCenter + kVAlignCenter, font = lockedFont, label = label } },
-           Bitmap{ name = lockName, x = x + 92, y = 544, image = "images/core/map_screen/lock" }
+           Bitmap{ name = lockName, x = x + lockX, y = 544, image = "images/core/map_screen/lock" }
 end
 
 local function BarButton(name, x, label, command)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,10 @@ public:
     void AddMonsterKill(int32_t type) override { calls.push_back("kill " + std::to_string(type)); }
     void OnIntroClosed() override { started = true; }
     void Update() override { ++updates; }
+    void Draw() override
+    {
+        if (onDraw) onDraw();
+    }
     void AddTaskCondition(int32_t kind, int32_t value, const TString& key, int32_t a, int32_t b, int32_t c) override
     {
         conditions.push_back({kind, value, key.CStr(), a, b, c});
@@ -154,6 +159,8 @@ public:
     // Clicks inside this band (y >= hudTop) are the HUD's.
     int32_t hudTop = 10000;
     bool takesUps = false;
+    // Runs when the level draws the HUD.
+    std::function<void()> onDraw;
     int32_t tab = -1;
     int32_t shownStall = -1;
     bool profitComplete = false;
@@ -193,6 +200,7 @@ public:
     void ShowHint(int32_t hint) override { hints.push_back(hint); }
     bool OnMouseMove(int32_t, int32_t) override { return moveAnswer; }
     void Update() override { ++updates; }
+    void DrawInHud() override { ++hudDraws; }
     void ReleaseImages() override { ++releases; }
     void SetTutorialClosed() override { tutorialClosed = true; }
     void CloseBubble(bool animated) override { bubbleCloses.push_back(animated); }
@@ -213,6 +221,8 @@ public:
     bool moveAnswer = true;
     std::vector<int32_t> hints;
     int32_t updates = 0;
+    // The panel drawn with the HUD.
+    int32_t hudDraws = 0;
     int32_t releases = 0;
     bool tutorialClosed = false;
     std::vector<bool> bubbleCloses;
