@@ -171,10 +171,11 @@ void HUD::ShowButtonInfo(size_t i)
             w.SetTitle(LayoutText(id == 0 ? kBuyDisc : kBuyRiskDisc));
             break;
         case kTabStallPanel:
+            // The buyer's offer is what the stall sells for, not a cost.
             if (id == 0 && stall != nullptr && HasOffer(*stall))
             {
                 w.SetLine(1, LayoutText(kAcceptText));
-                w.SetLine(2, LayoutText(kPriceText));
+                w.SetLine(2, LayoutText(kSellText));
                 w.SetLine(3, Number(stall->offer), w.MainColour());
             }
             else if (id == 0)
@@ -219,13 +220,15 @@ void HUD::RefreshButtonInfo()
             break;
         }
         case kServiceCrash:
-            w.SetLine(1, LayoutText(kCrashText));
-            w.SetTitle(LayoutText(kCrashDisc));
-            break;
         case kServiceSell:
-            w.SetLine(1, LayoutText(kSellText));
-            w.SetTitle(LayoutText(kSellDisc));
+        {
+            // Greyed out, the bubble says why, as the helper would.
+            const bool crash = w.shownId == kServiceCrash;
+            w.SetLine(1, LayoutText(crash ? kCrashText : kSellText));
+            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+            w.SetTitle(reason.IsEmpty() ? LayoutText(crash ? kCrashDisc : kSellDisc) : reason);
             break;
+        }
         case kServiceUpgrade:
         {
             const SStallDesc* desc = stall->description;
@@ -562,7 +565,7 @@ void HUD::StepInfoWindows()
         {
             w.SetTitle(TString());
             w.SetLine(1, LayoutText(kAcceptText));
-            w.SetLine(2, LayoutText(kPriceText));
+            w.SetLine(2, LayoutText(kSellText));
             w.SetLine(3, Number(stall->offer), w.MainColour());
         }
     }

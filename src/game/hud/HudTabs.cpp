@@ -330,7 +330,11 @@ void HUD::RefreshServiceTab()
         }
     }
     if (trade && stall->GetGoods() == 0)
-        for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, kHintNoGoods);
+    {
+        // Once its courier walks, the cart has been pressed: say so.
+        const int32_t hint = hudneeds::CourierUnderWay(owner_, *stall) != nullptr ? kMessageGoodsComing : kHintNoGoods;
+        for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, hint);
+    }
     Apply(buttons_, decide);
 }
 

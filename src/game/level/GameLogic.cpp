@@ -858,6 +858,11 @@ void TGameLogic::ShowHint(int32_t hint)
     GetLevelHelper().ShowHint(hint);
 }
 
+void TGameLogic::ShowMessage(int32_t id)
+{
+    GetLevelHelper().ShowMessage(id);
+}
+
 void TGameLogic::SelectTab(int32_t tab, bool force)
 {
     GetHud().SelectTab(tab, force);

@@ -94,6 +94,8 @@ public:
 
     // --- HUD and helper ---
     virtual void ShowHint(int32_t hint) = 0;
+    // The helper's message of that id (its "text" list).
+    virtual void ShowMessage(int32_t id) = 0;
     // tab: a THudTab.
     virtual void SelectTab(int32_t tab, bool force) = 0;
     virtual void RefreshButtonInfo() = 0;

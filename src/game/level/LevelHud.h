@@ -34,6 +34,13 @@ enum THudTab : int32_t
     kHudTabCount = 9,
 };
 
+// The helper's messages about a trade stall whose goods a courier is already
+// bringing: what its greyed buttons say, and what is said when it runs out
+// with its courier on the way (the general "ran out" hint would tell the
+// player to send one).
+constexpr int32_t kMessageGoodsComing = 23;
+constexpr int32_t kMessageGoodsOutComing = 28;
+
 // The build tab of a stall kind (0 attraction, 1 trade, 2 bonus).
 constexpr int32_t BuildTab(int32_t stallKind)
 {

@@ -144,11 +144,18 @@ void TradeStall::UpdateRefund()
 
 int32_t TradeStall::SellGoods(int32_t amount)
 {
+    const bool hadGoods = stock_ > 0;
     stock_ -= amount;
     infoChanged = true;
     if (stock_ > 0) return amount;
 
-    level_.ShowHint(0);
+    // Said once, as the stall runs out (a stall emptied again, by a
+    // monster say, has said it); with its courier already walking there is
+    // nothing to send for.
+    if (hadGoods && courierId >= 0)
+        level_.ShowMessage(kMessageGoodsOutComing);
+    else if (hadGoods)
+        level_.ShowHint(0);
     const int32_t left = stock_;
     stock_ = 0;
     clock.Stop();

@@ -4,10 +4,13 @@
 // stays inside that box (a text that says what to do is no use cut off).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/app/TextFormat.h"
+#include "game/hud/HudButton.h"
+#include "game/hud/HudText.h"
 #include "game/hud/support/HudFixture.h"
 #include "graphics/FontRegistry.h"
 #include "graphics/TextGraphic.h"
@@ -120,6 +123,70 @@ TEST_F(HelperShippedTest, EveryHelperAndHelpTextFitsTheBoxItIsShownIn)
         for (int k = 1; k <= 3; ++k)
             ExpectFits("help_text_" + std::to_string(page) + "_" + std::to_string(k), {540, 88, 0, 20});
     EXPECT_GT(checked_, 60);
+}
+
+// Level 1's mana step ("Buy mana in the shop: use one of the buttons
+// below.") points at the mana shop's buttons, the tab open as it shows, and
+// its arrow lies on no tab's label (it hid the Shops tab's "New!").
+TEST_F(HelperShippedTest, TheTutorialsManaStepPointsAtTheManaButtonsAndHidesNoTab)
+{
+    TScript script;
+    ASSERT_TRUE(script.RunScript("scripts/game_logic/helper.lua"));
+    const auto arrowStyle = script.GetGlobalTable("Helper")->GetTable("arrow");
+    ASSERT_TRUE(arrowStyle);
+    const double length = arrowStyle->GetInt("off_y", 0);
+    const double half = arrowStyle->GetInt("off_x", 0);
+    ASSERT_GT(length, 0.0);
+    const auto steps = script.GetGlobalTable("Tutorial_1")->GetTable("part_0");
+    ASSERT_TRUE(steps);
+    HUD& hud = Start(1);
+    ASSERT_EQ(hud.GetOpenTab(), static_cast<uint32_t>(kTabMana));
+    ASSERT_FALSE(hud.GetButtons().empty());
+    int checked = 0;
+    for (int s = 1; s <= steps->GetCount(); ++s)
+    {
+        const auto step = steps->GetTableAt(s);
+        if (std::string(step->GetString("text").CStr()) != "tutor_1_shop") continue;
+        for (const char* list : {"arrow", "arrow_wait"})
+        {
+            const auto arrows = step->GetTable(list);
+            ASSERT_TRUE(arrows) << list;
+            for (int a = 1; a <= arrows->GetCount(); ++a)
+            {
+                const auto arrow = arrows->GetTableAt(a);
+                const double x = arrow->GetIntAt(4, 0);
+                const double y = arrow->GetIntAt(5, 0);
+                const double angle = arrow->GetNumberAt(6, 0.0) * 3.14159265358979 / 180.0;
+                SCOPED_TRACE(std::string(list) + " at " + std::to_string(x) + ", " + std::to_string(y));
+                // The tip is at (x, y); the body runs back from it, upward
+                // at angle 0, turned by the angle.
+                const double dx = std::sin(angle);
+                const double dy = -std::cos(angle);
+                bool atAButton = false;
+                for (const auto& b : hud.GetButtons())
+                {
+                    int32_t w = 0;
+                    int32_t h = 0;
+                    b->GetSize(&w, &h);
+                    const TPoint c = b->GetPosition();
+                    atAButton = atAButton || (std::abs(x - c.x) <= w / 2 + 6 && std::abs(y - c.y) <= h / 2 + 6);
+                }
+                EXPECT_TRUE(atAButton) << "the tip is at no mana button";
+                for (const auto& label : hud.GetTabTexts())
+                    for (double t = 0.0; t <= length; t += 2.0)
+                        for (double side : {-half / 2, 0.0, half / 2})
+                        {
+                            const double px = x + dx * t - dy * side;
+                            const double py = y + dy * t + dx * side;
+                            EXPECT_FALSE(label->rect.Contains(static_cast<int32_t>(px), static_cast<int32_t>(py)))
+                                << "over the tab label \"" << label->text.CStr() << "\" at " << px << ", " << py;
+                        }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2);
+    level_.reset();
 }
 
 }  // namespace

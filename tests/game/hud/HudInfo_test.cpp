@@ -580,12 +580,12 @@ TEST_F(HudInfoTest, ThePanelsInfoByButton)
     // a new one replaces it.
     stall.offer = 850;
     hud.Update();
-    EXPECT_EQ(Lines(w), "i_accept|i_price|850|||||");
+    EXPECT_EQ(Lines(w), "i_accept|i_sell|850|||||");
     EXPECT_EQ(hover(355), "i_reject|||||||i_reject_disc");
-    EXPECT_EQ(hover(255), "i_accept|i_price|850|||||");
+    EXPECT_EQ(hover(255), "i_accept|i_sell|850|||||");
     stall.offer = 910;
     hud.Update();
-    EXPECT_EQ(Lines(w), "i_accept|i_price|910|||||");
+    EXPECT_EQ(Lines(w), "i_accept|i_sell|910|||||");
 }
 
 }  // namespace

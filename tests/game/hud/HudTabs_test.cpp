@@ -566,6 +566,38 @@ TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
     EXPECT_EQ(Button(4).GetCostAmount(0), 96);
 }
 
+// A stall out of goods greys its repair, upgrade and sell buttons: pressed,
+// they send the player to the cart until the cart has been pressed; with
+// its courier walking they say the goods are coming.
+TEST_F(HudTabsTest, AStallOutOfGoodsSaysWhetherItsGoodsAreComing)
+{
+    struct Case
+    {
+        const char* name;
+        bool cartPressed;
+        int32_t hint;
+    };
+    for (const Case& c : {Case{"nothing sent for", false, 22}, Case{"its courier walking", true, 23}})
+    {
+        HUD& hud = StartWith({1000, 1000, 10});
+        FakeStall& s = AddSelectedTrade({10, 10, 10, 10});
+        s.goods = 0;
+        hud.Update();
+        if (c.cartPressed)
+        {
+            Click(4);
+            ASSERT_EQ(level_->GetCourierCount(), 1) << c.name;
+            s.courierId = level_->GetCourierAt(0)->id;
+        }
+        hud.Update();
+        for (size_t i : {size_t{0}, size_t{1}, size_t{3}}) ExpectHint(i, c.hint, c.name);
+        // Pressed, the greyed upgrade asks the helper for that message.
+        helper_.messages.clear();
+        Click(1);
+        EXPECT_EQ(helper_.messages, std::vector<int32_t>{c.hint}) << c.name;
+    }
+}
+
 TEST_F(HudTabsTest, ServiceButtonsActOnTheSelectedStallOnce)
 {
     HUD& hud = StartWith({1000, 1000, 10});

@@ -67,6 +67,38 @@ TEST_F(TradeStallTest, TheSaleThatEmptiesTheStallSwitchesItOff)
     }
 }
 
+// What the helper says as a stall runs out: the general hint sends the
+// player to the cart; with the cart pressed (its courier walking) it says
+// the goods are coming; a stall already out says nothing again, whoever
+// empties it once more.
+TEST_F(TradeStallTest, RunningOutIsSaidOnceAndNeverAsksForACourierAlreadyWalking)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t courier;
+        bool outBefore;
+        const char* said;
+    };
+    for (const Case& c : {Case{"no courier", -1, false, "hint 0"},
+                          Case{"its courier walking", 7, false, "message 28"},
+                          Case{"already out, no courier", -1, true, ""},
+                          Case{"already out, its courier walking", 7, true, ""}})
+    {
+        SCOPED_TRACE(c.name);
+        TradeStall& s = Working<TradeStall>(trade_);
+        s.courierId = c.courier;
+        if (c.outBefore) s.SellGoods(s.GetGoods());
+        level_->calls.clear();
+        s.SellGoods(s.GetGoods());
+        Strings said;
+        for (const std::string& call : level_->calls)
+            if (call.rfind("hint ", 0) == 0 || call.rfind("message ", 0) == 0) said.push_back(call);
+        EXPECT_EQ(said, *c.said != '\0' ? Strings{c.said} : Strings{});
+        EXPECT_EQ(s.GetGoods(), 0);
+    }
+}
+
 TEST_F(TradeStallTest, ADeliveryToAnEmptyStallRestoresItsIncomeOnce)
 {
     TradeStall& s = Working<TradeStall>(trade_);

@@ -364,6 +364,11 @@ void FakeLevel::ShowHint(int32_t hint)
     calls.push_back("hint " + std::to_string(hint));
 }
 
+void FakeLevel::ShowMessage(int32_t id)
+{
+    calls.push_back("message " + std::to_string(id));
+}
+
 void FakeLevel::SelectTab(int32_t tab, bool force)
 {
     calls.push_back("tab " + std::to_string(tab) + (force ? " force" : " -"));
