@@ -28,6 +28,7 @@
 #include "host/AppHost.h"
 #include "platform/MessageBox.h"
 #include "script/Binding.h"
+#include "script/RunawayGuard.h"
 #include "script/Script.h"
 #include "script/LuaTable.h"
 #include "script/ScriptCode.h"
@@ -132,6 +133,9 @@ bool HandleFailedScreen()
 
 int StartGame(const TString& commandLine, const TGameSetup& setup)
 {
+    // A run of the game starts with nothing stopped and no end asked for
+    // (a test process runs the game more than once).
+    ResetRunawayGuard();
     ApplyStartupSettings();
     RegisterFrameworkServices();
     SetRunningLevel(setup.level);

@@ -132,7 +132,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
     EXPECT_EQ(level_->GetEconomic().GetMana(), 200);
     EXPECT_EQ(level_->GetEconomic().GetBaseWorkers(), 3);
     EXPECT_EQ(level_->GetStory().startCharacter, 1);
-    EXPECT_EQ(level_->GetStory().moneyText, TString("Earn enough to open the fair for good."));
+    EXPECT_EQ(level_->GetStory().moneyText, TString("The first day's takings at the meadow."));
     EXPECT_EQ(level_->GetCustomerSettings().price, 20);
     EXPECT_EQ(level_->GetCustomerSettings().interval, 3000);
     EXPECT_EQ(level_->GetCustomerSettings().weights, (std::vector<int32_t>{60, 40}));

@@ -8,6 +8,7 @@
 // only closes the question and "New start" forgets the level. The
 // story gallery from the menu shows the comics seen; its picture plays the
 // comics again, which comes back to the gallery.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,7 +118,18 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
                  [] {
                      if (Comics() != nullptr) TGameRun::PressKey(platform::kVkReturn);
                  });
-    run.Step("back on the map", MapShown,
+    // The comics' fading last frame can still be the one on screen for a
+    // while after the map is on top: the frame is read once the map has held
+    // for a second.
+    std::chrono::steady_clock::time_point mapSince{};
+    run.Step("back on the map",
+             [&] {
+                 const auto now = std::chrono::steady_clock::now();
+                 if (!MapShown()) mapSince = {};
+                 else if (mapSince == std::chrono::steady_clock::time_point{}) mapSince = now;
+                 return mapSince != std::chrono::steady_clock::time_point{} &&
+                        now - mapSince > std::chrono::seconds(1);
+             },
              [&] {
                  // The shut Defender mode's plate: its label keeps a few
                  // pixels of the plate between its last letter and the lock
