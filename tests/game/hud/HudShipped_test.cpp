@@ -525,6 +525,52 @@ TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
 // The two "left / in all" read-outs' parts stand apart as drawn, in their
 // order: icon (luck only), left, separator, total, from the row a level
 // starts with to a long one. The separator keeps its spaces on one line.
+// What a running purchase brings stands on the read-out's line, inside its
+// box, for the dearest offer of each shop.
+TEST_F(HudShippedTest, ARunningPurchaseFitsBesideItsReadOut)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    ASSERT_FALSE(hud.GetManaOffers().empty());
+    ASSERT_FALSE(hud.GetWorkerOffers().empty());
+    level_->GetGameInfo().shopMana = 20000;
+    level_->GetGameInfo().shopMagic = 20000;
+    level_->GetEconomic().SetMoney(1000000);
+    level_->GetEconomic().SetMana(12500);
+    level_->GetEconomic().SetWorkers(10, true);
+    hud.Pay(HUD::kPurchaseMana, static_cast<int32_t>(hud.GetManaOffers().size()) - 1);
+    hud.Pay(HUD::kPurchaseWorkers, static_cast<int32_t>(hud.GetWorkerOffers().size()) - 1);
+    hud.Update();
+    struct Case
+    {
+        const char* what;
+        int32_t which;
+        int32_t amount;
+    };
+    const Case cases[] = {{"mana", HUD::kMana, hud.GetManaOffers().back().first},
+                          {"workers", HUD::kWorker2, hud.GetWorkerOffers().back().first}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const HudText& text = hud.GetReadOut(c.which);
+        ASSERT_NE(text.graphic, nullptr);
+        const std::string shown = text.graphic->GetText().CStr();
+        EXPECT_NE(shown.find(std::string(" +") + FormatThousands(c.amount, "%d").CStr()), std::string::npos)
+            << shown;
+        EXPECT_EQ(text.graphic->GetLineCount(), 1) << shown;
+        EXPECT_LE(text.bounds.right, text.width) << shown;
+        EXPECT_LE(text.rect.left + text.bounds.right, 800) << shown;
+    }
+    // The frame, for a person to look at.
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+    ReadFrame();
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
 TEST_F(HudShippedTest, TheSlashedReadOutsPartsStandApart)
 {
     TQvMiniVecDraw vectors;
