@@ -571,6 +571,61 @@ TEST_F(HudShippedTest, ARunningPurchaseFitsBesideItsReadOut)
     GetFontRegistry().Clear();
 }
 
+// The words of the service buttons that cost nothing are the shipped ones
+// and stand inside their buttons, on the cost row's line.
+TEST_F(HudShippedTest, AServiceButtonsNoCostWordFitsItsButton)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    // A full trade stall, selected.
+    auto desc = std::make_unique<STradeStallDesc>();
+    desc->name = "Lemonade Stand";
+    desc->levelCount = 1;
+    desc->goodCost = {10};
+    const SStallDesc& lemonade = *desc;
+    level_->AddDescription(std::move(desc));
+    auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+    made->description = &lemonade;
+    made->descriptionId = 0;
+    made->CreateSprites(1, 300, 300);
+    made->state = kStateWorking;
+    made->goodsLimit = 20;
+    made->goods = 20;
+    level_->AddGameObject(std::move(made), -1, false);
+    level_->SelectGameObject(0);
+    hud.Update();
+    ASSERT_EQ(hud.GetButtons().size(), 5u);
+    struct Case
+    {
+        size_t button;
+        const char* word;
+    };
+    for (const Case& c : {Case{3, "Earns"}, Case{4, "Full"}})
+    {
+        const HudButton& b = *hud.GetButtons()[c.button];
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(b.GetCostCount(), 0);
+        EXPECT_EQ(std::string(b.GetCostNote().CStr()), c.word);
+        int32_t w = 0;
+        int32_t h = 0;
+        b.GetSize(&w, &h);
+        const TPoint at = b.GetPosition();
+        const TRect note = b.GetCostNoteRect();
+        EXPECT_GT(note.right, note.left);
+        EXPECT_GE(note.left, at.x - w / 2 + 4) << Text(note);
+        EXPECT_LE(note.right, at.x + w / 2 - 4) << Text(note);
+        EXPECT_GT(note.top, at.y) << Text(note);
+        EXPECT_LE(note.bottom, at.y + h / 2) << Text(note);
+    }
+    // The frame, for a person to look at.
+    DrawFrame(hud);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
 TEST_F(HudShippedTest, TheSlashedReadOutsPartsStandApart)
 {
     TQvMiniVecDraw vectors;
