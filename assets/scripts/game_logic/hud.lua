@@ -267,7 +267,8 @@ gDefInfo = {
     worker_font = "fonts/default.mvec",
     worker_pattern = "%d",
     worker_2_flag = 4,
-    worker_2_rect = { 772, 576, 30, 22 },
+    -- (wide enough for a running purchase's " +amount" after the total)
+    worker_2_rect = { 772, 576, 60, 22 },
     worker_2_color = { 0.23, 0.16, 0.29, 1 },
     worker_2_color_dop = { 0.85, 0.28, 0.42, 1 },
     worker_2_size = 16,

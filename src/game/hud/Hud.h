@@ -176,6 +176,9 @@ public:
     int32_t ShopCost(bool mana, int32_t item);
     // Prices, affordability, enabling and hints of the open tab's buttons.
     void RefreshTabButtons();
+    // " +amount" of the running mana (true) or worker purchase; empty when
+    // none runs.
+    TString Coming(bool mana) const;
     // Ends the purchases whose time has passed.
     void CompletePurchases();
     // The draft blink: the labels of build tabs whose kind has a new draft

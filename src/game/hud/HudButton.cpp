@@ -102,6 +102,7 @@ void HudButton::SetPosition(int32_t x, int32_t y)
     progressOffY_ = kProgressOffsetY;
     PlaceProgress();
     if (!costAmounts_.empty()) LayoutCosts();
+    LayoutCostNote();
 }
 
 void HudButton::GetSize(int32_t* width, int32_t* height) const
@@ -265,6 +266,36 @@ void HudButton::LayoutCosts()
     }
 }
 
+void HudButton::SetCostNote(const TString& text)
+{
+    if (costNote_ ? text == costNote_->GetText() : text.IsEmpty()) return;
+    costNote_.reset();
+    costNoteRect_ = TRect();
+    if (text.IsEmpty()) return;
+    costNote_ = TTextGraphic::Create(text, kCostTextWidth, kCostTextHeight, kCostTextFlags, kCostFont, kCostFontSize,
+                                     affordable_);
+    LayoutCostNote();
+}
+
+TString HudButton::GetCostNote() const
+{
+    return costNote_ && costIcons_.empty() ? costNote_->GetText() : TString();
+}
+
+void HudButton::LayoutCostNote()
+{
+    if (!costNote_) return;
+    int32_t bw = 0;
+    int32_t bh = 0;
+    GetSize(&bw, &bh);
+    // Centred on the row the costs would take.
+    const int32_t tw = TextWidth(*costNote_);
+    const int32_t left = ClampToInt32(int64_t{x_} - tw / 2);
+    const int32_t rowY = ClampToInt32(int64_t{y_} + bh / 4);
+    costNoteRect_ = TRect(left, ClampToInt32(int64_t{rowY} - kCostTextHeight / 2), ClampToInt32(int64_t{left} + tw),
+                          ClampToInt32(int64_t{rowY} + kCostTextHeight / 2));
+}
+
 void HudButton::SetCostAmount(int32_t index, int32_t amount)
 {
     if (index < 0 || index >= GetCostCount()) return;
@@ -376,6 +407,9 @@ void HudButton::Draw()
         costTexts_[i]->Draw(TFloatPoint(static_cast<float>(r.left), static_cast<float>(r.top)), r.bottom - r.top,
                             1.0f);
     }
+    if (!GetCostNote().IsEmpty())
+        costNote_->Draw(TFloatPoint(static_cast<float>(costNoteRect_.left), static_cast<float>(costNoteRect_.top)),
+                        costNoteRect_.bottom - costNoteRect_.top, 1.0f);
     if (particleOn_ && particle_) particle_->Draw();
 }
 

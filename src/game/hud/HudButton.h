@@ -95,6 +95,13 @@ public:
     TString GetCostIcon(int32_t index) const;
     TRect GetCostRect(int32_t index) const;
     void SetCostColours(const TFloatVector4& affordable, const TFloatVector4& notAffordable);
+    // A word drawn in the cost row's place while the row is empty, saying
+    // why the button costs nothing ("" none).
+    void SetCostNote(const TString& text);
+    // The note as drawn: empty while the row has costs.
+    TString GetCostNote() const;
+    // Where the note is drawn (empty without one).
+    TRect GetCostNoteRect() const { return costNoteRect_; }
 
     // Runs the particle at the button until it is done (owned).
     void StartParticle(std::unique_ptr<TMyParticle> particle);
@@ -125,6 +132,7 @@ private:
     void PlaceProgress();
     void ApplyState();
     void LayoutCosts();
+    void LayoutCostNote();
     void PlayPressSound();
     void ShowHint(int32_t id);
 
@@ -160,6 +168,8 @@ private:
     std::vector<TString> costIconNames_;
     std::vector<int32_t> costAmounts_;
     std::vector<bool> costAffordable_;
+    std::unique_ptr<TTextGraphic> costNote_;
+    TRect costNoteRect_;
     TFloatVector4 affordable_{1.0f, 1.0f, 1.0f, 1.0f};
     TFloatVector4 notAffordable_{1.0f, 0.2f, 0.2f, 1.0f};
     int32_t progressOffX_ = 0;

@@ -19,6 +19,8 @@ namespace
 // The probe that measures a space: its box and alignment flags.
 constexpr int32_t kProbeSize = 20;
 constexpr int32_t kProbeFlags = 5;
+// What a running shop purchase brings, after the read-out's own amount.
+const char* const kComingPattern = " +%d";
 
 void PlaceAt(TMySpritePattern& sprite, int64_t x, int64_t y)
 {
@@ -35,6 +37,16 @@ int32_t Width(TMySpritePattern& sprite)
 }
 
 }  // namespace
+
+TString HUD::Coming(bool mana) const
+{
+    // A shop's purchase runs on the level's clock: until it lands, what it
+    // brings stands beside the read-out it will add to.
+    const SPurchase& p = mana ? manaPurchase_ : workerPurchase_;
+    const auto& offers = mana ? manaOffers_ : workerOffers_;
+    if (p.item < 0 || static_cast<size_t>(p.item) >= offers.size()) return TString();
+    return FormatThousands(offers[static_cast<size_t>(p.item)].first, TString(kComingPattern));
+}
 
 bool HUD::Changed(HudText& text, int32_t value)
 {
@@ -144,7 +156,7 @@ void HUD::UpdateResourceTexts()
 
     HudText& mana = out(kMana);
     mana.value = eco.GetMana();
-    mana.SetFittedText(FormatThousands(eco.GetMana(), mana.text));
+    mana.SetFittedText(FormatThousands(eco.GetMana(), mana.text) + Coming(true));
 
     HudText& freeWorkers = out(kWorker);
     HudText& allWorkers = out(kWorker2);
@@ -152,7 +164,7 @@ void HUD::UpdateResourceTexts()
     freeWorkers.value = eco.GetFreeWorkers();
     freeWorkers.SetText(FormatThousands(eco.GetFreeWorkers(), freeWorkers.text));
     allWorkers.value = eco.GetWorkers();
-    allWorkers.SetText(FormatThousands(eco.GetWorkers(), allWorkers.text));
+    allWorkers.SetText(FormatThousands(eco.GetWorkers(), allWorkers.text) + Coming(false));
     workerDop.MoveLeftTo(int64_t{freeWorkers.rect.left} + freeWorkers.MeasuredWidth() - 1);
     allWorkers.MoveLeftTo(int64_t{workerDop.rect.left} + workerDop.MeasuredWidth() - 2);
 

@@ -54,6 +54,13 @@ enum TService : int32_t
     kDelivery,
 };
 
+// The words a service button shows in place of an empty cost row: a sale
+// earns, an upgrade past the top level and a cart with no room for goods are
+// not to be had.
+const char* const kNoteSell = "hud_cost_note_sell";
+const char* const kNoteTopLevel = "hud_cost_note_top";
+const char* const kNoteNoRoom = "hud_cost_note_full";
+
 // A stall's timed work reaching this fraction no longer shows.
 constexpr float kProgressEnd = 0.99f;
 
@@ -212,6 +219,10 @@ void HUD::BuildServiceTab()
         SetNumberedIcons(b, "hud:images/game_logic/hud/ico/service_%d", "hud:images/game_logic/hud/ico/service_d_%d");
         b.SetCallback([this, service] { OnServiceButton(0, service); });
     }
+    // Each shows only while its button's cost row is empty.
+    buttons_[kSell]->SetCostNote(LookUpLabel(kNoteSell));
+    buttons_[kUpgrade]->SetCostNote(LookUpLabel(kNoteTopLevel));
+    if (trade) buttons_[kDelivery]->SetCostNote(LookUpLabel(kNoteNoRoom));
     if (stall->description == nullptr) return;
     const SStallDesc& desc = *stall->description;
     const int32_t level = stall->level;

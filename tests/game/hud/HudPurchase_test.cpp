@@ -227,6 +227,46 @@ TEST_F(HudPurchaseTest, AWorkerPurchaseCompletesWhateverTabIsOpen)
     for (const auto& b : hud.GetButtons()) EXPECT_EQ(b->GetHintId(), 0);
 }
 
+// A purchase's coins go at the press while what it brings lands only when its
+// time has passed: until then the read-out it adds to says it is coming,
+// whichever tab is open.
+TEST_F(HudPurchaseTest, ARunningPurchaseShowsWhatItBringsBesideItsReadOutUntilItLands)
+{
+    struct Case
+    {
+        const char* name;
+        bool mana;
+        int32_t waited;  // ms after the press
+        const char* manaShown;
+        const char* workersShown;
+    };
+    const Case cases[] = {
+        {"bought mana", true, 1500, "40 +250", "3"},
+        {"bought workers", false, 500, "40", "3 +1"},
+        {"mana landed", true, 3000, "290", "3"},
+        {"workers landed", false, 1000, "40", "4"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HUD& hud = StartWith(5000);
+        level_->GetGameInfo().shopMana = 3000;
+        level_->GetGameInfo().shopMagic = 1000;
+        level_->GetEconomic().AddMana(40);
+        level_->GetEconomic().SetWorkers(3, true);
+        if (c.mana)
+            hud.OnManaButton(1);
+        else
+            hud.OnWorkerButton(0);
+        // Another tab than the shop's is open while it runs.
+        hud.SelectTab(kTabBuildTrade, false);
+        Advance(c.waited);
+        hud.Update();
+        EXPECT_EQ(Shown(hud.GetReadOut(HUD::kMana)), c.manaShown);
+        EXPECT_EQ(Shown(hud.GetReadOut(HUD::kWorker2)), c.workersShown);
+    }
+}
+
 TEST_F(HudPurchaseTest, DiscountsLowerPricesButNeverBelowZeroNorRaiseThem)
 {
     struct Case

@@ -525,6 +525,107 @@ TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
 // The two "left / in all" read-outs' parts stand apart as drawn, in their
 // order: icon (luck only), left, separator, total, from the row a level
 // starts with to a long one. The separator keeps its spaces on one line.
+// What a running purchase brings stands on the read-out's line, inside its
+// box, for the dearest offer of each shop.
+TEST_F(HudShippedTest, ARunningPurchaseFitsBesideItsReadOut)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    ASSERT_FALSE(hud.GetManaOffers().empty());
+    ASSERT_FALSE(hud.GetWorkerOffers().empty());
+    level_->GetGameInfo().shopMana = 20000;
+    level_->GetGameInfo().shopMagic = 20000;
+    level_->GetEconomic().SetMoney(1000000);
+    level_->GetEconomic().SetMana(12500);
+    level_->GetEconomic().SetWorkers(10, true);
+    hud.Pay(HUD::kPurchaseMana, static_cast<int32_t>(hud.GetManaOffers().size()) - 1);
+    hud.Pay(HUD::kPurchaseWorkers, static_cast<int32_t>(hud.GetWorkerOffers().size()) - 1);
+    hud.Update();
+    struct Case
+    {
+        const char* what;
+        int32_t which;
+        int32_t amount;
+    };
+    const Case cases[] = {{"mana", HUD::kMana, hud.GetManaOffers().back().first},
+                          {"workers", HUD::kWorker2, hud.GetWorkerOffers().back().first}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const HudText& text = hud.GetReadOut(c.which);
+        ASSERT_NE(text.graphic, nullptr);
+        const std::string shown = text.graphic->GetText().CStr();
+        EXPECT_NE(shown.find(std::string(" +") + FormatThousands(c.amount, "%d").CStr()), std::string::npos)
+            << shown;
+        EXPECT_EQ(text.graphic->GetLineCount(), 1) << shown;
+        EXPECT_LE(text.bounds.right, text.width) << shown;
+        EXPECT_LE(text.rect.left + text.bounds.right, 800) << shown;
+    }
+    // The frame, for a person to look at.
+    ASSERT_TRUE(display_->DrawFrame([&] { hud.Draw(); }));
+    ReadFrame();
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+// The words of the service buttons that cost nothing are the shipped ones
+// and stand inside their buttons, on the cost row's line.
+TEST_F(HudShippedTest, AServiceButtonsNoCostWordFitsItsButton)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    // A full trade stall, selected.
+    auto desc = std::make_unique<STradeStallDesc>();
+    desc->name = "Lemonade Stand";
+    desc->levelCount = 1;
+    desc->goodCost = {10};
+    const SStallDesc& lemonade = *desc;
+    level_->AddDescription(std::move(desc));
+    auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+    made->description = &lemonade;
+    made->descriptionId = 0;
+    made->CreateSprites(1, 300, 300);
+    made->state = kStateWorking;
+    made->goodsLimit = 20;
+    made->goods = 20;
+    level_->AddGameObject(std::move(made), -1, false);
+    level_->SelectGameObject(0);
+    hud.Update();
+    ASSERT_EQ(hud.GetButtons().size(), 5u);
+    struct Case
+    {
+        size_t button;
+        const char* word;
+    };
+    for (const Case& c : {Case{3, "Earns"}, Case{4, "Full"}})
+    {
+        const HudButton& b = *hud.GetButtons()[c.button];
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(b.GetCostCount(), 0);
+        EXPECT_EQ(std::string(b.GetCostNote().CStr()), c.word);
+        int32_t w = 0;
+        int32_t h = 0;
+        b.GetSize(&w, &h);
+        const TPoint at = b.GetPosition();
+        const TRect note = b.GetCostNoteRect();
+        EXPECT_GT(note.right, note.left);
+        EXPECT_GE(note.left, at.x - w / 2 + 4) << Text(note);
+        EXPECT_LE(note.right, at.x + w / 2 - 4) << Text(note);
+        EXPECT_GT(note.top, at.y) << Text(note);
+        EXPECT_LE(note.bottom, at.y + h / 2) << Text(note);
+    }
+    // The frame, for a person to look at.
+    DrawFrame(hud);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
 TEST_F(HudShippedTest, TheSlashedReadOutsPartsStandApart)
 {
     TQvMiniVecDraw vectors;

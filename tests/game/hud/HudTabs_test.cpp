@@ -566,6 +566,56 @@ TEST_F(HudTabsTest, ServiceCostsFollowTheLevelTheDiscountAndTheRoom)
     EXPECT_EQ(Button(4).GetCostAmount(0), 96);
 }
 
+// A service button that costs nothing says why in its cost row's place
+// instead of showing an empty plate: a sale earns, a stall at its top level
+// has no upgrade, a full store (a broken stall's too) needs no cart.
+TEST_F(HudTabsTest, AServiceButtonWithNoCostSaysWhyInItsCostRow)
+{
+    PutStrings({{"hud_cost_note_sell", "Earns"}, {"hud_cost_note_top", "Top"}, {"hud_cost_note_full", "Full"}});
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        int32_t level;
+        int32_t goods;  // of 10
+        size_t button;
+        const char* note;  // "" where the button shows its costs
+        int32_t costs;
+    };
+    const Case cases[] = {
+        {"sell", kStateWorking, 0, 4, 3, "Earns", 0},
+        {"sell, broken", kStateBroken, 0, 4, 3, "Earns", 0},
+        {"cart, store full", kStateWorking, 0, 10, 4, "Full", 0},
+        {"cart, broken stall full", kStateBroken, 0, 10, 4, "Full", 0},
+        {"cart with room", kStateWorking, 0, 4, 4, "", 1},
+        {"cart, broken stall with room", kStateBroken, 0, 4, 4, "", 1},
+        {"upgrade, top level", kStateWorking, 3, 4, 1, "Top", 0},
+        {"upgrade below the top", kStateWorking, 2, 4, 1, "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HUD& hud = StartWith({100000, 1000, 10});
+        FakeStall& s = AddSelectedTrade({10, 12, 14, 16});
+        s.state = c.state;
+        s.level = c.level;
+        s.goods = c.goods;
+        hud.SelectTab(kTabServices, true);
+        hud.Update();
+        ASSERT_EQ(hud.GetButtons().size(), 5u);
+        EXPECT_EQ(Button(c.button).GetCostCount(), c.costs);
+        EXPECT_EQ(std::string(Button(c.button).GetCostNote().CStr()), c.note);
+        // The row's costs return once the store has room: the note goes.
+        s.goods = 2;
+        hud.Update();
+        if (c.button == 4)
+        {
+            EXPECT_EQ(Button(4).GetCostCount(), 1);
+            EXPECT_EQ(std::string(Button(4).GetCostNote().CStr()), "");
+        }
+    }
+}
+
 // A stall out of goods greys its repair, upgrade and sell buttons: pressed,
 // they send the player to the cart until the cart has been pressed; with
 // its courier walking they say the goods are coming.
