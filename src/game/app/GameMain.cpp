@@ -168,6 +168,7 @@ void GameMain(TApp& app, const TString&)
     gFrameworkFolders = {GetUserDataFolder(), GetCommonDataFolder(), GetDesktopFolder()};
     TLog::GetInstance();
     TPlayer::GetInstance();
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
     TMySoundManager::GetInstance();
     RegisterWindowTypes(gSetup != nullptr ? gSetup->windowTypes : GetAppWindowTypes());
 
@@ -226,7 +227,7 @@ void HandleGameEvent(const TEvent& ev)
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->UpdateFade();
     if (TWindowManager* wm = GetWindowManager()) wm->HandleEvent(ev);
     HandleFailedScreen();
-    ShowSaveFailureWhenDue();
+    ShowDueNotices();
 }
 
 void EndGame()
@@ -256,6 +257,7 @@ void EndGame()
         }
         player->ClosePlayerData();
     }
+    TPlayer::SetSaveFailureReport(nullptr);
     DestroySingletons();
     SetUserDataFolder(gFrameworkFolders.user);
     SetCommonDataFolder(gFrameworkFolders.common);
