@@ -37,6 +37,9 @@ constexpr const char* kSaveFailedText =
 
 // The saved level as it was before the open question stored over it.
 std::optional<TPlayer::TKeptSavedLevel> gKeptSavedLevel;
+// True while a close request stores the game: a save that fails then is told
+// by the question itself (or the game ends), not by the notice.
+bool gClosing = false;
 
 // Dialogs under which a lost activation leaves the level to them: they hold
 // the level themselves, or are the question or the pause itself.
@@ -139,7 +142,12 @@ TWindow* FindOnModalStack(TWindowClassId id)
 void OnQuitRequest(bool fromOutside)
 {
     const bool asking = GetTopModalName() == TString("quit");
-    if (!asking) HoldTheGame();
+    if (!asking)
+    {
+        gClosing = true;
+        HoldTheGame();
+        gClosing = false;
+    }
     if (fromOutside)
     {
         // What the question's "Yes" would have kept stays: the saved level.
@@ -220,6 +228,7 @@ void OnSaveFailure()
     // In the middle of a script run (a save made by a script, or by native
     // code a script called) the notice waits for the main loop's next safe
     // point: opening a modal there would run a script inside that one.
+    if (gClosing) return;
     TScript* script = GetWindowManagerScript();
     if (script != nullptr && script->IsRunning()) return;
     ShowDueNotices();

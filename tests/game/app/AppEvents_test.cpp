@@ -405,4 +405,20 @@ TEST_F(AppEventsTest, ASaveThatFailsInAScriptRunIsToldAtTheNextSafePoint)
     EXPECT_EQ(TopName(), "game_logic");
 }
 
+// The close request stores the level first: when that save fails, the quit
+// question says so itself, with no notice under or over it.
+TEST_F(AppEventsTest, AFailingSaveOfTheCloseIsToldByTheQuestionAlone)
+{
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
+    Top("game_logic");
+    TPrefs::SetSaveHookForTest(&RefuseEverySave);
+    OnQuitRequest(false);
+    EXPECT_TRUE(player_->IsSaveFailing());
+    EXPECT_EQ(TopName(), "quit");
+    ShowDueNotices();
+    Pass(1);
+    EXPECT_EQ(Count("save_failed"), 0);
+    EXPECT_EQ(TopName(), "quit");
+}
+
 }  // namespace
