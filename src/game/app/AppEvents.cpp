@@ -26,18 +26,20 @@ namespace
 constexpr const char* kQuitScript = "scripts/core/quitverify.lua";
 constexpr const char* kSaveFailedScript = "scripts/core/save_failed.lua";
 constexpr const char* kProfileDamagedScript = "scripts/core/profile_damaged.lua";
-// Top modals the save notice waits out: the loading screen, the level in
-// play (the notice would hide it running), the question (it tells the
-// failure itself) and the notices themselves.
-constexpr const char* kNoNoticeOver[] = {"", "load", "game_logic", "quit", "save_failed",
-                                         "profile_damaged"};
 // However the pause closes (its button, or the focus coming back), the level
 // screen, when one lies right under it, lets the level go on.
 constexpr const char* kPauseText =
     "DoModal(\"scripts/core/screen/pause.lua\") if ResumeLevelAfterPause then ResumeLevelAfterPause() end";
+// The save notice is opened the same way: a level in play under it is held
+// while it is up and goes on when it closes.
+constexpr const char* kSaveFailedText =
+    "DoModal(\"scripts/core/save_failed.lua\") if ResumeLevelAfterPause then ResumeLevelAfterPause() end";
 
 // The saved level as it was before the open question stored over it.
 std::optional<TPlayer::TKeptSavedLevel> gKeptSavedLevel;
+// True while a close request stores the game: a save that fails then is told
+// by the question itself (or the game ends), not by the notice.
+bool gClosing = false;
 
 // Dialogs under which a lost activation leaves the level to them: they hold
 // the level themselves, or are the question or the pause itself.
@@ -58,6 +60,13 @@ bool IsLoading()
 {
     TRes* res = TRes::GetIfMade();
     return res != nullptr && res->IsLoading();
+}
+
+// A running level that none of its own dialogs (nor the question or the
+// pause) holds under that top modal.
+bool IsLevelFreeUnder(const TString& top)
+{
+    return GetRunningLevel().IsRunning() && !IsOneOf(top, kHoldingDialogs);
 }
 
 TClock* HeldClock()
@@ -133,7 +142,12 @@ TWindow* FindOnModalStack(TWindowClassId id)
 void OnQuitRequest(bool fromOutside)
 {
     const bool asking = GetTopModalName() == TString("quit");
-    if (!asking) HoldTheGame();
+    if (!asking)
+    {
+        gClosing = true;
+        HoldTheGame();
+        gClosing = false;
+    }
     if (fromOutside)
     {
         // What the question's "Yes" would have kept stays: the saved level.
@@ -186,7 +200,7 @@ void OnAppActivate(bool active)
     }
     const TString top = GetTopModalName();
     IRunningLevel& level = GetRunningLevel();
-    if (level.IsRunning() && !IsOneOf(top, kHoldingDialogs))
+    if (IsLevelFreeUnder(top))
     {
         level.Pause(true, false);
         level.RequestPause();
@@ -209,34 +223,50 @@ void OnDisplayModeChange()
     if (GetRunningLevel().IsRunning()) GetGameHelper().RebuildBubble();
 }
 
-void ShowSaveFailureWhenDue()
+void OnSaveFailure()
+{
+    // In the middle of a script run (a save made by a script, or by native
+    // code a script called) the notice waits for the main loop's next safe
+    // point: opening a modal there would run a script inside that one.
+    if (gClosing) return;
+    TScript* script = GetWindowManagerScript();
+    if (script != nullptr && script->IsRunning()) return;
+    ShowDueNotices();
+}
+
+void ShowDueNotices()
 {
     TPlayer* player = TPlayer::GetIfMade();
     if (player == nullptr || !(player->IsSaveFailing() || player->IsProfileDamageDue())) return;
     TWindowManager* wm = GetWindowManager();
-    const TString top = GetTopModalName();
-    if (wm == nullptr || IsOneOf(top, kNoNoticeOver)) return;
-    // Without a player the menu opens the list and the list its name box,
-    // one over the other: the notice waits for the name box, or it would
-    // end up under it.
-    if ((player->GetNumUsers() == 0 || player->IsPlayerNameLost()) && top != TString("profile_name"))
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    // Before the first screen there is nothing to show it over.
+    if (top == nullptr) return;
+    // The first start: the menu opens the list and the list its name box,
+    // one over the other; a notice opened before the name box would end up
+    // under it.
+    if ((player->GetNumUsers() == 0 || player->IsPlayerNameLost()) && top->GetName() != TString("profile_name"))
         return;
     // Over the menu's picture, not the black before its first frame.
     const auto* menu =
         static_cast<const TMainMenuScreen*>(FindOnModalStack(TMainMenuScreen::ClassId()));
     if (menu != nullptr && menu->IsFirstFrame()) return;
-    // A damaged profile is told first, once; the save notice follows.
-    if (player->TakeProfileDamageNotice())
+    // A damaged profile is told first, once: its notice goes over the save
+    // notice when both are due, so that the player reads it first.
+    const bool damageDue = player->TakeProfileDamageNotice();
+    if (player->TakeSaveFailureNotice())
+    {
+        LogPrintf("The player is told that the profile cannot be saved (over \"%s\")", top->GetName().CStr());
+        // A level in play under the notice is held while the notice is up.
+        if (IsLevelFreeUnder(top->GetName())) GetRunningLevel().Pause(true, false);
+        if (!wm->RunScriptForWindow(top, kSaveFailedText))
+            LogPrintf("ERROR: %s did not run: the player is not told", kSaveFailedScript);
+    }
+    if (damageDue)
     {
         LogPrintf("The player is told that the profile file was damaged");
         TScript* script = GetWindowManagerScript();
         if (script == nullptr || !script->RunScript(kProfileDamagedScript))
             LogPrintf("ERROR: %s did not run: the player is not told", kProfileDamagedScript);
-        return;
     }
-    if (!player->TakeSaveFailureNotice()) return;
-    LogPrintf("The player is told that the profile cannot be saved");
-    TScript* script = GetWindowManagerScript();
-    if (script == nullptr || !script->RunScript(kSaveFailedScript))
-        LogPrintf("ERROR: %s did not run: the player is not told", kSaveFailedScript);
 }

@@ -36,14 +36,21 @@ void OnAppActivate(bool active);
 // helper's bubble is laid out again during a level.
 void OnDisplayModeChange();
 
-// A profile save that failed (Player: IsSaveFailing) and has not been told:
-// "scripts/core/save_failed.lua" opens its notice over the top modal, once,
-// as soon as one is up that is not the loading screen, the running level,
-// the quit question (which tells it itself) or the notice; without a player,
-// over the name box of the first start. A profile file that was damaged
-// is told the same way, once, before it ("scripts/core/profile_damaged.lua").
-// Called for every event of the game loop.
-void ShowSaveFailureWhenDue();
+// A profile save failed (the player's save reports it: TPlayer::
+// SetSaveFailureReport): the notice opens at once (ShowDueNotices), or,
+// when the save was made in the middle of a script run, at the main loop's
+// next safe point.
+void OnSaveFailure();
+
+// The notices that are due, over whatever modal is on top: a profile save
+// that failed (Player: IsSaveFailing) and has not been told opens
+// "scripts/core/save_failed.lua" once for the spell (the quit question tells
+// it itself); a running level that nothing else holds is held while it is
+// up. A profile file that was damaged is told once, before it
+// ("scripts/core/profile_damaged.lua", opened over it). Nothing opens before
+// the first screen is drawn; without a player, the notice goes over the
+// first start's name box. The main loop's safe point, after every event.
+void ShowDueNotices();
 
 // The name of the window manager's top modal; "" with none.
 TString GetTopModalName();

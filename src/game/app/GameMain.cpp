@@ -172,6 +172,7 @@ void GameMain(TApp& app, const TString&)
     gFrameworkFolders = {GetUserDataFolder(), GetCommonDataFolder(), GetDesktopFolder()};
     TLog::GetInstance();
     TPlayer::GetInstance();
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
     TMySoundManager::GetInstance();
     RegisterWindowTypes(gSetup != nullptr ? gSetup->windowTypes : GetAppWindowTypes());
 
@@ -230,7 +231,7 @@ void HandleGameEvent(const TEvent& ev)
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->UpdateFade();
     if (TWindowManager* wm = GetWindowManager()) wm->HandleEvent(ev);
     HandleFailedScreen();
-    ShowSaveFailureWhenDue();
+    ShowDueNotices();
 }
 
 void EndGame()
@@ -260,6 +261,7 @@ void EndGame()
         }
         player->ClosePlayerData();
     }
+    TPlayer::SetSaveFailureReport(nullptr);
     DestroySingletons();
     SetUserDataFolder(gFrameworkFolders.user);
     SetCommonDataFolder(gFrameworkFolders.common);

@@ -60,7 +60,7 @@ void RunEventLoop(TApp& app);
 // One event through the game's handlers (close, display mode, activation),
 // then the window manager, then a screen that failed as it opened
 // (HandleFailedScreen), then the notice of a profile that cannot be saved
-// (ShowSaveFailureWhenDue).
+// (ShowDueNotices).
 void HandleGameEvent(const TEvent& ev);
 
 // The end of the main function: every modal above the root goes (screens'

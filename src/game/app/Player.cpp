@@ -25,6 +25,9 @@ namespace
 
 constexpr int kShared = -1;
 
+// Who is told of a failing save (TPlayer::SetSaveFailureReport).
+void (*gSaveFailureReport)() = nullptr;
+
 // Story levels are indices 0-49, sandbox 50-54, defender 55-59.
 constexpr int kFirstSandboxIndex = 50;
 constexpr int kFirstDefenderIndex = 55;
@@ -193,7 +196,13 @@ bool TPlayer::Save()
         std::fprintf(stderr, "%s: %s\n", GetSetting(kSettingGameName, "Orvelle").CStr(), text.CStr());
     }
     saveFailing_ = true;
+    if (!saveFailureTold_ && gSaveFailureReport != nullptr) gSaveFailureReport();
     return false;
+}
+
+void TPlayer::SetSaveFailureReport(void (*report)())
+{
+    gSaveFailureReport = report;
 }
 
 bool TPlayer::TakeProfileDamageNotice()

@@ -109,6 +109,9 @@ public:
     // True once for each spell of failing saves, for the one notice the
     // player gets (the quit question counts as one).
     bool TakeSaveFailureNotice();
+    // Called by a failing save while the spell has not been told (the
+    // notice's opener); null for none.
+    static void SetSaveFailureReport(void (*report)());
     // The profile file was damaged when it was read (what it lost is
     // logged, the file is kept beside it as a ".bad" copy): true until the
     // player has been told, once a run.

@@ -10,6 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/Folders.h"
+#include "core/Prefs.h"
 #include "game/app/AppEvents.h"
 #include "game/app/GameHelper.h"
 #include "game/app/MySoundManager.h"
@@ -77,7 +78,7 @@ protected:
         SetUpLoading("main_menu = { 'pictures/one', 'pictures/two' }\n",
                      {{"pictures/one.png", ""}, {"pictures/two.png", ""}});
         for (const char* name : {"scripts/core/quitverify.lua", "scripts/core/screen/pause.lua",
-                                 "scripts/core/notice.lua"})
+                                 "scripts/core/notice.lua", "scripts/core/save_failed.lua"})
             assets_.Put(name, ReadSource(std::string("assets/") + name));
         LuaBindFunction(script_->GetState(), "MyCloseNon", &MyCloseNon);
         player_ = TPlayer::GetInstance();
@@ -89,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        TPlayer::SetSaveFailureReport(nullptr);
+        TPrefs::SetSaveHookForTest(nullptr);
         SetRunningLevel(nullptr);
         SetGameHelper(nullptr);
         LoadingTest::TearDown();
@@ -325,6 +328,97 @@ TEST_F(AppEventsTest, DisplayModeChangeRebuildsTheBubbleOnlyDuringALevel)
     level_.running = false;
     OnDisplayModeChange();
     EXPECT_EQ(helper_.rebuilt, 1);
+}
+
+// Every save fails, as in a folder that cannot be written.
+bool RefuseEverySave(const char*)
+{
+    return false;
+}
+
+// The save reports its failure as the game wires it: the notice opens at
+// once over whatever is on top (screens it once waited out included), a
+// level in play under it is held, and a spell of failing saves is told once.
+TEST_F(AppEventsTest, AFailingSaveShowsItsNoticeAtOnceOverWhateverIsUp)
+{
+    struct Case
+    {
+        const char* top;
+        bool levelRunning;
+        bool holdsLevel;
+    } cases[] = {
+        {"game_logic", true, true}, {"load", false, false}, {"quit", true, false},
+        {"map", false, false},      {"intro", true, false}, {"options", false, false},
+    };
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.top);
+        Top(c.top);
+        level_.running = c.levelRunning;
+        level_.calls.clear();
+        TPrefs::SetSaveHookForTest(&RefuseEverySave);
+        player_->SaveLevelState(Snapshot(3));
+        EXPECT_TRUE(player_->IsSaveFailing());
+        EXPECT_EQ(TopName(), "save_failed");
+        EXPECT_EQ(Count("save_failed"), 1);
+        EXPECT_EQ(Count(c.top), 1);
+        EXPECT_EQ(level_.calls, c.holdsLevel ? std::vector<std::string>{"pause"} : std::vector<std::string>{});
+        // More failures of the same spell, and the loop's safe point: no
+        // second notice.
+        player_->SaveLevelState(Snapshot(4));
+        ShowDueNotices();
+        Pass(1);
+        EXPECT_EQ(Count("save_failed"), 1);
+        Press("ok");
+        EXPECT_EQ(TopName(), c.top);
+        // A save that works ends the spell; the next failure is told again.
+        TPrefs::SetSaveHookForTest(nullptr);
+        player_->SaveLevelState(Snapshot(5));
+        EXPECT_FALSE(player_->IsSaveFailing());
+        while (wm->GetTopModal() != wm->GetScreen()) wm->PopTopModal();
+        Pass(1);
+    }
+}
+
+// A save made in the middle of a script run does not open a modal inside
+// that run: the notice comes at the main loop's next safe point.
+TEST_F(AppEventsTest, ASaveThatFailsInAScriptRunIsToldAtTheNextSafePoint)
+{
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
+    Top("game_logic");
+    static std::string topInside;
+    LuaBindFunction(script_->GetState(), "SaveFromScript", +[] {
+        TPlayer::GetInstance()->SaveLevelState(Snapshot(6));
+        topInside = GetTopModalName().CStr();
+    });
+    TPrefs::SetSaveHookForTest(&RefuseEverySave);
+    assets_.Put("scripts/saves.lua", "SaveFromScript()");
+    ASSERT_TRUE(script_->RunScript("scripts/saves.lua"));
+    EXPECT_EQ(topInside, "game_logic");
+    EXPECT_TRUE(player_->IsSaveFailing());
+    EXPECT_EQ(Count("save_failed"), 0);
+    ShowDueNotices();
+    EXPECT_EQ(TopName(), "save_failed");
+    EXPECT_EQ(level_.calls, std::vector<std::string>{"pause"});
+    Press("ok");
+    EXPECT_EQ(TopName(), "game_logic");
+}
+
+// The close request stores the level first: when that save fails, the quit
+// question says so itself, with no notice under or over it.
+TEST_F(AppEventsTest, AFailingSaveOfTheCloseIsToldByTheQuestionAlone)
+{
+    TPlayer::SetSaveFailureReport(&OnSaveFailure);
+    Top("game_logic");
+    TPrefs::SetSaveHookForTest(&RefuseEverySave);
+    OnQuitRequest(false);
+    EXPECT_TRUE(player_->IsSaveFailing());
+    EXPECT_EQ(TopName(), "quit");
+    ShowDueNotices();
+    Pass(1);
+    EXPECT_EQ(Count("save_failed"), 0);
+    EXPECT_EQ(TopName(), "quit");
 }
 
 }  // namespace

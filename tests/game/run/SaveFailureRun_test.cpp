@@ -1,9 +1,10 @@
 // Whole-game runs whose profile cannot be saved, headless and in-process: a
 // data folder that cannot be made (XDG_DATA_HOME naming a file), a profile
-// that is read but whose every save fails, and a save that fails when a
-// level in progress is stored for the quit question (a full disk). The
-// player is told once, over whatever is shown, and plays on; the quit
-// question says what quitting loses; the game ends with a non-zero code.
+// that is read but whose every save fails, a save that fails when a level
+// in progress is stored for the quit question (a full disk), and one that
+// fails while a level is played. The player is told once, over whatever is
+// shown, and plays on; the quit question says what quitting loses; the game
+// ends with a non-zero code.
 //
 // With ORVELLE_RUN_SHOTS naming a folder, the runs leave pictures of the
 // notice and the question there.
@@ -203,6 +204,55 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
     const std::string log = run.Log();
     EXPECT_NE(log.find("SaveLevelState: level 1, NOT saved"), std::string::npos) << log;
     EXPECT_EQ(log.find("SaveLevelState: level 1, saved"), std::string::npos) << log;
+}
+
+// The disk fills while a level is played: the first save that fails puts
+// the notice over the running level at once, the level holds under it and
+// goes on when it is closed.
+TEST(SaveFailureRun, ASaveThatFailsDuringALevelIsToldAtOnceOverIt)
+{
+    TGameRun run;
+    run.MakeFirstPlayer([] {
+           RegisterMemoryFileByName("scripts/core/screen/intro.lua", kSaveFailureRunIntro,
+                                    sizeof(kSaveFailureRunIntro) - 1);
+       })
+        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
+              [] {
+                  TPlayer::GetIfMade()->SetLevelToPlay(1);
+                  TWindowManager* wm = GetWindowManager();
+                  ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
+                                                     "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+              })
+        .Step("the level under its intro", [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
+              [] {
+                  ASSERT_TRUE(TGameRun::Click("close"));
+                  Level()->OnIntroClosed();
+                  Level()->Pause(false, false);
+              },
+              120000)
+        .Step("the level in play", [] { return TGameRun::IsTop("game_logic") && !Level()->IsPaused(); },
+              [] {
+                  // From here the disk is full.
+                  TPrefs::SetSaveHookForTest(&SaveFailureRunRefuse);
+                  Level()->SaveLevelState();
+                  EXPECT_TRUE(TGameRun::IsTop("save_failed"));
+                  EXPECT_TRUE(Level()->IsPaused());
+              })
+        .Idle(5)
+        .Do("the notice read over the level",
+            [] {
+                EXPECT_EQ(SaveFailureRunModals("game_logic"), 1);
+                SaveFailureRunReadTheNotice("save_failed_level.png");
+            })
+        .Step("the level goes on", [] { return TGameRun::IsTop("game_logic") && !Level()->IsPaused(); },
+              [] {
+                  Level()->SaveLevelState();
+                  EXPECT_EQ(SaveFailureRunNotices(), 0);
+                  TGameRun::TerminateFromOutside();
+              });
+    EXPECT_EQ(run.Run(), kExitProfileNotSaved);
+    TPrefs::SetSaveHookForTest(nullptr);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
 }  // namespace
