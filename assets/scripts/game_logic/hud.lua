@@ -69,10 +69,13 @@ gClock = {
 }
 
 gButton = {
-    -- The open tab's row of buttons, centred on x = 400.
+    -- The open tab's row of buttons (each placed by its centre), centred
+    -- in the room between the tray's side wells; a row too long for it
+    -- closes its gaps.
     button_y = 560,
     button_w = 84,
     button_disp = 10,
+    row_left = 150, row_right = 650,
     text_x_disp = 5,
     text_y_disp = 5,
     main_color = { 0.23, 0.16, 0.29, 1 },
