@@ -898,3 +898,55 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
 }
 
 }  // namespace
+
+namespace
+{
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The goods-sold counter (shown from level 5 on) and its icon stand below
+// the tabs over the left well, open or closed, and clear of the luck row
+// under them. It stood half under the Mana tab.
+TEST_F(HudShippedTest, TheGoodsCounterStandsClearOfTheTabsAndTheLuckRow)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(5);
+    level_->GetEconomic().SetMoney(12500);
+    level_->SetGoodsSold(1234);
+    hud.UpdateResourceTexts();
+    const HudText& goods = hud.GetReadOut(HUD::kGood);
+    ASSERT_NE(std::string(goods.graphic->GetText().CStr()).find("1,234"), std::string::npos);
+    for (uint32_t open : {uint32_t{kTabMana}, uint32_t{kTabWorkers}, uint32_t{kTabBuildBonus}})
+    {
+        hud.SelectTab(open, true);
+        const TRect text = TextBox(goods);
+        // The goods icon's picture keeps a clear margin of 2 pixels.
+        TRect icon = SpriteBox(*hud.GetBackdrops()[1]);
+        icon = TRect(icon.left + 2, icon.top + 2, icon.right - 2, icon.bottom - 2);
+        SCOPED_TRACE("tab " + std::to_string(open) + " open; counter " + Text(text) + ", icon " + Text(icon));
+        for (uint32_t tab = 0; tab < 5; ++tab)
+        {
+            // A tab's shape: its label's width, from 3 pixels below the top
+            // of its picture to the picture's foot.
+            const TRect picture = SpriteBox(*hud.GetTabSprite(tab));
+            const TRect& label = hud.GetTabTexts()[tab]->rect;
+            const TRect shape(label.left, picture.top + 3, label.right, picture.bottom);
+            SCOPED_TRACE("tab " + std::to_string(tab) + " " + Text(shape));
+            EXPECT_FALSE(Overlap(text, shape)) << "the counter under a tab";
+            EXPECT_FALSE(Overlap(icon, shape)) << "the icon under a tab";
+        }
+        for (int32_t part : {HUD::kFunCustomer, HUD::kFunCustomer2, HUD::kFunCustomerDop})
+            EXPECT_FALSE(Overlap(text, TextBox(hud.GetReadOut(part)))) << "the counter on the luck row";
+        EXPECT_FALSE(Overlap(icon, SpriteBox(*hud.GetBackdrops()[2]))) << "the icon on the luck row's";
+    }
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+}  // namespace
