@@ -59,12 +59,13 @@ gGameObjectCommon =
 }
 
 -- The badge over a stall, placed from the stall's position: the bubble
--- above its right shoulder, the text box centred on the bubble.
+-- above its left shoulder (on the right one it covered the sign of a stall
+-- standing up and to the right), the text box centred on the bubble.
 gLuckyBubble =
 {
-	bubble_x = 34,
+	bubble_x = -34,
 	bubble_y = -58,
-	text_x = -6,
+	text_x = -74,
 	text_y = -74,
 	text_w = 80,
 	text_h = 32,

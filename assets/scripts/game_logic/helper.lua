@@ -191,12 +191,12 @@ Tutorial_1 =
 		  click_rect_x = 712, click_rect_y = 12, click_rect_w = 80, click_rect_h = 80,
 		  select = { { 2, 0, 0, 0, 752, 52 } },
 		  arrow = { { 0, 0, 0, 690, 52, -90 } } },
-		-- The mana shop's buttons (the row from x 222, y 560): the arrow
+		-- The mana shop's buttons (the row from x 264, y 560): the arrow
 		-- comes from their left, under the tab strip, so it hides no tab.
 		{ face_2 = 0, text = "tutor_1_shop", wait_time = 500, click_type = 2,
-		  click_rect_x = 200, click_rect_y = 530, click_rect_w = 310, click_rect_h = 60,
-		  arrow_wait = { { 0, 0, 0, 218, 562, -90 } },
-		  arrow = { { 0, 0, 0, 218, 562, -90 } } },
+		  click_rect_x = 242, click_rect_y = 530, click_rect_w = 310, click_rect_h = 60,
+		  arrow_wait = { { 0, 0, 0, 260, 562, -90 } },
+		  arrow = { { 0, 0, 0, 260, 562, -90 } } },
 	},
 	part_1_start_reason = { reason_type = 1, reason_dop_param1 = 1, reason_dop_param2 = 1 },
 	part_1 =

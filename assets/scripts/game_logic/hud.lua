@@ -69,10 +69,13 @@ gClock = {
 }
 
 gButton = {
-    -- The open tab's row of buttons, centred on x = 400.
+    -- The open tab's row of buttons (each placed by its centre), centred
+    -- in the room between the tray's side wells; a row too long for it
+    -- closes its gaps.
     button_y = 560,
     button_w = 84,
     button_disp = 10,
+    row_left = 150, row_right = 650,
     text_x_disp = 5,
     text_y_disp = 5,
     main_color = { 0.23, 0.16, 0.29, 1 },
@@ -178,8 +181,8 @@ gLittleInfoWindow = {
         { babl_y = 490, babl_x = 722, arrow_y = 506, arrow_x = 722, arrow_rotate = 0,
           click_h = 24, click_y = 512, click_w = 140, click_x = 652, text = "hud_little_money" },
         -- the goods row (locked until its plate goes)
-        { babl_y = 497, babl_x = 78, arrow_y = 513, arrow_x = 78, arrow_rotate = 0,
-          click_h = 26, click_y = 518, click_w = 140, click_x = 8, text = "hud_little_goods" },
+        { babl_y = 503, babl_x = 78, arrow_y = 519, arrow_x = 78, arrow_rotate = 0,
+          click_h = 24, click_y = 524, click_w = 140, click_x = 8, text = "hud_little_goods" },
         -- the income read-out
         { babl_y = 50, babl_x = 570, arrow_y = 34, arrow_x = 570, arrow_rotate = 180,
           click_h = 20, click_y = 6, click_w = 120, click_x = 510, text = "hud_little_income" },
@@ -230,7 +233,9 @@ gDefInfo = {
     image_y = 550, image_x = 400,
     -- The plates over the luck row and the goods row until their levels.
     zl_place_y = 560, zl_place_x = 78,
-    zg_place_y = 531, zg_place_x = 78,
+    -- The goods row stands below the tabs' lower edge (y 526), clear of the
+    -- Mana and Workers tabs above the left well.
+    zg_place_y = 537, zg_place_x = 78,
     zl_level = 3,
     zg_level = 5,
     -- The read-outs. Money, mana and workers in the right-hand well (the
@@ -286,7 +291,7 @@ gDefInfo = {
     worker_dop_pattern = " / ",
     -- goods sold and the coverage left / in all in the left-hand well,
     good_flag = 4,
-    good_rect = { 85, 531, 100, 22 },
+    good_rect = { 85, 537, 100, 22 },
     good_color = { 0.23, 0.16, 0.29, 1 },
     good_size = 16,
     good_font = "fonts/default.mvec",
@@ -344,7 +349,7 @@ gDefInfo = {
     -- mana and workers.
     ico = {
         { "hud:images/game_logic/hud/ico/readout_money", 665, 524 },
-        { "hud:images/game_logic/hud/ico/readout_good", 24, 531 },
+        { "hud:images/game_logic/hud/ico/readout_good", 24, 537 },
         { "hud:images/game_logic/hud/ico/readout_lucky", 24, 560 },
         { "hud:images/game_logic/hud/ico/readout_mana", 665, 550 },
         { "hud:images/game_logic/hud/ico/readout_worker", 665, 576 },

@@ -15,7 +15,9 @@ namespace
 {
 
 constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kRowCentreX = 400;
+// Neighbouring buttons of a row too long for its room may share their
+// two-pixel outline, never more of their faces.
+constexpr int64_t kSharedOutline = 2;
 // The tab strip takes presses strictly between these rows.
 constexpr int32_t kStripAbove = 483;
 constexpr int32_t kStripBelow = 525;
@@ -431,15 +433,23 @@ void HUD::MakeButtonRow(int32_t n)
 {
     DeleteButtons();
     const int64_t w = layout_.buttonW;
-    const int64_t gap = layout_.buttonGap;
-    const int64_t left = kRowCentreX - (n * w + (n - 1) * gap) / 2;
+    // A button is placed by its centre. The row is centred in its room; a
+    // row too long for it with the layout's gap closes up, down to buttons
+    // sharing their outline, and only a row longer still reaches past the
+    // room's ends, equally on both sides.
+    const int64_t roomLeft = layout_.rowLeft;
+    const int64_t roomRight = std::max<int64_t>(layout_.rowRight, roomLeft);
+    int64_t pitch = w + layout_.buttonGap;
+    if (n > 1 && n * w + (n - 1) * layout_.buttonGap > roomRight - roomLeft)
+        pitch = std::max((roomRight - roomLeft - w) / (n - 1), w - kSharedOutline);
+    const int64_t first = (roomLeft + roomRight) / 2 - (int64_t{std::max(n, 1)} - 1) * pitch / 2;
     for (int32_t i = 0; i < n; ++i)
     {
         auto b = std::make_unique<HudButton>();
         b->SetId(i);
         b->SetStateImages({kButtonImages[0], kButtonImages[1], kButtonImages[2], kButtonImages[3]});
         b->SetProgressImage(kProgressImage);
-        b->SetPosition(ClampToInt32(left + i * (w + gap)), layout_.buttonY);
+        b->SetPosition(ClampToInt32(first + i * pitch), layout_.buttonY);
         b->SetProgress(0.0f);
         // The amounts in the tab buttons' own colour, a price the level
         // cannot pay in the info windows' colour for one.

@@ -104,6 +104,9 @@ public:
         int32_t buttonY = 515;
         int32_t buttonW = 90;
         int32_t buttonGap = 10;
+        // The room the row has between the tray's side wells.
+        int32_t rowLeft = 0;
+        int32_t rowRight = 800;
         int32_t textDispX = 5;
         int32_t textDispY = 5;
         TFloatVector4 mainColor{0.0f, 0.0f, 0.0f, 1.0f};

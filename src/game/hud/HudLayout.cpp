@@ -297,6 +297,8 @@ void HUD::ReadButton(const THudLayoutTable& t)
     layout_.buttonY = Int(t, "button_y", 515);
     layout_.buttonW = Int(t, "button_w", 90);
     layout_.buttonGap = Int(t, "button_disp", 10);
+    layout_.rowLeft = Int(t, "row_left", 0);
+    layout_.rowRight = Int(t, "row_right", 800);
     layout_.textDispX = Int(t, "text_x_disp", 5);
     layout_.textDispY = Int(t, "text_y_disp", 5);
     layout_.mainColor = Colour(t, "main_color", TFloatVector4(0.0f, 0.0f, 0.0f, 1.0f));

@@ -362,10 +362,6 @@ void HUD::BuildLandTab()
     MakeButtonRow(1);
     HudButton& b = *buttons_[0];
     SetIcons(b, "hud:images/game_logic/hud/ico/land", "hud:images/game_logic/hud/ico/land_d");
-    int32_t w = 0;
-    int32_t h = 0;
-    b.GetSize(&w, &h);
-    b.SetPosition(400 - w / 2, layout_.buttonY);
     b.SetCosts(hudneeds::Costs(hudneeds::LandNeeds(*slot)));
     b.SetCallback([this] { OnLandButton(); });
 }

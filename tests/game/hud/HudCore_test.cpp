@@ -70,7 +70,7 @@ TEST_F(HudCoreTest, BuildingLeavesTheManaShopOpenAndRaised)
     ASSERT_EQ(hud.GetButtons().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(hud.GetButtons()[i]->GetPosition(), TPoint(255 + 100 * static_cast<int32_t>(i), 562)) << i;
+        EXPECT_EQ(hud.GetButtons()[i]->GetPosition(), TPoint(300 + 100 * static_cast<int32_t>(i), 562)) << i;
         EXPECT_EQ(hud.GetButtons()[i]->GetId(), static_cast<int32_t>(i));
         EXPECT_EQ(hud.GetButtons()[i]->GetCostCount(), 1);
     }

@@ -112,14 +112,14 @@ TEST_F(HudDrawTest, BackToFrontInTheFixedOrder)
               "panel goods_icon plate_lev plate_prv profit_1 profit_2 money_icon face pea expert_hand hand "
               "tab5 tab4 tab3 tab2 tab1 tab0 menu help button mana_icon price button mana_icon price button "
               "mana_icon price");
-    EXPECT_EQ(Lefts("button"), (std::vector<float>{210.0f, 310.0f, 410.0f}));
+    EXPECT_EQ(Lefts("button"), (std::vector<float>{255.0f, 355.0f, 455.0f}));
     const std::vector<float> prices = Lefts("price");
     ASSERT_EQ(prices.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
     {
         // Centred under its button: icon and amount to either side of x.
-        EXPECT_LT(prices[i], 255.0f + 100.0f * static_cast<float>(i)) << i;
-        EXPECT_GT(prices[i], 210.0f + 100.0f * static_cast<float>(i)) << i;
+        EXPECT_LT(prices[i], 300.0f + 100.0f * static_cast<float>(i)) << i;
+        EXPECT_GT(prices[i], 255.0f + 100.0f * static_cast<float>(i)) << i;
     }
 
     // The strip's tabs are placed by their centre: (400, 500) less the raise
@@ -129,7 +129,7 @@ TEST_F(HudDrawTest, BackToFrontInTheFixedOrder)
     EXPECT_FLOAT_EQ(Where("tab0").y, 464.0f);
     EXPECT_FLOAT_EQ(Where("face").x, 700.0f);
     EXPECT_FLOAT_EQ(Where("face").y, 160.0f);
-    EXPECT_FLOAT_EQ(Where("button").x, 210.0f);
+    EXPECT_FLOAT_EQ(Where("button").x, 255.0f);
     EXPECT_FLOAT_EQ(Where("button").y, 532.0f);
     EXPECT_FLOAT_EQ(Where("menu").x, 700.0f);
 }

@@ -325,7 +325,7 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
     // A shop button's info over the tray, for a look.
     level_->ClearSelectedStall();
     level_->SelectTab(kTabMana, false);
-    level_->OnMouseMove(355, 560);
+    level_->OnMouseMove(400, 560);
     Frames(60);
     EXPECT_TRUE(hud.GetButtonInfo().shown);
     SaveFrame("hud_level_run_shop.png");

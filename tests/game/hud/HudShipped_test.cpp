@@ -49,7 +49,7 @@ const std::map<std::string, std::vector<std::string>>& Keys()
         {"gClock",
          {"y", "x", "arrow_off_y", "arrow_off_x", "pea_off_y", "pea_off_x", "ramca_off_y", "ramca_off_x", "pea_cnt",
           "move_time"}},
-        {"gButton", {"button_y", "button_w", "button_disp", "text_x_disp", "text_y_disp", "main_color"}},
+        {"gButton", {"button_y", "button_w", "button_disp", "row_left", "row_right", "text_x_disp", "text_y_disp", "main_color"}},
         {"gInfoWindow",
          {"show_time", "babl_y", "babl_x", "stall_y", "stall_x", "arrow_y", "arrow_x", "text_rect_size_y",
           "text_rect_size_x", "big_text_rect_size_y", "big_text_rect_size_x", "font", "font_size", "font_big_size",
@@ -740,12 +740,13 @@ TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
 }
 
 // The read-outs' hover areas in the tray reach under the first buttons of a
-// long build row (six charm stalls, as level 45 offers): over such a point
-// only the button's bubble shows, never a read-out's beside it.
+// build row too long for the room between the wells (seven charm stalls):
+// over such a point only the button's bubble shows, never a read-out's
+// beside it.
 TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUnderIt)
 {
     HUD& hud = Start(45);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
     {
         auto desc = std::make_unique<SBonusStallDesc>();
         desc->name = TString::Format("Charm %d", i);
@@ -753,7 +754,7 @@ TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUn
         level_->AddDescription(std::move(desc));
     }
     hud.SelectTab(kTabBuildBonus, true);
-    ASSERT_EQ(hud.GetButtons().size(), 6u);
+    ASSERT_EQ(hud.GetButtons().size(), 7u);
     HudLittleInfoWindow& l = hud.GetLittleInfo();
     // The points of the first button that a read-out's hover area holds.
     const HudButton& first = *hud.GetButtons()[0];
@@ -894,6 +895,155 @@ TEST_F(HudShippedTest, TheSelectedStallsTabSaysWhatItHolds)
             EXPECT_GE(box.top, 526) << Text(box);
             EXPECT_LE(box.bottom, 600) << Text(box);
         }
+    }
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+}  // namespace
+
+namespace
+{
+
+// The tray's side wells end at x 150 and start at 650 (their outlines in the
+// tray's picture); the read-outs stand in them.
+constexpr int kWellLeftEnd = 150;
+constexpr int kWellRightStart = 650;
+
+// Every row of the open tab stands centred between the tray's side wells:
+// the selected stall's services (its Repair button first), the land button
+// and the build rows. A button is placed by its centre; the row used to be
+// laid out as if by its left edge, half a button left of the middle, so the
+// Repair button covered the left well by 18 pixels. A build row too long
+// for the room with the layout's gap closes up (six fit, neighbours sharing
+// their outline); seven do not fit at this size even so, and reach equally
+// into both wells.
+TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t tab;
+        int builds;     // build descriptions offered (for a build tab)
+        bool fits;      // the row keeps wholly between the wells
+    };
+    const Case cases[] = {
+        {"a trade stall's services", kTabServices, 0, true},
+        {"the land button", kTabLand, 0, true},
+        {"one build button", kTabBuildBonus, 1, true},
+        {"four build buttons", kTabBuildBonus, 4, true},
+        {"five build buttons", kTabBuildBonus, 5, true},
+        {"six build buttons", kTabBuildBonus, 6, true},
+        {"seven build buttons", kTabBuildBonus, 7, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HUD& hud = Start(45);
+        for (int i = 0; i < c.builds; ++i)
+        {
+            auto desc = std::make_unique<SBonusStallDesc>();
+            desc->name = TString::Format("Charm %d", i);
+            desc->levelCount = 1;
+            level_->AddDescription(std::move(desc));
+        }
+        if (c.tab == kTabServices)
+        {
+            auto desc = std::make_unique<STradeStallDesc>();
+            desc->name = "Lemonade Stand";
+            desc->levelCount = 1;
+            const SStallDesc& lemonade = *desc;
+            level_->AddDescription(std::move(desc));
+            auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+            made->description = &lemonade;
+            made->descriptionId = 0;
+            made->state = kStateWorking;
+            level_->AddGameObject(std::move(made), -1, false);
+            level_->SelectGameObject(0);
+            ASSERT_EQ(hud.GetOpenTab(), uint32_t{kTabServices});
+        }
+        else if (c.tab == kTabLand)
+        {
+            SSlot* slot = level_->AddSlot(300, 300, 5, 2);
+            slot->forSale = true;
+            level_->SelectSlot(0);
+            hud.SelectTab(kTabLand, true);
+        }
+        else
+        {
+            hud.SelectTab(c.tab, true);
+            ASSERT_EQ(hud.GetButtons().size(), size_t(c.builds));
+        }
+        const auto& buttons = hud.GetButtons();
+        ASSERT_FALSE(buttons.empty());
+        std::vector<TRect> faces;
+        for (const auto& b : buttons) faces.push_back(SpriteBox(b->Frame()));
+        const int left = faces.front().left;
+        const int right = faces.back().right;
+        SCOPED_TRACE("row " + std::to_string(left) + " to " + std::to_string(right));
+        EXPECT_NEAR((left + right) / 2.0, 400.0, 1.0) << "the row is centred on the tray";
+        if (c.fits)
+        {
+            EXPECT_GE(left, kWellLeftEnd) << "the first button covers the left well";
+            EXPECT_LE(right, kWellRightStart) << "the last button covers the right well";
+        }
+        else
+        {
+            EXPECT_NEAR(kWellLeftEnd - left, right - kWellRightStart, 1) << "reaches further into one well";
+        }
+        for (size_t i = 1; i < faces.size(); ++i)
+            EXPECT_LE(faces[i - 1].right - faces[i].left, 2) << "button " << i << " covers its neighbour's face";
+        level_.reset();
+    }
+}
+
+}  // namespace
+
+namespace
+{
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The goods-sold counter (shown from level 5 on) and its icon stand below
+// the tabs over the left well, open or closed, and clear of the luck row
+// under them. It stood half under the Mana tab.
+TEST_F(HudShippedTest, TheGoodsCounterStandsClearOfTheTabsAndTheLuckRow)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(5);
+    level_->GetEconomic().SetMoney(12500);
+    level_->SetGoodsSold(1234);
+    hud.UpdateResourceTexts();
+    const HudText& goods = hud.GetReadOut(HUD::kGood);
+    ASSERT_NE(std::string(goods.graphic->GetText().CStr()).find("1,234"), std::string::npos);
+    for (uint32_t open : {uint32_t{kTabMana}, uint32_t{kTabWorkers}, uint32_t{kTabBuildBonus}})
+    {
+        hud.SelectTab(open, true);
+        const TRect text = TextBox(goods);
+        // The goods icon's picture keeps a clear margin of 2 pixels.
+        TRect icon = SpriteBox(*hud.GetBackdrops()[1]);
+        icon = TRect(icon.left + 2, icon.top + 2, icon.right - 2, icon.bottom - 2);
+        SCOPED_TRACE("tab " + std::to_string(open) + " open; counter " + Text(text) + ", icon " + Text(icon));
+        for (uint32_t tab = 0; tab < 5; ++tab)
+        {
+            // A tab's shape: its label's width, from 3 pixels below the top
+            // of its picture to the picture's foot.
+            const TRect picture = SpriteBox(*hud.GetTabSprite(tab));
+            const TRect& label = hud.GetTabTexts()[tab]->rect;
+            const TRect shape(label.left, picture.top + 3, label.right, picture.bottom);
+            SCOPED_TRACE("tab " + std::to_string(tab) + " " + Text(shape));
+            EXPECT_FALSE(Overlap(text, shape)) << "the counter under a tab";
+            EXPECT_FALSE(Overlap(icon, shape)) << "the icon under a tab";
+        }
+        for (int32_t part : {HUD::kFunCustomer, HUD::kFunCustomer2, HUD::kFunCustomerDop})
+            EXPECT_FALSE(Overlap(text, TextBox(hud.GetReadOut(part)))) << "the counter on the luck row";
+        EXPECT_FALSE(Overlap(icon, SpriteBox(*hud.GetBackdrops()[2]))) << "the icon on the luck row's";
     }
     level_.reset();
     SetVecDraw(nullptr);

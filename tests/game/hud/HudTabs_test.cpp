@@ -158,7 +158,7 @@ TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
     HUD& hud = StartWith({});
     for (int i = 0; i < 3; ++i) AddDesc(kStallAttraction);
     hud.SelectTab(kTabBuildAttraction, false);
-    EXPECT_EQ(Xs(hud), (std::vector<int32_t>{255, 355, 455}));
+    EXPECT_EQ(Xs(hud), (std::vector<int32_t>{300, 400, 500}));
     for (size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(Button(i).GetId(), static_cast<int32_t>(i));
@@ -179,10 +179,10 @@ TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
         std::vector<std::string> sounds;  // per button, pressed in order
     };
     const std::vector<Case> cases = {
-        {"services", kStallAttraction, kStateWorking, true, 5, {205, 305, 405, 505}, {"", "", "", ""}},
-        {"trade services", kStallTrade, kStateWorking, true, 5, {155, 255, 355, 455, 555}, {"", "", "", "", ""}},
-        {"buy panel", kStallAttraction, kStateWorking, false, 7, {305, 405}, {kBuyNormal, kBuyRisk}},
-        {"sale panel", kStallAttraction, kStateFindBuyer, true, 8, {255, 355, 455}, {"", "", kSellCancel}},
+        {"services", kStallAttraction, kStateWorking, true, 5, {250, 350, 450, 550}, {"", "", "", ""}},
+        {"trade services", kStallTrade, kStateWorking, true, 5, {200, 300, 400, 500, 600}, {"", "", "", "", ""}},
+        {"buy panel", kStallAttraction, kStateWorking, false, 7, {350, 450}, {kBuyNormal, kBuyRisk}},
+        {"sale panel", kStallAttraction, kStateFindBuyer, true, 8, {300, 400, 500}, {"", "", kSellCancel}},
     };
     for (const Case& c : cases)
     {
@@ -199,13 +199,13 @@ TEST_F(HudTabsTest, EveryRowIsCentredAndCarriesItsIconsCostsAndSounds)
         }
     }
 
-    // The land tab: one button, placed by its own width.
+    // The land tab: one button, centred like any row.
     HUD& land = StartWith({});
     SSlot* slot = level_->AddSlot(200, 200, 50, 1);
     slot->forSale = true;
     level_->SelectSlot(0);
     EXPECT_EQ(land.GetCurrentTab(), 6);
-    EXPECT_EQ(Xs(land), (std::vector<int32_t>{355}));
+    EXPECT_EQ(Xs(land), (std::vector<int32_t>{400}));
     ASSERT_EQ(Button(0).GetCostCount(), 2);
     EXPECT_EQ(Button(0).GetCostAmount(0), 50);
     EXPECT_EQ(Button(0).GetCostAmount(1), 1);

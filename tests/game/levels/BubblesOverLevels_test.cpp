@@ -181,6 +181,55 @@ TEST_P(BubblesOverLevelsTest, EveryStallsAndSlotsBubblePointsAtItInsideTheWindow
     }
 }
 
+// A stall's badge (a ride's customer count, a charm stall's luck) stands
+// over its own stall and leaves every other slot's stall sign in sight. A
+// sign is the top 40 pixels of a stall's picture (the awning, the roof, the
+// round sign), whose 6 outer columns on each side are clear. The badge sat
+// on the stall's right shoulder and covered the sign of level 1's stall up
+// and to the right of the lower middle plot.
+TEST_P(BubblesOverLevelsTest, NoStallsBadgeCoversAnotherStallsSign)
+{
+    const int n = GetParam();
+    StartShippedLevel(n, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    const SStallDesc* desc = nullptr;
+    for (int32_t kind = 0; kind < 3 && desc == nullptr; ++kind)
+        if (!level_->GetDescriptions(kind).empty()) desc = level_->GetDescriptions(kind).front().get();
+    ASSERT_NE(desc, nullptr) << "the level offers a stall";
+    TMySprite mask(desc->clickMask, true);
+    int32_t mw = 0;
+    int32_t mh = 0;
+    mask.GetSize(&mw, &mh);
+    ASSERT_GT(mw, 0) << desc->clickMask.CStr();
+    TMySprite badge("game_logic_common:images/game_logic/lucky_bubble/green", true);
+    int32_t bw = 0;
+    int32_t bh = 0;
+    badge.GetSize(&bw, &bh);
+    ASSERT_GT(bw, 0);
+    const SGameObjectCommon::SLuckyBubble& b = level_->GetCommon().luckyBubble;
+    for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+    {
+        const SSlot& own = *level_->GetSlot(i);
+        const TRect box(own.x + b.bubble.x - bw / 2, own.y + b.bubble.y - bh / 2, own.x + b.bubble.x - bw / 2 + bw,
+                        own.y + b.bubble.y - bh / 2 + bh);
+        // The count is centred on the badge.
+        EXPECT_NEAR(b.text.x + b.textW / 2.0, b.bubble.x, 1.0);
+        EXPECT_GE(box.left, 0);
+        EXPECT_GE(box.top, 0);
+        EXPECT_LE(box.right, 800);
+        for (int32_t j = 0; j < level_->GetSlotCount(); ++j)
+        {
+            if (j == i) continue;
+            const SSlot& other = *level_->GetSlot(j);
+            const TRect sign(other.x - mw / 2 + 6, other.y - mh / 2, other.x - mw / 2 + mw - 6, other.y - mh / 2 + 40);
+            EXPECT_FALSE(box.left < sign.right && sign.left < box.right && box.top < sign.bottom &&
+                         sign.top < box.bottom)
+                << "level " << n << ": the badge over slot " << i + 1 << " " << BubblesText(box) << " covers slot "
+                << j + 1 << "'s sign " << BubblesText(sign);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BubblesOverLevelsTest, ::testing::ValuesIn(BubblesStoryLevels()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
