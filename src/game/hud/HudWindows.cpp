@@ -197,6 +197,25 @@ void PlaceArrow(TMySprite& arrow, const HudBubblePlace& place)
     arrow.UpdateTransform();
 }
 
+// What PlaceBubble is asked for a bubble that names the point (x, y): the
+// arrow's tip at the point moved by shift and the arrow's offset, or as far
+// under the point when the bubble goes below it.
+HudBubbleAsk AskForBubbleAt(int32_t x, int32_t y, TPoint shift, TPoint arrowOffset, TPoint bubbleOffset,
+                            TMySprite* bubble, TMySprite* arrow, const TRect& clearOf)
+{
+    HudBubbleAsk ask;
+    if (bubble) bubble->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
+    if (arrow) arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
+    const int64_t tipX = int64_t{x} + shift.x + arrowOffset.x;
+    const int64_t tipY = int64_t{y} + shift.y + arrowOffset.y + ask.arrowSize.y / 2;
+    ask.tipAbove = TPoint(ClampToInt32(tipX), ClampToInt32(tipY));
+    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
+    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{bubbleOffset.x} - arrowOffset.x),
+                                 ClampToInt32(int64_t{bubbleOffset.y} - arrowOffset.y));
+    ask.clearOf = clearOf;
+    return ask;
+}
+
 }  // namespace
 
 HudBubblePlace PlaceBubble(const HudBubbleAsk& ask)
@@ -278,18 +297,8 @@ void HudInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
     placedFor = TPoint(x, y);
     const TPoint d = kind != 0 ? kindOffset : TPoint();
-    HudBubbleAsk ask;
-    bubble->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
-    arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
-    const int64_t tipX = int64_t{x} + d.x + arrowOffset.x;
-    const int64_t tipY = int64_t{y} + d.y + arrowOffset.y + ask.arrowSize.y / 2;
-    ask.tipAbove = TPoint(ClampToInt32(tipX), ClampToInt32(tipY));
-    // Below, as far under the point as the tip above is over it.
-    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
-    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{bubbleOffset.x} - arrowOffset.x),
-                                 ClampToInt32(int64_t{bubbleOffset.y} - arrowOffset.y));
-    ask.clearOf = clearOf;
-    const HudBubblePlace place = PlaceBubble(ask);
+    const HudBubblePlace place =
+        PlaceBubble(AskForBubbleAt(x, y, d, arrowOffset, bubbleOffset, bubble.get(), arrow.get(), clearOf));
     bubble->SetPosition(F(place.bubble.x), F(place.bubble.y));
     bubble->UpdateTransform();
     PlaceArrow(*arrow, place);
@@ -347,17 +356,8 @@ void HudMiddleInfoWindow::Show(int32_t k, int32_t objectId, const TString& label
 void HudMiddleInfoWindow::SetPosition(int32_t x, int32_t y, const TRect& clearOf)
 {
     const TPoint d = shownOffset;
-    HudBubbleAsk ask;
-    if (frame) frame->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
-    if (arrow) arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
-    const int64_t tipX = int64_t{x} + d.x + arrowOffset.x;
-    const int64_t tipY = int64_t{y} + d.y + arrowOffset.y + ask.arrowSize.y / 2;
-    ask.tipAbove = TPoint(ClampToInt32(tipX), ClampToInt32(tipY));
-    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
-    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{frameOffset.x} - arrowOffset.x),
-                                 ClampToInt32(int64_t{frameOffset.y} - arrowOffset.y));
-    ask.clearOf = clearOf;
-    const HudBubblePlace place = PlaceBubble(ask);
+    const HudBubblePlace place =
+        PlaceBubble(AskForBubbleAt(x, y, d, arrowOffset, frameOffset, frame.get(), arrow.get(), clearOf));
     if (frame)
     {
         frame->SetPosition(F(place.bubble.x), F(place.bubble.y));
@@ -471,15 +471,8 @@ void HudTaskHint::CreateSprites()
 
 void HudTaskHint::SetPosition(int32_t x, int32_t y)
 {
-    HudBubbleAsk ask;
-    if (bubble) bubble->GetSize(&ask.bubbleSize.x, &ask.bubbleSize.y);
-    if (arrow) arrow->GetSize(&ask.arrowSize.x, &ask.arrowSize.y);
-    const int64_t tipY = int64_t{y} + arrowOffset.y + ask.arrowSize.y / 2;
-    ask.tipAbove = TPoint(ClampToInt32(int64_t{x} + arrowOffset.x), ClampToInt32(tipY));
-    ask.tipBelow = TPoint(ask.tipAbove.x, ClampToInt32(2 * int64_t{y} - tipY));
-    ask.bubbleFromArrow = TPoint(ClampToInt32(int64_t{bubbleOffset.x} - arrowOffset.x),
-                                 ClampToInt32(int64_t{bubbleOffset.y} - arrowOffset.y));
-    const HudBubblePlace place = PlaceBubble(ask);
+    const HudBubblePlace place =
+        PlaceBubble(AskForBubbleAt(x, y, TPoint(), arrowOffset, bubbleOffset, bubble.get(), arrow.get(), TRect()));
     if (bubble)
     {
         bubble->SetPosition(F(place.bubble.x), F(place.bubble.y));
