@@ -440,7 +440,7 @@ void HUD::MakeButtonRow(int32_t n)
     const int64_t roomLeft = layout_.rowLeft;
     const int64_t roomRight = std::max<int64_t>(layout_.rowRight, roomLeft);
     int64_t pitch = w + layout_.buttonGap;
-    if (n > 1 && n * w + (n - 1) * layout_.buttonGap > roomRight - roomLeft)
+    if (n > 1 && n * w + int64_t{n - 1} * layout_.buttonGap > roomRight - roomLeft)
         pitch = std::max((roomRight - roomLeft - w) / (n - 1), w - kSharedOutline);
     const int64_t first = (roomLeft + roomRight) / 2 - (int64_t{std::max(n, 1)} - 1) * pitch / 2;
     for (int32_t i = 0; i < n; ++i)
