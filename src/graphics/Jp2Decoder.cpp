@@ -148,13 +148,24 @@ void SyccToRgb(opj_image_t* image)
     image->color_space = OPJ_CLRSPC_SRGB;
 }
 
-// A decoder keeps bookkeeping for every tile as soon as it has read the
-// header, whatever the tiles hold: a header of a few bytes that cuts a
-// picture into tens of thousands of tiles costs seconds and most of a
-// gigabyte before a pixel is decoded. A picture may have up to
-// kFreeTiles tiles, beyond that one for every kPixelsPerTile pixels.
+// A decoder keeps bookkeeping for every tile, and within it for every
+// component, as soon as it has read the header, whatever the tiles hold: a
+// header of a few bytes that cuts a picture into tens of thousands of tiles
+// costs seconds and most of a gigabyte before a pixel is decoded, and the
+// picture's size is known to the caller only after that. A palette box of
+// many columns makes as many full-size components out of one. So the
+// header is read here first, and each of a side above the image limit, more
+// components (or palette columns) than the loader takes and more tiles than
+// such a picture needs is refused before the decoder sees the file. A
+// picture may have up to kFreeTiles tiles, beyond that one for every
+// kPixelsPerTile pixels, and never more than kMaxTiles: the largest picture
+// the limit lets through by default, 8192 x 8192, cut into tiles of
+// 256 x 256 (the header of that many costs the decoder about a tenth of a
+// second and 14 MB).
 constexpr uint64_t kFreeTiles = 64;
 constexpr uint64_t kPixelsPerTile = 64 * 64;
+constexpr uint64_t kMaxTiles = 1024;
+constexpr uint32_t kMaxComponents = 4;
 
 uint32_t BigEndian32(const unsigned char* p)
 {
@@ -168,68 +179,164 @@ bool ReadAt(TFileHandle* file, int64_t offset, unsigned char* out, int count)
     return ReadFileHandle(file, out, count) == count;
 }
 
-// Offset of the codestream in a JP2 file: the contents of the first
-// top-level contiguous-codestream box; -1 when there is none.
-int64_t FindCodestream(TFileHandle* file)
+unsigned long long Ull(uint64_t v)
+{
+    return static_cast<unsigned long long>(v);
+}
+
+// A side of 1 to GetMaxImageSide() pixels; both within it also keep the
+// pixel count within the limit's square, as for the other loaders.
+bool SidesFit(uint64_t width, uint64_t height, const char* where, const TString& name)
+{
+    const uint64_t limit = uint64_t(GetMaxImageSide());
+    if (width >= 1 && height >= 1 && width <= limit && height <= limit) return true;
+    LogPrintf(
+        "LoadJp2Image: %s refused: its %s claims a picture of %llux%llu (the limit is "
+        "%llu on a side)",
+        name.CStr(), where, Ull(width), Ull(height), Ull(limit));
+    return false;
+}
+
+// One box of a JP2 file: its type and where its contents start and end.
+struct Jp2Box
+{
+    char type[4];
+    int64_t body = 0, end = 0;
+};
+
+// Reads the box header at `at` of a box that must end by `limit`. A length
+// of 0 runs the box to `limit` where allowed (at the top level only). The
+// end is not checked for the codestream box, whose contents the decoder
+// reads on regardless of its length.
+bool ReadBox(TFileHandle* file, int64_t at, int64_t limit, bool openEnded, Jp2Box* box)
+{
+    unsigned char head[16];
+    if (!ReadAt(file, at, head, 8)) return false;
+    std::memcpy(box->type, head + 4, 4);
+    uint64_t length = BigEndian32(head);
+    int64_t headLength = 8;
+    if (length == 1)
+    {
+        if (!ReadAt(file, at + 8, head + 8, 8)) return false;
+        length = uint64_t(BigEndian32(head + 8)) << 32 | BigEndian32(head + 12);
+        headLength = 16;
+    }
+    else if (length == 0)
+    {
+        if (!openEnded) return false;
+        length = uint64_t(limit - at);
+    }
+    box->body = at + headLength;
+    if (std::memcmp(box->type, "jp2c", 4) == 0) return true;
+    if (length < uint64_t(headLength) || length > uint64_t(limit - at)) return false;
+    box->end = at + int64_t(length);
+    return true;
+}
+
+// Checks the image header boxes (ihdr) and palette boxes (pclr) in a
+// header box (jp2h).
+bool ImageHeadersFit(TFileHandle* file, const Jp2Box& header, const TString& name)
+{
+    for (int64_t at = header.body; at < header.end;)
+    {
+        Jp2Box box;
+        if (!ReadBox(file, at, header.end, false, &box) || std::memcmp(box.type, "jp2c", 4) == 0)
+        {
+            LogPrintf("LoadJp2Image: %s has a damaged header box; refused", name.CStr());
+            return false;
+        }
+        if (std::memcmp(box.type, "ihdr", 4) == 0)
+        {
+            unsigned char ihdr[8];  // height, then width
+            if (box.end - box.body < 8 || !ReadAt(file, box.body, ihdr, 8))
+            {
+                LogPrintf("LoadJp2Image: %s has a damaged image header box; refused", name.CStr());
+                return false;
+            }
+            if (!SidesFit(BigEndian32(ihdr + 4), BigEndian32(ihdr), "image header box", name))
+                return false;
+        }
+        else if (std::memcmp(box.type, "pclr", 4) == 0)
+        {
+            // The decoder turns the picture into one component for every
+            // palette column, each the picture's full size.
+            unsigned char pclr[3];  // entry count, column count
+            if (box.end - box.body < 3 || !ReadAt(file, box.body, pclr, 3))
+            {
+                LogPrintf("LoadJp2Image: %s has a damaged palette box; refused", name.CStr());
+                return false;
+            }
+            if (pclr[2] > kMaxComponents)
+            {
+                LogPrintf("LoadJp2Image: %s refused: a palette of %u components (at most %u)",
+                          name.CStr(), unsigned(pclr[2]), kMaxComponents);
+                return false;
+            }
+        }
+        at = box.end;
+    }
+    return true;
+}
+
+// Offset of the codestream in a JP2 file, the contents of the first
+// top-level contiguous-codestream box, as the decoder takes it; the image
+// header boxes before it are checked on the way. -1 when there is none or a
+// header refuses the picture (logged).
+int64_t FindCodestream(TFileHandle* file, const TString& name)
 {
     const int64_t length = file->GetLength();
-    int64_t at = 0;
-    while (at + 8 <= length)
+    for (int64_t at = 0; at + 8 <= length;)
     {
-        unsigned char head[16];
-        if (!ReadAt(file, at, head, 8)) return -1;
-        uint64_t boxLength = BigEndian32(head);
-        int64_t headLength = 8;
-        if (boxLength == 1)
-        {
-            if (!ReadAt(file, at + 8, head + 8, 8)) return -1;
-            boxLength = uint64_t(BigEndian32(head + 8)) << 32 | BigEndian32(head + 12);
-            headLength = 16;
-        }
-        else if (boxLength == 0)
-        {
-            boxLength = uint64_t(length - at);  // the last box runs to the end
-        }
-        if (std::memcmp(head + 4, "jp2c", 4) == 0) return at + headLength;
-        if (boxLength < uint64_t(headLength) || boxLength > uint64_t(length - at)) return -1;
-        at += int64_t(boxLength);
+        Jp2Box box;
+        if (!ReadBox(file, at, length, true, &box)) break;
+        if (std::memcmp(box.type, "jp2c", 4) == 0) return box.body;
+        if (std::memcmp(box.type, "jp2h", 4) == 0 && !ImageHeadersFit(file, box, name)) return -1;
+        at = box.end;
     }
+    LogPrintf("LoadJp2Image: %s has no codestream box; refused", name.CStr());
     return -1;
 }
 
-// Checks the tile grid of the size segment that opens the codestream at
-// offset `at` against the picture's pixels. False (with a log line) for a
-// picture to refuse; a grid the decoder itself refuses (no tile size, tiles
-// off the picture) is left to it.
-bool TileGridFits(TFileHandle* file, int64_t at, const TString& name)
+// Checks the size segment that opens the codestream at offset `at`: the
+// picture's sides, its component count and its tile grid. False (with a log
+// line) for a picture to refuse; a grid the decoder itself refuses before
+// building it (no tile size, tiles off the picture) is left to it.
+bool SizeSegmentFits(TFileHandle* file, int64_t at, const TString& name)
 {
-    // SOC, SIZ, Lsiz, Rsiz, then the eight 32-bit sizes and offsets.
-    unsigned char siz[40];
-    if (at < 0 || !ReadAt(file, at, siz, 40) || siz[0] != 0xFF || siz[1] != 0x4F ||
-        siz[2] != 0xFF || siz[3] != 0x51)
+    // SOC, SIZ, Lsiz, Rsiz, the eight 32-bit sizes and offsets, Csiz.
+    unsigned char siz[42];
+    if (!ReadAt(file, at, siz, 42) || siz[0] != 0xFF || siz[1] != 0x4F || siz[2] != 0xFF ||
+        siz[3] != 0x51)
     {
         LogPrintf("LoadJp2Image: %s has no image size segment; refused", name.CStr());
         return false;
     }
-    const uint64_t width = BigEndian32(siz + 8), height = BigEndian32(siz + 12);
+    const uint64_t right = BigEndian32(siz + 8), bottom = BigEndian32(siz + 12);
     const uint64_t left = BigEndian32(siz + 16), top = BigEndian32(siz + 20);
     const uint64_t tileWidth = BigEndian32(siz + 24), tileHeight = BigEndian32(siz + 28);
     const uint64_t tileLeft = BigEndian32(siz + 32), tileTop = BigEndian32(siz + 36);
-    if (tileWidth == 0 || tileHeight == 0 || width <= left || height <= top ||
-        tileLeft > left || tileTop > top)
-        return true;
-    const uint64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
-    const uint64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const uint32_t components = uint32_t(siz[40]) << 8 | siz[41];
+    const uint64_t width = right > left ? right - left : 0;
+    const uint64_t height = bottom > top ? bottom - top : 0;
+    if (!SidesFit(width, height, "size segment", name)) return false;
+    if (components > kMaxComponents)
+    {
+        LogPrintf("LoadJp2Image: %s refused: %u components (at most %u)", name.CStr(), components,
+                  kMaxComponents);
+        return false;
+    }
+    if (tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top) return true;
+    const uint64_t across = (right - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (bottom - tileTop + tileHeight - 1) / tileHeight;
     const uint64_t tiles = across * down;  // each factor below 2^32: no overflow
-    const uint64_t pixels = (width - left) * (height - top);
-    if (tiles <= kFreeTiles || tiles <= pixels / kPixelsPerTile) return true;
-    LogPrintf("LoadJp2Image: %s refused: %llux%llu tiles of %llux%llu over a picture of "
-              "%llux%llu",
-              name.CStr(), static_cast<unsigned long long>(across),
-              static_cast<unsigned long long>(down), static_cast<unsigned long long>(tileWidth),
-              static_cast<unsigned long long>(tileHeight),
-              static_cast<unsigned long long>(width - left),
-              static_cast<unsigned long long>(height - top));
+    const uint64_t pixels = width * height;
+    if (tiles <= kMaxTiles && (tiles <= kFreeTiles || tiles <= pixels / kPixelsPerTile))
+        return true;
+    LogPrintf(
+        "LoadJp2Image: %s refused: %llux%llu tiles of %llux%llu over a picture of "
+        "%llux%llu (at most %llu, and past %llu one for every %llu pixels)",
+        name.CStr(), Ull(across), Ull(down), Ull(tileWidth), Ull(tileHeight), Ull(width),
+        Ull(height), Ull(kMaxTiles), Ull(kFreeTiles), Ull(kPixelsPerTile));
     return false;
 }
 
@@ -260,11 +367,11 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
         CloseFileHandle(file);
         return false;
     }
-    // The tile grid is checked before the decoder reads the header.
-    const bool gridFits =
-        TileGridFits(file, format == OPJ_CODEC_JP2 ? FindCodestream(file) : 0, name);
+    // The header is checked before the decoder reads it.
+    const int64_t codestream = format == OPJ_CODEC_JP2 ? FindCodestream(file, name) : 0;
+    const bool headerFits = codestream >= 0 && SizeSegmentFits(file, codestream, name);
     file->Seek(0, 1);
-    if (!gridFits)
+    if (!headerFits)
     {
         CloseFileHandle(file);
         return false;

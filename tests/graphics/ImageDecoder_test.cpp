@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/FileTestSupport.h"
 #include "graphics/ImageDecoder.h"
 #include "support/ImageAssets.h"
 
@@ -544,7 +545,7 @@ TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
         {"grid.j2k", grid, "256x255 tiles of 4x4 over a picture of 1024x1020"},
         {"grid.jp2", GridHeaderInJp2(grid, false), "256x255 tiles of 4x4"},
         {"long-box.jp2", GridHeaderInJp2(grid, true), "256x255 tiles of 4x4"},
-        {"tall.j2k", GridHeaderJ2k(5, 131075, 5, 3), "1x43692 tiles of 5x3"},
+        {"tall.j2k", GridHeaderJ2k(5, 1000, 5, 3), "1x334 tiles of 5x3"},
         {"small-tiles.jp2", EncodeJp2(wide), "16x16 tiles of 16x16 over a picture of 256x256"},
     };
     for (const Case& c : refused)
@@ -583,6 +584,160 @@ TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
         EXPECT_EQ(d.At(0, 0), 0xFFC8C8C8u);
         EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF070707u);
     }
+}
+
+// A size segment alone: a picture of width x height in square tiles of
+// tileSide, with `components` components of 8 bits, then the end marker.
+std::string SizeSegmentJ2k(uint32_t width, uint32_t height, uint32_t tileSide, uint32_t components)
+{
+    const uint32_t length = 38 + 3 * components;
+    std::string bytes("\xFF\x4F\xFF\x51", 4);
+    bytes += {char(length >> 8), char(length & 0xFF), 0, 0};
+    for (uint32_t v : {width, height, 0u, 0u, tileSide, tileSide, 0u, 0u})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xFF);
+    bytes += {char(components >> 8), char(components & 0xFF)};
+    for (uint32_t i = 0; i < components; ++i) bytes += std::string("\x07\x01\x01", 3);
+    return bytes + "\xFF\xD9";
+}
+
+// A JP2 file's bytes with the picture size in its image header box replaced.
+std::string WithImageHeaderSize(std::string file, uint32_t width, uint32_t height)
+{
+    const size_t at = file.find("ihdr");
+    if (at == std::string::npos) return {};
+    for (int i = 0; i < 4; ++i)
+    {
+        file[at + 4 + size_t(i)] = char((height >> (24 - 8 * i)) & 0xFF);
+        file[at + 8 + size_t(i)] = char((width >> (24 - 8 * i)) & 0xFF);
+    }
+    return file;
+}
+
+// A JP2 file of one 8-bit codestream component of width x height shown
+// through a palette of 256 entries in `columns` columns (entry i of column c
+// is i + c) as a colour picture.
+std::string PaletteJp2(const std::string& codestream, uint32_t width, uint32_t height, int columns)
+{
+    auto box = [](const char* type, const std::string& body)
+    {
+        const uint32_t n = uint32_t(body.size() + 8);
+        std::string b = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+        return b + type + body;
+    };
+    std::string ihdr;
+    for (uint32_t v : {height, width})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr += char((v >> shift) & 0xFF);
+    ihdr += std::string("\0\x01\x07\x07\0\0", 6);
+    std::string pclr = {'\x01', '\0', char(columns)};  // 256 entries
+    pclr += std::string(size_t(columns), '\x07');
+    std::string cmap;
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < columns; ++c) pclr += char(i + c);
+    for (int c = 0; c < columns; ++c) cmap += std::string("\0\0\x01", 3) + char(c);
+    return box("jP  ", "\r\n\x87\n") + box("ftyp", std::string("jp2 \0\0\0\0jp2 ", 12)) +
+           box("jp2h", box("ihdr", ihdr) + box("colr", std::string("\x01\0\0\0\0\0\x10", 7)) +
+                           box("pclr", pclr) + box("cmap", cmap)) +
+           box("jp2c", codestream);
+}
+
+// The decoder builds its bookkeeping for every tile and component as it
+// reads the header, before the picture's size can be checked on what it
+// read: the kept 45-byte codestream (2174 x 8978435 pixels in tiles of
+// 69 x 7683) took seconds and hundreds of megabytes, the kept 83-byte one
+// (16384 x 16320 in 64 x 64 tiles) several times that. The loader reads the
+// header itself first, in a codestream and in a JP2 file's boxes, and
+// refuses a side above the limit, more components than it takes and more
+// tiles than the picture needs; refused so, each of these takes a few
+// milliseconds. A palette box makes a full-size component of each of its
+// columns (255 columns over the kept 1024 x 1024 picture took 10 s and a
+// gigabyte): more columns than the loader takes are refused the same way.
+// Pictures within the limits, palette pictures among them, still load.
+TEST_F(ImageDecoder, Jp2HeadersBeyondTheLimitsAreRefusedBeforeTheDecoderReadsThem)
+{
+    const std::string corpus = ORVELLE_SOURCE_DIR "/fuzz/corpus/jp2/";
+    const std::string tall = filetest::ReadAll(corpus + "tiles-69x7683-of-2174x8978435.j2k");
+    const std::string scaled = filetest::ReadAll(corpus + "tiles-64x64-of-16384x16320.j2k");
+    ASSERT_EQ(tall.size(), 45u);
+    ASSERT_EQ(scaled.size(), 83u);
+    Jp2Spec small;
+    small.width = 4;
+    small.height = 3;
+    small.grey = true;
+    small.components = {std::vector<int32_t>(12, 90)};
+    const std::string smallJp2 = EncodeJp2(small);
+    Jp2Spec bare = small;
+    bare.codestream = true;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"tall.j2k", tall, "size segment claims a picture of 2174x8978435"},
+        {"tall.jp2", GridHeaderInJp2(tall, false), "size segment claims a picture of 2174x8978435"},
+        {"scaled.j2k", scaled, "size segment claims a picture of 16384x16320"},
+        {"scaled.jp2", GridHeaderInJp2(scaled, true),
+         "size segment claims a picture of 16384x16320"},
+        {"wide-box.jp2", WithImageHeaderSize(smallJp2, 8193, 3),
+         "image header box claims a picture of 8193x3"},
+        {"empty-box.jp2", WithImageHeaderSize(smallJp2, 4, 0),
+         "image header box claims a picture of 4x0"},
+        {"many-tiles.j2k", GridHeaderJ2k(8192, 8192, 128, 128),
+         "64x64 tiles of 128x128 over a picture of 8192x8192"},
+        {"past-the-cap.j2k", GridHeaderJ2k(8192, 8192, 256, 248),
+         "32x34 tiles of 256x248 over a picture of 8192x8192"},
+        {"components.j2k", SizeSegmentJ2k(8192, 8192, 256, 16384), "16384 components"},
+        {"five.j2k", SizeSegmentJ2k(64, 64, 64, 5), "5 components"},
+        {"palette.jp2", filetest::ReadAll(corpus + "palette-255-of-1024x1024.jp2"),
+         "a palette of 255 components"},
+        {"five-columns.jp2", PaletteJp2(EncodeJp2(bare), 4, 3, 5), "a palette of 5 components"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, c.name, 0);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        // Refused before the decoder read a byte: it logged nothing.
+        EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
+    }
+
+    // At the limit, in a JP2 file and in a bare codestream, a picture loads.
+    SetMaxImageSide(4);
+    struct Loads
+    {
+        const char* name;
+        std::string bytes;
+        uint32_t pixel;
+    } const loads[] = {
+        {"small.jp2", smallJp2, 0xFF5A5A5Au},
+        {"small.j2k", EncodeJp2(bare), 0xFF5A5A5Au},
+        {"colours.jp2", PaletteJp2(EncodeJp2(bare), 4, 3, 3), 0xFF5A5B5Cu},
+        {"opacity.jp2", PaletteJp2(EncodeJp2(bare), 4, 3, 4), 0x5D5A5B5Cu},
+    };
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        assets_.Put(c.name, c.bytes);
+        Decoded d;
+        Jp2(d, c.name, 0);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.w, 4);
+        EXPECT_EQ(d.h, 3);
+        EXPECT_EQ(d.At(3, 2), c.pixel);
+    }
+    SetMaxImageSide(3);
+    Decoded over;
+    Jp2(over, "small.j2k", 0);
+    EXPECT_FALSE(over.ok);
 }
 
 }  // namespace
