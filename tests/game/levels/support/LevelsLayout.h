@@ -1,7 +1,9 @@
-// What a player sees of every shipped level as the game starts it (the
-// game's own factory, HUD and helper, its Tasks panel as it opens, level 1's
-// tutorial), three checks on each level, which share the level's pictures
-// (loading them is most of a level's start) and the test's process:
+// The layout checks of every shipped level: what a player sees of it as
+// the game starts it (the game's own factory, HUD and helper, its Tasks
+// panel as it opens, level 1's tutorial). Three checks on each level,
+// which start it again after whatever the test started before (the level's
+// pictures, decoded for the test's first start, are kept: decoding them is
+// most of a level's start):
 //
 // - The bubbles (the story levels): the bubble of a stall on any of the
 //   level's slots, and of the slot itself, lies wholly inside the 800 x 600
@@ -24,6 +26,8 @@
 // The badges only read the level, so the bubbles follow them on the same
 // start; the HUD check fills the task window, which the bubbles keep clear
 // of, so it has a start of its own.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,9 +69,7 @@
 #include "game/levels/support/EveryLevel.h"
 #include "ui/WindowAppLink.h"
 
-using levelstest::AllLevels;
-
-namespace
+namespace levelstest
 {
 
 // What counts as drawn: any pixel a player can make out.
@@ -82,7 +84,7 @@ constexpr int kBubblesTipGap = 30;
 constexpr int kBubblesLastStoryLevel = 50;
 
 // A picture's box, placed by its centre (the bubbles set no origin).
-TRect BubblesBox(TMySprite& sprite)
+inline TRect BubblesBox(TMySprite& sprite)
 {
     int32_t w = 0;
     int32_t h = 0;
@@ -93,7 +95,7 @@ TRect BubblesBox(TMySprite& sprite)
     return TRect(left, top, left + w, top + h);
 }
 
-std::string BubblesText(const TRect& r)
+inline std::string BubblesText(const TRect& r)
 {
     std::ostringstream out;
     out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
@@ -102,7 +104,7 @@ std::string BubblesText(const TRect& r)
 
 // The arrow's tip: its narrow end, at the bottom, or at the top when it is
 // turned up under a bubble below its thing.
-TPoint BubblesTip(TMySprite& arrow)
+inline TPoint BubblesTip(TMySprite& arrow)
 {
     const TRect box = BubblesBox(arrow);
     return TPoint((box.left + box.right) / 2, arrow.GetFlipY() ? box.top : box.bottom);
@@ -110,7 +112,7 @@ TPoint BubblesTip(TMySprite& arrow)
 
 // The bubble and its arrow inside the window, the arrow under the bubble's
 // edge and its tip at (x, thing's top or bottom) within the slack.
-void BubblesCheck(TMySprite& bubble, TMySprite& arrow, int32_t x, const TRect& thing)
+inline void BubblesCheck(TMySprite& bubble, TMySprite& arrow, int32_t x, const TRect& thing)
 {
     const TRect b = BubblesBox(bubble);
     const TRect a = BubblesBox(arrow);
@@ -183,7 +185,7 @@ struct SBox
 
 // The box of the picture's pixels a player can make out, in its own
 // coordinates; read once per texture.
-SBox OpaqueBox(const TTextureRef& texture, int w, int h)
+inline SBox OpaqueBox(const TTextureRef& texture, int w, int h)
 {
     static std::map<const TTexture*, SBox> known;
     if (!texture) return {};
@@ -202,7 +204,7 @@ SBox OpaqueBox(const TTextureRef& texture, int w, int h)
 // Where the sprite draws what a player can see: its picture's visible box
 // placed by its origin (the centre unless one is set); turned, the box of
 // the turned corners; swept, every place a turning picture reaches.
-SBox DrawnBox(TMySprite& sprite, bool swept = false)
+inline SBox DrawnBox(TMySprite& sprite, bool swept = false)
 {
     int32_t w = 0;
     int32_t h = 0;
@@ -235,7 +237,7 @@ SBox DrawnBox(TMySprite& sprite, bool swept = false)
 }
 
 // An animation's whole frame placed by its centre.
-SBox FrameBox(TMySpritePattern& sprite)
+inline SBox FrameBox(TMySpritePattern& sprite)
 {
     int32_t w = 0;
     int32_t h = 0;
@@ -253,7 +255,7 @@ struct SPanel
 };
 
 // The fatal failures reported so far in the running test.
-int LayoutFatalFailures()
+inline int LayoutFatalFailures()
 {
     const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
     int fatal = 0;
@@ -262,7 +264,7 @@ int LayoutFatalFailures()
     return fatal;
 }
 
-class LevelsLayoutTest : public levelstest::TEveryLevelTest
+class TLevelsLayoutTest : public TEveryLevelTest
 {
 protected:
     // Level n started (afresh, after the first) as the level screen starts
@@ -282,6 +284,8 @@ protected:
         level_->Update();
     }
 
+    // The three checks on level n.
+    void CheckLayout(int n);
     void CheckBubbles(int n);
     void CheckBadges(int n);
     void CheckClearOfHud(int n);
@@ -411,7 +415,7 @@ protected:
 
 // The bubble of a stall on each of the level's slots, and of the plot, on
 // the started level with its intro closed.
-void LevelsLayoutTest::CheckBubbles(int n)
+inline void TLevelsLayoutTest::CheckBubbles(int n)
 {
     HUD& hud = *hud_;
     const SStallDesc* desc = nullptr;
@@ -488,7 +492,7 @@ void LevelsLayoutTest::CheckBubbles(int n)
 // round sign), whose 6 outer columns on each side are clear. The badge sat
 // on the stall's right shoulder and covered the sign of level 1's stall up
 // and to the right of the lower middle plot.
-void LevelsLayoutTest::CheckBadges(int n)
+inline void TLevelsLayoutTest::CheckBadges(int n)
 {
     const SStallDesc* desc = nullptr;
     for (int32_t kind = 0; kind < 3 && desc == nullptr; ++kind)
@@ -529,7 +533,7 @@ void LevelsLayoutTest::CheckBadges(int n)
 }
 
 // On the started level with its intro closed.
-void LevelsLayoutTest::CheckClearOfHud(int n)
+inline void TLevelsLayoutTest::CheckClearOfHud(int n)
 {
     std::vector<SPanel> panels = Panels();
     ASSERT_FALSE(panels.empty());
@@ -599,9 +603,10 @@ void LevelsLayoutTest::CheckClearOfHud(int n)
     }
 }
 
-TEST_P(LevelsLayoutTest, BubblesBadgesAndClearOfTheHud)
+// The three checks on level n (the bubbles and the badges on the story
+// levels), each saying which level and which check failed.
+inline void TLevelsLayoutTest::CheckLayout(int n)
 {
-    const int n = GetParam();
     const std::string level = "level " + std::to_string(n) + ": ";
     if (n <= kBubblesLastStoryLevel)
     {
@@ -622,7 +627,4 @@ TEST_P(LevelsLayoutTest, BubblesBadgesAndClearOfTheHud)
     CheckClearOfHud(n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelsLayoutTest, ::testing::ValuesIn(AllLevels()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
-
-}  // namespace
+}  // namespace levelstest
