@@ -12,6 +12,10 @@
 // money never goes below 0, checked after every frame and every press and
 // release. On level 45 the coverage stall works while attractions cover it,
 // breaks when they are crashed and works again when they come back.
+//
+// Each level's case then runs the level's layout checks (the bubbles, the
+// badges, clear of the HUD: support/LevelsLayout.h) on starts of their own
+// in the same process, which find the pictures the play decoded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +50,7 @@
 #include "graphics/support/ImageDisplay.h"
 #include "graphics/support/ImageFixtures.h"
 #include "game/levels/support/EveryLevel.h"
+#include "game/levels/support/LevelsLayout.h"
 #include "ui/WindowAppLink.h"
 
 using levelstest::AllLevels;
@@ -74,13 +79,14 @@ std::optional<TPoint> FindPoint(int32_t x, int32_t y, int32_t left, int32_t top,
     return std::nullopt;
 }
 
-class ReferencePlayerTest : public levelstest::TEveryLevelTest
+class ReferencePlayerTest : public levelstest::TLevelsLayoutTest
 {
 protected:
     // The level started as the level screen starts it, the intro closed,
     // then the tutorial closed by the helper's button.
     void StartLevel(int n)
     {
+        playing_ = true;
         levelNumber_ = n;
         StartShippedLevel(n, 1234u + static_cast<uint32_t>(n));
         if (HasFatalFailure()) return;
@@ -92,6 +98,7 @@ protected:
     }
     void OnLevelMade() override
     {
+        if (!playing_) return;
         // The close-tutorial question, answered yes at once: what the level
         // screen's dialog does on "yes".
         level_->onAskCloseTutorial = [this] { level_->CloseTutorial(); };
@@ -100,6 +107,8 @@ protected:
             won_ = level_->GetWinSequence() != nullptr;
         };
     }
+    // The level played to its end by the rules, and what it must show then.
+    void PlayTheLevel(int n);
     Helper& TheHelper() { return *Helper::GetInstance(); }
     // A level with a tutorial shows its first part at the start: the
     // helper's button asks to close it, and nothing of it comes back.
@@ -603,6 +612,8 @@ protected:
         return out.str();
     }
 
+    // The level is started for the player (not for the layout checks).
+    bool playing_ = false;
     std::vector<TPoint> tabPoints_;
     std::map<int32_t, std::optional<TPoint>> stallPoints_;
     std::map<int32_t, std::optional<TPoint>> slotPoints_;
@@ -623,9 +634,8 @@ protected:
     std::string belowZero_;
 };
 
-TEST_P(ReferencePlayerTest, PlaysTheLevel)
+void ReferencePlayerTest::PlayTheLevel(int n)
 {
-    const int n = GetParam();
     StartLevel(n);
     ASSERT_FALSE(HasFatalFailure());
     int limitMs = 0;
@@ -652,6 +662,18 @@ TEST_P(ReferencePlayerTest, PlaysTheLevel)
     EXPECT_EQ(panelMissed_, 0) << "level " << n << ": the helper's panel had no point to click";
     EXPECT_LT(mostPanelStays_, 3) << "level " << n << ": the helper's panel stayed after " << mostPanelStays_
                                   << " clicks on it in a row";
+}
+
+TEST_P(ReferencePlayerTest, PlaysTheLevelAndItsLayoutHolds)
+{
+    const int n = GetParam();
+    {
+        SCOPED_TRACE("level " + std::to_string(n) + ": the reference player");
+        PlayTheLevel(n);
+    }
+    // On starts of their own, which find the level's pictures decoded.
+    playing_ = false;
+    CheckLayout(n);
 }
 
 using CoverageStallTest = ReferencePlayerTest;

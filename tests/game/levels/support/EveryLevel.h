@@ -69,6 +69,7 @@ protected:
     {
         level_.reset();
         DestroySingletons();
+        kept_.clear();
         std::filesystem::current_path(tree_.Root());
         ClearAssetLoaders();
         SetGlobalAssetManager(nullptr);
@@ -80,8 +81,26 @@ protected:
     // Level n started as the level screen starts it, from the shipped
     // assets, its groups loaded (but for the sounds); its intro is still
     // open. OnLevelMade runs between the level's making and its start.
+    //
+    // Called again in the same test, it starts the level afresh for another
+    // check: what the last start left (the level, its HUD, the helper and
+    // every other one-of-a-kind object) is ended as at the test's end and
+    // the game wired again as at its beginning, but the pictures the groups
+    // loaded are kept, so the groups find them decoded (decoding a level's
+    // pictures costs seconds, far more than starting it).
     void StartShippedLevel(int n, uint32_t seed)
     {
+        if (started_)
+        {
+            level_.reset();
+            hud_ = nullptr;
+            DestroySingletons();
+            SetLevelHudMaker(nullptr);
+            fake_clock::gNow = 1000;
+            TGameSetup setup;
+            WireGame(setup);
+        }
+        started_ = true;
         ASSERT_TRUE(display_.Ready());
         std::filesystem::current_path(ORVELLE_SOURCE_DIR);
         ClearAssetIndex();
@@ -94,7 +113,13 @@ protected:
         level_->ListLevelResources(n, groups);
         for (const char* more : {"game_logic_common", "effect"}) groups.emplace_back(more);
         for (const TString& group : groups)
-            if (!IsAudioGroup(group)) TRes::GetInstance()->LoadGroupNow(group);
+            if (!IsAudioGroup(group))
+            {
+                TRes::GetInstance()->LoadGroupNow(group);
+                TAssetMap& map = TRes::GetInstance()->GetGroupMap(group);
+                for (int i = 0; i < map.GetAssetCount(); ++i)
+                    kept_.push_back(map.Lookup(map.GetAssetName(i), TAssetKind::kTexture));
+            }
         level_->StartLevel(n);
         hud_ = dynamic_cast<HUD*>(&level_->GetHud());
         ASSERT_NE(hud_, nullptr) << "the wiring installs the game's HUD";
@@ -107,6 +132,13 @@ protected:
     TStringsLink link_;
     std::unique_ptr<TGameLogic> level_;
     HUD* hud_ = nullptr;
+
+private:
+    // The level was started in this test.
+    bool started_ = false;
+    // The pictures the starts loaded, kept for the next start: the asset
+    // manager hands out the ones still held.
+    std::vector<std::shared_ptr<TAsset>> kept_;
 };
 
 }  // namespace levelstest

@@ -1,13 +1,33 @@
-// Nothing a player has to see or click in a shipped level lies under the
-// HUD: every level is started as the level screen starts it (the game's own
-// factory, HUD and helper), and the visible part of every HUD panel (the
-// tray, the tabs, the task window with as many lines as the level's longest
-// task, the menu and help buttons, the bars, the clock and the HUD's fixed
-// texts) is measured through the HUD's own sprites and layout. Each
-// building slot's pictures, the pictures of every stall the level offers
-// standing on that slot, and each customer and monster entry's walk-grid
-// cell must stay clear of all of them, and of the helper's tutorial panel in
-// a level that opens with one.
+// The layout checks of every shipped level: what a player sees of it as
+// the game starts it (the game's own factory, HUD and helper, its Tasks
+// panel as it opens, level 1's tutorial). Three checks on each level,
+// which start it again after whatever the test started before (the level's
+// pictures, decoded for the test's first start, are kept: decoding them is
+// most of a level's start):
+//
+// - The bubbles (the story levels): the bubble of a stall on any of the
+//   level's slots, and of the slot itself, lies wholly inside the 800 x 600
+//   window, and its arrow hangs from the bubble's edge with its tip at the
+//   stall (or slot): just over it, or just under it when there is no room
+//   above, never over an empty plot or the next stall.
+// - The badges (the story levels): a stall's badge (a ride's customer
+//   count, a charm stall's luck) stands over its own stall and leaves every
+//   other slot's stall sign in sight.
+// - Clear of the HUD: nothing a player has to see or click lies under the
+//   HUD. The visible part of every HUD panel (the tray, the tabs, the task
+//   window with as many lines as the level's longest task, the menu and
+//   help buttons, the bars, the clock and the HUD's fixed texts) is measured
+//   through the HUD's own sprites and layout. Each building slot's
+//   pictures, the pictures of every stall the level offers standing on that
+//   slot, and each customer and monster entry's walk-grid cell must stay
+//   clear of all of them, and of the helper's tutorial panel in a level that
+//   opens with one.
+//
+// The badges only read the level, so the bubbles follow them on the same
+// start; the HUD check fills the task window, which the bubbles keep clear
+// of, so it has a start of its own.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -36,6 +57,7 @@
 #include "game/level/LevelFactory.h"
 #include "game/level/LevelObjects.h"
 #include "game/level/LevelRecords.h"
+#include "game/level/support/FakeLevel.h"
 #include "game/level/WalkGrid.h"
 #include "game/wiring/GameWiring.h"
 #include "graphics/AnimatedTexture.h"
@@ -47,13 +69,85 @@
 #include "game/levels/support/EveryLevel.h"
 #include "ui/WindowAppLink.h"
 
-using levelstest::AllLevels;
-
-namespace
+namespace levelstest
 {
 
 // What counts as drawn: any pixel a player can make out.
 constexpr int kVisibleAlpha = 16;
+
+// How far the arrow's tip may stand from the thing's middle, across.
+constexpr int kBubblesTipSlack = 3;
+// How far over (or under) the thing's drawn edge the tip stands at most.
+constexpr int kBubblesTipGap = 30;
+
+// The story levels, 1 to this, have their bubbles and badges checked.
+constexpr int kBubblesLastStoryLevel = 50;
+
+// A picture's box, placed by its centre (the bubbles set no origin).
+inline TRect BubblesBox(TMySprite& sprite)
+{
+    int32_t w = 0;
+    int32_t h = 0;
+    sprite.GetSize(&w, &h);
+    const TFloatPoint at = sprite.GetPosition();
+    const int32_t left = static_cast<int32_t>(at.x) - w / 2;
+    const int32_t top = static_cast<int32_t>(at.y) - h / 2;
+    return TRect(left, top, left + w, top + h);
+}
+
+inline std::string BubblesText(const TRect& r)
+{
+    std::ostringstream out;
+    out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+    return out.str();
+}
+
+// The arrow's tip: its narrow end, at the bottom, or at the top when it is
+// turned up under a bubble below its thing.
+inline TPoint BubblesTip(TMySprite& arrow)
+{
+    const TRect box = BubblesBox(arrow);
+    return TPoint((box.left + box.right) / 2, arrow.GetFlipY() ? box.top : box.bottom);
+}
+
+// The bubble and its arrow inside the window, the arrow under the bubble's
+// edge and its tip at (x, thing's top or bottom) within the slack.
+inline void BubblesCheck(TMySprite& bubble, TMySprite& arrow, int32_t x, const TRect& thing)
+{
+    const TRect b = BubblesBox(bubble);
+    const TRect a = BubblesBox(arrow);
+    const TPoint tip = BubblesTip(arrow);
+    SCOPED_TRACE("bubble " + BubblesText(b) + ", arrow " + BubblesText(a) + (arrow.GetFlipY() ? " turned up" : "") +
+                 ", thing " + BubblesText(thing));
+    EXPECT_GE(b.left, 0);
+    EXPECT_GE(b.top, 0);
+    EXPECT_LE(b.right, 800);
+    EXPECT_LE(b.bottom, 600);
+    EXPECT_GE(a.top, 0);
+    EXPECT_LE(a.bottom, 600);
+    // The arrow hangs from the bubble's edge.
+    EXPECT_GE(a.left, b.left);
+    EXPECT_LE(a.right, b.right);
+    if (arrow.GetFlipY())
+        EXPECT_LE(std::abs(a.bottom - b.top), 6) << "the arrow turned up touches the bubble's top";
+    else
+        EXPECT_LE(std::abs(a.top - b.bottom), 6) << "the arrow touches the bubble's bottom";
+    // Its tip at the thing.
+    EXPECT_LE(std::abs(tip.x - x), kBubblesTipSlack) << "tip at " << tip.x << "," << tip.y;
+    if (arrow.GetFlipY())
+    {
+        EXPECT_GE(tip.y, thing.bottom) << "the tip under the thing";
+        EXPECT_LE(tip.y - thing.bottom, kBubblesTipGap);
+    }
+    else
+    {
+        EXPECT_LE(tip.y, thing.top) << "the tip over the thing";
+        EXPECT_LE(thing.top - tip.y, kBubblesTipGap);
+    }
+    // The bubble leaves its thing in sight.
+    EXPECT_FALSE(b.left < thing.right && thing.left < b.right && b.top < thing.bottom && thing.top < b.bottom)
+        << "the bubble covers its own thing";
+}
 
 struct SBox
 {
@@ -91,7 +185,7 @@ struct SBox
 
 // The box of the picture's pixels a player can make out, in its own
 // coordinates; read once per texture.
-SBox OpaqueBox(const TTextureRef& texture, int w, int h)
+inline SBox OpaqueBox(const TTextureRef& texture, int w, int h)
 {
     static std::map<const TTexture*, SBox> known;
     if (!texture) return {};
@@ -110,7 +204,7 @@ SBox OpaqueBox(const TTextureRef& texture, int w, int h)
 // Where the sprite draws what a player can see: its picture's visible box
 // placed by its origin (the centre unless one is set); turned, the box of
 // the turned corners; swept, every place a turning picture reaches.
-SBox DrawnBox(TMySprite& sprite, bool swept = false)
+inline SBox DrawnBox(TMySprite& sprite, bool swept = false)
 {
     int32_t w = 0;
     int32_t h = 0;
@@ -143,7 +237,7 @@ SBox DrawnBox(TMySprite& sprite, bool swept = false)
 }
 
 // An animation's whole frame placed by its centre.
-SBox FrameBox(TMySpritePattern& sprite)
+inline SBox FrameBox(TMySpritePattern& sprite)
 {
     int32_t w = 0;
     int32_t h = 0;
@@ -160,17 +254,41 @@ struct SPanel
     SBox box;
 };
 
-class LevelsClearOfHudTest : public levelstest::TEveryLevelTest
+// The fatal failures reported so far in the running test.
+inline int LayoutFatalFailures()
+{
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int fatal = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        if (result.GetTestPartResult(i).fatally_failed()) ++fatal;
+    return fatal;
+}
+
+class TLevelsLayoutTest : public TEveryLevelTest
 {
 protected:
-    // The level started as the level screen starts it, its intro closed.
-    void StartLevel(int n)
+    // Level n started (afresh, after the first) as the level screen starts
+    // it, its intro still open; false when the start failed. A check that
+    // fails fatally ends itself, not the checks after it.
+    bool Start(int n)
     {
+        const int before = LayoutFatalFailures();
         StartShippedLevel(n, 77u);
-        if (HasFatalFailure()) return;
+        return LayoutFatalFailures() == before;
+    }
+
+    // The intro closed as the level screen closes it.
+    void CloseIntro()
+    {
         level_->OnIntroClosed();
         level_->Update();
     }
+
+    // The three checks on level n.
+    void CheckLayout(int n);
+    void CheckBubbles(int n);
+    void CheckBadges(int n);
+    void CheckClearOfHud(int n);
 
     // The HUD's panels as drawn, the task window at its largest: a task of
     // as many conditions as the level's longest task (a line each), shown
@@ -295,11 +413,128 @@ protected:
     std::map<std::string, SBox> boxes_;
 };
 
-TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
+// The bubble of a stall on each of the level's slots, and of the plot, on
+// the started level with its intro closed.
+inline void TLevelsLayoutTest::CheckBubbles(int n)
 {
-    const int n = GetParam();
-    StartLevel(n);
-    ASSERT_FALSE(HasFatalFailure());
+    HUD& hud = *hud_;
+    const SStallDesc* desc = nullptr;
+    for (int32_t kind = 0; kind < 3 && desc == nullptr; ++kind)
+        if (!level_->GetDescriptions(kind).empty()) desc = level_->GetDescriptions(kind).front().get();
+    ASSERT_NE(desc, nullptr) << "the level offers a stall";
+    // What a stall draws on its slot: its body, centred there as its click
+    // mask is.
+    TMySprite mask(desc->clickMask, true);
+    int32_t mw = 0;
+    int32_t mh = 0;
+    mask.GetSize(&mw, &mh);
+    ASSERT_GT(mw, 0) << desc->clickMask.CStr();
+    auto made = std::make_unique<FakeStall>(9000, desc->kind);
+    made->description = desc;
+    FakeStall& stall = *made;
+    level_->AddGameObject(std::move(made), -1, false);
+    HudInfoWindow& w = hud.GetStallInfo();
+    HudMiddleInfoWindow& m = hud.GetMiddleInfo();
+    ASSERT_GT(level_->GetSlotCount(), 0);
+    for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+    {
+        SSlot& slot = *level_->GetSlot(i);
+        SCOPED_TRACE("level " + std::to_string(n) + ", slot " + std::to_string(i + 1) + " at (" +
+                     std::to_string(slot.x) + ", " + std::to_string(slot.y) + ")");
+        const TRect body(slot.x - mw / 2, slot.y - mh / 2, slot.x - mw / 2 + mw, slot.y - mh / 2 + mh);
+        {
+            SCOPED_TRACE("a stall's bubble");
+            stall.SetPosition(slot.x, slot.y);
+            hud.ClearStallInfo();
+            hud.ResetMiddleInfo();
+            hud.ShowStallInfo(stall.id, slot.x, slot.y);
+            fake_clock::gNow += 1000;
+            hud.Update();
+            ASSERT_TRUE(w.shown);
+            ASSERT_EQ(hud.ArrangeBubbles(), HUD::Bubble::kStall);
+            BubblesCheck(*w.bubble, *w.arrow, slot.x, body);
+            // The lines inside the bubble.
+            const TRect b = BubblesBox(*w.bubble);
+            for (const TRect& r : w.lineRects)
+            {
+                EXPECT_GE(r.top, b.top);
+                EXPECT_LE(r.bottom, b.bottom);
+            }
+        }
+        {
+            SCOPED_TRACE("the plot's bubble");
+            hud.ClearStallInfo();
+            const bool wasFree = slot.free;
+            slot.free = true;
+            hud.ShowSlotInfo(i, slot.x, slot.y);
+            fake_clock::gNow += 1000;
+            hud.Update();
+            ASSERT_TRUE(m.shown);
+            ASSERT_EQ(hud.ArrangeBubbles(), HUD::Bubble::kMiddle);
+            // The plot: its picture, centred on the slot's place.
+            TMySprite plot(slot.slotName, true);
+            int32_t pw = 0;
+            int32_t ph = 0;
+            plot.GetSize(&pw, &ph);
+            ASSERT_GT(pw, 0) << slot.slotName.CStr();
+            BubblesCheck(*m.frame, *m.arrow, slot.x,
+                         TRect(slot.x - pw / 2, slot.y - ph / 2, slot.x - pw / 2 + pw, slot.y - ph / 2 + ph));
+            EXPECT_GE(m.textRect.top, BubblesBox(*m.frame).top);
+            slot.free = wasFree;
+            hud.ResetMiddleInfo();
+        }
+    }
+}
+
+// On the started level, its intro still open: a stall's badge (a ride's
+// customer count, a charm stall's luck) stands over its own stall and
+// leaves every other slot's stall sign in sight. A sign is the top 40 pixels of a stall's picture (the awning, the roof, the
+// round sign), whose 6 outer columns on each side are clear. The badge sat
+// on the stall's right shoulder and covered the sign of level 1's stall up
+// and to the right of the lower middle plot.
+inline void TLevelsLayoutTest::CheckBadges(int n)
+{
+    const SStallDesc* desc = nullptr;
+    for (int32_t kind = 0; kind < 3 && desc == nullptr; ++kind)
+        if (!level_->GetDescriptions(kind).empty()) desc = level_->GetDescriptions(kind).front().get();
+    ASSERT_NE(desc, nullptr) << "the level offers a stall";
+    TMySprite mask(desc->clickMask, true);
+    int32_t mw = 0;
+    int32_t mh = 0;
+    mask.GetSize(&mw, &mh);
+    ASSERT_GT(mw, 0) << desc->clickMask.CStr();
+    TMySprite badge("game_logic_common:images/game_logic/lucky_bubble/green", true);
+    int32_t bw = 0;
+    int32_t bh = 0;
+    badge.GetSize(&bw, &bh);
+    ASSERT_GT(bw, 0);
+    const SGameObjectCommon::SLuckyBubble& b = level_->GetCommon().luckyBubble;
+    for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+    {
+        const SSlot& own = *level_->GetSlot(i);
+        const TRect box(own.x + b.bubble.x - bw / 2, own.y + b.bubble.y - bh / 2, own.x + b.bubble.x - bw / 2 + bw,
+                        own.y + b.bubble.y - bh / 2 + bh);
+        // The count is centred on the badge.
+        EXPECT_NEAR(b.text.x + b.textW / 2.0, b.bubble.x, 1.0);
+        EXPECT_GE(box.left, 0);
+        EXPECT_GE(box.top, 0);
+        EXPECT_LE(box.right, 800);
+        for (int32_t j = 0; j < level_->GetSlotCount(); ++j)
+        {
+            if (j == i) continue;
+            const SSlot& other = *level_->GetSlot(j);
+            const TRect sign(other.x - mw / 2 + 6, other.y - mh / 2, other.x - mw / 2 + mw - 6, other.y - mh / 2 + 40);
+            EXPECT_FALSE(box.left < sign.right && sign.left < box.right && box.top < sign.bottom &&
+                         sign.top < box.bottom)
+                << "level " << n << ": the badge over slot " << i + 1 << " " << BubblesText(box) << " covers slot "
+                << j + 1 << "'s sign " << BubblesText(sign);
+        }
+    }
+}
+
+// On the started level with its intro closed.
+inline void TLevelsLayoutTest::CheckClearOfHud(int n)
+{
     std::vector<SPanel> panels = Panels();
     ASSERT_FALSE(panels.empty());
     // A tutorial's panel stands over the level while its steps wait for the
@@ -368,7 +603,28 @@ TEST_P(LevelsClearOfHudTest, SlotsStallsAndEntriesClearTheHud)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelsClearOfHudTest, ::testing::ValuesIn(AllLevels()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+// The three checks on level n (the bubbles and the badges on the story
+// levels), each saying which level and which check failed.
+inline void TLevelsLayoutTest::CheckLayout(int n)
+{
+    const std::string level = "level " + std::to_string(n) + ": ";
+    if (n <= kBubblesLastStoryLevel)
+    {
+        ASSERT_TRUE(Start(n)) << level << "the start for the badges and the bubbles";
+        {
+            SCOPED_TRACE(level + "no stall's badge covers another stall's sign");
+            CheckBadges(n);
+        }
+        {
+            SCOPED_TRACE(level + "every stall's and slot's bubble points at it inside the window");
+            CloseIntro();
+            CheckBubbles(n);
+        }
+    }
+    ASSERT_TRUE(Start(n)) << level << "the start for the HUD check";
+    SCOPED_TRACE(level + "slots, stalls and entries clear the HUD");
+    CloseIntro();
+    CheckClearOfHud(n);
+}
 
-}  // namespace
+}  // namespace levelstest
