@@ -31,6 +31,7 @@
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
+#include "ui/Text.h"
 #include "ui/WindowManager.h"
 
 using gametest::ClosedMenu;
@@ -317,12 +318,19 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
-    // Started again: the second task, on the card and in the window; with
-    // the stand stocked and upgraded the third follows.
+    // Started again: the question names the level; the second task, on the
+    // card and in the window; with the stand stocked and upgraded the third
+    // follows.
     static std::string lemonade;
     run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); },
+              [] {
+                  const auto* question = dynamic_cast<TText*>(TGameRun::FindBelowTop("question"));
+                  ASSERT_NE(question, nullptr);
+                  EXPECT_STREQ(question->GetText().CStr(), "You left level 5 unfinished. Go on with it?");
+                  TGameRun::Click("yes");
+              })
         .Step("level 5 under its card", IntroOf(5),
               [] {
                   Shot("resumed_second_task.png");
