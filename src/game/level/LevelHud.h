@@ -155,7 +155,8 @@ public:
     // equal keys in the order they were added.
     virtual void SortTasks() = 0;
     // One row of the intro card per task condition (at most four): its
-    // label, its target text, a third text (empty) and its star count.
+    // label, its target text, a third text (empty; on a resumed level the
+    // done word of a condition already met) and its star count.
     struct TTaskRow
     {
         TString label;
