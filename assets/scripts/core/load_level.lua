@@ -4,7 +4,8 @@
 -- button, which swaps the top modal, the map, for the level); only a click
 -- on "No" forgets the saved level. Escape ("keep", a button without a
 -- picture) closes the question and keeps the level for later. It waits for
--- nothing, as the quit question.
+-- nothing, as the quit question. The question names the level, as its map
+-- numbers it.
 local buttonGraphics = {
     "images/core/dialog/button_normal",
     "images/core/dialog/button_hover",
@@ -21,7 +22,7 @@ if SetCurentLevelToPlayer() then
         name = "load_level",
         Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
         Text{ name = "question", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
-              font = textFont, label = "load_level_question" },
+              font = textFont, label = "#" .. GetSavedLevelQuestion() },
         Button{ name = "yes", x = 215, y = 330, default = true, graphics = buttonGraphics,
                 sound = clickSound, rolloversound = rolloverSound,
                 command = function()

@@ -14,7 +14,7 @@ namespace
 TString WriteAll(const LevelSnapshot& s)
 {
     return SlotListText(s) + "|" + GameObjectListText(s) + "|" + PayDraftListText(s) + "|" +
-           TaskListText(s.tradeTasks) + "|" + MonsterListText(s) + "|" + MonsterKillText(s);
+           TaskListText(s.tradeTasks) + "|" + MonsterListText(s) + "|" + MonsterKillText(s) + "|" + TaskGroupText(s);
 }
 
 void ReadAll(const TString& text, LevelSnapshot& s)
@@ -25,6 +25,7 @@ void ReadAll(const TString& text, LevelSnapshot& s)
     ReadTaskList(text, s.tradeTasks);
     ReadMonsterList(text, s);
     ReadMonsterKills(text, s);
+    ReadTaskGroup(text, s);
 }
 
 }  // namespace
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadTaskList(TaskListText(first.tradeTasks), second.tradeTasks);
     ReadMonsterList(MonsterListText(first), second);
     ReadMonsterKills(MonsterKillText(first), second);
+    ReadTaskGroup(TaskGroupText(first), second);
     if (!(first == second) || WriteAll(first) != WriteAll(second)) std::abort();
 
     const SavedGroups groups = ParseSavedList(text);

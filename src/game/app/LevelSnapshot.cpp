@@ -183,3 +183,20 @@ void ReadMonsterKills(const TString& text, LevelSnapshot& s)
     const SavedGroups groups = ParseSavedList(text);
     s.monsterKills = groups.empty() ? std::vector<int32_t>() : groups.front();
 }
+
+TString TaskGroupText(const LevelSnapshot& s)
+{
+    return SavedListText({{s.taskGroup, s.level, s.levelTime}});
+}
+
+TTaskGroupRead ReadTaskGroup(const TString& text, LevelSnapshot& s)
+{
+    s.taskGroup = 0;
+    if (text.IsEmpty()) return TTaskGroupRead::kAbsent;
+    const SavedGroups groups = ParseSavedList(text);
+    if (groups.size() != 1 || groups[0].size() != 3 || groups[0][0] < 0 || groups[0][1] != s.level ||
+        groups[0][2] != s.levelTime)
+        return TTaskGroupRead::kOther;
+    s.taskGroup = groups[0][0];
+    return TTaskGroupRead::kTaken;
+}

@@ -62,6 +62,10 @@ struct LevelSnapshot
     int32_t slotsBought = 0;
     std::vector<Monster> monsters;
     std::vector<int32_t> monsterKills;
+    // The task shown when the level was left (its index among the level's
+    // tasks): the tasks before it were met, whatever the level holds when
+    // it comes back. 0 for a save that did not keep it.
+    int32_t taskGroup = 0;
 
     // Every scalar 0, not valid, every list empty.
     void Clear();
@@ -97,3 +101,18 @@ void ReadTaskList(const TString& text, std::vector<LevelSnapshot::TaskCounters>&
 void ReadMonsterList(const TString& text, LevelSnapshot& s);
 // The first group's values; "" or "#" give no kills.
 void ReadMonsterKills(const TString& text, LevelSnapshot& s);
+
+// The shown task is kept under a key of its own, with the level and the
+// level time of the save it belongs to: "task,level,time,#". A game that
+// does not know the key passes over it, and leaves it as it was when it
+// saves another level; the level and the time tell that stale text from
+// the save's own.
+TString TaskGroupText(const LevelSnapshot& s);
+enum class TTaskGroupRead
+{
+    kAbsent,  // no text: a save from before the key; taskGroup 0
+    kTaken,   // the save's own: taskGroup set
+    kOther,   // another save's, or not a task, level and time: taskGroup 0
+};
+// Reads the text into s.taskGroup; s.level and s.levelTime must be read.
+TTaskGroupRead ReadTaskGroup(const TString& text, LevelSnapshot& s);

@@ -75,6 +75,7 @@ constexpr const char* kSavedLevelKeys[] = {
     "save_level_sold_good",
     "save_level_buy_slot",
     "save_level_monster_kill",
+    "save_level_task_group",
 };
 
 // Marks a key that is not stored; a stored value never holds a NUL.
@@ -581,6 +582,7 @@ bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
     WriteInt("save_level_sold_good", snapshot.goodsSold, slot);
     WriteInt("save_level_buy_slot", snapshot.slotsBought, slot);
     WriteText("save_level_monster_kill", MonsterKillText(snapshot), slot);
+    WriteText("save_level_task_group", TaskGroupText(snapshot), slot);
     return Save();
 }
 
@@ -631,6 +633,13 @@ void TPlayer::LoadLevelState()
     saved_.goodsSold = amount("save_level_sold_good");
     saved_.slotsBought = amount("save_level_buy_slot");
     ReadMonsterKills(ReadText("save_level_monster_kill", "", slot), saved_);
+    // A save from before the shown task was kept counts its tasks from the
+    // first, as it did; so does one whose kept task is another save's.
+    const TString taskGroup = ReadText("save_level_task_group", "", slot);
+    if (ReadTaskGroup(taskGroup, saved_) == TTaskGroupRead::kOther)
+        LogPrintf("prefs.dat: save_level_task_group '%s' is not that of saved level %d at %d ms; its tasks "
+                  "are counted from the first",
+                  taskGroup.CStr(), saved_.level, saved_.levelTime);
 }
 
 void TPlayer::ForgetSavedLevel()

@@ -300,7 +300,7 @@ public:
     TString TaskLabel(const STaskCondition& c) const;
     void DrawTaskWindow();
     std::vector<TTaskRow> GetTaskSummary() const override { return taskSummary_; }
-    void ResumeTasks() override;
+    void ResumeTasks(int32_t leftAt) override;
     TString GetIntroTextLabel() const override;
     int32_t GetTaskCount() const override { return static_cast<int32_t>(taskGroups_.size()); }
     int32_t GetCompletedTaskCount() const override { return tasksCompleted_; }
@@ -311,7 +311,7 @@ public:
     std::vector<int32_t> GetMonsterKills() const override { return monsterCounters_; }
     void SetMonsterKills(const std::vector<int32_t>& kills) override;
     const std::vector<STaskGroup>& GetTaskGroups() const { return taskGroups_; }
-    int32_t GetShownTaskGroup() const { return shownGroup_; }
+    int32_t GetShownTaskGroup() const override { return shownGroup_; }
     int32_t GetDoneConditionCount() const { return doneConditions_; }
     const std::vector<STaskLine>& GetTaskLines() const { return taskLines_; }
     const std::vector<std::unique_ptr<TMySprite>>& GetTaskStars() const { return taskStars_; }

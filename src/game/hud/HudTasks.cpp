@@ -320,10 +320,25 @@ void HUD::RefreshTasks(bool force)
 
 // --- A resumed level ---
 
-void HUD::ResumeTasks()
+void HUD::ResumeTasks(int32_t leftAt)
 {
     resumed_ = true;
     if (taskGroups_.empty()) return;
+    // The tasks before the one that was shown were met: they stay passed,
+    // whatever the level holds now (a trade stall sold out, coins spent).
+    const int32_t last = static_cast<int32_t>(taskGroups_.size()) - 1;
+    if (leftAt < 0 || leftAt > last)
+    {
+        LogPrintf("HUD: a saved level left at task %d of %d; its tasks are counted from the first", leftAt,
+                  last + 1);
+        leftAt = 0;
+    }
+    if (leftAt > shownGroup_)
+    {
+        tasksCompleted_ += leftAt - shownGroup_;
+        shownGroup_ = leftAt;
+        BuildTaskWindow();
+    }
     // Tasks met before the level was left were heard then: they are passed
     // over now, silently. The last one is left for the running level to
     // win, as it would be.

@@ -373,6 +373,8 @@ private:
         int32_t location = 0;
         bool running = false;
         bool restoring = false;
+        // The task shown when the restored level was left.
+        int32_t resumedTaskGroup = 0;
         std::vector<TPoint> customerEntries;
         std::vector<TPoint> monsterEntries;
 

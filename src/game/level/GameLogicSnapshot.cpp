@@ -102,6 +102,7 @@ LevelSnapshot TGameLogic::MakeSnapshot() const
     s.slotsBought = level_.slotsBought;
     for (const SpawnEvent& e : level_.spawnQueue) s.monsters.push_back(e.ToSnapshot());
     s.monsterKills = level_.hud->GetMonsterKills();
+    s.taskGroup = level_.hud->GetShownTaskGroup();
     return s;
 }
 
@@ -263,6 +264,8 @@ void TGameLogic::RestoreLevelState()
     level_.spawnQueue.clear();
     for (const LevelSnapshot::Monster& m : s.monsters) level_.spawnQueue.push_back(SpawnEvent::FromSnapshot(m));
     GetHud().SetMonsterKills(s.monsterKills);
+    // The tasks, sorted after this, go on from the one that was shown.
+    level_.resumedTaskGroup = s.taskGroup;
     // 7. Forgotten here; the stored one stays until a newer save replaces
     // it or the level ends.
     player->ReleaseSavedLevel();

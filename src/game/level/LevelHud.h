@@ -155,7 +155,8 @@ public:
     // equal keys in the order they were added.
     virtual void SortTasks() = 0;
     // One row of the intro card per task condition (at most four): its
-    // label, its target text, a third text (empty) and its star count.
+    // label, its target text, a third text (empty; on a resumed level the
+    // done word of a condition already met) and its star count.
     struct TTaskRow
     {
         TString label;
@@ -165,10 +166,13 @@ public:
     };
     virtual std::vector<TTaskRow> GetTaskSummary() const = 0;
     // A level resumed from its saved state: its tasks as they stand. The
-    // conditions are counted at once, the tasks met before the level was
-    // left are passed over without a sound, and the intro card's rows mark
-    // the conditions already met.
-    virtual void ResumeTasks() = 0;
+    // tasks before leftAt (the task shown when the level was left) were met
+    // and stay passed; from there the conditions are counted at once, the
+    // tasks met now are passed over without a sound, and the intro card's
+    // rows mark the conditions already met.
+    virtual void ResumeTasks(int32_t leftAt) = 0;
+    // The index of the task shown (0 before the tasks are sorted).
+    virtual int32_t GetShownTaskGroup() const = 0;
     // The string-table label of the intro card's line under its rows: it
     // tells a resumed level from a new one, and whether tasks follow the
     // shown one.
@@ -232,7 +236,8 @@ public:
     void VisitTaskConditions(const TConditionVisitor& visit) override { (void)visit; }
     void SortTasks() override {}
     std::vector<TTaskRow> GetTaskSummary() const override { return {}; }
-    void ResumeTasks() override {}
+    void ResumeTasks(int32_t leftAt) override { (void)leftAt; }
+    int32_t GetShownTaskGroup() const override { return 0; }
     TString GetIntroTextLabel() const override { return "intro_text"; }
     int32_t GetResultRowLow() const override { return 0; }
     int32_t GetResultRowHigh() const override { return 0; }

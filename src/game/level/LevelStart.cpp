@@ -63,7 +63,7 @@ bool TGameLogic::StartLevel(int32_t levelNumber)
     ILevelHud& hud = GetHud();
     hud.InitDraftCounters();
     hud.SortTasks();
-    if (restore) hud.ResumeTasks();
+    if (restore) hud.ResumeTasks(level_.resumedTaskGroup);
     hud.UpdateResourceTexts();
 
     // 11. The helper asks whether the level came back from a saved state.

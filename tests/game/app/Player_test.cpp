@@ -118,6 +118,7 @@ LevelSnapshot FullSnapshot()
     s.slotsBought = 2;
     s.monsters = {{5000, 30000, 2, 0, 100, 100, 20, 4321}, {9000, -1, 1, 1, 2, 3, 4, 5}};
     s.monsterKills = {2, 0, 5};
+    s.taskGroup = 2;
     return s;
 }
 
@@ -794,6 +795,7 @@ TEST_F(PlayerTest, TheSavedLevelRoundTrips)
                  "5000,30000,2,0,100,100,20,4321,#9000,-1,1,1,2,3,4,5,#");
     EXPECT_STREQ(StoredText("save_level_attr_task_info", 0).CStr(), "");
     EXPECT_STREQ(StoredText("save_level_monster_kill", 0).CStr(), "2,0,5,#");
+    EXPECT_STREQ(StoredText("save_level_task_group", 0).CStr(), "2,12,123456,#");
     EXPECT_EQ(Stored("last_played_level", 0), 12);
     EXPECT_EQ(Stored("is_save_level", 0), 1);
 
@@ -836,6 +838,48 @@ TEST_F(PlayerTest, StoredSavedLevelsFromElsewhereRead)
     EXPECT_EQ(s.slotsBought, 1);
     EXPECT_TRUE(s.gameObjects.empty());
     EXPECT_TRUE(s.monsterKills.empty());
+}
+
+// The task shown when the level was left has a key of its own, which a
+// game from before it passes over: such a game's save has none, or the
+// text of an earlier save of the newer game left standing.
+TEST_F(PlayerTest, TheTaskALevelWasLeftAtIsTakenOnlyFromItsOwnSave)
+{
+    struct Case
+    {
+        const char* stored;  // nullptr: no key
+        int32_t taskGroup;
+        bool logged;
+    };
+    // The saved level is level 12 at 123,456 ms.
+    const Case cases[] = {
+        {nullptr, 0, false},            // saved before the key
+        {"2,12,123456,#", 2, false},    // its own
+        {"0,12,123456,#", 0, false},
+        {"2,12,99000,#", 0, true},      // an earlier save of level 12
+        {"2,7,123456,#", 0, true},      // of another level
+        {"-1,12,123456,#", 0, true},    // damaged or edited
+        {"2,12,#", 0, true},
+        {"2,12,123456,#3,12,123456,#", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "no key");
+        const auto own = FreshStore({{"curuser", 0}}, {{{"is_save_level", 1}, {"save_level_num", 12},
+                                                        {"save_level_time", 123456}}});
+        if (c.stored != nullptr)
+        {
+            TPrefs prefs(true);
+            prefs.SetValue("save_level_task_group", c.stored, 0);
+            ASSERT_TRUE(prefs.Save());
+        }
+        TPlayer player;
+        const LevelSnapshot& s = player.GetSavedLevel();
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.taskGroup, c.taskGroup);
+        const std::string log = own->Log();
+        EXPECT_EQ(log.find("save_level_task_group") != std::string::npos, c.logged) << log;
+    }
 }
 
 TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)

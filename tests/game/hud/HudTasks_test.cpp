@@ -366,7 +366,7 @@ TEST_F(HudTasksTest, AResumedLevelsTasksAsTheyStand)
     level_->GetEconomic().SetMoney(3000);
     level_->SetGoodsSold(60);
     sounds_.clear();
-    hud.ResumeTasks();
+    hud.ResumeTasks(0);  // a save that did not keep its task
     EXPECT_EQ(hud.GetShownTaskGroup(), 1);
     EXPECT_EQ(hud.GetCompletedTaskCount(), 1);
     EXPECT_EQ(Sounds(kTaskComplete), 0u) << "met before, heard before";
@@ -397,7 +397,7 @@ TEST_F(HudTasksTest, AResumedLevelsTasksAsTheyStand)
     level_->onResult = [&](const SCompleteLevel&) { ++results; };
     level_->GetEconomic().SetMoney(100);
     level_->SetGoodsSold(2);
-    all.ResumeTasks();
+    all.ResumeTasks(0);
     EXPECT_EQ(all.GetShownTaskGroup(), 1);
     EXPECT_FALSE(level_->IsWinSequenceRunning());
     EXPECT_STREQ(all.GetIntroTextLabel().CStr(), "intro_text_resumed_last");
@@ -405,6 +405,78 @@ TEST_F(HudTasksTest, AResumedLevelsTasksAsTheyStand)
     EXPECT_TRUE(level_->IsWinSequenceRunning());
     for (int i = 0; i < 500; ++i) Frame();
     EXPECT_EQ(results, 1);
+}
+
+// A level left at a later task goes on there even when the tasks before it
+// no longer hold (coins spent; in play, a trade stall sold out): they were
+// met. A task after it that holds now is passed over as before; a task the
+// level does not have counts from the first.
+TEST_F(HudTasksTest, AResumedLevelGoesOnAtTheTaskItWasLeftAt)
+{
+    struct Case
+    {
+        int32_t leftAt;
+        int32_t goodsSold;
+        int32_t shown;
+        const char* intro;
+        bool logged;
+    } const cases[] = {
+        {1, 10, 1, "intro_text_resumed", false},
+        {2, 10, 2, "intro_text_resumed_last", false},
+        {1, 60, 2, "intro_text_resumed_last", false},  // task 2 is met now
+        {0, 10, 0, "intro_text_resumed", false},       // a save that did not keep its task
+        {3, 10, 0, "intro_text_resumed", true},
+        {-1, 10, 0, "intro_text_resumed", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.leftAt);
+        SCOPED_TRACE(c.goodsSold);
+        // 1: 1,000 coins; 2: 50 goods sold; 3: 80 goods sold. The coins are
+        // spent down to 300.
+        HUD& hud = Start(1);
+        hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
+        hud.AddTaskCondition(2, 50, "2-1", -1, -1, -1);
+        hud.AddTaskCondition(2, 80, "3-1", -1, -1, -1);
+        hud.SortTasks();
+        level_->GetEconomic().SetMoney(300);
+        level_->SetGoodsSold(c.goodsSold);
+        sounds_.clear();
+        const size_t logged = assets_.Log().size();
+        hud.ResumeTasks(c.leftAt);
+        EXPECT_EQ(hud.GetShownTaskGroup(), c.shown);
+        EXPECT_EQ(hud.GetCompletedTaskCount(), c.shown);
+        EXPECT_STREQ(hud.GetIntroTextLabel().CStr(), c.intro);
+        EXPECT_EQ(assets_.Log().find("a saved level left at task", logged) != std::string::npos, c.logged);
+        // The window and the card: the shown task's condition as it stands.
+        const std::string target[] = {"1,000", "50", "80"};
+        const std::string progress[] = {"300", std::to_string(c.goodsSold), std::to_string(c.goodsSold)};
+        ASSERT_EQ(hud.GetTaskLines().size(), 1u);
+        EXPECT_EQ(LineText(0, 3), target[c.shown]);
+        EXPECT_EQ(LineText(0, 1), progress[c.shown]);
+        const auto rows = hud.GetTaskSummary();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(std::string(rows[0].target.CStr()), target[c.shown]);
+        EXPECT_TRUE(rows[0].third.IsEmpty());
+        // In play: nothing heard, nothing passed, until the shown task is met.
+        Frame();
+        EXPECT_EQ(hud.GetShownTaskGroup(), c.shown);
+        EXPECT_EQ(Sounds(kTaskComplete), 0u);
+        if (c.shown == 0) level_->GetEconomic().SetMoney(1000);
+        if (c.shown == 1) level_->SetGoodsSold(50);
+        if (c.shown == 2) level_->SetGoodsSold(80);
+        Frame();
+        EXPECT_EQ(Sounds(kTaskComplete), 1u);
+        if (c.shown < 2)
+        {
+            EXPECT_EQ(hud.GetShownTaskGroup(), c.shown + 1) << "the next task follows";
+            EXPECT_EQ(hud.GetCompletedTaskCount(), c.shown + 1);
+        }
+        else
+        {
+            EXPECT_TRUE(level_->IsWinSequenceRunning()) << "the last task won";
+        }
+    }
 }
 
 TEST_F(HudTasksTest, ALevelWithoutTasksNeverFinishes)

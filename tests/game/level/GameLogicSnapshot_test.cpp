@@ -95,6 +95,7 @@ LevelSnapshot Saved()
     s.slotsBought = 2;
     s.monsters = {{60000, 45000, 0, 0, 50, 100, 10, 5000}, {150000, -1, 1, 0, 80, 150, 20, 4000}};
     s.monsterKills = {2, 1};
+    s.taskGroup = 2;
     return s;
 }
 
@@ -149,6 +150,7 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     EXPECT_EQ(level_->GetSpawnQueue()[1].ToSnapshot(), s0.monsters[1]);
     EXPECT_EQ(hud_->kills, s0.monsterKills);
     EXPECT_EQ(hud_->drafts, s0.payDrafts);
+    EXPECT_EQ(hud_->resumedAt, 2) << "the tasks go on at the one that was shown";
     EXPECT_FALSE(level_->GetDescriptions(kStallTrade)[2]->draft) << "its draft is paid";
     EXPECT_NE(std::find(hud_->calls.begin(), hud_->calls.end(), "update clock"), hud_->calls.end());
     // Replayed without paying: the snapshot's money stands, and the working
@@ -179,6 +181,10 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     EXPECT_TRUE(s1.gameObjects[3].placed) << "paid for";
     EXPECT_EQ(s1.gameObjects[0], (LevelSnapshot::GameObject{kStallAttraction, 0, 1, true, 3, false, 0}));
     EXPECT_TRUE(s1.gameObjects[2].broken);
+    EXPECT_EQ(s1.taskGroup, 2);
+    hud_->shownGroup = 3;  // the next task is met
+    EXPECT_EQ(level_->MakeSnapshot().taskGroup, 3);
+    hud_->shownGroup = 2;
     level_->SaveLevelState();
     EXPECT_EQ(player_->GetSavedLevel(), s1);
 
@@ -189,6 +195,7 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     int32_t prebuilt = 0;
     for (const TLevelLayout::SSlotRow& row : second.slots) prebuilt += row.hasStall ? 1 : 0;
     StartFresh(2);
+    EXPECT_EQ(hud_->resumedAt, -1) << "a level started afresh resumes no task";
     EXPECT_EQ(level_->GetStallCount(), prebuilt);
     EXPECT_EQ(level_->GetMainClock().GetTime(), 0);
     EXPECT_EQ(player_->GetSavedLevel(), s1);
@@ -197,6 +204,7 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     NewProfile();
     EXPECT_EQ(player_->GetSavedLevel(), s1);
     StartFresh(1);
+    EXPECT_EQ(hud_->resumedAt, 2);
     ASSERT_EQ(level_->GetStallCount(), 4);
     EXPECT_EQ(Stock(), (std::vector<int32_t>{0, 8, 0, 0})) << "the stock with the load it paid for";
     EXPECT_TRUE(factory_->stalls[3]->active);

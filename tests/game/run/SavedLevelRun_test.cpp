@@ -23,14 +23,20 @@
 #include "core/FileNames.h"
 #include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
+#include "game/app/TextFormat.h"
+#include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
+#include "game/level/LevelRecords.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
+#include "ui/Text.h"
 #include "ui/WindowManager.h"
 
 using gametest::ClosedMenu;
+using gametest::Find;
+using gametest::Hud;
 using gametest::IntroOf;
 using gametest::Level;
 using gametest::MenuOpen;
@@ -207,6 +213,175 @@ TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
         .Step("the question closed again", closed)
         .Do("still on the map", escaped("go_on_escaped_from_level.png"))
         .Step("level 2 as it was left again", restored, [] { TGameRun::TerminateFromOutside(); }, kSavedLevelLoadMs);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// Level 5's tasks: (1) a working Lemonade Stand and Ring Toss, (2) the
+// Lemonade Stand upgraded once, (3) 2,600 coins. Left from the start: both
+// stalls built on plots 1 and 2, the Lemonade Stand stocked and at the
+// upgrade level given, 1,500 coins. The Lemonade Stand is the second trade
+// stall the build tab offers, the Ring Toss the first attraction.
+LevelSnapshot LevelFiveLeft(int32_t lemonadeLevel)
+{
+    LevelSnapshot s;
+    s.level = 5;
+    s.valid = true;
+    s.levelTime = 60000;
+    s.money = 1500;
+    s.mana = 200;
+    s.workers = 5;
+    // kind, description, slot, placed, level, broken, goods room
+    s.gameObjects = {{kStallTrade, 1, 1, true, lemonadeLevel, false, 0}, {kStallAttraction, 0, 2, true, 0, false, 0}};
+    return s;
+}
+
+TLevelStall* LevelFiveLemonade()
+{
+    for (int32_t i = 0; Level() != nullptr && i < Level()->GetStallCount(); ++i)
+        if (TLevelStall* stall = Level()->GetStallAt(i); stall != nullptr && stall->kind == kStallTrade) return stall;
+    return nullptr;
+}
+
+// The Lemonade Stand sold out, as the visitors leave it.
+void EmptyLevelFiveLemonade()
+{
+    TLevelStall* stall = LevelFiveLemonade();
+    ASSERT_NE(stall, nullptr);
+    stall->SellGoods(stall->GetGoods());
+    ASSERT_EQ(stall->GetGoods(), 0);
+}
+
+// The card's rows: each row's first, second and third texts.
+std::vector<std::string> CardRows()
+{
+    std::vector<std::string> rows;
+    const TIntroScreen* intro = Find<TIntroScreen>();
+    if (intro == nullptr) return rows;
+    const auto& texts = intro->GetTexts();
+    for (int32_t r = 0; r < intro->GetTaskCount(); ++r)
+        rows.push_back(std::string(texts[size_t(3 * r + 1)].graphic->GetText().CStr()) + "|" +
+                       texts[size_t(3 * r + 2)].graphic->GetText().CStr() + "|" +
+                       texts[size_t(3 * r + 3)].graphic->GetText().CStr());
+    return rows;
+}
+
+std::string CardLine()
+{
+    const TIntroScreen* intro = Find<TIntroScreen>();
+    return intro != nullptr ? intro->GetTexts().back().graphic->GetText().CStr() : "";
+}
+
+// The player leaves the running level through the in-game menu's "Main
+// menu", which keeps it in the profile, and quits the game there.
+void LeaveForTheMainMenu(TGameRun& run, const char* what)
+{
+    run.Do(what, [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step("the in-game menu", [] { return TGameRun::IsTop("in_game"); },
+              [] { ASSERT_TRUE(TGameRun::Click("main_menu_button")); })
+        .Step("the main menu", ClosedMenu,
+              [] {
+                  EXPECT_EQ(StoredInt("is_save_level"), 1);
+                  TGameRun::TerminateFromOutside();
+              });
+}
+
+// Level 5 left at its second task and, later, at its third, each time with
+// its Lemonade Stand sold out, which the first task asks to be working:
+// after the game is started again, "Go on" brings back the task that was
+// left, on the card and in the task window, and the next one follows when
+// its conditions hold.
+TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
+{
+    TGameRun run;
+    NewPlayer(run);
+    // Level 5 as a player had it (stocked, the first task met), left at its
+    // second task once the stand sold out.
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 TPlayer* player = TPlayer::GetIfMade();
+                 player->NoteComicsSeen(0);  // no comics before the map
+                 player->SaveLevelState(LevelFiveLeft(0));
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Step("level 5 at its second task", IntroOf(5),
+              [] {
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 1);
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); }, EmptyLevelFiveLemonade)
+        .Idle(5);
+    LeaveForTheMainMenu(run, "left at the second task");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    // Started again: the question names the level; the second task, on the
+    // card and in the window; with the stand stocked and upgraded the third
+    // follows.
+    static std::string lemonade;
+    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); },
+              [] {
+                  const auto* question = dynamic_cast<TText*>(TGameRun::FindBelowTop("question"));
+                  ASSERT_NE(question, nullptr);
+                  EXPECT_STREQ(question->GetText().CStr(), "You left level 5 unfinished. Go on with it?");
+                  TGameRun::Click("yes");
+              })
+        .Step("level 5 under its card", IntroOf(5),
+              [] {
+                  Shot("resumed_second_task.png");
+                  const HUD::STaskCondition& upgraded = Hud()->GetTaskGroups()[1].conditions[0];
+                  lemonade = Level()->GetDescriptions(kStallTrade)[size_t(upgraded.description)]->name.CStr();
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 1);
+                  EXPECT_EQ(Hud()->GetCompletedTaskCount(), 1);
+                  EXPECT_EQ(CardRows(), std::vector<std::string>{lemonade + "| 1|"});
+                  EXPECT_EQ(Find<TIntroScreen>()->GetTexts()[1].stars, 1);
+                  EXPECT_EQ(CardLine(), LookUpLabel("intro_text_resumed").CStr());
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+              [] {
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 1) << "the stand is still sold out";
+                  TLevelStall* stall = LevelFiveLemonade();
+                  ASSERT_NE(stall, nullptr);
+                  EXPECT_EQ(stall->GetGoods(), 0);
+                  stall->AddGoods(stall->GetGoodsRoom());
+                  stall->Upgrade(true);
+              })
+        .Step("the third task", [] { return Hud()->GetShownTaskGroup() == 2; }, EmptyLevelFiveLemonade, 60000)
+        .Idle(5);
+    LeaveForTheMainMenu(run, "left at the third task");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    // Started again: the third task, the last; its coins win the level.
+    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Step("level 5 under its card", IntroOf(5),
+              [] {
+                  Shot("resumed_third_task.png");
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 2);
+                  EXPECT_EQ(Hud()->GetCompletedTaskCount(), 2);
+                  const std::vector<std::string> rows = CardRows();
+                  ASSERT_EQ(rows.size(), 1u);
+                  EXPECT_EQ(rows[0].substr(rows[0].find('|')), "| 2,600|") << rows[0];
+                  EXPECT_EQ(CardLine(), LookUpLabel("intro_text_resumed_last").CStr());
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+              [] {
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 2);
+                  EXPECT_FALSE(Level()->IsWinSequenceRunning());
+                  Level()->GetEconomic().SetMoney(2600);
+              })
+        .Step("won", [] { return Level()->IsWinSequenceRunning(); }, [] { TGameRun::TerminateFromOutside(); });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }

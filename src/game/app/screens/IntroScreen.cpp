@@ -284,8 +284,9 @@ void TIntroScreen::Layout()
     {
         const SIntroTask& task = tasks[size_t(r)];
         SetItemText(3 * r + 1, task.first, task.stars);
+        // Each text follows the one before it on its line, a space apart.
         SetItemText(3 * r + 2, TString(" ") + task.second, 0);
-        SetItemText(3 * r + 3, task.third, 0);
+        SetItemText(3 * r + 3, task.third.IsEmpty() ? task.third : TString(" ") + task.third, 0);
     }
     for (int32_t r = taskCount_; r < kTaskRows; ++r)
         for (int32_t k = 1; k <= 3; ++k)

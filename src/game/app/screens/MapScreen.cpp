@@ -616,6 +616,17 @@ void TMapScreen::MoveRings(int32_t index)
     bigRing_.SetPosition(c.x, c.y);
 }
 
+TMapScreen::SSavedLevelWords TMapScreen::SavedLevelWords(int32_t level)
+{
+    for (const int32_t mode : {kSandbox, kDefender})
+    {
+        const int32_t base = kLevelBase[size_t(mode)];
+        if (level > base && level <= base + kLocationCount)
+            return {mode == kSandbox ? "load_level_question_sandbox" : "load_level_question_defender", level - base};
+    }
+    return {"load_level_question", level};
+}
+
 int32_t TMapScreen::CheckpointAt(TPoint point) const
 {
     for (size_t i = 0; i < checkpoints_.size(); ++i)

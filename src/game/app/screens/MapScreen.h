@@ -178,6 +178,19 @@ public:
     // 1 whose info and layout scripts exist. Any other is logged and dropped
     // from the profile's memory (the file keeps it); false then.
     static bool SavedLevelToOffer();
+    // The go-on question's words for a saved level: the string label and
+    // the number the level has on its map (a sandbox or defender level
+    // counts from 1 on its own map, as the lens and the HUD show it).
+    struct SSavedLevelWords
+    {
+        TString label;
+        int32_t number = 0;
+    };
+    static SSavedLevelWords SavedLevelWords(int32_t level);
+    // The go-on question naming the held saved level ("You left level 5
+    // unfinished. Go on with it?"); the string table's text for the label
+    // and the number, or the label itself without a table.
+    TString GetSavedLevelQuestion();
 
     bool IsFirstFrame() const { return firstFrame_; }
     const SMapData& GetMapData() const { return data_; }

@@ -1,15 +1,18 @@
 // The career map's script functions.
 #include "core/FileNames.h"
 #include "core/Log.h"
+#include "core/StringTable.h"
 #include "game/app/Player.h"
 #include "game/app/screens/MapScreen.h"
 #include "script/Script.h"
+#include "ui/WindowAppLink.h"
 #include "ui/WindowManager.h"
 
 void TMapScreen::PublishBindings()
 {
     Bindings().Member("MapButtonDepress", this, &TMapScreen::MapButtonDepress);
     Bindings().Member("SetCurentLevelToPlayer", this, &TMapScreen::SetCurentLevelToPlayer);
+    Bindings().Member("GetSavedLevelQuestion", this, &TMapScreen::GetSavedLevelQuestion);
 }
 
 void TMapScreen::MapButtonDepress(int32_t n)
@@ -55,6 +58,16 @@ void TMapScreen::MapButtonDepress(int32_t n)
 bool TMapScreen::SetCurentLevelToPlayer()
 {
     return SavedLevelToOffer();
+}
+
+TString TMapScreen::GetSavedLevelQuestion()
+{
+    const TPlayer* player = TPlayer::GetInstance();
+    const int32_t level = player != nullptr ? player->GetSavedLevel().level : 0;
+    const SSavedLevelWords words = SavedLevelWords(level);
+    const TStringTable* strings = GetWindowAppLink().GetStringTable();
+    return strings != nullptr ? strings->GetString(words.label, TString::Format("%d", int(words.number)))
+                              : words.label;
 }
 
 bool TMapScreen::SavedLevelToOffer()

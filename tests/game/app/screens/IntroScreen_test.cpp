@@ -122,8 +122,9 @@ TEST_F(IntroScreenTest, OneTaskHidesTheOtherRowsPutsItsStarsAfterItsTextAndCentr
     EXPECT_FLOAT_EQ(intro->GetFinishScale(), 0.1f);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(texts[size_t(i)].hidden, i >= 4 && i <= 12) << "text " << i;
     EXPECT_EQ(texts[1].graphic->GetText(), TString("Earn 500"));
+    // Each text a space after the one before it ("1 Done!", not "1Done!").
     EXPECT_EQ(texts[2].graphic->GetText(), TString(" coins"));
-    EXPECT_EQ(texts[3].graphic->GetText(), TString("by noon"));
+    EXPECT_EQ(texts[3].graphic->GetText(), TString(" by noon"));
     EXPECT_EQ(texts[0].graphic->GetText(), TString("The fair comes to town."));
     // The line under the rows is the one the level names (a resumed level's
     // last task here; no string table: the label shows as itself).
@@ -169,7 +170,8 @@ TEST_F(IntroScreenTest, RowsFollowOneAnotherAndTheValuesFollowTheTaskCount)
     } cases[] = {{2, 2, 50, 0.2f}, {4, 4, 70, 0.4f}, {6, 4, 70, 0.4f}, {0, 0, 40, 0.1f}};
     for (const Case& c : cases)
     {
-        level.tasks.assign(size_t(c.tasks), SIntroTask{"Task", "a", "b", 0});
+        // A row without a third text (a condition not yet met) gets no space.
+        level.tasks.assign(size_t(c.tasks), SIntroTask{"Task", "a", "", 0});
         assets.NewLog();
         TIntroScreen* intro = Open();
         ASSERT_NE(intro, nullptr) << c.tasks;
@@ -181,6 +183,10 @@ TEST_F(IntroScreenTest, RowsFollowOneAnotherAndTheValuesFollowTheTaskCount)
             for (int k = 1; k <= 3; ++k)
             {
                 EXPECT_EQ(texts[size_t(3 * r + k)].hidden, r >= c.rows) << c.tasks << " row " << r;
+                if (k == 3 && r < c.rows)
+                {
+                    EXPECT_TRUE(texts[size_t(3 * r + k)].graphic->GetText().IsEmpty());
+                }
                 if (r > 0 && r < c.rows)
                 {
                     EXPECT_FLOAT_EQ(texts[size_t(3 * r + k)].absolute.y - texts[size_t(3 * r - 3 + k)].absolute.y,

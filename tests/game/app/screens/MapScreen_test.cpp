@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "core/StringTable.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySprite.h"
 #include "game/app/Res.h"
@@ -407,6 +408,50 @@ TEST_F(MapScreenTest, ResumingNeedsAHeldSavedLevel)
     EXPECT_EQ(player->GetLevelToPlay(), 3);
     EXPECT_EQ(Global("gStartLevelFlag"), "0");
     EXPECT_EQ(Global("played"), "1");
+}
+
+// The go-on question names the saved level as its map numbers it: a story
+// level by its number, a sandbox or defender level from 1 on its own map.
+TEST_F(MapScreenTest, TheGoOnQuestionNamesTheLevelAsItsMapNumbersIt)
+{
+    struct Case
+    {
+        int32_t level;
+        const char* label;
+        int32_t number;
+    } const cases[] = {
+        {1, "load_level_question", 1},           {5, "load_level_question", 5},
+        {50, "load_level_question", 50},         {51, "load_level_question_sandbox", 1},
+        {55, "load_level_question_sandbox", 5},  {56, "load_level_question_defender", 1},
+        {60, "load_level_question_defender", 5}, {61, "load_level_question", 61},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        const Map::SSavedLevelWords words = Map::SavedLevelWords(c.level);
+        EXPECT_STREQ(words.label.CStr(), c.label);
+        EXPECT_EQ(words.number, c.number);
+    }
+
+    // Through the script, the held saved level's question in the shipped
+    // words.
+    TMapScreen* map = OpenBuilt();
+    ASSERT_NE(map, nullptr);
+    TStringTable shipped;
+    ASSERT_TRUE(shipped.LoadFile(("::" + std::string(ORVELLE_SOURCE_DIR) + "/assets/strings.xml").c_str()));
+    app.strings = &shipped;
+    LevelSnapshot saved;
+    saved.valid = true;
+    for (const auto& [level, question] : {std::pair{5, "You left level 5 unfinished. Go on with it?"},
+                                          std::pair{52, "You left Sandbox level 2 unfinished. Go on with it?"},
+                                          std::pair{58, "You left Defender level 3 unfinished. Go on with it?"}})
+    {
+        saved.level = level;
+        player->SaveLevelState(saved);
+        EXPECT_EQ(script->DoLuaString("q = GetSavedLevelQuestion()"), 0);
+        EXPECT_EQ(Global("q"), question);
+    }
+    app.strings = nullptr;
 }
 
 TEST_F(MapScreenTest, NothingToChooseBeforeTheMapIsBuiltOrWithNothingShown)

@@ -149,6 +149,9 @@ public:
     {
         for (SCondition& condition : conditions) visit(condition.kind, condition.a, condition.b);
     }
+    // A resumed level's tasks go on at the task it was left at.
+    void ResumeTasks(int32_t leftAt) override { shownGroup = resumedAt = leftAt; }
+    int32_t GetShownTaskGroup() const override { return shownGroup; }
     int32_t GetTaskCount() const override { return taskCount; }
     int32_t GetCompletedTaskCount() const override { return completedTasks; }
     std::vector<LevelSnapshot::PayDraft> GetPayDrafts() const override { return drafts; }
@@ -172,6 +175,8 @@ public:
     std::vector<std::string> calls;
     int32_t taskCount = 0;
     int32_t completedTasks = 0;
+    int32_t shownGroup = 0;
+    int32_t resumedAt = -1;  // -1: not resumed
     std::vector<LevelSnapshot::PayDraft> drafts;
     std::vector<int32_t> kills;
     // The task conditions as added (the visitor rewrites b in place).
