@@ -29,9 +29,11 @@ constexpr int kWatchedSignals[] = {SIGTERM, SIGINT};
 // Set by the handler, cleared when the event loop takes the request.
 std::atomic<int> gPendingSignal{0};
 // Whether the event loop has asked for its first event: before, the program
-// is starting and takes the request when its loop begins.
+// is starting, and a request has the start's longer time to be taken.
 std::atomic<bool> gLoopRunning{false};
 std::atomic<int64_t> gDeadlineMs{0};
+// The time the pending request was given (for the last line).
+std::atomic<int> gTakeMs{kTerminationTakeMs};
 sem_t gWake;
 struct sigaction gPassedOn[2];
 std::once_flag gStarted;
@@ -62,7 +64,9 @@ void OnTerminationSignal(int signal)
     int expected = 0;
     if (gPendingSignal.compare_exchange_strong(expected, signal))
     {
-        gDeadlineMs.store(NowMs() + kTerminationTakeMs);
+        const int takeMs = gLoopRunning.load() ? kTerminationTakeMs : kTerminationStartTakeMs;
+        gTakeMs.store(takeMs);
+        gDeadlineMs.store(NowMs() + takeMs);
         sem_post(&gWake);
     }
     const int slot = signal == SIGTERM ? 0 : 1;
@@ -77,11 +81,14 @@ void OnTerminationSignal(int signal)
 
 [[noreturn]] void EndTheProcess(int signal)
 {
-    char line[200];
-    const int n = std::snprintf(line, sizeof line,
-                                "Termination request (signal %d) not taken by the event loop "
-                                "within %d ms: the game ends with exit code %d\n",
-                                signal, kTerminationTakeMs, TerminationExitCode(signal));
+    char line[240];
+    const int takeMs = gTakeMs.load();
+    const int n = std::snprintf(
+        line, sizeof line,
+        "Termination request (signal %d) not taken by the event loop within %d ms%s: the game "
+        "ends with exit code %d\n",
+        signal, takeMs, takeMs == kTerminationTakeMs ? "" : " (the game was starting)",
+        TerminationExitCode(signal));
     if (n > 0) (void)!write(2, line, size_t(n));
     // The log's lock may be held by the very code that holds the main thread:
     // the line is written from a thread of its own, waited for a short while.
@@ -108,10 +115,7 @@ void Watch()
         {
             const int signal = gPendingSignal.load();
             if (signal == 0) break;  // taken
-            if (!gLoopRunning.load())
-                gDeadlineMs.store(NowMs() + kTerminationTakeMs);
-            else if (NowMs() >= gDeadlineMs.load())
-                EndTheProcess(signal);
+            if (NowMs() >= gDeadlineMs.load()) EndTheProcess(signal);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
