@@ -877,6 +877,24 @@ TEST_F(ProgramRun, NoDisplayEndsTheGameSayingWhyAndTheNextStartRuns)
         << second.output;
 }
 
+// A start whose renderer cannot be made (the software one, which draws
+// without acceleration) ends by itself as a start without a display does:
+// it says why on stderr and in the log and exits with 255.
+TEST_F(ProgramRun, ARendererThatCannotBeMadeEndsTheStartSayingWhy)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const RunResult r = RunToItsEnd({"SDL_RENDER_DRIVER=software"});
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 255) << context;
+    const std::string why = "no renderer could be made: no hardware renderer was found";
+    EXPECT_NE(r.output.find("Orvelle cannot start: " + why), std::string::npos) << context;
+    EXPECT_NE(r.log.find("ERROR: " + why), std::string::npos) << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+}
+
 TEST_F(ProgramRun, UnreadableFilesAreLogged)
 {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
