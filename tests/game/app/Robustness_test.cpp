@@ -539,8 +539,9 @@ TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
 
 // The same held main thread before the event loop's first pass: the start's
 // first frame never comes back. A start has a longer time to take the
-// request (its native loading runs that long on a loaded machine), but no
-// more: the program ends by itself within it.
+// request (its native loading runs that long on a loaded machine), but a
+// main thread that stands still in it ends the program as a running loop's
+// would, within 3 s.
 TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
 {
     fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
@@ -556,13 +557,13 @@ TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
     EXPECT_FALSE(r.hung) << context;
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
     EXPECT_EQ(r.exitCode, 143) << context;
-    EXPECT_NE(r.output.find("not taken by the event loop within " +
-                            std::to_string(platform::kTerminationStartTakeMs) +
-                            " ms (the game was starting)"),
+    EXPECT_NE(r.output.find("not taken: the game was starting and its main thread stood still "
+                            "for " +
+                            std::to_string(platform::kTerminationTakeMs) + " ms"),
               std::string::npos)
         << context;
-    // Within the start's time, with room for a slow machine.
-    EXPECT_LT(r.signalToEnd.count(), platform::kTerminationStartTakeMs + 10000) << context;
+    // Well within the start's time, with room for a slow machine.
+    EXPECT_LT(r.signalToEnd.count(), platform::kTerminationStartTakeMs / 2) << context;
     EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
 }
 
