@@ -104,23 +104,43 @@ bool TDXContext::CreateLocked(void* window, bool fullScreen, int width, int heig
 {
     TDisplayHost* host = handler_ ? handler_->GetHost() : nullptr;
     const bool embedded = host && host->IsEmbedded();
+    createFailure_ = TString();
     ReadDesktop();
-    if (!fullScreen && !embedded && DesktopTooSmall(width, height)) return false;
+    if (!fullScreen && !embedded && DesktopTooSmall(width, height))
+    {
+        createFailure_ = TString::Format("the desktop (%d x %d) cannot hold a window of %d x %d",
+                                         desktopWidth_, desktopHeight_, width, height);
+        return false;
+    }
     if (desktopColours_ != -1)
     {
         if (desktopColours_ <= 16)
         {
             tooFewColours_ = true;
+            createFailure_ =
+                TString::Format("the desktop shows too few colours (%d)", desktopColours_);
             return false;
         }
-        if (!fullScreen) return false;
+        if (!fullScreen)
+        {
+            createFailure_ = "the desktop's colours leave no room for a window";
+            return false;
+        }
     }
-    if (!device_) return false;
+    if (!device_)
+    {
+        createFailure_ = "there is no graphics device";
+        return false;
+    }
 
     GfxResult r;
     if (!fullScreen)
     {
-        if (noWindowVideoMemory_) return false;
+        if (noWindowVideoMemory_)
+        {
+            createFailure_ = "there is too little video memory for a window";
+            return false;
+        }
         if (embedded && host)
         {
             float s = host->GetViewportScale();
@@ -151,6 +171,7 @@ bool TDXContext::CreateLocked(void* window, bool fullScreen, int width, int heig
         {
             ReportDXError(r, kDeviceContextFile, 6);
         }
+        createFailure_ = TString::Format("the display could not be made (error 0x%08x)", uint32_t(r));
         return false;
     }
     displayBits_ = depth <= 16 ? 16 : 32;
@@ -159,6 +180,9 @@ bool TDXContext::CreateLocked(void* window, bool fullScreen, int width, int heig
     if (!info_.hardware && !embedded)
     {
         LogPrintf("TDXContext::Create failed! Could not find a hardware renderer.");
+        createFailure_ = TString::Format(
+            "no hardware renderer was found (the renderer offered, '%s', is not accelerated)",
+            info_.driver.c_str());
         ReleaseDevice();
         return false;
     }
@@ -166,12 +190,17 @@ bool TDXContext::CreateLocked(void* window, bool fullScreen, int width, int heig
     if (!info_.customBlend)
     {
         LogPrintf("TDXContext::Create failed! The renderer does not support custom blending.");
+        createFailure_ = TString::Format("the renderer '%s' does not support custom blending",
+                                         info_.driver.c_str());
         ReleaseDevice();
         return false;
     }
     if (info_.maxTextureWidth < 1024 || info_.maxTextureHeight < 1024)
     {
         LogPrintf("TDXContext::Create - context does not support 1024x1024 textures! Failing!");
+        createFailure_ = TString::Format(
+            "the renderer '%s' takes textures of %d x %d at most (1024 x 1024 are needed)",
+            info_.driver.c_str(), info_.maxTextureWidth, info_.maxTextureHeight);
         ReleaseDevice();
         return false;
     }

@@ -90,6 +90,8 @@ public:
     void SetNoWindowVideoMemory(bool on) { noWindowVideoMemory_ = on; }
     bool UsesAltBackBuffer() const { return altBackBuffer_; }
     bool HasDevice() const { return deviceReady_; }
+    // Why the last Create failed, in words for a person ("" when it did not).
+    const TString& GetCreateFailure() const { return createFailure_; }
     void SetVsync(bool on);
     bool GetVsync() const { return vsync_; }
     void ResetDisplayState() {}
@@ -110,6 +112,7 @@ private:
     TDisplayHandler* handler_;
     IGfxDevice* device_;
     TString report_;
+    TString createFailure_;
     CDisplay display_;
     GfxDeviceInfo info_;
     bool deviceReady_ = false;

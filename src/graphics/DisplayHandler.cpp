@@ -465,6 +465,11 @@ bool TDisplayHandler::IsDeviceValid()
     return false;
 }
 
+TString TDisplayHandler::GetCreateFailure() const
+{
+    return data_->context->GetCreateFailure();
+}
+
 void TDisplayHandler::SetBroken()
 {
     data_->lastBrokenTime = host_->GetTime();

@@ -120,6 +120,9 @@ public:
     void WaitForFlip();
     bool IsReady() const { return data_->ready; }
     bool IsBroken() const { return data_->dxBroken; }
+    // Why the last attempt to make the device failed, in words for a person
+    // ("" when it did not).
+    TString GetCreateFailure() const;
     bool IsLowMemoryVideo() const { return data_->lowMemoryVideo; }
     void SetLowMemoryVideo(bool on) { data_->lowMemoryVideo = on; }
     void SetSplitIndexedRequest(bool on) { splitRequest_ = on; }

@@ -296,6 +296,13 @@ void TApp::SetDisplayMode(int width, int height, bool fullScreen)
     host_->SetDisplayMode(width, height, fullScreen);
 }
 
+bool TApp::StartDisplay(int width, int height, bool fullScreen)
+{
+    THostWindowManager* wm = host_->GetWindowManager();
+    if (wm && !wm->HasRootWindow()) wm->CreateRootScreen(width, height);
+    return host_->StartDisplay(width, height, fullScreen);
+}
+
 void TApp::SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int hotY, bool overlay)
 {
     host_->SetCursor(image, hotX, hotY, overlay);

@@ -74,6 +74,9 @@ public:
     // "" when the clipboard holds no text.
     TString GetClipboardText() const;
     void SetDisplayMode(int width, int height, bool fullScreen);
+    // The run's first mode set (TAppHost::StartDisplay): false when no
+    // renderer could be made, the start's end said and its quit posted.
+    bool StartDisplay(int width, int height, bool fullScreen);
     void SetCursor(const std::shared_ptr<TTexture>& image, int hotX, int hotY, bool overlay);
     // Registers the built-in pointer picture as "__systemcursor__.png"
     // unless a file of that name exists.

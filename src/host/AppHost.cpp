@@ -225,6 +225,11 @@ bool TAppHost::CreateMainWindow()
     return true;
 }
 
+void TAppHost::TellCannotStart(const std::string& why) const
+{
+    std::fprintf(stderr, "%s cannot start: %s\n", productName_.CStr(), why.c_str());
+}
+
 uint32_t TAppHost::GetTime() const
 {
     uint32_t paused = gameState_ ? gameState_->GetHostPausedTime() : 0;
@@ -389,6 +394,19 @@ void TAppHost::SetDisplayMode(int width, int height, bool fullScreen)
     }
     modeSetOnce_ = true;
     ReapplyCursors();
+}
+
+bool TAppHost::StartDisplay(int width, int height, bool fullScreen)
+{
+    SetDisplayMode(width, height, fullScreen);
+    if (!display_ || display_->IsDeviceValid()) return true;
+    std::string why = display_->GetDeviceFailure().CStr();
+    if (why.empty()) why = "the renderer could not be made";
+    why = "no renderer could be made: " + why;
+    TellCannotStart(why);
+    LogPrintf("ERROR: %s, exiting", why.c_str());
+    PostQuit(kExitCannotRun);
+    return false;
 }
 
 bool TAppHost::IsFullScreen() const

@@ -21,6 +21,15 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 
+// The exit code of a game that cannot run where it was started (no display
+// answers, or no renderer can be made); a shell reads it as 255.
+inline constexpr int kExitCannotRun = -1;
+
+// A lost device is made again at most this often while the tries fail ...
+inline constexpr uint32_t kDeviceRemakeRetryMs = 250;
+// ... and the game ends, saying why, once they have failed for this long.
+inline constexpr uint32_t kDeviceRemakeGiveUpMs = 10000;
+
 class TAppHost
 {
 public:
@@ -40,6 +49,10 @@ public:
     // system cannot give one; GetWindowFailure then says why.
     bool CreateMainWindow();
     const std::string& GetWindowFailure() const { return windowFailure_; }
+    // Says on stderr that the game cannot start, and why (the log line is
+    // the caller's): the player may have started it from a terminal, or sees
+    // nothing at all, and the log lies in a folder they may not know.
+    void TellCannotStart(const std::string& why) const;
 
     // ms since start, less the time a portal page held the game.
     uint32_t GetTime() const;
@@ -62,6 +75,10 @@ public:
     // the window itself). Inside a host page the picture is scaled to the
     // page and is never full screen.
     void SetDisplayMode(int width, int height, bool fullScreen);
+    // The run's first mode set, as SetDisplayMode. When the display could
+    // make no renderer the start ends: said on stderr and in the log, and
+    // the quit posted with kExitCannotRun; false then.
+    bool StartDisplay(int width, int height, bool fullScreen);
     bool IsFullScreen() const;
     // False when the display (or the window) refuses the switch.
     bool SetFullScreen(bool fullScreen);
@@ -146,6 +163,11 @@ public:
     uint32_t firstFetchTime = 0;
     bool quitPending = false;
     int quitCode = 0;
+    // The lost device's re-making: when it was last tried, and since when
+    // the tries have failed in a row.
+    uint32_t deviceRemakeTime = 0;
+    bool deviceRemakeFailing = false;
+    uint32_t deviceFailingSince = 0;
     std::deque<TEvent> pendingEvents;  // the rest of a message with several events
 
 private:

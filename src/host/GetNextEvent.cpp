@@ -1,6 +1,10 @@
 // The event fetch, in the order its steps are checked.
 #include "host/GetNextEvent.h"
 
+#include <cstdio>
+#include <string>
+
+#include "core/Log.h"
 #include "core/MainLoopWatch.h"
 #include "host/AppHost.h"
 #include "platform/InstanceLock.h"
@@ -90,6 +94,48 @@ void AnnounceSessionReadyWhenDue(TAppHost& host, THostGameState* gameState)
     if (gameState) gameState->SetStateInt("sessionready", 0);
 }
 
+// Whether a lost device is to be made again now: at once, and while the
+// tries fail, kDeviceRemakeRetryMs after the last one; the fetches between
+// go on, so that messages (a close, a termination from outside) still come.
+bool DeviceRemakeDue(TAppHost& host)
+{
+    return !host.deviceRemakeFailing ||
+           host.GetTime() - host.deviceRemakeTime >= kDeviceRemakeRetryMs;
+}
+
+// Makes the lost device again. A device that cannot be made for
+// kDeviceRemakeGiveUpMs of tries ends the game, saying why: nothing could
+// be shown again.
+void RemakeDevice(TAppHost& host, THostDisplay& display)
+{
+    display.Restore();
+    const uint32_t now = host.GetTime();
+    const uint32_t sinceLast = now - host.deviceRemakeTime;
+    host.deviceRemakeTime = now;
+    if (display.IsDeviceValid())
+    {
+        host.deviceRemakeFailing = false;
+        return;
+    }
+    // Tries that stopped a while (the program was in the background) start
+    // their count again.
+    if (!host.deviceRemakeFailing || sinceLast > 4 * kDeviceRemakeRetryMs)
+    {
+        host.deviceRemakeFailing = true;
+        host.deviceFailingSince = now;
+        return;
+    }
+    if (now - host.deviceFailingSince < kDeviceRemakeGiveUpMs || host.quitPending) return;
+    std::string why = display.GetDeviceFailure().CStr();
+    if (why.empty()) why = "the renderer could not be made";
+    LogPrintf("ERROR: the display's device was lost and could not be made again for %u ms (%s); "
+              "the game ends",
+              unsigned(now - host.deviceFailingSince), why.c_str());
+    std::fprintf(stderr, "%s cannot go on: the display's device was lost and cannot be made again: %s\n",
+                 host.GetProductName().CStr(), why.c_str());
+    host.PostQuit(kExitCannotRun);
+}
+
 bool TakeQuit(TAppHost& host, TEvent& ev)
 {
     if (!host.quitPending) return false;
@@ -151,9 +197,9 @@ void GetNextEvent(TAppHost& host, TEvent& ev)
     // A lost device still lets the program quit.
     if (!DeviceValid(host) && TakeQuit(host, ev)) return;
     // A lost device is restored while the program is in front.
-    if (!flags.suspended && flags.active && !DeviceValid(host))
+    if (!flags.suspended && flags.active && !DeviceValid(host) && DeviceRemakeDue(host))
     {
-        display->Restore();
+        RemakeDevice(host, *display);
         ev.Set(kEventEmpty, 0, 0, 0, 0);
         return;
     }
@@ -167,7 +213,8 @@ void GetNextEvent(TAppHost& host, TEvent& ev)
     {
         flags.redrawRequested = false;
         ev.Set(kEventRedraw, 0, 0, 0, 0);
-        if (!DeviceValid(host) && !flags.suspended) display->Restore();
+        if (!DeviceValid(host) && !flags.suspended && DeviceRemakeDue(host))
+            RemakeDevice(host, *display);
         return;
     }
     if (flags.appActivationChanged)

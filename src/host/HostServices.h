@@ -67,6 +67,9 @@ public:
     virtual bool SetWindowed(bool windowed) = 0;
     virtual void GetDisplaySize(int& width, int& height, bool& fullScreen) const = 0;
     virtual bool IsDeviceValid() const = 0;
+    // Why the last attempt to make the device failed, in words for a person
+    // ("" when it did not, or nothing says why).
+    virtual TString GetDeviceFailure() const { return TString(); }
     virtual void Restore() = 0;
     virtual bool IsFlipDone() const = 0;
     virtual bool RestoreAssets() = 0;  // true once every asset's device data is back

@@ -137,10 +137,8 @@ int StartFramework(const TString& commandLineIn, TGameMain gameMain, bool allowM
     Trace("window");
     if (!app->CreateMainWindow())
     {
-        // Said on the terminal too: the player started it from there or sees
-        // nothing at all, and the log lies in a folder they may not know.
         const std::string why = host->GetWindowFailure();
-        std::fprintf(stderr, "%s cannot start: %s\n", host->GetProductName().CStr(), why.c_str());
+        host->TellCannotStart(why);
         LogPrintf("ERROR: the main window could not be created (%s), exiting", why.c_str());
         if (THostGameState* gs = host->GetGameState())
         {
@@ -148,7 +146,7 @@ int StartFramework(const TString& commandLineIn, TGameMain gameMain, bool allowM
             delete gs;
         }
         delete app;
-        return -1;
+        return kExitCannotRun;
     }
     if (host->activeXTest) SetSetting(kSettingActiveX, "1");
     Trace("sound");

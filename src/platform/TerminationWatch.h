@@ -12,6 +12,15 @@ namespace platform
 // is gone within 3 s of the signal, its log line and exit included.
 inline constexpr int kTerminationTakeMs = 2500;
 
+// The same for a request that comes while the program starts, before its
+// event loop's first pass: the start's native work (the renderer, the
+// first screen's pictures and sounds) runs without a look at the request
+// and takes many seconds on a loaded machine, where a start that would
+// have ended cleanly must not be cut short; it is bounded all the same. A
+// start whose main thread stands still (no CPU time for kTerminationTakeMs:
+// held in a call that does not come back) ends after kTerminationTakeMs.
+inline constexpr int kTerminationStartTakeMs = 30000;
+
 // The exit code of a process the watch ended: 128 + the signal's number,
 // as a shell reports a process the signal ended (143 after SIGTERM, 130
 // after SIGINT).
@@ -27,9 +36,9 @@ void StartTerminationWatch();
 // until the next signal.
 void TakeTerminationRequest();
 
-// Whether the event loop runs (it has asked for an event). While the
-// program starts, before its loop, a request waits for the loop: the time
-// to take it counts from the loop's start.
+// Whether the event loop runs (it has asked for an event). A request that
+// comes before has kTerminationStartTakeMs to be taken, one that comes
+// after kTerminationTakeMs.
 void MarkEventLoopRunning(bool running);
 
 }  // namespace platform

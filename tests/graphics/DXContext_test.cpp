@@ -53,6 +53,8 @@ TEST_F(DXContextTest, DesktopColourRefusals)
     EXPECT_TRUE(Ctx().HasTooFewColours());
 }
 
+// Each refusal is logged, and said in words for the player (a start that
+// cannot make its renderer ends with them); a device made clears them.
 TEST_F(DXContextTest, CapabilityRefusals)
 {
     struct Case
@@ -61,15 +63,23 @@ TEST_F(DXContextTest, CapabilityRefusals)
         int maxW, maxH;
         bool customBlend, hardware;
         const char* line;
+        const char* said;
     } cases[] = {
         {"1024x512 textures", 1024, 512, true, true,
-         "TDXContext::Create - context does not support 1024x1024 textures! Failing!"},
+         "TDXContext::Create - context does not support 1024x1024 textures! Failing!",
+         "the renderer 'recording' takes textures of 1024 x 512 at most (1024 x 1024 are "
+         "needed)"},
         {"512x1024 textures", 512, 1024, true, true,
-         "TDXContext::Create - context does not support 1024x1024 textures! Failing!"},
+         "TDXContext::Create - context does not support 1024x1024 textures! Failing!",
+         "the renderer 'recording' takes textures of 512 x 1024 at most (1024 x 1024 are "
+         "needed)"},
         {"no custom blending", 4096, 4096, false, true,
-         "The renderer does not support custom blending."},
+         "The renderer does not support custom blending.",
+         "the renderer 'recording' does not support custom blending"},
         {"software renderer", 4096, 4096, true, false,
-         "TDXContext::Create failed! Could not find a hardware renderer."},
+         "TDXContext::Create failed! Could not find a hardware renderer.",
+         "no hardware renderer was found (the renderer offered, 'recording', is not "
+         "accelerated)"},
     };
     for (const Case& c : cases)
     {
@@ -80,7 +90,21 @@ TEST_F(DXContextTest, CapabilityRefusals)
         EXPECT_FALSE(Ctx().Create(nullptr, false, 800, 600, 32, 1)) << c.name;
         EXPECT_TRUE(log_.Has(c.line)) << c.name;
         EXPECT_FALSE(dev_.HasDisplay()) << c.name;  // released again
+        EXPECT_STREQ(Ctx().GetCreateFailure().CStr(), c.said) << c.name;
+        EXPECT_STREQ(handler_->GetCreateFailure().CStr(), c.said) << c.name;
     }
+    dev_.info = GfxDeviceInfo();
+    dev_.info.driver = "recording";
+    dev_.info.maxTextureWidth = dev_.info.maxTextureHeight = 4096;
+    dev_.info.customBlend = true;
+    ASSERT_TRUE(Ctx().Create(nullptr, false, 800, 600, 32, 1));
+    EXPECT_STREQ(Ctx().GetCreateFailure().CStr(), "");
+
+    // A display the device cannot make names the device's error.
+    dev_.Fail("CreateDisplay", GFX_E_FAIL);
+    EXPECT_FALSE(Ctx().Create(nullptr, false, 800, 600, 32, 1));
+    EXPECT_STREQ(Ctx().GetCreateFailure().CStr(),
+                 "the display could not be made (error 0x80004005)");
 }
 
 TEST_F(DXContextTest, DriverQuirks)

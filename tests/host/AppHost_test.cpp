@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 
 #include "HostFakes.h"
 #include "core/Version.h"
@@ -16,6 +18,15 @@ namespace
 
 class AppHostTest : public BareHostTest
 {
+protected:
+    // The log as written so far.
+    static std::string ReadLog()
+    {
+        std::ifstream in(GetLogPath().CStr(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 };
 
 }  // namespace
@@ -187,6 +198,56 @@ TEST_F(AppHostTest, DisplayModeForwardsToTheDisplayHandler)
     EXPECT_TRUE(host->GetViewportScale(scale));
     EXPECT_FLOAT_EQ(1.2f, scale);
     host->SetDisplay(nullptr);
+}
+
+// The run's first mode set: a display that makes its device goes on; one
+// that cannot ends the start as a missing display does, saying why on
+// stderr and in the log, with the quit posted with the same code.
+TEST_F(AppHostTest, AFirstModeSetWithoutARendererEndsTheStartSayingWhy)
+{
+    host.reset(new TAppHost("", true));
+    ASSERT_TRUE(host->CreateMainWindow());
+    SetLogFolder(Dir().c_str());
+    FakeDisplay display;
+    host->SetDisplay(&display);
+    EXPECT_TRUE(host->StartDisplay(800, 600, false));
+    EXPECT_FALSE(host->quitPending);
+
+    struct Case
+    {
+        const char* label;
+        const char* failure;
+        const char* said;
+    } const cases[] = {
+        {"the display says why", "no hardware renderer was found",
+         "no renderer could be made: no hardware renderer was found"},
+        {"nothing says why", "", "no renderer could be made: the renderer could not be made"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        host->quitPending = false;
+        host->quitCode = 0;
+        display.deviceValid = false;
+        display.failure = c.failure;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(host->StartDisplay(800, 600, false));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string(host->GetProductName().CStr()) + " cannot start: " +
+                            c.said),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(host->quitPending);
+        EXPECT_EQ(kExitCannotRun, host->quitCode);
+        EXPECT_NE(ReadLog().find(std::string("ERROR: ") + c.said), std::string::npos)
+            << ReadLog();
+    }
+    host->SetDisplay(nullptr);
+
+    // Without a display handler the host's own window stands in: nothing to fail.
+    host->quitPending = false;
+    EXPECT_TRUE(host->StartDisplay(800, 600, false));
+    EXPECT_FALSE(host->quitPending);
 }
 
 TEST_F(AppHostTest, NoWindowSystemMeansNoWindow)

@@ -2,6 +2,9 @@
 // messages with several events, the held game, the idle pass and quitting.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "HostFakes.h"
 #include "host/GetNextEvent.h"
 
@@ -398,5 +401,73 @@ TEST_F(FetchTest, DisplayHandlerSteps)
     EXPECT_EQ(1, ev.data);
     const std::vector<std::string> want = {"display:overlay", "display:fullscreen"};
     EXPECT_EQ(want, Journal());
+    host->SetDisplay(nullptr);
+}
+
+// A lost device that can never be made again: the tries come at most every
+// kDeviceRemakeRetryMs, the fetches between go on (a termination from
+// outside still reaches the game), and after kDeviceRemakeGiveUpMs of
+// failed tries the game is told to quit with the code of a game that
+// cannot run, and why is said.
+TEST_F(FetchTest, ADeviceThatCannotBeMadeAgainStillLetsMessagesThroughAndEndsTheGame)
+{
+    SkipFirstCall();
+    SetLogFolder(Dir().c_str());
+    FakeDisplay display;
+    display.deviceValid = false;
+    display.restoreFails = true;
+    display.failure = "no hardware renderer was found";
+    host->SetDisplay(&display);
+    auto restores = []
+    {
+        int n = 0;
+        for (const auto& line : Journal()) n += line == "display:restore";
+        return n;
+    };
+    Journal().clear();
+
+    Message close;
+    close.signal = WindowSignal::TerminateRequest;
+    window->Queue(close);
+    const uint32_t start = Now();
+    bool closeSeen = false;
+    ::testing::internal::CaptureStderr();
+    TEvent ev;
+    for (int i = 0; i < 200000 && ev.type != kEventQuit; ++i)
+    {
+        ev = Fetch();
+        if (ev.type == kEventClose && ev.data == kCloseFromOutside) closeSeen = true;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const uint32_t took = Now() - start;
+    EXPECT_TRUE(closeSeen);
+    ASSERT_EQ(kEventQuit, ev.type);
+    EXPECT_EQ(kExitCannotRun, host->quitCode);
+    EXPECT_GE(took, kDeviceRemakeGiveUpMs);
+    EXPECT_LT(took, kDeviceRemakeGiveUpMs + 2 * kDeviceRemakeRetryMs);
+    // One try at once, then one each retry time.
+    EXPECT_LE(restores(), int(took / kDeviceRemakeRetryMs) + 1);
+    EXPECT_GE(restores(), int(kDeviceRemakeGiveUpMs / kDeviceRemakeRetryMs));
+    EXPECT_NE(said.find("cannot go on: the display's device was lost and cannot be made again: "
+                        "no hardware renderer was found"),
+              std::string::npos)
+        << said;
+    std::ifstream in(GetLogPath().CStr(), std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("could not be made again"), std::string::npos) << log.str();
+
+    // A device that comes back ends the failing tries: a later loss gets its
+    // full time again.
+    host->quitPending = false;
+    host->quitCode = 0;
+    display.restoreFails = false;
+    Now() += kDeviceRemakeRetryMs;
+    EXPECT_EQ(kEventEmpty, Fetch().type);
+    EXPECT_TRUE(display.deviceValid);
+    EXPECT_FALSE(host->deviceRemakeFailing);
+    display.deviceValid = false;
+    display.restoreFails = true;
+    for (int i = 0; i < 2000; ++i) EXPECT_NE(kEventQuit, Fetch().type);
     host->SetDisplay(nullptr);
 }

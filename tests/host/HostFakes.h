@@ -117,10 +117,11 @@ struct FakeDisplay : THostDisplay
         f = fullScreen;
     }
     bool IsDeviceValid() const override { return deviceValid; }
+    TString GetDeviceFailure() const override { return failure; }
     void Restore() override
     {
         Note("display:restore");
-        deviceValid = true;
+        if (!restoreFails) deviceValid = true;
     }
     bool IsFlipDone() const override { return true; }
     bool RestoreAssets() override { return true; }
@@ -155,6 +156,8 @@ struct FakeDisplay : THostDisplay
     }
 
     bool deviceValid = true;
+    bool restoreFails = false;  // the device cannot be made again
+    TString failure;            // what GetDeviceFailure says
     bool fullScreen = false;
     int width = 0;
     int height = 0;

@@ -149,6 +149,7 @@ public:
         handler_->GetScreenSize(&width, &height, &fullScreen);
     }
     bool IsDeviceValid() const override { return handler_->IsDeviceValid(); }
+    TString GetDeviceFailure() const override { return handler_->GetCreateFailure(); }
     void Restore() override { handler_->GetPlatformData()->Restore(); }
     bool IsFlipDone() const override { return handler_->IsPresentDone(); }
     bool RestoreAssets() override

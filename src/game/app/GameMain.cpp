@@ -161,7 +161,9 @@ void GameMain(TApp& app, const TString&)
     }
     if (TStringTable* strings = app.GetStringTable())
         app.SetWindowTitle(strings->GetString("game_name", "", "", "", "", ""));
-    app.SetDisplayMode(kScreenWidth, kScreenHeight, false);
+    // Without a renderer nothing could ever be shown: the start ends here,
+    // saying why.
+    if (!app.StartDisplay(kScreenWidth, kScreenHeight, false)) return;
     app.SetCursor(TTexture::Get("images/kursor", 0), 7, 6, true);
 
     // The cursor trail first: the profile's cursor setting reaches it. The

@@ -3,6 +3,7 @@
 // with the request still untaken.
 #include "platform/TerminationWatch.h"
 
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <time.h>
@@ -29,9 +30,17 @@ constexpr int kWatchedSignals[] = {SIGTERM, SIGINT};
 // Set by the handler, cleared when the event loop takes the request.
 std::atomic<int> gPendingSignal{0};
 // Whether the event loop has asked for its first event: before, the program
-// is starting and takes the request when its loop begins.
+// is starting, and a request has the start's longer time to be taken.
 std::atomic<bool> gLoopRunning{false};
 std::atomic<int64_t> gDeadlineMs{0};
+// The time the pending request was given (for the last line).
+std::atomic<int> gTakeMs{kTerminationTakeMs};
+// The CPU clock of the thread that started the watch: the main thread.
+clockid_t gMainClock;
+bool gHaveMainClock = false;
+// Less CPU time than this over kTerminationTakeMs is a main thread that
+// stands still.
+constexpr int64_t kStillCpuUs = 1000;
 sem_t gWake;
 struct sigaction gPassedOn[2];
 std::once_flag gStarted;
@@ -41,6 +50,14 @@ int64_t NowMs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The main thread's CPU time in microseconds; -1 when it cannot be read.
+int64_t MainThreadCpuUs()
+{
+    timespec ts;
+    if (!gHaveMainClock || clock_gettime(gMainClock, &ts) != 0) return -1;
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 void OnTerminationSignal(int signal);
@@ -62,7 +79,9 @@ void OnTerminationSignal(int signal)
     int expected = 0;
     if (gPendingSignal.compare_exchange_strong(expected, signal))
     {
-        gDeadlineMs.store(NowMs() + kTerminationTakeMs);
+        const int takeMs = gLoopRunning.load() ? kTerminationTakeMs : kTerminationStartTakeMs;
+        gTakeMs.store(takeMs);
+        gDeadlineMs.store(NowMs() + takeMs);
         sem_post(&gWake);
     }
     const int slot = signal == SIGTERM ? 0 : 1;
@@ -75,13 +94,25 @@ void OnTerminationSignal(int signal)
     errno = saved;
 }
 
-[[noreturn]] void EndTheProcess(int signal)
+// stoodStill: the game was starting and its main thread did no work for
+// kTerminationTakeMs.
+[[noreturn]] void EndTheProcess(int signal, bool stoodStill)
 {
-    char line[200];
-    const int n = std::snprintf(line, sizeof line,
-                                "Termination request (signal %d) not taken by the event loop "
-                                "within %d ms: the game ends with exit code %d\n",
-                                signal, kTerminationTakeMs, TerminationExitCode(signal));
+    char line[240];
+    const int takeMs = gTakeMs.load();
+    const int n =
+        stoodStill
+            ? std::snprintf(line, sizeof line,
+                            "Termination request (signal %d) not taken: the game was starting and "
+                            "its main thread stood still for %d ms; the game ends with exit code "
+                            "%d\n",
+                            signal, kTerminationTakeMs, TerminationExitCode(signal))
+            : std::snprintf(line, sizeof line,
+                            "Termination request (signal %d) not taken by the event loop within "
+                            "%d ms%s: the game ends with exit code %d\n",
+                            signal, takeMs,
+                            takeMs == kTerminationTakeMs ? "" : " (the game was starting)",
+                            TerminationExitCode(signal));
     if (n > 0) (void)!write(2, line, size_t(n));
     // The log's lock may be held by the very code that holds the main thread:
     // the line is written from a thread of its own, waited for a short while.
@@ -104,14 +135,30 @@ void Watch()
         while (sem_wait(&gWake) != 0)
         {
         }
+        // A start that works on (slowly, on a loaded machine) has its whole
+        // time; one whose main thread stands still, held in a call that does
+        // not come back, ends as a running loop's would.
+        int64_t lastCpuUs = MainThreadCpuUs();
+        int64_t stillSinceMs = NowMs();
         for (;;)
         {
             const int signal = gPendingSignal.load();
             if (signal == 0) break;  // taken
-            if (!gLoopRunning.load())
-                gDeadlineMs.store(NowMs() + kTerminationTakeMs);
-            else if (NowMs() >= gDeadlineMs.load())
-                EndTheProcess(signal);
+            const int64_t now = NowMs();
+            if (now >= gDeadlineMs.load()) EndTheProcess(signal, false);
+            if (gTakeMs.load() != kTerminationTakeMs)
+            {
+                const int64_t cpuUs = MainThreadCpuUs();
+                if (cpuUs < 0 || cpuUs - lastCpuUs >= kStillCpuUs)
+                {
+                    lastCpuUs = cpuUs;
+                    stillSinceMs = now;
+                }
+                else if (now - stillSinceMs >= kTerminationTakeMs)
+                {
+                    EndTheProcess(signal, true);
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -125,6 +172,7 @@ void StartTerminationWatch()
                    []
                    {
                        if (sem_init(&gWake, 0, 0) != 0) return;
+                       gHaveMainClock = pthread_getcpuclockid(pthread_self(), &gMainClock) == 0;
                        for (int i = 0; i < 2; ++i)
                        {
                            sigaction(kWatchedSignals[i], nullptr, &gPassedOn[i]);

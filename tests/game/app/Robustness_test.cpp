@@ -31,6 +31,7 @@
 #include "core/Folders.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "platform/TerminationWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +114,9 @@ struct RunResult
     bool exited = false;
     int exitCode = -1;
     int signal = 0;
+    // From the termination request the run was sent to its end (zero when
+    // none was sent or it did not end).
+    std::chrono::milliseconds signalToEnd{0};
     std::string log;
     std::string output;
 };
@@ -274,8 +278,12 @@ protected:
                 (!ready || waitFor(kLimit, ready));
         if (!ended)
         {
+            const auto signalled = std::chrono::steady_clock::now();
             kill(pid, SIGTERM);
             waitFor(kLimit, [] { return false; });
+            if (ended)
+                r.signalToEnd = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - signalled);
         }
         if (!ended)
         {
@@ -527,6 +535,36 @@ TEST_F(ProgramRun, TerminationDuringANativeHangEndsTheGame)
     EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(ReadAll(prefs), before);
+}
+
+// The same held main thread before the event loop's first pass: the start's
+// first frame never comes back. A start has a longer time to take the
+// request (its native loading runs that long on a loaded machine), but a
+// main thread that stands still in it ends the program as a running loop's
+// would, within 3 s.
+TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path trigger = root_ / "hang";
+    const fs::path held = root_ / "hang.held";
+    WriteAll(trigger, "");
+    const RunResult r = Run({}, [&] { return fs::exists(held); },
+                            {"LD_PRELOAD=" + DriverPreload() + ":" + ORVELLE_NATIVE_HANG,
+                             "ORVELLE_TEST_HANG_FILE=" + trigger.string()});
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    ASSERT_TRUE(r.reachedLoop) << context;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 143) << context;
+    EXPECT_NE(r.output.find("not taken: the game was starting and its main thread stood still "
+                            "for " +
+                            std::to_string(platform::kTerminationTakeMs) + " ms"),
+              std::string::npos)
+        << context;
+    // Well within the start's time, with room for a slow machine.
+    EXPECT_LT(r.signalToEnd.count(), platform::kTerminationStartTakeMs / 2) << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
 }
 
 // A "__gc" handler that never returns is stopped as any script is: a
@@ -838,6 +876,24 @@ TEST_F(ProgramRun, NoDisplayEndsTheGameSayingWhyAndTheNextStartRuns)
     EXPECT_NE(second.output.find("Orvelle is already running from " + program_.string()),
               std::string::npos)
         << second.output;
+}
+
+// A start whose renderer cannot be made (the software one, which draws
+// without acceleration) ends by itself as a start without a display does:
+// it says why on stderr and in the log and exits with 255.
+TEST_F(ProgramRun, ARendererThatCannotBeMadeEndsTheStartSayingWhy)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const RunResult r = RunToItsEnd({"SDL_RENDER_DRIVER=software"});
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 255) << context;
+    const std::string why = "no renderer could be made: no hardware renderer was found";
+    EXPECT_NE(r.output.find("Orvelle cannot start: " + why), std::string::npos) << context;
+    EXPECT_NE(r.log.find("ERROR: " + why), std::string::npos) << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
 }
 
 TEST_F(ProgramRun, UnreadableFilesAreLogged)

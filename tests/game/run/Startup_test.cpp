@@ -22,6 +22,7 @@
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
 #include "graphics/Texture.h"
+#include "host/AppHost.h"
 #include "platform/Keys.h"
 #include "script/Script.h"
 #include "sound/SoundManager.h"
@@ -256,3 +257,27 @@ TEST(StartupRun, FirstStartAsksBeforeQuittingAndLeavesTheProfileFile)
 }
 
 }  // namespace
+
+// A start whose renderer cannot be made (here the software one, which draws
+// without acceleration) ends by itself, saying why on stderr and in the log,
+// with the code of a game that cannot run where it was started; nothing of
+// the game runs.
+TEST(StartupRun, ARendererThatCannotBeMadeEndsTheStartSayingWhy)
+{
+    TGameRun run;
+    setenv("SDL_RENDER_DRIVER", "software", 1);  // the run puts the test's own back
+    run.Step("the first screen, which never comes", [] { return false; });
+    ::testing::internal::CaptureStderr();
+    const int code = run.Run();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitCannotRun);
+    const char* const why =
+        "no renderer could be made: no hardware renderer was found (the renderer offered, "
+        "'software', is not accelerated)";
+    EXPECT_NE(said.find(std::string("Orvelle cannot start: ") + why), std::string::npos) << said;
+    const std::string log = run.Log();
+    EXPECT_NE(log.find(std::string("ERROR: ") + why), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(run.UserData() / "users" / "prefs.dat"));
+    EXPECT_EQ(run.Failures(),
+              std::vector<std::string>{"the game ended before: the first screen, which never comes"});
+}
