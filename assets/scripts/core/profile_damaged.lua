@@ -3,4 +3,6 @@
 -- run. Its button closes it and the game goes on.
 ReadFile("scripts/core/notice.lua")
 PushModal("profile_damaged")
-MakeNotice{ name = "profile_damaged", text = "profile_damaged_text", button = "save_failed_ok" }
+-- The words say which player was named anew or lost the unfinished level.
+MakeNotice{ name = "profile_damaged", text = "#" .. GetProfileDamageText(), textSize = 16,
+            button = "save_failed_ok" }
