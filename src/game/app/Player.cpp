@@ -617,14 +617,6 @@ LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot)
     LevelSnapshot saved;
     saved.valid = prefs.GetInt("is_save_level", 0, slot) != 0;
     if (!saved.valid) return saved;
-    if (IsStoredLevelLost(prefs, slot))
-    {
-        LogPrintf("TPlayer: the saved level of player %d may have lost a value to the damaged "
-                  "profile file; it is not offered",
-                  slot + 1);
-        saved.valid = false;
-        return saved;
-    }
     // Amounts that cannot be below 0: a damaged or edited file's are taken
     // as 0, and said so.
     auto amount = [&](const char* key)

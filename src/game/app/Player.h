@@ -45,7 +45,8 @@ TProfileRepair RepairProfile(TPrefs& prefs);
 // install is not known.
 bool IsStoredLevelLost(const TPrefs& prefs, int slot);
 // The saved level stored in slot as the player's load reads it; valid false
-// when none is stored or it may have lost a value (logged).
+// when none is stored. What a damaged file lost is withdrawn before, by
+// RepairProfile, once: a level saved later in the run is whole.
 LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot);
 
 class TPlayer : public Singleton<TPlayer>, public TScriptObject

@@ -495,6 +495,13 @@ TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
             EXPECT_TRUE(player.TakeProfileDamageNotice());
             EXPECT_FALSE(player.TakeProfileDamageNotice());
             EXPECT_FALSE(player.IsProfileDamageDue());
+            // A level saved later in the run is whole: offered when the
+            // player is chosen again.
+            const LevelSnapshot held = player.GetSavedLevel();
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+            player.SetCurrentUser(0);
+            EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
+            ASSERT_TRUE(player.SaveLevelState(held));
         }
         const std::string log = tree.Log().substr(logBefore);
         EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
