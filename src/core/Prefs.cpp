@@ -186,18 +186,23 @@ void TPrefs::Load()
     if (file.empty())
     {
         // Nothing this store writes is empty: a profile lost to a crash or a
-        // full disk, not a first start, though it is read as one.
-        LogPrintf("prefs: %s is empty; read as a first start", fileName_.CStr());
+        // full disk, not a first start. Damaged like any cut file: the empty
+        // file is kept as the ".bad" copy and the player is told.
+        LogPrintf("prefs: %s is empty", fileName_.CStr());
+        ReadChunks(file.data(), 0, false);
+        badCopyDue_ = true;
         return;
     }
     if (file.size() >= 2 && file[0] == '<' && file[1] == '>')
     {
         ImportLegacyXml(file, state, installText);
+        badCopyDue_ = damaged_;
         if (damaged_) damagedFile_ = std::move(file);
         Save();
         return;
     }
     ReadChunks(file.data(), file.size(), state == InstallText::kEmpty);
+    badCopyDue_ = damaged_;
     if (damaged_) damagedFile_ = std::move(file);
 }
 
@@ -414,15 +419,33 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         ++mended;
         LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
     };
+    // A chunk the damage took whose place is not known (its header was
+    // damaged, or its user chunk or install key was): it may have been a
+    // value of any slot of the section being read, or of one that follows.
+    auto loseUnplaced = [&]
+    { lost_.push_back({sectionLost ? TString() : section, -2, TString()}); };
     // A value of the slot being read that the damage took.
     auto lose = [&](const TString& key)
     {
-        if (!sectionLost && !slotLost) lost_.push_back({section, static_cast<int>(index) - 1, key});
+        if (!sectionLost && !slotLost)
+            lost_.push_back({section, static_cast<int>(index) - 1, key});
+        else
+            loseUnplaced();
     };
     auto slotName = [&](size_t slotIndex)
     {
         return slotIndex == 0 ? TString("the shared values")
                               : TString::Format("user slot %zu", slotIndex - 1);
+    };
+    // A chunk dropped for its header: a value chunk (its tag at most one
+    // letter off) was one of the slot being read; any other may have been
+    // a user chunk or an install key, and its place is not known.
+    auto loseHeader = [&](ChunkKind kind)
+    {
+        if (kind == ChunkKind::kValue)
+            lose(TString());
+        else
+            loseUnplaced();
     };
     bool passedOver = false;
     // Whether a chunk is the one the writer wrote at its place: looked for
@@ -565,6 +588,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             {
                 slotLost = true;
                 countKnown = false;
+                loseUnplaced();
                 skip(at, "short user chunk");
                 consume();
                 continue;
@@ -575,18 +599,21 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         }
         if (length == 0 || length > kMaxChunk)
         {
+            loseHeader(kind);
             skip(at, TString::Format("chunk of %u bytes refused", length));
             consume();
             continue;
         }
         if (size - at - 8 < length)
         {
+            loseHeader(kind);
             skip(at, "chunk longer than the file");
             consume();
             continue;
         }
         if (kind == ChunkKind::kUnknown)
         {
+            loseUnplaced();
             skip(at, TString::Format("unknown chunk '%.4s'", reinterpret_cast<const char*>(tag)));
             consume();
             continue;
@@ -677,6 +704,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             {
                 LogPrintf("prefs: file does not begin with an install key; nothing read");
                 damaged_ = true;
+                loseUnplaced();
                 return;
             }
             head = Lowered(TextOf(payload.data(), payload.size()));
@@ -750,7 +778,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         {
             // Its user chunk was lost (logged): the value has no known home.
             ++dropped;
-            if (!sectionLost) lost_.push_back({section, -2, TString()});
+            loseUnplaced();
             continue;
         }
         const size_t n = keyBytes;
@@ -762,15 +790,19 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         }
         if (!sound)
         {
+            // Which block the damage hit is not known: the key read may be
+            // another than the one written, so the value lost is not named.
             damaged_ = true;
             ++dropped;
-            lose(key);
-            LogPrintf("prefs: the value '%s' of %s failed the file's check at byte %zu; dropped",
+            lose(TString());
+            LogPrintf("prefs: the value read as '%s' of %s failed the file's check at byte %zu; "
+                      "dropped",
                       key.CStr(), slotName(index).CStr(), at);
             continue;
         }
         if (!slots || slots->size() <= index)
         {
+            loseUnplaced();
             skip(at, "value for a missing user slot");
             continue;
         }
@@ -778,6 +810,16 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             std::string(payload.begin() + 2 + static_cast<ptrdiff_t>(n), payload.end());
     }
     applyHead(true);
+    // The writer always writes the head, then the check or the current
+    // install's own key: a file that ends before that was cut (or is empty).
+    const bool endsAtHead = ordinal < 2 || (ordinal == 2 && checkState == CheckState::kExpected);
+    if (endsAtHead)
+    {
+        damaged_ = true;
+        loseUnplaced();
+        LogPrintf(size == 0 ? "prefs: the file is empty"
+                            : "prefs: the file ends after its head; what followed is lost");
+    }
     if (checkState == CheckState::kExpected)
     {
         // The file ends after its first user chunk, or a chunk after it was
@@ -790,9 +832,18 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         LogPrintf("prefs: %zu stray bytes at the end ignored", size - pos);
         damaged_ = true;
     }
+    if (checkState == CheckState::kLost)
+    {
+        // The file had its check, and the check was damaged: a value the
+        // damage changed may have been read as it stands, in any slot.
+        damaged_ = true;
+        lost_.push_back({TString(), -2, TString()});
+    }
     if (checkState == CheckState::kHeld && nextCrc < crcs.size())
     {
+        // Cut: the slot being read may have lost its last values.
         damaged_ = true;
+        lose(TString());
         LogPrintf("prefs: the file ends %zu chunks before its end as written", crcs.size() - nextCrc);
     }
     if (headKnown && unnamed.empty() && !namedSections.count(head) && GetSlots(head).empty())
@@ -1107,7 +1158,7 @@ bool TPrefs::Save()
 {
     if (!saveEnabled_) return true;
     const std::vector<unsigned char> image = BuildImage();
-    const bool keepBad = damaged_ && !damagedFile_.empty();
+    const bool keepBad = damaged_ && badCopyDue_;
     TString badName;
     std::vector<TPreparedFile> files;
     files.reserve(2);
@@ -1130,6 +1181,7 @@ bool TPrefs::Save()
     if (CommitFileReplace("prefs", files) >= 0) return false;
     if (keepBad) LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
     damaged_ = false;
+    badCopyDue_ = false;
     damagedFile_.clear();
     damagedFile_.shrink_to_fit();
     return true;

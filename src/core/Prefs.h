@@ -97,8 +97,15 @@ public:
     //   slot); an install key that fails it is read as the file's head
     //   names it when that section is missing, else its values are dropped;
     //   a file that ends early, or whose check is damaged, is read as far as
-    //   it goes.
-    // So a damaged file never moves one player's values into another's slot.
+    //   it goes. A file that ends at its head (or is empty) is damaged too:
+    //   the writer always writes the check or the install's own key after it.
+    // - what was dropped is listed (GetLostValues): a value of a known slot
+    //   under its key (none when the check failed: the key read may be
+    //   another), or, for a chunk whose header was damaged or whose user
+    //   chunk or install key was lost, slot -2 (any slot of the section, ""
+    //   when that is not known either).
+    // So one flipped bit never moves one player's values into another's slot,
+    // mixes two or loses one. More damage can; such a file is flagged.
     void ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty);
     // The whole file image in chunk form: the head (the current install key),
     // the check (user chunk 0 and one value chunk under a key of its own,
@@ -149,6 +156,8 @@ private:
     TString installKey_;
     bool saveEnabled_;
     bool damaged_ = false;
+    // The file as it was loaded is to be kept as ".bad" (it may be empty).
+    bool badCopyDue_ = false;
     std::vector<unsigned char> damagedFile_;
     std::vector<TPrefsLost> lost_;
 };

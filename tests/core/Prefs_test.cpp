@@ -370,7 +370,9 @@ std::string ThreePlayerFile(const std::filesystem::path& file)
 // Every one-bit flip of a three-player file: none is read as sound with
 // changed data, and none loses a player, moves one into another's slot or
 // mixes two: each slot keeps its own values, at most the one value the flip
-// hit is missing, and no other install section appears.
+// hit is missing, it is named among the lost values (a flip in the header
+// of a saved-level value's chunk dropped it unnamed, and the level was
+// offered without it), and no other install section appears.
 TEST_F(PrefsTest, NoOneBitFlipLosesMovesOrMixesAPlayer)
 {
     const std::string whole = ThreePlayerFile(tree / "user/prefs.dat");
@@ -408,7 +410,22 @@ TEST_F(PrefsTest, NoOneBitFlipLosesMovesOrMixesAPlayer)
                 EXPECT_TRUE(it != written[slot].end() && it->second == value)
                     << where << ": slot " << slot << " key " << key.CStr();
             }
-            for (const auto& entry : written[slot]) missing += got[slot].count(entry.first) == 0;
+            for (const auto& entry : written[slot])
+            {
+                if (got[slot].count(entry.first) != 0) continue;
+                ++missing;
+                // The value lost is named for its slot, or for every slot
+                // when its place is not known (a saved level that lost a
+                // value is not offered).
+                const auto named = [&](const TPrefsLost& lost)
+                {
+                    return (lost.section.IsEmpty() || lost.section == TString("game")) &&
+                           (lost.slot == static_cast<int>(slot) - 1 || lost.slot == -2) &&
+                           (lost.key.IsEmpty() || lost.key == entry.first);
+                };
+                EXPECT_TRUE(std::any_of(prefs.GetLostValues().begin(), prefs.GetLostValues().end(), named))
+                    << where << ": slot " << slot << " lost " << entry.first.CStr() << " unnamed";
+            }
         }
         EXPECT_LE(missing, 1u) << where;
     }
@@ -473,14 +490,50 @@ TEST_F(PrefsTest, DamagedIndexAndLengthAreMended)
     }
 }
 
-TEST_F(PrefsTest, AnEmptyFileIsLogged)
+// A file that ends early is damaged wherever it ends: a three-player file
+// cut right after its install key (and the check's user chunk) read as a
+// sound profile with no players, and an empty one as a first start; no
+// ".bad", no notice, and the next save made the loss final. A missing file
+// is a first start.
+TEST_F(PrefsTest, AFileThatEndsEarlyIsDamagedAndKept)
 {
-    WritePrefs("");
-    TPrefs prefs(false);
-    EXPECT_EQ(prefs.GetUserCount(), 0);
-    EXPECT_NE(tree.Log().find("prefs: user:prefs.dat is empty; read as a first start"),
-              std::string::npos)
-        << tree.Log();
+    const std::string whole = ThreePlayerFile(tree / "user/prefs.dat");
+    const size_t head = 8 + (static_cast<unsigned char>(whole[4]) | (static_cast<unsigned char>(whole[5]) << 8));
+    ASSERT_EQ(whole.compare(head, 4, "USER"), 0);
+    const struct
+    {
+        const char* what;
+        size_t size;
+    } cases[] = {
+        {"empty", 0},
+        {"cut after the install key", head},
+        {"cut after the install key and the check's user chunk", head + 10},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string cut = whole.substr(0, c.size);
+        WritePrefs(cut);
+        {
+            TPrefs prefs(true);
+            EXPECT_TRUE(prefs.IsDamaged());
+            EXPECT_EQ(prefs.GetUserCount(), 0);
+            ASSERT_FALSE(prefs.GetLostValues().empty());
+            EXPECT_EQ(prefs.GetLostValues().front().slot, -2);
+            ASSERT_TRUE(prefs.Save());
+        }
+        ASSERT_TRUE(std::filesystem::exists(tree / "user/prefs.dat.bad"));
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), cut);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+    }
+    std::filesystem::remove(tree / "user/prefs.dat");
+    {
+        TPrefs prefs(true);
+        EXPECT_FALSE(prefs.IsDamaged());
+        EXPECT_TRUE(prefs.GetLostValues().empty());
+        ASSERT_TRUE(prefs.Save());
+    }
+    EXPECT_FALSE(std::filesystem::exists(tree / "user/prefs.dat.bad"));
 }
 
 TEST_F(PrefsTest, ChunkLengthPastTheEndKeepsTheChunksAfterIt)

@@ -245,7 +245,7 @@ void ShowDueNotices()
     // The first start: the menu opens the list and the list its name box,
     // one over the other; a notice opened before the name box would end up
     // under it.
-    if ((player->GetNumUsers() == 0 || player->IsPlayerNameLost()) && top->GetName() != TString("profile_name"))
+    if (player->GetNumUsers() == 0 && top->GetName() != TString("profile_name"))
         return;
     // Over the menu's picture, not the black before its first frame.
     const auto* menu =

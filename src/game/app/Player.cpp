@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Prefs.h"
 #include "core/SettingKeys.h"
+#include "core/StringTable.h"
 #include "core/Settings.h"
 #include "game/app/MyCursor.h"
 #include "game/app/MySoundManager.h"
@@ -96,26 +97,12 @@ TString MoneyKey(int index)
 TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
     prefs_ = std::make_unique<TPrefs>(true);
-    profileDamaged_ = prefs_->IsDamaged();
+    repair_ = RepairProfile(*prefs_);
+    profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty();
     BindScriptFunctions();
     if (GetNumUsers() > 0)
     {
-        int current = ReadInt("curuser", -1, kShared);
-        // A damaged file may have lost the current player's name: that slot
-        // stays in the file as it is, but the first named player is taken
-        // instead, or none, and the player is asked for a name.
-        if (prefs_->IsDamaged() && current >= 0 && current < GetNumUsers() &&
-            GetUserName(current).IsEmpty())
-        {
-            current = kShared;
-            for (int slot = 0; slot < GetNumUsers() && current == kShared; ++slot)
-                if (!GetUserName(slot).IsEmpty()) current = slot;
-            nameLost_ = current == kShared;
-            LogPrintf("TPlayer: the current player's name was lost; %s",
-                      nameLost_ ? "no named player is left"
-                                : TString::Format("player %d is taken", current).CStr());
-        }
-        SetCurrentUser(current);
+        SetCurrentUser(ReadInt("curuser", -1, kShared));
     }
     else
     {
@@ -150,7 +137,7 @@ void TPlayer::BindScriptFunctions()
     scriptFunctions_.Member("NoNeededLoad", this, &TPlayer::ForgetSavedLevel);
     scriptFunctions_.Member("CreateNewUser", this, &TPlayer::CreateNewUser);
     scriptFunctions_.Member("SetCurrentUser", this, &TPlayer::SetCurrentUser);
-    scriptFunctions_.Member("IsPlayerNameLost", this, &TPlayer::IsPlayerNameLost);
+    scriptFunctions_.Member("GetProfileDamageText", this, &TPlayer::GetProfileDamageText);
     scriptFunctions_.Member("IsSaveFailing", this, &TPlayer::IsSaveFailing);
 }
 
@@ -204,6 +191,19 @@ bool TPlayer::Save()
 void TPlayer::SetSaveFailureReport(void (*report)())
 {
     gSaveFailureReport = report;
+}
+
+TString TPlayer::GetProfileDamageText() const
+{
+    TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
+    auto text = [&](const char* label, const TString& a1 = TString(), const TString& a2 = TString())
+    { return strings != nullptr ? strings->GetString(label, a1, a2) : TString(label); };
+    TString out = text("profile_damaged_text");
+    for (const auto& [slot, name] : repair_.renamed)
+        out += TString(" ") + text("profile_damaged_name", TString::Format("%d", slot + 1), name);
+    for (int slot : repair_.withdrawn)
+        out += TString(" ") + text("profile_damaged_level", GetUserName(slot));
+    return out;
 }
 
 bool TPlayer::TakeProfileDamageNotice()
@@ -296,7 +296,6 @@ int TPlayer::FindUser(const TString& name) const
 void TPlayer::CreateNewUser(const TString& name)
 {
     if (!prefs_) return;
-    nameLost_ = false;
     const int slot = GetNumUsers();
     WriteText("name", name, slot);
     for (const SettingDefault& setting : kNewUserSettings)
@@ -588,58 +587,114 @@ bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
 
 void TPlayer::LoadLevelState()
 {
-    const int slot = GetCurrentUser();
-    saved_.valid = ReadInt("is_save_level", 0, slot) != 0;
-    if (!saved_.valid) return;
-    // A saved level that lost a value to a damaged file (or may have: the
-    // damage hid the key or the slot) is not offered; it would restore a
-    // level that was never played. The player and the progress stay.
-    for (const TPrefsLost& lost : prefs_->GetLostValues())
+    if (!prefs_)
     {
-        const bool ours = (lost.section.IsEmpty() || lost.section == prefs_->GetInstallKey()) &&
+        saved_.valid = false;
+        return;
+    }
+    LevelSnapshot read = ReadStoredLevel(*prefs_, GetCurrentUser());
+    if (read.valid)
+        saved_ = std::move(read);
+    else
+        saved_.valid = false;
+}
+
+bool IsStoredLevelLost(const TPrefs& prefs, int slot)
+{
+    // A value the damaged file lost, of this player or of a place not known
+    // (the damage hid the key, the slot or the install).
+    for (const TPrefsLost& lost : prefs.GetLostValues())
+    {
+        const bool ours = (lost.section.IsEmpty() || lost.section == prefs.GetInstallKey()) &&
                           (lost.slot == slot || lost.slot == -2);
         const bool savedLevelKey = lost.key.IsEmpty() || lost.key == TString("is_save_level") ||
                                    lost.key.Find("save_level_") == 0;
-        if (!ours || !savedLevelKey) continue;
-        LogPrintf("TPlayer: the saved level of player %d lost %s to the damaged profile file; it "
-                  "is not offered",
-                  slot,
-                  lost.key.IsEmpty() ? "a value" : TString::Format("'%s'", lost.key.CStr()).CStr());
-        saved_.valid = false;
-        WriteInt("is_save_level", 0, slot);  // kept with the next save
-        return;
+        if (ours && savedLevelKey) return true;
     }
+    return false;
+}
+
+LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot)
+{
+    LevelSnapshot saved;
+    saved.valid = prefs.GetInt("is_save_level", 0, slot) != 0;
+    if (!saved.valid) return saved;
     // Amounts that cannot be below 0: a damaged or edited file's are taken
     // as 0, and said so.
     auto amount = [&](const char* key)
     {
-        const int value = ReadInt(key, 1, slot);
+        const int value = prefs.GetInt(key, 1, slot);
         if (value >= 0) return value;
         LogPrintf("prefs.dat: %s %d cannot be negative; taken as 0", key, value);
         return 0;
     };
-    saved_.level = ReadInt("save_level_num", 1, slot);
-    saved_.levelTime = amount("save_level_time");
-    saved_.money = amount("save_level_money");
-    saved_.mana = amount("save_level_mana");
-    saved_.workers = amount("save_level_worker");
-    ReadSlotList(ReadText("save_level_slot_info", "", slot), saved_);
-    ReadGameObjectList(ReadText("save_level_game_object_info", "", slot), saved_);
-    ReadPayDraftList(ReadText("save_level_pay_draft_info", "", slot), saved_);
-    ReadMonsterList(ReadText("save_level_monster_info", "", slot), saved_);
-    ReadTaskList(ReadText("save_level_attr_task_info", "", slot), saved_.attrTasks);
-    ReadTaskList(ReadText("save_level_trade_task_info", "", slot), saved_.tradeTasks);
-    ReadTaskList(ReadText("save_level_bonus_task_info", "", slot), saved_.bonusTasks);
-    saved_.goodsSold = amount("save_level_sold_good");
-    saved_.slotsBought = amount("save_level_buy_slot");
-    ReadMonsterKills(ReadText("save_level_monster_kill", "", slot), saved_);
+    auto text = [&](const char* key) { return prefs.GetValue(key, "", slot); };
+    saved.level = prefs.GetInt("save_level_num", 1, slot);
+    saved.levelTime = amount("save_level_time");
+    saved.money = amount("save_level_money");
+    saved.mana = amount("save_level_mana");
+    saved.workers = amount("save_level_worker");
+    ReadSlotList(text("save_level_slot_info"), saved);
+    ReadGameObjectList(text("save_level_game_object_info"), saved);
+    ReadPayDraftList(text("save_level_pay_draft_info"), saved);
+    ReadMonsterList(text("save_level_monster_info"), saved);
+    ReadTaskList(text("save_level_attr_task_info"), saved.attrTasks);
+    ReadTaskList(text("save_level_trade_task_info"), saved.tradeTasks);
+    ReadTaskList(text("save_level_bonus_task_info"), saved.bonusTasks);
+    saved.goodsSold = amount("save_level_sold_good");
+    saved.slotsBought = amount("save_level_buy_slot");
+    ReadMonsterKills(text("save_level_monster_kill"), saved);
     // A save from before the shown task was kept counts its tasks from the
     // first, as it did; so does one whose kept task is another save's.
-    const TString taskGroup = ReadText("save_level_task_group", "", slot);
-    if (ReadTaskGroup(taskGroup, saved_) == TTaskGroupRead::kOther)
+    const TString taskGroup = text("save_level_task_group");
+    if (ReadTaskGroup(taskGroup, saved) == TTaskGroupRead::kOther)
         LogPrintf("prefs.dat: save_level_task_group '%s' is not that of saved level %d at %d ms; its tasks "
                   "are counted from the first",
-                  taskGroup.CStr(), saved_.level, saved_.levelTime);
+                  taskGroup.CStr(), saved.level, saved.levelTime);
+    return saved;
+}
+
+TProfileRepair RepairProfile(TPrefs& prefs)
+{
+    TProfileRepair repair;
+    const int count = prefs.GetUserCount();
+    auto inUse = [&](const TString& name)
+    {
+        for (int slot = 0; slot < count; ++slot)
+            if (prefs.GetValue("name", "", slot) == name) return true;
+        return false;
+    };
+    TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
+    for (int slot = 0; slot < count; ++slot)
+    {
+        // A player whose name the damage took keeps the progress under a
+        // name "Who is playing?" shows, which the player can change: a slot
+        // without one is passed over by every list and cannot be chosen.
+        if (prefs.GetValue("name", "", slot).IsEmpty())
+        {
+            TString name;
+            for (int n = slot + 1; name.IsEmpty() || inUse(name); ++n)
+                name = strings != nullptr
+                           ? strings->GetString("profile_lost_name", TString::Format("%d", n))
+                           : TString::Format("Player %d", n);
+            prefs.SetValue("name", name, slot);
+            repair.renamed.push_back({slot, name});
+            LogPrintf("TPlayer: player %d's name was lost; the player is named '%s'", slot + 1,
+                      name.CStr());
+        }
+        // A saved level that lost a value (or may have) would restore a
+        // level that was never played: it is withdrawn, the player and the
+        // progress stay.
+        if (prefs.GetInt("is_save_level", 0, slot) != 0 && IsStoredLevelLost(prefs, slot))
+        {
+            LogPrintf("TPlayer: the saved level of player %d may have lost a value to the damaged "
+                      "profile file; it is not offered",
+                      slot + 1);
+            prefs.SetInt("is_save_level", 0, slot);
+            repair.withdrawn.push_back(slot);
+        }
+    }
+    return repair;
 }
 
 void TPlayer::ForgetSavedLevel()

@@ -26,14 +26,38 @@ class TClock;
 class TPrefs;
 class TWindow;
 
+// What loading a profile mends in the store (not saved): the players whose
+// name was lost (slot, the name given) and the players whose saved level was
+// withdrawn.
+struct TProfileRepair
+{
+    std::vector<std::pair<int, TString>> renamed;
+    std::vector<int> withdrawn;
+};
+// Gives every player without a name (a damaged file lost it) a made-up one
+// in the game's words ("profile_lost_name" with the player's place in the
+// list; another number when that name is taken), and marks the saved level
+// of every player that lost a value of it, or may have (GetLostValues), as
+// gone. Logged.
+TProfileRepair RepairProfile(TPrefs& prefs);
+// Whether the damaged file the store was read from lost a value of slot's
+// saved level, or may have: one of its keys or one whose key, slot or
+// install is not known.
+bool IsStoredLevelLost(const TPrefs& prefs, int slot);
+// The saved level stored in slot as the player's load reads it; valid false
+// when none is stored. What a damaged file lost is withdrawn before, by
+// RepairProfile, once: a level saved later in the run is whole.
+LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot);
+
 class TPlayer : public Singleton<TPlayer>, public TScriptObject
 {
 public:
     // Opens the store ("user:prefs.dat"), publishes the script functions
     // "IsNameInUse", "GetNumUsers", "NoNeededLoad", "CreateNewUser",
-    // "IsPlayerNameLost", "IsSaveFailing" and
+    // "GetProfileDamageText", "IsSaveFailing" and
     // "SetCurrentUser" into the window manager's script (when there is
-    // one), selects the stored current user (or, with no users, writes the
+    // one), mends a damaged profile (RepairProfile), selects the stored
+    // current user (or, with no users, writes the
     // five settings' defaults into the shared slot and applies them) and
     // takes the map mode from "last_played_level".
     TPlayer();
@@ -74,10 +98,6 @@ public:
     void SetCurrentUser(int slot);
     // The current slot: "curuser" when it names an existing slot, else -1.
     int GetCurrentUser() const;
-    // True from a start whose damaged file left no named player (the current
-    // one's name lost) until a new player is made: the game asks for a name
-    // as at the first start.
-    bool IsPlayerNameLost() const { return nameLost_; }
 
     // --- settings of the current user (the shared slot when none) ---
     bool GetSoundOff() const;
@@ -115,7 +135,12 @@ public:
     // The profile file was damaged when it was read (what it lost is
     // logged, the file is kept beside it as a ".bad" copy): true until the
     // player has been told, once a run.
+    // A player whose name was lost (named anew) counts as damage too.
     bool IsProfileDamageDue() const { return profileDamaged_ && !profileDamageTold_; }
+    // The damage notice's words: what could be read is kept, and which
+    // player was named anew or had the unfinished level withdrawn.
+    TString GetProfileDamageText() const;
+    const TProfileRepair& GetProfileRepair() const { return repair_; }
     bool TakeProfileDamageNotice();
 
     // --- progress ---
@@ -225,7 +250,7 @@ private:
     // Taken back when the profile goes (declared first: it goes last).
     TScriptFunctions scriptFunctions_;
     std::unique_ptr<TPrefs> prefs_;
-    bool nameLost_ = false;
+    TProfileRepair repair_;
     bool saveFailing_ = false;
     bool saveFailureTold_ = false;
     bool profileDamaged_ = false;

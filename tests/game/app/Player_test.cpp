@@ -267,20 +267,28 @@ TEST_F(PlayerTest, SoundAndCursorSettingsReachTheSoundManagerAndTheTrail)
 // A damaged file that lost players' names: a nameless slot is kept but not
 // taken as the current player; with no named player left the game asks for
 // a name.
-TEST_F(PlayerTest, ANamelessSlotFromADamagedFileIsNotChosen)
+// A damaged name chunk lost a player's name: the game opened as the next
+// player while the notice said "What could be read is kept", and the lost
+// player's progress stayed in a nameless slot "Who is playing?" does not
+// show (in a one-player file a blank entry). The player keeps the progress
+// under a made-up name that can be changed, stays the current one, and the
+// notice says which player it was.
+TEST_F(PlayerTest, APlayerWhoseNameWasLostKeepsTheProgressUnderAMadeUpName)
 {
     struct Case
     {
         const char* what;
         int current;
         std::vector<unsigned> lost;  // slots whose name chunk is damaged
-        int chosen;
-        bool nameLost;
+        std::vector<const char*> names;
+        const char* notice;
     } const cases[] = {
-        {"current player's name lost", 0, {0}, 1, false},
-        {"another player's name lost", 0, {1}, 0, false},
-        {"later current player's name lost", 2, {0, 2}, 1, false},
-        {"every name lost", 1, {0, 1, 2}, -1, true},
+        {"the current player's name lost", 0, {0}, {"Player 1", "user1", "user2"},
+         " profile_damaged_name"},
+        {"another player's name lost", 0, {1}, {"user0", "Player 2", "user2"},
+         " profile_damaged_name"},
+        {"every name lost", 1, {0, 1, 2}, {"Player 1", "Player 2", "Player 3"},
+         " profile_damaged_name profile_damaged_name profile_damaged_name"},
     };
     for (const Case& c : cases)
     {
@@ -294,19 +302,36 @@ TEST_F(PlayerTest, ANamelessSlotFromADamagedFileIsNotChosen)
             file.replace(at, 4, "JUNK");  // a chunk the reader does not know: passed over
         }
         filetest::WriteAll(*own / "user/prefs.dat", file);
-        TPlayer player;
-        EXPECT_EQ(player.GetNumUsers(), 3);
-        EXPECT_EQ(player.GetCurrentUser(), c.chosen);
-        EXPECT_EQ(player.IsPlayerNameLost(), c.nameLost);
-        // The nameless slots stay, with what else they hold.
-        EXPECT_STREQ(StoredText("name", c.lost.front()).CStr(), "<absent>");
-        EXPECT_EQ(Stored("total_money", 0), 10);
-        if (c.nameLost)
         {
-            player.CreateNewUser("Newcomer");
-            EXPECT_FALSE(player.IsPlayerNameLost());
+            TPlayer player;
+            EXPECT_EQ(player.GetNumUsers(), 3);
+            EXPECT_EQ(player.GetCurrentUser(), c.current);
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_STREQ(player.GetUserName(slot).CStr(), c.names[static_cast<size_t>(slot)]);
+            EXPECT_EQ(player.GetCompletedStory(), 0);
+            ASSERT_EQ(player.GetProfileRepair().renamed.size(), c.lost.size());
+            EXPECT_EQ(player.GetProfileRepair().renamed.front().first, static_cast<int>(c.lost.front()));
+            EXPECT_TRUE(player.IsProfileDamageDue());
+            // No string table here: the notice's labels stand for its words.
+            EXPECT_STREQ(player.GetProfileDamageText().CStr(),
+                         (std::string("profile_damaged_text") + c.notice).c_str());
+            // The made-up name is the player's own to change.
+            player.SetUserName(static_cast<int>(c.lost.front()), "Renamed");
         }
+        EXPECT_STREQ(StoredText("name", static_cast<int>(c.lost.front())).CStr(), "Renamed");
+        EXPECT_EQ(Stored("total_money", 0), 10);
     }
+    // A made-up name already in use takes the next number.
+    const auto own = FreshStore({{"curuser", 0}}, {{}, {}});
+    {
+        TPlayer player;
+        player.SetUserName(0, "Player 2");
+    }
+    std::string file = filetest::ReadAll(*own / "user/prefs.dat");
+    file.replace(filetest::FindPrefsValueChunk(file, "playerkey", 2, "name"), 4, "JUNK");
+    filetest::WriteAll(*own / "user/prefs.dat", file);
+    TPlayer player;
+    EXPECT_STREQ(player.GetUserName(1).CStr(), "Player 3");
 }
 
 // A chunk of a profile file: where it starts, its tag and its length.
@@ -396,7 +421,6 @@ TEST_F(PlayerTest, OneFlippedBitInTheProfileLosesNoPlayer)
             EXPECT_EQ(player.GetCurrentUser(), 0);
             EXPECT_STREQ(player.GetName().CStr(), "Ann");
             EXPECT_EQ(player.GetSoundLevel(), 300);
-            EXPECT_FALSE(player.IsPlayerNameLost());
         }
         EXPECT_NE(tree.Log().find("prefs: user:prefs.dat is damaged"), std::string::npos);
         EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), damaged);
@@ -472,13 +496,20 @@ TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
             EXPECT_TRUE(player.TakeProfileDamageNotice());
             EXPECT_FALSE(player.TakeProfileDamageNotice());
             EXPECT_FALSE(player.IsProfileDamageDue());
+            // A level saved later in the run is whole: offered when the
+            // player is chosen again.
+            const LevelSnapshot held = player.GetSavedLevel();
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+            player.SetCurrentUser(0);
+            EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
+            ASSERT_TRUE(player.SaveLevelState(held));
         }
         const std::string log = tree.Log().substr(logBefore);
         EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
         if (!c.savedLevelKept)
         {
-            EXPECT_NE(log.find("lost 'save_level_game_object_info' to the damaged profile file; it "
-                               "is not offered"),
+            EXPECT_NE(log.find("the saved level of player 1 may have lost a value to the damaged "
+                               "profile file; it is not offered"),
                       std::string::npos)
                 << log;
         }
@@ -489,6 +520,107 @@ TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
         EXPECT_STREQ(again.GetName().CStr(), "user0");
         EXPECT_EQ(again.GetSavedLevel().valid, c.savedLevelKept);
     }
+}
+
+// Every one-bit flip and every cut of a three-player file with a level in
+// progress, read by the game's own reader and loaded as the
+// game loads a player: a saved level that is offered is the one that was
+// left, a read that changed anything is flagged, and every player has a
+// name. (A flip in the header of a saved-level value's chunk dropped the
+// value without naming whose it was, and "Go on" resumed the level with 1
+// coin; a file cut after its head read as a sound profile with no players.)
+TEST_F(PlayerTest, NoFlipOrCutOffersAChangedLevelOrLeavesAPlayerNameless)
+{
+    LevelSnapshot levels[3];
+    levels[1] = FullSnapshot();
+    levels[1].level = 5;
+    levels[1].money = 1520;
+    {
+        TPlayer player;
+        for (const char* name : {"Ann", "Bob", "Cy"}) player.CreateNewUser(name);
+        player.SetCurrentUser(1);
+        ASSERT_TRUE(player.SaveLevelState(levels[1]));
+    }
+    {
+        // The players' names and Bob's saved level: a shorter file to sweep.
+        TPrefs prefs(true);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            std::vector<TString> others;
+            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
+                if (key != TString("name") && key != TString("is_save_level") &&
+                    key.Find("save_level_") != 0)
+                    others.push_back(key);
+            for (const TString& key : others) prefs.RemoveValue(key, slot);
+        }
+        ASSERT_TRUE(prefs.Save());
+    }
+    const std::string whole = File();
+    std::map<TString, TPrefsSlots, TPrefsLess> written;
+    {
+        TPrefs prefs(false);
+        ASSERT_FALSE(prefs.IsDamaged());
+        written = prefs.GetStore();
+    }
+    std::filesystem::remove(tree / "user/prefs.dat");
+    auto check = [&](const std::string& where, const std::string& bytes)
+    {
+        TPrefs prefs(false);
+        prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+        // A read that changed anything is flagged (kept as ".bad", told).
+        if (!prefs.IsDamaged())
+        {
+            EXPECT_TRUE(prefs.GetStore() == written) << where << ": read as sound, changed";
+            return;
+        }
+        RepairProfile(prefs);
+        const int users = prefs.GetUserCount();
+        for (int slot = 0; slot < users; ++slot)
+        {
+            const TString name = prefs.GetValue("name", "", slot);
+            EXPECT_FALSE(name.IsEmpty()) << where << ": player " << slot << " has no name";
+            for (int other = 0; other < slot; ++other)
+                EXPECT_FALSE(prefs.GetValue("name", "", other) == name)
+                    << where << ": players " << other << " and " << slot << " share a name";
+            const LevelSnapshot offered = ReadStoredLevel(prefs, slot);
+            if (slot < 3 && offered.valid)
+            {
+                EXPECT_EQ(offered, levels[slot]) << where << ": player " << slot << "'s level changed";
+            }
+            if (slot >= 3)
+            {
+                EXPECT_FALSE(offered.valid) << where << ": a level for player " << slot;
+            }
+        }
+    };
+    for (size_t bit = 0; bit < whole.size() * 8; ++bit)
+    {
+        std::string flipped = whole;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        check("byte " + std::to_string(bit / 8) + " bit " + std::to_string(bit % 8), flipped);
+    }
+    // Two flipped bits, a fixed sample: more damage may move values, but it
+    // is flagged, and a saved level that may have been hit is not offered
+    // (with the file's check damaged too, a changed value read unchecked
+    // was offered).
+    uint32_t seed = 74;
+    auto random = [&seed](size_t below)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>(seed >> 8) % below;
+    };
+    for (int n = 0; n < 2000; ++n)
+    {
+        const size_t a = random(whole.size() * 8);
+        const size_t b = random(whole.size() * 8);
+        std::string flipped = whole;
+        flipped[a / 8] = static_cast<char>(flipped[a / 8] ^ (1 << (a % 8)));
+        flipped[b / 8] = static_cast<char>(flipped[b / 8] ^ (1 << (b % 8)));
+        check("bits " + std::to_string(a) + " and " + std::to_string(b), flipped);
+    }
+    // A cut file is never read as sound (that would differ from the whole).
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        check("cut at " + std::to_string(cut), whole.substr(0, cut));
 }
 
 TEST_F(PlayerTest, ACurrentUserBeyondTheStoredSlotsWritesNoGhostSlot)

@@ -16,11 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/FileNames.h"
+#include "core/FileTestSupport.h"
+#include "core/Settings.h"
 #include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
 #include "game/app/TextFormat.h"
@@ -384,6 +387,81 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
         .Step("won", [] { return Level()->IsWinSequenceRunning(); }, [] { TGameRun::TerminateFromOutside(); });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// The text of the top modal's window of that name; "" when none.
+std::string SavedLevelRunText(const char* name)
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
+    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr() : "";
+}
+
+// One flipped bit in the header of a saved-level value's chunk (byte 1236
+// bit 0 of a one-player profile: the length of the chunk of
+// "save_level_money", which then ran past the end of the file) dropped the
+// value without naming whose it was: the player got the damage notice, and
+// "Go on" resumed level 1 with 1 coin instead of 1,520. The notice says the
+// level is not offered, and Play goes to the map without the question.
+TEST(SavedLevelRun, AFlipThatDropsASavedLevelValueOffersNoGoOn)
+{
+    static std::string cipherKey;
+    TGameRun run;
+    NewPlayer(run);
+    run.Step("the closed menu", ClosedMenu, [] {
+        TPlayer* player = TPlayer::GetIfMade();
+        player->NoteComicsSeen(0);  // no comics before the map
+        LevelSnapshot left = Saved();
+        left.level = 1;
+        left.money = 1520;
+        ASSERT_TRUE(player->SaveLevelState(left));
+        cipherKey = GetSetting("encryptionkey").CStr();
+        TGameRun::TerminateFromOutside();
+    });
+    ASSERT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    const std::filesystem::path file = run.UserData() / "users" / "prefs.dat";
+    std::string bytes = filetest::ReadAll(file);
+    const size_t chunk = filetest::FindPrefsValueChunk(bytes, cipherKey.c_str(), 1, "save_level_money");
+    ASSERT_NE(chunk, std::string::npos);
+    // Bit 0 of the length's third byte: the length grows by 65,536 and the
+    // chunk runs past the end of the file (the kind of byte 1236 was).
+    const size_t at = chunk + 6;
+    const uint32_t length = static_cast<unsigned char>(bytes[chunk + 4]) |
+                            (static_cast<unsigned char>(bytes[chunk + 5]) << 8);
+    ASSERT_GT((length | 0x10000u) + 8, bytes.size() - chunk);
+    std::printf("the byte flipped: %zu of %zu\n", at, bytes.size());
+    bytes[at] = static_cast<char>(bytes[at] ^ 1);
+    filetest::WriteAll(file, bytes);
+
+    run.Step("the damage notice", [] { return TGameRun::IsTop("profile_damaged"); },
+             [] {
+                 Shot("profile_damaged_level.png");
+                 const std::string text = SavedLevelRunText("notice");
+                 EXPECT_NE(text.find("What could be read is kept"), std::string::npos) << text;
+                 EXPECT_NE(text.find("The unfinished level of Ann could not be read whole and is "
+                                     "not offered."),
+                           std::string::npos)
+                     << text;
+                 EXPECT_FALSE(TPlayer::GetIfMade()->GetSavedLevel().valid);
+                 ASSERT_TRUE(TGameRun::Click("ok"));
+             })
+        .Step("the closed menu", [] { return ClosedMenu() && TGameRun::IsTop("main_menu"); },
+              [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the map", gametest::MapShown)
+        .Idle(20)
+        .Do("no question", [] {
+            EXPECT_FALSE(TGameRun::IsTop("load_level")) << TGameRun::TopModalName().CStr();
+            EXPECT_TRUE(gametest::MapShown());
+            EXPECT_EQ(StoredInt("is_save_level"), 0);
+            TGameRun::TerminateFromOutside();
+        });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    EXPECT_EQ(filetest::ReadAll(file.string() + ".bad"), bytes);
 }
 
 // Level 2's layout with a background picture that does not exist and no

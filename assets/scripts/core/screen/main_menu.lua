@@ -20,11 +20,10 @@ local function MenuButton(name, x, y, label, command)
                          label = label } }
 end
 
--- No profile yet (or none named left by a damaged profile file): the
--- profile screen opens over the menu. The screen calls this outside the
+-- No profile yet: the profile screen opens over the menu. The screen calls this outside the
 -- script's loop, so the dialog is queued to open in it.
 function FirstPlayer()
-    if GetNumUsers() == 0 or (IsPlayerNameLost and IsPlayerNameLost()) then
+    if GetNumUsers() == 0 then
         table.insert(gCommandQueue, function()
             DoModal("scripts/core/screen/profile.lua")
         end)
