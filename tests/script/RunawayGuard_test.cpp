@@ -410,6 +410,24 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
     }
 }
 
+// A handler that fails where no protected call would catch it (a global read
+// of native code) used to end the process: the read gives nil, the error is
+// logged with its place, and the host carries on.
+TEST_F(RunawayGuardTest, AFailingEntryThatNothingProtectsGivesNil)
+{
+    const int stops = GetRunawayStopCount();
+    ASSERT_EQ(script_.DoLuaString("setmetatable(_G, { __index = function(t, k)\n"
+                                  "  error('no global ' .. k)\nend })"),
+              0);
+    EXPECT_EQ(script_.GetGlobalTable("missingGlobal"), nullptr);
+    EXPECT_EQ(script_.GetGlobalNumber("missingNumber"), 0);
+    script_.DoLuaString("setmetatable(_G, nil)");
+    EXPECT_EQ(folder_.LogCount("script error outside a protected call: "), 2) << folder_.Log();
+    EXPECT_NE(folder_.Log().find(":2: no global missingGlobal"), std::string::npos) << folder_.Log();
+    EXPECT_EQ(GetRunawayStopCount(), stops);
+    ExpectStillWorks();
+}
+
 // Native library calls whose running time the script's input decides check
 // the same budget from inside: they stop with the same error, at the line
 // that called them.
