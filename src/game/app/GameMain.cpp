@@ -93,10 +93,12 @@ TString ScreenName(const TString& script)
 // The stops of the window script's code when its coroutine last waited: a
 // coroutine that ended with more was stopped.
 int gStopSerialWhileWaiting = 0;
-// A stopped screen was handled and the window script's coroutine has not
-// waited since: it is not handled again (were the new coroutine to fail at
-// once, each event would put up another notice).
-bool gStoppedScreenHandled = false;
+// Stopped screens handled since the window script's coroutine last waited:
+// a second (the coroutine that waits for the screens again ended before it
+// waited) means no screen can be kept up, and the game ends as without its
+// first screen; after that none is handled (each event would put up another
+// notice).
+int gStoppedScreensHandled = 0;
 
 bool IsModalUp(const TString& id)
 {
@@ -115,7 +117,7 @@ bool IsModalUp(const TString& id)
 // was open.
 bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
 {
-    if (gStoppedScreenHandled || IsTerminationPending()) return false;
+    if (gStoppedScreensHandled > 1 || IsTerminationPending()) return false;
     // The screen the player sees: the newest open one whose modal is still up.
     std::unique_ptr<TLuaTable> open = script.GetGlobalTable("gOpenScreens");
     TString file;
@@ -126,7 +128,7 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
     }
     open.reset();
     if (file.IsEmpty()) return false;
-    gStoppedScreenHandled = true;
+    const bool again = ++gStoppedScreensHandled > 1;
     lua_State* L = script.GetState();
     if (GetRunawayStopSerial(L) != gStopSerialWhileWaiting)
     {
@@ -138,9 +140,14 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
         reason = "an error ended its script";
         shown = "its script failed";
     }
+    if (again) reason += " (again, as the game came back to the screen)";
     script.SetGlobalString("gStoppedScreenScript", file);
-    return script.DoLuaString("gScreenOpening = { script = gStoppedScreenScript }\n"
-                              "gStoppedScreenScript = nil") == 0;
+    script.SetGlobalString("gStoppedScreenReason", TString("its script stopped: ") + reason);
+    return script.DoLuaString(again ? "gScreenOpening = { script = gStoppedScreenScript, first = true,\n"
+                                      "  reason = gStoppedScreenReason }\n"
+                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil"
+                                    : "gScreenOpening = { script = gStoppedScreenScript }\n"
+                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil") == 0;
 }
 
 }  // namespace
@@ -151,7 +158,7 @@ bool HandleFailedScreen()
     if (script == nullptr || script->GetState() == nullptr) return false;
     if (script->IsYielded())
     {
-        gStoppedScreenHandled = false;
+        gStoppedScreensHandled = 0;
         gStopSerialWhileWaiting = GetRunawayStopSerial(script->GetState());
     }
     if (script->IsYielded() || script->IsRunning()) return false;
@@ -165,7 +172,7 @@ bool HandleFailedScreen()
     if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();
-    if (!stopped.IsEmpty())
+    if (!stopped.IsEmpty() && !first)
         LogPrintf("ERROR: the screen %s stopped: %s", file.CStr(), stopped.CStr());
     else
         LogPrintf("ERROR: the screen %s could not be opened: %s", file.CStr(), reason.CStr());

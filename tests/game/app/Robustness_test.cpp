@@ -633,11 +633,14 @@ TEST_F(ProgramRun, AGlobalReadThatLoopsIsStoppedWhereverItIsMade)
         EXPECT_LT(r.closeMs, 10000) << r.log;
         fs::remove_all(userData_);
     }
+    // The menu's coroutine is stopped as it waits, and again once it is
+    // given back: no screen can be kept up.
+    for (const bool whole : {false, true})
     {
-        SCOPED_TRACE("the line on top of the menu");
+        SCOPED_TRACE(whole ? "the line on top of the menu" : "the line alone, to its end");
         WriteAll(settings, "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
                            "</settings>\n");
-        WriteAll(menuFile, loopingRead + menu);
+        WriteAll(menuFile, whole ? loopingRead + menu : loopingRead);
         const RunResult r = RunToItsEnd();
         const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
         EXPECT_FALSE(r.hung) << context;
@@ -647,6 +650,7 @@ TEST_F(ProgramRun, AGlobalReadThatLoopsIsStoppedWhereverItIsMade)
             << context;
         EXPECT_NE(r.log.find("main_menu.lua:1: script ran longer than 0.3 s"), std::string::npos) << context;
         EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        fs::remove_all(userData_);
     }
 }
 
