@@ -342,6 +342,11 @@ void NoteProgramEnding()
     gGuard.endingMs = MonotonicMs();
 }
 
+bool IsProgramEnding()
+{
+    return gGuard.programEnding;
+}
+
 void ForgetRunawayStops()
 {
     for (const SStopped& s : gGuard.stopped)

@@ -67,6 +67,8 @@ bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 // run (a "__gc" handler at the close) share one short budget from here on,
 // after which each is stopped as at the request.
 void NoteProgramEnding();
+// True once NoteProgramEnding was called (until ResetRunawayGuard).
+bool IsProgramEnding();
 
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.

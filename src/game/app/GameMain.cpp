@@ -79,6 +79,8 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
     std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
     platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
                              platform::TMessageBoxKind::kError);
+    // What scripts the close still runs share the closing budget.
+    NoteProgramEnding();
     app.Quit(kExitNoFirstScreen);
 }
 
@@ -117,7 +119,7 @@ bool IsModalUp(const TString& id)
 // was open.
 bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
 {
-    if (gStoppedScreensHandled > 1 || IsTerminationPending()) return false;
+    if (gStoppedScreensHandled > 1) return false;
     // The screen the player sees: the newest open one whose modal is still up.
     std::unique_ptr<TLuaTable> open = script.GetGlobalTable("gOpenScreens");
     TString file;
@@ -156,6 +158,8 @@ bool HandleFailedScreen()
 {
     TScript* script = GetWindowManagerScript();
     if (script == nullptr || script->GetState() == nullptr) return false;
+    // A screen stopped because the game ends is no failure to tell.
+    if (IsProgramEnding() || IsTerminationPending()) return false;
     if (script->IsYielded())
     {
         gStoppedScreensHandled = 0;
