@@ -38,9 +38,13 @@ int ScaledPosition(int v, double scale, int origin)
 // The window asked by the termination check while a script holds the main
 // thread; set while the host has its window.
 platform::Window* gTerminationWindow = nullptr;
+TAppHost* gTerminationHost = nullptr;
 
 bool IsTerminationWaiting()
 {
+    // Taken off the window system's queue but not yet handed to the game
+    // (the event being handled came before it) counts as waiting.
+    if (gTerminationHost != nullptr && gTerminationHost->Flags().closeFromOutside) return true;
     return gTerminationWindow != nullptr && gTerminationWindow->IsTerminationPending();
 }
 
@@ -176,6 +180,7 @@ TAppHost::~TAppHost()
         if (gTerminationWindow == window_.get())
         {
             gTerminationWindow = nullptr;
+            gTerminationHost = nullptr;
             SetTerminationCheck(nullptr);
         }
         window_->Destroy();
@@ -221,6 +226,7 @@ bool TAppHost::CreateMainWindow()
     }
     SetSetting(kSettingHwnd, TString::Format("%d", static_cast<int>(window_->GetId())));
     gTerminationWindow = window_.get();
+    gTerminationHost = this;
     SetTerminationCheck(&IsTerminationWaiting);
     return true;
 }

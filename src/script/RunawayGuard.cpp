@@ -19,6 +19,11 @@ namespace
 // How often, at most, the hook asks the window system about a termination:
 // often enough to end within a second, rarely enough to cost nothing.
 constexpr uint32_t kTerminationCheckMs = 50;
+// What the scripts that run after the program noted its ending (screens
+// closing, "__gc" handlers at the close) may take together: a run that
+// reaches the hook after it is spent is stopped there, so the close takes
+// as long with a thousand looping handlers as with one.
+constexpr uint32_t kClosingScriptsMs = 250;
 
 // What the guard stopped since the last ForgetRunawayStops: the script
 // function a run entered (a file's main chunk, a function native code called,
@@ -65,6 +70,7 @@ struct SGuardState
     int stopCount = 0;
     bool collecting = false;  // the collection after a stop runs
     bool programEnding = false;  // asked from outside to end: no script runs long
+    uint32_t endingMs = 0;       // when the ending was noted
     std::vector<SStopped> stopped;
     std::vector<SStateStops> stateStops;
 };
@@ -200,11 +206,12 @@ void GuardHook(lua_State* L, lua_Debug*)
     const uint32_t now = MonotonicMs();
     NoteEventPass(now);
     if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
+    if (gGuard.programEnding && now - gGuard.endingMs >= kClosingScriptsMs)
+        Stop(L, "script stopped: the program is ending", true);
     if (now - gGuard.lastTerminationCheckMs >= kTerminationCheckMs)
     {
         gGuard.lastTerminationCheckMs = now;
-        if (gGuard.programEnding || IsTerminationPending())
-            Stop(L, "script stopped: the program is ending", true);
+        if (IsTerminationPending()) Stop(L, "script stopped: the program is ending", true);
     }
     const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
     if (!expired && gGuard.stopped.empty()) return;
@@ -287,11 +294,34 @@ void CollectAfterStop(lua_State* L)
     gGuard.collecting = false;
 }
 
+// Every entry into a state's script code passes here (a call or resume from
+// native code, a metamethod that a read, write, comparison, concatenation or
+// length made from native code runs): one that no guard watches yet gets a
+// budget of its own, however it was entered, and every one is watched on
+// the thread it runs on. What an entry that no protected
+// call catches raised is logged here; the entry gives nil.
+int RunEntry(lua_State* L, lua_EntryCall call, void* ud)
+{
+    int status;
+    {
+        // Inside a run already, the run's budget holds; the guard still
+        // watches L, which may be another thread or state than the run's.
+        TRunawayGuard guard(L);
+        status = call(L, ud);
+    }
+    // A stop is logged by the guard, with its place.
+    if (status != 0 && status != LUA_ERRSTOP)
+        LogPrintf("script error outside a protected call: %s", LuaErrorText(L, -1).CStr());
+    return status;
+}
+
 }  // namespace
 
 void WatchScriptState(lua_State* L)
 {
-    if (L != nullptr) lua_setwatch(L, RunFinalisers, StopAfterNativeCall);
+    if (L == nullptr) return;
+    lua_setwatch(L, RunFinalisers, StopAfterNativeCall);
+    lua_setentryrunner(L, RunEntry);
 }
 
 bool RefuseStoppedScript(const char* chunkName, TString* why)
@@ -307,7 +337,14 @@ bool RefuseStoppedScript(const char* chunkName, TString* why)
 
 void NoteProgramEnding()
 {
+    if (gGuard.programEnding) return;
     gGuard.programEnding = true;
+    gGuard.endingMs = MonotonicMs();
+}
+
+bool IsProgramEnding()
+{
+    return gGuard.programEnding;
 }
 
 void ForgetRunawayStops()

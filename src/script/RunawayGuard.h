@@ -63,9 +63,12 @@ void WatchScriptState(lua_State* L);
 bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 
 // The program was asked from outside to end and is closing: the request
-// has been taken off the window system's queue, but a script that still
-// runs long (a "__gc" handler at the close) is stopped as at the request.
+// has been taken off the window system's queue, but the scripts that still
+// run (a "__gc" handler at the close) share one short budget from here on,
+// after which each is stopped as at the request.
 void NoteProgramEnding();
+// True once NoteProgramEnding was called (until ResetRunawayGuard).
+bool IsProgramEnding();
 
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.

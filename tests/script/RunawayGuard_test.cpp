@@ -269,6 +269,131 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
                                         "end") == 0;
          },
          ":3: script ran longer than 0.2 s"},
+        // Native code that reaches script code with no guard of its own (a
+        // failure handler reading a global, window code, the HUD): every way
+        // in gets a budget, and an entry that nothing protects gives nil.
+        {"global read from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("setmetatable(_G, { __index = function(t, k)\n  while true do end\nend })");
+             const bool none = !s.GetGlobalTable("missingTable");
+             s.DoLuaString("setmetatable(_G, nil)");
+             return none;
+         },
+         ":2:"},
+        {"global write from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString(
+                 "setmetatable(_G, { __newindex = function(t, k, v)\n  while true do end\nend })");
+             s.SetGlobalString("freshGlobal", "x");
+             s.DoLuaString("setmetatable(_G, nil)");
+             return s.GetGlobalTable("freshGlobal") == nullptr;
+         },
+         ":2:"},
+        {"unprotected call outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("function SpinBare()\n  while true do end\nend\nfunction One() return 1 end");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "SpinBare");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             lua_call(L, 0, 2);
+             const bool nils = lua_gettop(L) == top + 2 && lua_isnil(L, -1) && lua_isnil(L, -2);
+             lua_settop(L, top);
+             return nils;
+         },
+         ":2:"},
+        {"protected call outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("function SpinProtected()\n  while true do end\nend");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "SpinProtected");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             const int status = lua_pcall(L, 0, 0, 0);
+             lua_settop(L, top);
+             return status == LUA_ERRSTOP;
+         },
+         ":2:"},
+        {"call of a table with a __call handler outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("callable = setmetatable({}, { __call = function()\n  while true do end\nend })");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "callable");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             lua_call(L, 0, 1);
+             const bool nil = lua_isnil(L, -1);
+             lua_settop(L, top);
+             return nil;
+         },
+         ":2:"},
+        {"comparison from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("local m = { __lt = function()\n  while true do end\nend }\n"
+                           "lessA, lessB = setmetatable({}, m), setmetatable({}, m)");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "lessA");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             lua_pushstring(L, "lessB");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             const int less = lua_lessthan(L, -2, -1);
+             lua_settop(L, top);
+             return less == 0;
+         },
+         ":2:"},
+        {"equality from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("local m = { __eq = function()\n  while true do end\nend }\n"
+                           "sameA, sameB = setmetatable({}, m), setmetatable({}, m)");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "sameA");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             lua_pushstring(L, "sameB");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             const int same = lua_equal(L, -2, -1);
+             lua_settop(L, top);
+             return same == 0;
+         },
+         ":2:"},
+        {"concatenation from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("joined = setmetatable({}, { __concat = function()\n  while true do end\nend })");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_pushstring(L, "joined");
+             lua_gettable(L, LUA_GLOBALSINDEX);
+             lua_pushstring(L, "tail");
+             lua_concat(L, 2);
+             const bool one = lua_gettop(L) == top + 1;
+             lua_settop(L, top);
+             return one;
+         },
+         ":2:"},
+        {"coroutine resumed from native code outside a guard",
+         [](TScript& s)
+         {
+             s.DoLuaString("function SpinResumed()\n  coroutine.yield()\n  while true do end\nend");
+             lua_State* L = s.GetState();
+             const int top = lua_gettop(L);
+             lua_State* T = lua_newthread(L);
+             lua_pushstring(T, "SpinResumed");
+             lua_gettable(T, LUA_GLOBALSINDEX);
+             const bool yielded = lua_resume(T, 0) == 0;
+             const int status = lua_resume(T, 0);
+             lua_settop(L, top);
+             return yielded && status == LUA_ERRSTOP;
+         },
+         ":3:"},
     };
     for (const Case& c : cases)
     {
@@ -283,6 +408,24 @@ TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
         EXPECT_EQ(lua_gethook(script_.GetState()), nullptr);
         ExpectStillWorks();
     }
+}
+
+// A handler that fails where no protected call would catch it (a global read
+// of native code) used to end the process: the read gives nil, the error is
+// logged with its place, and the host carries on.
+TEST_F(RunawayGuardTest, AFailingEntryThatNothingProtectsGivesNil)
+{
+    const int stops = GetRunawayStopCount();
+    ASSERT_EQ(script_.DoLuaString("setmetatable(_G, { __index = function(t, k)\n"
+                                  "  error('no global ' .. k)\nend })"),
+              0);
+    EXPECT_EQ(script_.GetGlobalTable("missingGlobal"), nullptr);
+    EXPECT_EQ(script_.GetGlobalNumber("missingNumber"), 0);
+    script_.DoLuaString("setmetatable(_G, nil)");
+    EXPECT_EQ(folder_.LogCount("script error outside a protected call: "), 2) << folder_.Log();
+    EXPECT_NE(folder_.Log().find(":2: no global missingGlobal"), std::string::npos) << folder_.Log();
+    EXPECT_EQ(GetRunawayStopCount(), stops);
+    ExpectStillWorks();
 }
 
 // Native library calls whose running time the script's input decides check

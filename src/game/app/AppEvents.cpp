@@ -18,6 +18,7 @@
 #include "ui/Window.h"
 #include "ui/WindowAppLink.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScript.h"
 #include "ui/WindowScriptLink.h"
 
 namespace
@@ -158,9 +159,21 @@ void OnQuitRequest(bool fromOutside)
         return;
     }
     if (asking) return;
+    TScript* script = GetWindowManagerScript();
+    // The question's buttons run in the window script's coroutine: when it
+    // ran and has ended (a screen's script failed and nothing took its
+    // place), no answer would ever be heard.
+    const auto* windowScript = dynamic_cast<const TWindowScript*>(script);
+    if (windowScript != nullptr && windowScript->GetWaitState() != kScriptStarted &&
+        !script->IsYielded() && !script->IsRunning())
+    {
+        LogPrintf("ERROR: the window script no longer runs: the game ends without asking");
+        gKeptSavedLevel.reset();
+        GetWindowAppLink().Quit(0);
+        return;
+    }
     // The question says itself that the profile could not be saved.
     if (TPlayer* player = TPlayer::GetIfMade()) player->TakeSaveFailureNotice();
-    TScript* script = GetWindowManagerScript();
     const bool ran = script != nullptr && script->RunScript(kQuitScript);
     if (ran && GetTopModalName() == TString("quit")) return;
     // A close that asks nothing would leave the player unable to quit.

@@ -8,6 +8,7 @@
 #include "core/FileNames.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/MainLoopWatch.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/StringTable.h"
@@ -78,6 +79,8 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
     std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
     platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
                              platform::TMessageBoxKind::kError);
+    // What scripts the close still runs share the closing budget.
+    NoteProgramEnding();
     app.Quit(kExitNoFirstScreen);
 }
 
@@ -89,22 +92,94 @@ TString ScreenName(const TString& script)
     return TString(slash != nullptr ? slash + 1 : text);
 }
 
+// The stops of the window script's code when its coroutine last waited: a
+// coroutine that ended with more was stopped.
+int gStopSerialWhileWaiting = 0;
+// Stopped screens handled since the window script's coroutine last waited:
+// a second (the coroutine that waits for the screens again ended before it
+// waited) means no screen can be kept up, and the game ends as without its
+// first screen; after that none is handled (each event would put up another
+// notice).
+int gStoppedScreensHandled = 0;
+
+bool IsModalUp(const TString& id)
+{
+    TWindowManager* wm = GetWindowManager();
+    for (int depth = 0; wm != nullptr && !id.IsEmpty() && depth < wm->GetModalCount(); ++depth)
+        if (TWindow* modal = wm->GetModal(depth); modal != nullptr && modal->GetIdString() == id)
+            return true;
+    return false;
+}
+
+// The window script's coroutine ended while a screen was up and waiting (a
+// command of it, or a function on "gCommandQueue", failed or was stopped):
+// the top open screen is the one that failed. Marks it as such in
+// "gScreenOpening" (not the first screen: it was up) and gives the reason
+// for the log (the stop's place) and for the player; false when no screen
+// was open.
+bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
+{
+    if (gStoppedScreensHandled > 1) return false;
+    // The screen the player sees: the newest open one whose modal is still up.
+    std::unique_ptr<TLuaTable> open = script.GetGlobalTable("gOpenScreens");
+    TString file;
+    for (int i = open ? open->GetCount() : 0; i > 0 && file.IsEmpty(); --i)
+    {
+        std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
+        if (entry && IsModalUp(entry->GetString("id"))) file = entry->GetString("script");
+    }
+    open.reset();
+    if (file.IsEmpty()) return false;
+    const bool again = ++gStoppedScreensHandled > 1;
+    lua_State* L = script.GetState();
+    if (GetRunawayStopSerial(L) != gStopSerialWhileWaiting)
+    {
+        reason = GetLastRunawayStop(L).c_str();
+        shown = "its script ran too long and was stopped";
+    }
+    else
+    {
+        reason = "an error ended its script";
+        shown = "its script failed";
+    }
+    if (again) reason += " (again, as the game came back to the screen)";
+    script.SetGlobalString("gStoppedScreenScript", file);
+    script.SetGlobalString("gStoppedScreenReason", TString("its script stopped: ") + reason);
+    return script.DoLuaString(again ? "gScreenOpening = { script = gStoppedScreenScript, first = true,\n"
+                                      "  reason = gStoppedScreenReason }\n"
+                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil"
+                                    : "gScreenOpening = { script = gStoppedScreenScript }\n"
+                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil") == 0;
+}
+
 }  // namespace
 
 bool HandleFailedScreen()
 {
     TScript* script = GetWindowManagerScript();
-    if (script == nullptr || script->GetState() == nullptr || script->IsYielded() ||
-        script->IsRunning())
-        return false;
+    if (script == nullptr || script->GetState() == nullptr) return false;
+    // A screen stopped because the game ends is no failure to tell.
+    if (IsProgramEnding() || IsTerminationPending()) return false;
+    if (script->IsYielded())
+    {
+        gStoppedScreensHandled = 0;
+        gStopSerialWhileWaiting = GetRunawayStopSerial(script->GetState());
+    }
+    if (script->IsYielded() || script->IsRunning()) return false;
     std::unique_ptr<TLuaTable> failed = script->GetGlobalTable("gScreenOpening");
+    TString stopped, stoppedShown;
+    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown))
+        failed = script->GetGlobalTable("gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
     TString reason = failed->GetString("reason");
     if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();
-    LogPrintf("ERROR: the screen %s could not be opened: %s", file.CStr(), reason.CStr());
+    if (!stopped.IsEmpty() && !first)
+        LogPrintf("ERROR: the screen %s stopped: %s", file.CStr(), stopped.CStr());
+    else
+        LogPrintf("ERROR: the screen %s could not be opened: %s", file.CStr(), reason.CStr());
     if (first)
     {
         script->DoLuaString("gScreenOpening = nil");
@@ -119,13 +194,14 @@ bool HandleFailedScreen()
     // notice comes over the screen the player is back on.
     script->DoLuaString("return ResumeAfterFailedScreen()");
     // A text window reads "<...>" as markup: the loader's "<eof>" would vanish.
-    TString shown = reason;
+    TString shown = stopped.IsEmpty() ? reason : stoppedShown;
     shown.Replace("<", "(", kReplaceAll);
     shown.Replace(">", ")", kReplaceAll);
     if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
-        script->SetGlobalString("gFailedScreenText",
-                                strings->GetString("screen_failed_text", ScreenName(file), shown,
-                                                   "", "", ""));
+        script->SetGlobalString(
+            "gFailedScreenText",
+            strings->GetString(stopped.IsEmpty() ? "screen_failed_text" : "screen_stopped_text",
+                               ScreenName(file), shown, "", "", ""));
     if (!script->RunScript(kScreenFailedScript))
         LogPrintf("ERROR: %s did not run: the player is not told", kScreenFailedScript);
     return true;

@@ -50,8 +50,11 @@ inline constexpr int kExitProfileNotSaved = 3;
 // the window library leaves it in "gScreenOpening"): logged, and when it was
 // the first screen of all the game ends as without mainloop.lua; otherwise
 // the player is back on the screen before under the notice
-// "scripts/core/screen_failed.lua" (text in "gFailedScreenText"). True when
-// there was one.
+// "scripts/core/screen_failed.lua" (text in "gFailedScreenText"). A screen
+// that was up when a command of it (or a function on "gCommandQueue") ended
+// the coroutine, failing or stopped by the runaway guard, is handled the
+// same way: the player is back on it under the notice, and the screens still
+// open get a coroutine that waits for them again. True when there was one.
 bool HandleFailedScreen();
 
 // Fetches and handles events until the quit event.

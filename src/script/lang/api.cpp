@@ -800,7 +800,7 @@ int lua_yield(lua_State* L, int nresults)
 
 int lua_resume(lua_State* L, int narg)
 {
-    return DoResume(L, narg);
+    return DoEntryResume(L, narg);
 }
 
 int lua_getnccalls(lua_State* L)
@@ -861,6 +861,11 @@ void lua_setwatch(lua_State* L, lua_FinalizerRunner runner, lua_StopCheck stopch
 {
     G(L)->tmrunner = runner;
     G(L)->stopcheck = stopcheck;
+}
+
+void lua_setentryrunner(lua_State* L, lua_EntryRunner runner)
+{
+    G(L)->entryrunner = runner;
 }
 
 const char* lua_errorwhere(lua_State* L, int idx)

@@ -279,7 +279,10 @@ void DoPosCall(lua_State* L, int wanted, StkId firstResult)
     DoCloseFrame(L, res, firstResult, wanted);
 }
 
-void DoCall(lua_State* L, StkId func, int nResults)
+namespace
+{
+
+void CallBody(lua_State* L, StkId func, int nResults)
 {
     if (++L->nCcalls >= LUA_MAXCCALLS)
     {
@@ -302,6 +305,74 @@ void DoCall(lua_State* L, StkId func, int nResults)
     DoPosCall(L, nResults, firstResult);
     L->nCcalls--;
     GCCheck(L);
+}
+
+struct EntryCall
+{
+    ptrdiff_t func;
+    int nResults;
+};
+
+void ProtectedCallBody(lua_State* L, void* ud)
+{
+    const EntryCall* c = static_cast<const EntryCall*>(ud);
+    CallBody(L, RestoreStack(L, c->func), c->nResults);
+}
+
+// The call as the host's entry runner runs it: protected when nothing else
+// would catch what it raises.
+int RunEntryCall(lua_State* L, void* ud)
+{
+    EntryCall* c = static_cast<EntryCall*>(ud);
+    if (L->nprotected > 0)
+    {
+        CallBody(L, RestoreStack(L, c->func), c->nResults);
+        return 0;
+    }
+    return DoPCall(L, ProtectedCallBody, c, c->func, 0);
+}
+
+struct EntryResume
+{
+    int nargs;
+    int status;
+};
+
+int RunEntryResume(lua_State* L, void* ud)
+{
+    EntryResume* r = static_cast<EntryResume*>(ud);
+    r->status = DoResume(L, r->nargs);
+    return 0;
+}
+
+}  // namespace
+
+void DoCall(lua_State* L, StkId func, int nResults)
+{
+    lua_EntryRunner runner = G(L)->entryrunner;
+    if (runner == nullptr)
+    {
+        CallBody(L, func, nResults);
+        return;
+    }
+    EntryCall c{SaveStack(L, func), nResults};
+    if (runner(L, RunEntryCall, &c) == 0) return;
+    // An unprotected call failed (the runner heard why): nil for each result.
+    L->top = RestoreStack(L, c.func);
+    if (nResults > 0)
+    {
+        DoCheckStack(L, nResults);
+        for (int i = 0; i < nResults; i++) (L->top++)->SetNil();
+    }
+}
+
+int DoEntryResume(lua_State* L, int nargs)
+{
+    lua_EntryRunner runner = G(L)->entryrunner;
+    if (runner == nullptr) return DoResume(L, nargs);
+    EntryResume r{nargs, 0};
+    runner(L, RunEntryResume, &r);
+    return r.status;
 }
 
 static void ShrinkCIToLimit(lua_State* L, void*)

@@ -130,4 +130,6 @@ void DoSetErrorObj(lua_State* L, int errcode, StkId oldtop);
 
 // The body of lua_resume / lua_yield.
 int DoResume(lua_State* L, int nargs);
+// lua_resume: DoResume through the host's entry runner, when there is one.
+int DoEntryResume(lua_State* L, int nargs);
 int DoYield(lua_State* L, int nresults);

@@ -239,6 +239,19 @@ int lua_stop(lua_State* L);
 typedef void (*lua_FinalizerRunner)(lua_State* L, lua_CFunction run);
 typedef void (*lua_StopCheck)(lua_State* L);
 void lua_setwatch(lua_State* L, lua_FinalizerRunner runner, lua_StopCheck stopcheck);
+// The host's runner of entries into the state's code (null: none, the
+// default): every call made from native code (lua_call, lua_pcall, a
+// metamethod that a read, write, comparison, concatenation or length runs,
+// an error handler) and every lua_resume passes through it, as call(L, ud),
+// which it runs exactly once, directly or inside a budget of its own, and
+// returns what call returned. A call that no protected call would catch is
+// run protected when a runner is set: call then returns what it raised as a
+// status, with the error value on the top (the runner may log it, and
+// leaves it there), and the call gives nil for each result it was to give
+// rather than ending the process.
+typedef int (*lua_EntryCall)(lua_State* L, void* ud);
+typedef int (*lua_EntryRunner)(lua_State* L, lua_EntryCall call, void* ud);
+void lua_setentryrunner(lua_State* L, lua_EntryRunner runner);
 
 // Where the error value at idx was raised ("chunk:line", the innermost script
 // line), when it is not a string or a number and it is the last such value

@@ -182,6 +182,7 @@ lua_State* lua_open(void)
     g->tmrunner = nullptr;
     g->intmrunner = 0;
     g->stopcheck = nullptr;
+    g->entryrunner = nullptr;
     g->errvalue.SetNil();
     g->errwhere[0] = '\0';
     for (int i = 0; i < TM_N; i++) g->tmname[i] = nullptr;

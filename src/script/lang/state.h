@@ -81,6 +81,7 @@ struct global_State
     lua_FinalizerRunner tmrunner;   // the host's runner of "__gc" handlers (null: run in place)
     int intmrunner;                 // 1 while the runner runs them
     lua_StopCheck stopcheck;        // the host's check after a native call a stop went through
+    lua_EntryRunner entryrunner;    // the host's runner of entries into script code (null: none)
     TValue errvalue;                // the last error value raised that is not a string or number
     char errwhere[LUA_IDSIZE + 16];  // and the script line that raised it ("" for none)
 };

@@ -616,6 +616,76 @@ TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
     }
 }
 
+// Every "__gc" handler that loops at the close shares one short budget: the
+// close takes about as long with hundreds of them as with one (each had
+// about 50 ms of its own, 20 s for 400).
+TEST_F(ProgramRun, ManyLoopingGcHandlersAtTheCloseShareOneBudget)
+{
+    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteAll(Assets() / "settings.xml",
+             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
+             "</settings>\n");
+    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
+    WriteAll(menuFile,
+             "keptProxies = {}\nfor i = 1, 400 do\n  local p = newproxy(true)\n"
+             "  getmetatable(p).__gc = function() while true do end end\n"
+             "  keptProxies[i] = p\nend\n_ALERT('400 proxies kept')\n" +
+                 ReadAll(menuFile));
+    const fs::path log = userData_ / "logfile.txt";
+    const RunResult r = RunClean({"script stopped: the program is ending"}, {},
+                                 [&] { return ReadAll(log).find("400 proxies kept") != std::string::npos; });
+    // Generous for a loaded machine; one budget per handler took 20 s.
+    EXPECT_LT(r.signalToEnd.count(), 10000) << r.log;
+}
+
+// A global read whose "__index" handler loops, made from native code
+// outside any run (the failed-screen check reads a global on every event,
+// the close reads more): stopped as any script, so the game ends by itself
+// with its reason, or at once when asked to.
+TEST_F(ProgramRun, AGlobalReadThatLoopsIsStoppedWhereverItIsMade)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    fs::copy(source / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
+    const fs::path settings = Assets() / "settings.xml";
+    const std::string menu = ReadAll(menuFile);
+    const std::string loopingRead =
+        "setmetatable(_G, {__index = function(t, k) _ALERT('a global read loops') while true do end end})\n";
+    const fs::path log = userData_ / "logfile.txt";
+    {
+        SCOPED_TRACE("the line alone, the termination while the read loops");
+        WriteAll(settings, "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
+                           "</settings>\n");
+        WriteAll(menuFile, loopingRead);
+        const RunResult r =
+            RunClean({"script stopped: the program is ending", "main_menu.lua:1:"}, {},
+                     [&] { return ReadAll(log).find("a global read loops") != std::string::npos; });
+        EXPECT_LT(r.signalToEnd.count(), 10000) << r.log;
+        fs::remove_all(userData_);
+    }
+    // The menu's coroutine is stopped as it waits, and again once it is
+    // given back: no screen can be kept up.
+    for (const bool whole : {false, true})
+    {
+        SCOPED_TRACE(whole ? "the line on top of the menu" : "the line alone, to its end");
+        WriteAll(settings, "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
+                           "</settings>\n");
+        WriteAll(menuFile, whole ? loopingRead + menu : loopingRead);
+        const RunResult r = RunToItsEnd();
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 2) << context;
+        EXPECT_NE(r.output.find("main_menu.lua could not be opened: its script stopped"), std::string::npos)
+            << context;
+        EXPECT_NE(r.log.find("main_menu.lua:1: script ran longer than 0.3 s"), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        fs::remove_all(userData_);
+    }
+}
+
 // Damaged start-up settings: the run goes on with the defaults.
 TEST_F(ProgramRun, DamagedSettingsFileIsLoggedAndIgnored)
 {

@@ -1,0 +1,144 @@
+// A command of a screen that is up (a button's, or a function put on
+// "gCommandQueue") that the runaway guard stops, in a whole-game run on the
+// shipped content: the stop ended the window script's coroutine, and the
+// player is on the menu under a notice that names the screen, whose button
+// closes it; the menu works on (Play opens the map), and closing the window
+// asks whether to quit, whose "Yes" ends the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/AssetIndex.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
+#include "game/run/support/GameRun.h"
+#include "game/run/support/ScreenReads.h"
+#include "ui/Text.h"
+#include "ui/WindowManager.h"
+
+using gametest::ClosedMenu;
+using gametest::MapShown;
+using gametest::MenuOpen;
+using gametest::TGameRun;
+
+namespace
+{
+
+const char kStoppedCommandRunMenu[] = "scripts/core/screen/main_menu.lua";
+
+std::string StoppedCommandRunRead(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The main menu's script as the file at path (written with text), or, with
+// an empty path, as shipped; under its name and under the name the window
+// library reads it by.
+void StoppedCommandRunReplaceMenu(const std::filesystem::path& path, const std::string& text)
+{
+    auto& index = GetFileNameIndex();
+    static const TString kNames[] = {LowerCaseName(kStoppedCommandRunMenu),
+                                     LowerCaseName(TString("assets/") + kStoppedCommandRunMenu)};
+    static const TResolvedName shipped[] = {index[kNames[0]], index[kNames[1]]};
+    TResolvedName file;
+    if (!path.empty())
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        file.text = path.c_str();
+        file.kind = TFileKind::kDisk;
+    }
+    for (int i = 0; i < 2; ++i) index[kNames[i]] = path.empty() ? shipped[i] : file;
+}
+
+// The text of the top modal's text window of that name; "" when none.
+std::string StoppedCommandRunText(const char* name)
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
+    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr()
+                                                          : "";
+}
+
+TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
+{
+    const std::string shipped =
+        StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu);
+    const std::string optionsCommand = "DoModal(\"scripts/core/screen/options.lua\")";
+    ASSERT_NE(shipped.find(optionsCommand), std::string::npos);
+    std::string loopingOptions = shipped;
+    loopingOptions.replace(loopingOptions.find(optionsCommand), optionsCommand.size(),
+                           "local n = 0 while true do n = n + 1 end");
+    struct Case
+    {
+        const char* what;
+        std::string menu;  // the menu's script ("": as shipped)
+        std::function<void()> act;  // on the open menu
+        const char* logged;
+    } const cases[] = {
+        {"the Options button's command loops", loopingOptions,
+         [] { EXPECT_TRUE(TGameRun::Click("options")); }, "script ran longer than 0.3 s"},
+        {"a function on gCommandQueue loops", "",
+         []
+         {
+             TScript* script = GetWindowManagerScript();
+             ASSERT_NE(script, nullptr);
+             script->DoLuaString("table.insert(gCommandQueue, function()\n"
+                                 "  local q = 0 while true do q = q + 1 end\nend)");
+             // A message with no command of its own: the queue is served.
+             EXPECT_TRUE(TGameRun::Click("shell"));
+         },
+         "]:2: script ran longer than 0.3 s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        if (!c.menu.empty())
+        {
+            std::filesystem::create_directories(run.UserData());
+            StoppedCommandRunReplaceMenu(run.UserData() / "main_menu.lua", c.menu);
+        }
+        run.MakeFirstPlayer()
+            .Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
+            .Step("the open menu", [] { return MenuOpen(); },
+                  [&]
+                  {
+                      SetSetting(kSettingScriptTimeBudget, "0.3");
+                      c.act();
+                  })
+            .Step(
+                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+                [&]
+                {
+                    SetSetting(kSettingScriptTimeBudget, "");
+                    const std::string text = StoppedCommandRunText("notice");
+                    EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
+                    EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
+                    TWindow* under = GetWindowManager()->GetModal(1);
+                    ASSERT_NE(under, nullptr);
+                    EXPECT_EQ(under->GetName(), TString("main_menu"));
+                    const std::string log = run.Log();
+                    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+                    EXPECT_EQ(log.find("cannot resume dead coroutine"), std::string::npos) << log;
+                    EXPECT_TRUE(TGameRun::Click("ok"));
+                },
+                30000)
+            .Step(
+                "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+            .Step("Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        SetSetting(kSettingScriptTimeBudget, "");
+        StoppedCommandRunReplaceMenu({}, "");
+    }
+}
+
+}  // namespace
