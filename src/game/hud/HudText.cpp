@@ -88,5 +88,5 @@ void HudText::Draw(float alpha) const
 {
     if (!graphic || !visible) return;
     graphic->Draw(TFloatPoint(static_cast<float>(rect.left), static_cast<float>(rect.top)), rect.bottom - rect.top,
-                  alpha);
+                  1.0f, 0.0f, alpha);
 }

@@ -533,6 +533,10 @@ TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
 // click on the monster there reaches it.
 TEST_F(HudShippedTest, AMonsterOrCourierUnderTheTasksPanelShowsThroughItAndTakesTheClick)
 {
+    // The lines' texts need the vector drawer.
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
     HUD& hud = Start(1);
     for (int n = 0; n < 2; ++n) hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
     hud.SortTasks();
@@ -588,6 +592,35 @@ TEST_F(HudShippedTest, AMonsterOrCourierUnderTheTasksPanelShowsThroughItAndTakes
         else
             EXPECT_EQ(frame[at], clear[at]);
     }
+    // The lines' words show through at their size and place: where the
+    // texts' ink lies, drawn plain and drawn see-through.
+    const auto inkBox = [&] {
+        const std::vector<uint32_t> with = DrawFrame(hud);
+        for (const auto& line : hud.GetTaskLines())
+            for (const auto& t : line.texts) t->visible = false;
+        const std::vector<uint32_t> without = DrawFrame(hud);
+        for (const auto& line : hud.GetTaskLines())
+            for (const auto& t : line.texts) t->visible = true;
+        TRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = std::max(panel.top, 0); y < std::min(panel.bottom, 600); ++y)
+            for (int x = std::max(panel.left, 0); x < std::min(panel.right, 800); ++x)
+                if (with[size_t(y) * 800 + size_t(x)] != without[size_t(y) * 800 + size_t(x)])
+                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                std::max(box.bottom, y + 1));
+        return box;
+    };
+    monster->position = away;
+    courier->position = away;
+    ASSERT_FALSE(hud.IsWalkerUnderTaskPanel());
+    const TRect plain = inkBox();
+    ASSERT_GT(plain.right, plain.left) << "no words drawn";
+    monster->position = TFloatPoint(middle, bottom);
+    ASSERT_TRUE(hud.IsWalkerUnderTaskPanel());
+    const TRect seeThrough = inkBox();
+    EXPECT_NEAR(seeThrough.left, plain.left, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.right, plain.right, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.top, plain.top, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.bottom, plain.bottom, 1) << Text(plain) << " / " << Text(seeThrough);
     // A monster dying or gone through its portal is no longer there.
     courier->position = away;
     monster->position = TFloatPoint(middle, bottom);
@@ -601,6 +634,9 @@ TEST_F(HudShippedTest, AMonsterOrCourierUnderTheTasksPanelShowsThroughItAndTakes
     const int32_t clicks = monster->clicks;
     level_->OnMouseDown(inside.x, inside.y);
     EXPECT_EQ(monster->clicks, clicks + 1);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
 }
 
 // A task met by buying a stall's plan (the tasks of levels 8 to 49) named
