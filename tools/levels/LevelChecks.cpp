@@ -15,6 +15,9 @@ namespace
 {
 
 const char* const kKindNames[3] = {"attraction", "trade stall", "bonus stall"};
+// The first walk-grid row under the HUD's tray (the tray's picture stands
+// from y 500 to the screen's foot).
+constexpr int kTrayTopRow = 50;
 const char* const kStallFiles[3] = {"scripts/game_logic/attr/attr_%d.lua", "scripts/game_logic/stall/stall_%d.lua",
                                     "scripts/game_logic/bonus/bonus_%d.lua"};
 
@@ -181,6 +184,17 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
             fault("stalls", "slot " + std::to_string(i + 1) + " stands a " + kKindNames[slot.stallKind] + " " +
                                 std::to_string(slot.stallNumber) + " the level info has no entry for");
     }
+
+    // The HUD's tray covers the screen from y 500 down: a walker whose feet
+    // stood there could be neither seen nor clicked.
+    bool trayFree = false;
+    for (int row = kTrayTopRow; row < level.grid.GetRows() && !trayFree; ++row)
+        for (int column = 0; column < level.grid.GetColumns() && !trayFree; ++column)
+            if (level.grid.GetCell(column, row) != -1)
+            {
+                fault("hud", CellText({column, row}) + " lies under the HUD's tray and is free to walk");
+                trayFree = true;
+            }
 
     // Reachability, on the grid as the level has it: the slots' footprints
     // blocked.

@@ -2,7 +2,8 @@
 // content test holds every shipped level to again: the walk grid connects
 // each customer entry with the entrance and service places of every slot a
 // stall can stand on, and each monster entry a wave uses with the entrances
-// of the stalls its monsters attack; tasks name stall descriptions the
+// of the stalls its monsters attack; no walker may step under the HUD's
+// tray (the grid's rows from y 500 down are blocked); tasks name stall descriptions the
 // level offers; waves, customers and clock have positive values.
 #pragma once
 

@@ -209,6 +209,8 @@ public:
     void RefreshButtonInfo() override;
     // The description's name and values at the level.
     void FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& window, int32_t level);
+    // A plan's button: the plan's price, then what the stall costs to build.
+    void FillDraftInfo(int32_t kind, const SStallDesc& desc, HudInfoWindow& window);
     // The stall's name and values; the window remembers the stall's id.
     void FillStallInfo(TLevelStall& stall, HudInfoWindow& window);
     void ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y) override;
@@ -243,6 +245,10 @@ public:
     bool IsLevelWon() const;
     // Where the Tasks panel is drawn; an empty box while it is closed.
     TRect TaskPanelBox() const;
+    // A monster or a courier stands under the open Tasks panel: the panel is
+    // drawn see-through so that the walker shows (and can be clicked, as the
+    // panel takes no clicks).
+    bool IsWalkerUnderTaskPanel() const;
     // The stall the stall info window shows; null (and the window closed)
     // once that stall is gone.
     TLevelStall* ShownStall();

@@ -64,6 +64,13 @@ enum Service : int32_t
     kServiceDelivery = 4,
 };
 
+// What a plan button's bubble says: the plan's own price, and apart from
+// it what building the stall then costs; and the Accept button's bubble
+// while the stall on sale still waits for an offer.
+const char* const kDraftPriceLabel = "hud_info_draft";
+const char* const kDraftBuildLabel = "hud_info_draft_build";
+const char* const kNoOfferLabel = "hud_info_accept_wait";
+
 TString Number(int32_t n)
 {
     return FormatThousands(n, "%d");
@@ -156,7 +163,10 @@ void HUD::ShowButtonInfo(size_t i)
                 w.Clear();
                 return;
             }
-            FillDescriptionInfo(kind, desc, w, 0);
+            if (desc->draft)
+                FillDraftInfo(kind, *desc, w);
+            else
+                FillDescriptionInfo(kind, desc, w, 0);
             break;
         }
         case kTabServices:
@@ -180,8 +190,10 @@ void HUD::ShowButtonInfo(size_t i)
             }
             else if (id == 0)
             {
+                // Up for sale and no buyer yet: there is nothing to take.
+                const bool waiting = stall != nullptr && stall->state == kStateFindBuyer;
                 w.SetLine(1, LayoutText(kAcceptText));
-                w.SetTitle(LayoutText(kAcceptDisc));
+                w.SetTitle(waiting ? LookUpLabel(kNoOfferLabel) : LayoutText(kAcceptDisc));
             }
             else
             {
@@ -340,6 +352,23 @@ void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindo
             break;
         default:
             break;
+    }
+}
+
+void HUD::FillDraftInfo(int32_t kind, const SStallDesc& desc, HudInfoWindow& w)
+{
+    // The button buys the plan: its price is the plan's. What the stall
+    // costs to build once the plan is had stands on a row of its own.
+    const int32_t price = desc.draftCost;
+    w.SetLine(1, desc.name);
+    w.SetLine(2, LookUpLabel(kDraftPriceLabel));
+    w.SetLine(3, Thousands(price), owner_.GetEconomic().GetMoney() < price ? w.ShortColour() : w.MainColour());
+    w.SetLine(4, LookUpLabel(kDraftBuildLabel));
+    w.SetLine(5, Thousands(Price(desc, 0)), w.MainColour());
+    if (kind == kStallAttraction || kind == kStallTrade)
+    {
+        w.SetLine(6, LayoutText(kProfitText));
+        w.SetLine(7, Thousands(Profit(desc, 0)), w.MainColour());
     }
 }
 
@@ -567,6 +596,13 @@ void HUD::StepInfoWindows()
             w.SetLine(1, LayoutText(kAcceptText));
             w.SetLine(2, LayoutText(kSellText));
             w.SetLine(3, Number(stall->offer), w.MainColour());
+        }
+        // An offer refused: the stall waits for the next one.
+        else if (stall != nullptr && stall->state == kStateFindBuyer && w.GetTitle() != LookUpLabel(kNoOfferLabel))
+        {
+            w.ClearTexts();
+            w.SetLine(1, LayoutText(kAcceptText));
+            w.SetTitle(LookUpLabel(kNoOfferLabel));
         }
     }
     if (littleInfo_) littleInfo_->Step();

@@ -54,10 +54,13 @@ enum TService : int32_t
     kDelivery,
 };
 
-// The words a service button shows in place of an empty cost row: a sale
-// earns, an upgrade past the top level and a cart with no room for goods are
-// not to be had.
+// The words a service button shows in place of an empty cost row: the sale
+// asks buyers for an offer (it costs nothing and earns only when an offer is
+// taken), an upgrade past the top level and a cart with no room for goods
+// are not to be had. On the sale panel the Accept button says so while no
+// offer has come.
 const char* const kNoteSell = "hud_cost_note_sell";
+const char* const kNoteNoOffer = "hud_cost_note_no_offer";
 const char* const kNoteTopLevel = "hud_cost_note_top";
 const char* const kNoteNoRoom = "hud_cost_note_full";
 
@@ -458,6 +461,7 @@ void HUD::RefreshStallPanel()
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     if (stall == nullptr || buttons_.size() < 3) return;
     buttons_[2]->SetEnabled(true, -1);
+    buttons_[0]->SetCostNote(stall->state == kStateFindBuyer ? LookUpLabel(kNoteNoOffer) : TString());
     for (size_t i = 0; i < 2; ++i)
     {
         if (stall->state == kStateSelling)

@@ -21,6 +21,13 @@ const char* const kTaskStar = "hud:images/game_logic/hud/task_star";
 const char* const kIconUndone = "hud:images/game_logic/hud/ico/ico_task_0";
 const char* const kIconDone = "hud:images/game_logic/hud/ico/ico_task_1";
 const char* const kTaskComplete = "game_logic_audio:audio/sound/game_logic/task_complete";
+// A walker's picture about its feet (the walkers' pictures are 40 x 48), and
+// how much of the Tasks panel is drawn while one stands under it.
+constexpr int32_t kWalkerHalfWidth = 20;
+constexpr int32_t kWalkerHeight = 48;
+constexpr float kSeeThroughAlpha = 0.3f;
+// The line of a plan to buy: "%s plan" of the stall's name.
+const char* const kTaskPlanLabel = "hud_task_plan";
 
 // The five texts of a task line.
 enum LineText : size_t
@@ -383,7 +390,11 @@ TString HUD::TaskLabel(const STaskCondition& c) const
     if (TaskNamesStall(c.kind))
     {
         const SStallDesc* desc = DescOf(owner_, c);
-        return desc != nullptr ? desc->name : TString();
+        if (desc == nullptr) return TString();
+        // Met by buying the plan alone: the line says it is the plan, not a
+        // stall that has to run.
+        if (c.kind == kTaskDraftBought) return FormatDataText(LookUpLabel(kTaskPlanLabel), {desc->name});
+        return desc->name;
     }
     if (c.kind == kTaskMonsterKills) return TextAt(taskPatterns_[1], c.kind);
     if ((c.kind >= kTaskMoney && c.kind <= kTaskLandBought) || c.kind == kTaskCoverage)
@@ -474,16 +485,51 @@ TRect HUD::TaskPanelBox() const
     return TRect(left, top, left + w, top + h);
 }
 
+bool HUD::IsWalkerUnderTaskPanel() const
+{
+    const TRect panel = TaskPanelBox();
+    if (panel.right <= panel.left || panel.bottom <= panel.top) return false;
+    const auto under = [&](const TLevelWalker* w) {
+        if (w == nullptr || w->IsDying() || w->IsHidden()) return false;
+        // A walker's picture stands on its feet, about its middle.
+        const TFloatPoint at = w->GetPosition();
+        const int32_t x = static_cast<int32_t>(at.x);
+        const int32_t y = static_cast<int32_t>(at.y);
+        return x - kWalkerHalfWidth < panel.right && x + kWalkerHalfWidth > panel.left &&
+               y - kWalkerHeight < panel.bottom && y > panel.top;
+    };
+    for (int32_t i = 0; i < owner_.GetMonsterCount(); ++i)
+        if (under(owner_.GetMonsterAt(i))) return true;
+    for (int32_t i = 0; i < owner_.GetCourierCount(); ++i)
+        if (under(owner_.GetCourierAt(i))) return true;
+    return false;
+}
+
 void HUD::DrawTaskWindow()
 {
     if (!taskListOpen_) return;
-    if (taskWindow_) taskWindow_->Draw();
+    // The walkers' paths may pass under the panel (it stands over the map):
+    // a monster there shows through it.
+    const float alpha = IsWalkerUnderTaskPanel() ? kSeeThroughAlpha : 1.0f;
+    if (taskWindow_)
+    {
+        taskWindow_->SetAlpha(alpha);
+        taskWindow_->Draw();
+    }
     for (const STaskLine& line : taskLines_)
     {
-        if (line.icon) line.icon->Draw();
-        for (const auto& text : line.texts) text->Draw();
+        if (line.icon)
+        {
+            line.icon->SetAlpha(alpha);
+            line.icon->Draw();
+        }
+        for (const auto& text : line.texts) text->Draw(alpha);
     }
-    for (const auto& star : taskStars_) star->Draw();
+    for (const auto& star : taskStars_)
+    {
+        star->SetAlpha(alpha);
+        star->Draw();
+    }
 }
 
 // --- The task hint ---

@@ -84,9 +84,9 @@ void HudText::SetFontSize(int32_t size)
     bounds = graphic->GetTextBounds(1.0f);
 }
 
-void HudText::Draw() const
+void HudText::Draw(float alpha) const
 {
     if (!graphic || !visible) return;
     graphic->Draw(TFloatPoint(static_cast<float>(rect.left), static_cast<float>(rect.top)), rect.bottom - rect.top,
-                  1.0f);
+                  1.0f, 0.0f, alpha);
 }

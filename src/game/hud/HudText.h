@@ -53,7 +53,8 @@ struct HudText
     void SetColour(const TFloatVector4& colour);
     void SetFontSize(int32_t size);
     // At the rectangle's top-left; nothing without a graphic or when hidden.
-    void Draw() const;
+    void Draw() const { Draw(1.0f); }
+    void Draw(float alpha) const;
 
     std::unique_ptr<TTextGraphic> graphic;
     // Also the format of the read-outs that have one.

@@ -22,6 +22,7 @@
 #include "game/app/MySprite.h"
 #include "game/app/Player.h"
 #include "game/app/Res.h"
+#include "game/app/TextFormat.h"
 #include "game/app/support/ProfileFolder.h"
 #include "game/hud/Helper.h"
 #include "game/hud/HelperLink.h"
@@ -178,6 +179,81 @@ TEST_F(HudLevelRunTest, APaidDraftMakesItsTabBlink)
     EXPECT_TRUE(labels[3]->visible);
     EXPECT_FALSE(labels[6]->visible);
     EXPECT_NE(hud_->GetButtons()[2]->GetCostCount(), 1) << "mana and workers, not the draft's price";
+}
+
+// The bubble of the 700-coin plan button said "Cost 200": the build cost of
+// the stall the plan opens, read as what the button costs.
+TEST_F(HudLevelRunTest, APlanButtonsBubbleSaysWhatThePlanCostsAndApartWhatTheStallWill)
+{
+    const auto& trade = level_->GetDescriptions(kStallTrade);
+    ASSERT_EQ(trade.size(), 3u);
+    const SStallDesc& plan = *trade[2];
+    ASSERT_TRUE(plan.draft);
+    ASSERT_EQ(plan.draftCost, 700);
+    ASSERT_EQ(LevelValue(plan.money.build, 0), 200);
+    ClickAt(TabPoint(3));
+    ASSERT_EQ(hud_->GetButtons().size(), 3u);
+    const TPoint at = ButtonPoint(2);
+    level_->OnMouseMove(at.x, at.y);
+    Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
+    HudInfoWindow& w = hud_->GetButtonInfo();
+    ASSERT_TRUE(w.shown);
+    EXPECT_EQ(std::string(w.GetLine(1).CStr()), plan.name.CStr());
+    EXPECT_EQ(std::string(w.GetLine(2).CStr()), "Plan costs");
+    EXPECT_EQ(std::string(w.GetLine(3).CStr()), "700");
+    EXPECT_EQ(std::string(w.GetLine(4).CStr()), "Build costs");
+    EXPECT_EQ(std::string(w.GetLine(5).CStr()), "200");
+    // A stall's own button (no plan) keeps its one cost: what building takes.
+    const TPoint own = ButtonPoint(0);
+    level_->OnMouseMove(own.x, own.y);
+    Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
+    ASSERT_TRUE(w.shown);
+    EXPECT_EQ(std::string(w.GetLine(4).CStr()), "Cost");
+    EXPECT_EQ(std::string(w.GetLine(5).CStr()), FormatThousands(LevelValue(trade[0]->money.build, 0), "%d").CStr());
+}
+
+// The Sell button's row read "Earns", taken for the button's name, and one
+// click put the stall up for sale with nothing said.
+TEST_F(HudLevelRunTest, TheSellButtonSaysItPutsTheStallUpForSaleToWaitForAnOffer)
+{
+    int32_t index = -1;
+    for (int32_t i = 0; i < level_->GetStallCount() && index < 0; ++i)
+        if (const TLevelStall* s = level_->GetStallAt(i); s->kind == kStallTrade && s->state == kStateWorking) index = i;
+    ASSERT_GE(index, 0);
+    TLevelStall& stall = *level_->GetStallAt(index);
+    ASSERT_GT(stall.GetGoods(), 0);
+    level_->SelectGameObject(index);
+    Frames(1);
+    ASSERT_EQ(hud_->GetCurrentTab(), 5);
+    ASSERT_EQ(hud_->GetButtons().size(), 5u);
+    const HudButton& sell = *hud_->GetButtons()[3];
+    EXPECT_EQ(std::string(sell.GetCostNote().CStr()), "Get offer");
+    const TPoint at = ButtonPoint(3);
+    level_->OnMouseMove(at.x, at.y);
+    Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
+    HudInfoWindow& w = hud_->GetButtonInfo();
+    ASSERT_TRUE(w.shown);
+    EXPECT_EQ(std::string(w.GetLine(1).CStr()), "Sell");
+    const std::string title = w.GetTitle().CStr();
+    EXPECT_NE(title.find("up for sale"), std::string::npos) << title;
+    EXPECT_NE(title.find("offer"), std::string::npos) << title;
+    // Up for sale: the sale panel says that no offer has come yet.
+    ClickAt(at);
+    ASSERT_EQ(stall.state, kStateFindBuyer);
+    ASSERT_EQ(hud_->GetCurrentTab(), 8);
+    EXPECT_EQ(std::string(hud_->GetButtons()[0]->GetCostNote().CStr()), "No offer");
+    const TPoint accept = ButtonPoint(0);
+    level_->OnMouseMove(accept.x, accept.y);
+    Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
+    ASSERT_TRUE(w.shown);
+    const std::string waiting = w.GetTitle().CStr();
+    EXPECT_NE(waiting.find("No offer yet"), std::string::npos) << waiting;
+    // The offer comes: the note goes and the bubble names the offer.
+    for (int i = 0; i < 4000 && !stall.buyerWaiting; ++i) Frames(1);
+    ASSERT_TRUE(stall.buyerWaiting);
+    Frames(1);
+    EXPECT_EQ(std::string(hud_->GetButtons()[0]->GetCostNote().CStr()), "");
+    EXPECT_EQ(std::string(w.GetLine(3).CStr()), FormatThousands(stall.offer, "%d").CStr());
 }
 
 TEST_F(HudLevelRunTest, AStallIsDraggedFromABuildTabOntoAFreePlot)

@@ -527,6 +527,155 @@ TEST_F(HudShippedTest, BubblesOverTheMapKeepClearOfTheTasksPanel)
 // starts with to a long one. The separator keeps its spaces on one line.
 // What a running purchase brings stands on the read-out's line, inside its
 // box, for the dearest offer of each shop.
+// Monsters and couriers walk under the Tasks panel, which stands over the
+// map: one there was hidden (on level 7 a monster showed only its feet).
+// The panel lets a walker under it show through, and takes no click, so a
+// click on the monster there reaches it.
+TEST_F(HudShippedTest, AMonsterOrCourierUnderTheTasksPanelShowsThroughItAndTakesTheClick)
+{
+    // The lines' texts need the vector drawer.
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    for (int n = 0; n < 2; ++n) hud.AddTaskCondition(0, 1000, "1-1", -1, -1, -1);
+    hud.SortTasks();
+    ASSERT_TRUE(hud.IsTaskListOpen());
+    const TRect panel = hud.TaskPanelBox();
+    ASSERT_GT(panel.right, panel.left);
+    const TPoint inside((panel.left + panel.right) / 2, (panel.top + panel.bottom) / 2);
+    const std::vector<uint32_t> clear = DrawFrame(hud);
+    ASSERT_FALSE(hud.IsWalkerUnderTaskPanel());
+    auto stall = std::make_unique<FakeStall>(7, kStallTrade, 500, 300);
+    const int32_t stallId = stall->id;
+    level_->AddGameObject(std::move(stall), -1, false);
+    SpawnEvent wave;
+    wave.type = 0;
+    level_->SpawnMonster(wave);
+    level_->SpawnCourier(0, stallId, 5, -100, -100);
+    ASSERT_EQ(level_->GetMonsterCount(), 1);
+    ASSERT_EQ(level_->GetCourierCount(), 1);
+    auto* monster = dynamic_cast<FakeWalker*>(level_->GetMonsterAt(0));
+    auto* courier = dynamic_cast<FakeWalker*>(level_->GetCourierAt(0));
+    ASSERT_NE(monster, nullptr);
+    ASSERT_NE(courier, nullptr);
+    const TFloatPoint away(600.0f, 400.0f);
+    courier->position = away;
+    struct Case
+    {
+        const char* what;
+        FakeWalker* walker;
+        TFloatPoint feet;
+        bool under;
+    };
+    const float bottom = static_cast<float>(panel.bottom);
+    const float middle = static_cast<float>(inside.x);
+    const Case cases[] = {
+        {"a monster in the middle", monster, TFloatPoint(middle, bottom - 10.0f), true},
+        {"its feet showing below", monster, TFloatPoint(middle, bottom + 20.0f), true},
+        {"by the right edge", monster, TFloatPoint(static_cast<float>(panel.right) + 10.0f, bottom), true},
+        {"clear below", monster, TFloatPoint(middle, bottom + 49.0f), false},
+        {"clear to the right", monster, TFloatPoint(static_cast<float>(panel.right) + 21.0f, bottom), false},
+        {"a courier", courier, TFloatPoint(middle, bottom), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        monster->position = away;
+        courier->position = away;
+        c.walker->position = c.feet;
+        EXPECT_EQ(hud.IsWalkerUnderTaskPanel(), c.under);
+        const std::vector<uint32_t> frame = DrawFrame(hud);
+        const size_t at = size_t(inside.y) * 800 + size_t(inside.x);
+        if (c.under)
+            EXPECT_NE(frame[at], clear[at]) << "the panel is drawn as if nothing were under it";
+        else
+            EXPECT_EQ(frame[at], clear[at]);
+    }
+    // The lines' words show through at their size and place: where the
+    // texts' ink lies, drawn plain and drawn see-through.
+    const auto inkBox = [&] {
+        const std::vector<uint32_t> with = DrawFrame(hud);
+        for (const auto& line : hud.GetTaskLines())
+            for (const auto& t : line.texts) t->visible = false;
+        const std::vector<uint32_t> without = DrawFrame(hud);
+        for (const auto& line : hud.GetTaskLines())
+            for (const auto& t : line.texts) t->visible = true;
+        TRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = std::max(panel.top, 0); y < std::min(panel.bottom, 600); ++y)
+            for (int x = std::max(panel.left, 0); x < std::min(panel.right, 800); ++x)
+                if (with[size_t(y) * 800 + size_t(x)] != without[size_t(y) * 800 + size_t(x)])
+                    box = TRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                std::max(box.bottom, y + 1));
+        return box;
+    };
+    monster->position = away;
+    courier->position = away;
+    ASSERT_FALSE(hud.IsWalkerUnderTaskPanel());
+    const TRect plain = inkBox();
+    ASSERT_GT(plain.right, plain.left) << "no words drawn";
+    monster->position = TFloatPoint(middle, bottom);
+    ASSERT_TRUE(hud.IsWalkerUnderTaskPanel());
+    const TRect seeThrough = inkBox();
+    EXPECT_NEAR(seeThrough.left, plain.left, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.right, plain.right, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.top, plain.top, 1) << Text(plain) << " / " << Text(seeThrough);
+    EXPECT_NEAR(seeThrough.bottom, plain.bottom, 1) << Text(plain) << " / " << Text(seeThrough);
+    // A monster dying or gone through its portal is no longer there.
+    courier->position = away;
+    monster->position = TFloatPoint(middle, bottom);
+    monster->dying = true;
+    EXPECT_FALSE(hud.IsWalkerUnderTaskPanel());
+    monster->dying = false;
+    // A press on the panel is not the HUD's: the level hands it to the
+    // monster under it.
+    EXPECT_FALSE(hud.OnMouseDown(inside.x, inside.y));
+    monster->clickable = true;
+    const int32_t clicks = monster->clicks;
+    level_->OnMouseDown(inside.x, inside.y);
+    EXPECT_EQ(monster->clicks, clicks + 1);
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+// A task met by buying a stall's plan (the tasks of levels 8 to 49) named
+// the stall alone, as a task to run one does, and ticked while no stall of
+// it stood: its line says it is the plan.
+TEST_F(HudShippedTest, APlanTasksLineSaysItIsThePlan)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    HUD& hud = Start(1);
+    auto desc = std::make_unique<STradeStallDesc>();
+    desc->name = "Toy Stall";
+    desc->levelCount = 1;
+    desc->draft = true;
+    desc->draftAccess = true;
+    level_->AddDescription(std::move(desc));
+    hud.AddTaskCondition(8, 1, "1-0", kStallTrade, 0, -1);
+    hud.AddTaskCondition(5, 1, "1-1", kStallTrade, 0, -1);
+    hud.SortTasks();
+    ASSERT_EQ(hud.GetTaskLines().size(), 2u);
+    const auto label = [&](size_t line) {
+        const HudText& t = *hud.GetTaskLines()[line].texts[0];
+        return t.graphic ? std::string(t.graphic->GetText().CStr()) : std::string();
+    };
+    EXPECT_EQ(label(0), "Toy Stall plan");
+    EXPECT_EQ(label(1), "Toy Stall");
+    // Its hint says what to do.
+    const TRect& r = hud.GetTaskLines()[0].texts[0]->rect;
+    hud.UpdateInfoHover((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Advance(2000);
+    hud.Update();
+    ASSERT_TRUE(hud.GetTaskHint().text);
+    EXPECT_EQ(std::string(hud.GetTaskHint().text->GetText().CStr()), "Buy the plan of Toy Stall.");
+    level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
 TEST_F(HudShippedTest, ARunningPurchaseFitsBesideItsReadOut)
 {
     TQvMiniVecDraw vectors;
@@ -602,8 +751,17 @@ TEST_F(HudShippedTest, AServiceButtonsNoCostWordFitsItsButton)
         size_t button;
         const char* word;
     };
-    for (const Case& c : {Case{3, "Earns"}, Case{4, "Full"}})
+    // The stall put up for sale: the sale panel's Accept button while no
+    // offer has come.
+    const auto salePanel = [&] {
+        static_cast<FakeStall*>(level_->GetStallAt(0))->state = kStateFindBuyer;
+        hud.SelectTab(kTabServices, true);
+        hud.Update();
+        EXPECT_EQ(hud.GetCurrentTab(), uint32_t{kTabStallPanel});
+    };
+    for (const Case& c : {Case{3, "Get offer"}, Case{4, "Full"}, Case{0, "No offer"}})
     {
+        if (c.button == 0) salePanel();
         const HudButton& b = *hud.GetButtons()[c.button];
         SCOPED_TRACE(c.word);
         EXPECT_EQ(b.GetCostCount(), 0);

@@ -31,7 +31,9 @@ std::string Template(const std::string& wall = "")
     for (int row = 0; row < 60; ++row)
     {
         std::string cells(40, row >= 20 && row <= 34 ? '.' : '#');
-        if (!wall.empty() && row >= 20 && row <= 34) cells[20] = '#';
+        if (wall == "wall" && row >= 20 && row <= 34) cells[20] = '#';
+        // A path on down under the HUD's tray.
+        if (wall == "tray" && row >= 34) cells[5] = '.';
         t += "grid = " + cells + "\n";
     }
     return t;
@@ -128,22 +130,23 @@ TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
         const char* what;
         std::string from;
         std::string to;
-        bool wall;
+        const char* wall;
         const char* rule;
     };
     const SCase cases[] = {
-        {"a wall between the entries and the slots", "", "", true, "reach:"},
-        {"a task naming a stall not offered", "task = 1-1 5 1 1 0", "task = 1-1 5 1 1 3", false, "task:"},
+        {"a wall between the entries and the slots", "", "", "wall", "reach:"},
+        {"a path under the HUD's tray", "", "", "tray", "hud:"},
+        {"a task naming a stall not offered", "task = 1-1 5 1 1 0", "task = 1-1 5 1 1 3", "", "task:"},
         {"a task naming a draft without access", "trade = time_break=60000 time_pay=8000",
-         "trade = time_break=60000 time_pay=8000\ntrade = is_draft=1\ntask = 2-0 8 1 1 1", false, "task:"},
-        {"a wave with spread 0", "60000 10000 0", "60000 0 0", false, "wave:"},
-        {"a wave from an entry the layout lacks", "60000 10000 0 50", "60000 10000 1 50", false, "wave:"},
-        {"a monster type without a script", "wave = 0", "wave = 9", false, "wave:"},
-        {"a customer weight of 0", "weights = 60 40", "weights = 60 0", false, "customer:"},
-        {"more weights than customer types", "weights = 60 40", "weights = 60 40 10", false, "customer:"},
-        {"a price of 0", "price = 20", "price = 0", false, "customer:"},
-        {"no task", "task = 1-0 0 2000\ntask = 1-1 5 1 1 0\n", "", false, "task:"},
-        {"a standing stall the info has no entry for", "stall = 2 1 0 0 0", "stall = 2 0 3 0 0", false, "stalls:"},
+         "trade = time_break=60000 time_pay=8000\ntrade = is_draft=1\ntask = 2-0 8 1 1 1", "", "task:"},
+        {"a wave with spread 0", "60000 10000 0", "60000 0 0", "", "wave:"},
+        {"a wave from an entry the layout lacks", "60000 10000 0 50", "60000 10000 1 50", "", "wave:"},
+        {"a monster type without a script", "wave = 0", "wave = 9", "", "wave:"},
+        {"a customer weight of 0", "weights = 60 40", "weights = 60 0", "", "customer:"},
+        {"more weights than customer types", "weights = 60 40", "weights = 60 40 10", "", "customer:"},
+        {"a price of 0", "price = 20", "price = 0", "", "customer:"},
+        {"no task", "task = 1-0 0 2000\ntask = 1-1 5 1 1 0\n", "", "", "task:"},
+        {"a standing stall the info has no entry for", "stall = 2 1 0 0 0", "stall = 2 0 3 0 0", "", "stalls:"},
     };
     for (const SCase& c : cases)
     {
@@ -156,7 +159,7 @@ TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
         }
         SLevelDescription level;
         TLevelError error;
-        ASSERT_TRUE(Parse(text, Template(c.wall ? "wall" : ""), level, error)) << c.what << ": " << error.Text();
+        ASSERT_TRUE(Parse(text, Template(c.wall), level, error)) << c.what << ": " << error.Text();
         const std::vector<std::string> faults = CheckLevel(level, rules_);
         ASSERT_FALSE(faults.empty()) << c.what;
         EXPECT_EQ(faults[0].rfind(c.rule, 0), 0u) << c.what << ": " << faults[0];
