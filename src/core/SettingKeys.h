@@ -99,3 +99,5 @@ inline constexpr const char* kRenderSetting16BitMode = "16bitmode";
 // Seconds a script may run from native code without returning or yielding
 // before it is stopped (default 10; 0 or less: no limit).
 inline constexpr const char* kSettingScriptTimeBudget = "scripttimebudget";
+// Megabytes one script state may hold (default 256; 0 or less: no ceiling).
+inline constexpr const char* kSettingScriptMemoryCeiling = "scriptmemoryceiling";

@@ -315,6 +315,30 @@ int RunEntry(lua_State* L, lua_EntryCall call, void* ud)
     return status;
 }
 
+// A growth past the state's memory ceiling in a run the guard watches: the
+// run ends there, before the memory is allocated. Outside one the engine's
+// error stands.
+void RefuseMemory(lua_State* L, size_t ceiling, size_t)
+{
+    if (gGuard.depth == 0) return;
+    const TString text =
+        TString::Format("script stopped: it needed more memory than the %g MB its state may hold "
+                        "(the setting %s)",
+                        static_cast<double>(ceiling) / (1024.0 * 1024.0), kSettingScriptMemoryCeiling);
+    Stop(L, text.CStr(), true);
+}
+
+// The ceiling the setting names, in bytes (0: none).
+size_t MemoryCeiling()
+{
+    const TString setting = GetSetting(kSettingScriptMemoryCeiling);
+    const double mb = setting.IsEmpty() ? kDefaultScriptMemoryCeilingMb : setting.ToFloat();
+    if (!(mb > 0)) return 0;
+    constexpr double kMostMb = 1024.0 * 1024.0;  // a terabyte: beyond any machine
+    const auto bytes = static_cast<size_t>((mb < kMostMb ? mb : kMostMb) * 1024.0 * 1024.0);
+    return bytes > 0 ? bytes : 1;
+}
+
 }  // namespace
 
 void WatchScriptState(lua_State* L)
@@ -322,6 +346,7 @@ void WatchScriptState(lua_State* L)
     if (L == nullptr) return;
     lua_setwatch(L, RunFinalisers, StopAfterNativeCall);
     lua_setentryrunner(L, RunEntry);
+    lua_setmemoryceiling(L, MemoryCeiling(), RefuseMemory);
 }
 
 bool RefuseStoppedScript(const char* chunkName, TString* why)

@@ -50,10 +50,17 @@ private:
     bool installed_ = false;
 };
 
+// The memory ceiling when the setting is not set, in megabytes.
+inline constexpr double kDefaultScriptMemoryCeilingMb = 256.0;
+
 // Puts a script state's "__gc" handlers under the guard (each run is an
 // entry into script code, stopped as any other, and a failing one is logged
 // rather than raised where the collection happened), and has a stop made
 // inside a native call end the script that made the call as it returns.
+// Gives the state its memory ceiling (the setting "scriptmemoryceiling", in
+// megabytes): a run that would take the state past it is stopped where it
+// asked for the memory, before it is allocated, as a runaway is (no pcall
+// keeps the stop), with the file and line in the log.
 void WatchScriptState(lua_State* L);
 
 // True, with a log line (the first time), when the guard stopped a run of

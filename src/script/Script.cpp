@@ -54,6 +54,26 @@ const char kGetClosureText[] =
     "arg[5], arg[6] ); "
     "end; end";
 
+// A failed run's status in words, with the last error's text (its file, line
+// and message) when the state kept one.
+TString FailureText(lua_State* L, int status)
+{
+    const char* words;
+    switch (status)
+    {
+        case LUA_ERRRUN: words = "a run-time error"; break;
+        case LUA_ERRSYNTAX: words = "a syntax error"; break;
+        case LUA_ERRMEM: words = "out of memory"; break;
+        case LUA_ERRERR: words = "an error in its error handler"; break;
+        case LUA_ERRFILE: words = "it cannot be read"; break;
+        case LUA_ERRSTOP: words = "stopped"; break;
+        default: return TString::Format("failed with status %d", status);
+    }
+    const char* text = L != nullptr ? lua_lasterror(L) : "";
+    if (text[0] == '\0') return TString(words);
+    return TString::Format("%s: %s", words, text);
+}
+
 int AppendDumpPiece(lua_State*, const void* p, size_t size, void* ud)
 {
     static_cast<std::string*>(ud)->append(static_cast<const char*>(p), size);
@@ -387,9 +407,8 @@ int TScript::RunFunction(int nargs, int nresults)
         closure.Push();
         status = ProtectedCall(L, 0, nresults, true);
         if (status != 0 && nresults > 1)
-            LogPrintf(
-                "TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
-                nresults, status);
+            LogPrintf("TScript::RunFunction failure. Too many return results? (%d; %s)", nresults,
+                      FailureText(L, status).CStr());
         return status;
     }
 
@@ -397,9 +416,8 @@ int TScript::RunFunction(int nargs, int nresults)
     if (status != 0)
     {
         if (nresults > 1)
-            LogPrintf(
-                "TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
-                nresults, status);
+            LogPrintf("TScript::RunFunction failure. Too many return results? (%d; %s)", nresults,
+                      FailureText(L, status).CStr());
         return status;
     }
     if (!suspended && nresults == 1 && lua_type(L, -1) == LUA_TFUNCTION)
@@ -551,10 +569,11 @@ bool TScript::RunScript(const TString& fileName)
         ReportToAlert(L_);
         return false;
     }
+    lua_clearlasterror(L_);
     status = RunFunction(0, 1);
     if (status != 0)
     {
-        LogPrintf("Failed to run script %s: %d", fileName.CStr(), status);
+        LogPrintf("Failed to run script %s: %s", fileName.CStr(), FailureText(L_, status).CStr());
         return false;
     }
     return true;

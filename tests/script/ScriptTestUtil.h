@@ -87,6 +87,7 @@ struct TestAllocator
 {
     size_t limit = static_cast<size_t>(-1);
     size_t inUse = 0;
+    size_t peak = 0;        // the most inUse reached
     long growthsLeft = -1;  // -1: unlimited
     long failures = 0;
     long flaggedCalls = 0;     // calls made with the allocation flag set
@@ -118,6 +119,7 @@ struct TestAllocator
         }
         void* p = std::realloc(block, nsize);
         if (p) a->inUse = a->inUse - osize + nsize;
+        if (a->inUse > a->peak) a->peak = a->inUse;
         return p;
     }
 };

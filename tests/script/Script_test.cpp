@@ -226,9 +226,13 @@ TEST_F(ScriptTest, ErrorValuesThatAreNotStringsAreLoggedWithTheirPlace)
     {
         SCOPED_TRACE(row.what);
         TScript s;
-        s.RunScript(folder_.Write(row.file, row.text.c_str()));
+        const TString name = folder_.Write(row.file, row.text.c_str());
+        s.RunScript(name);
         if (s.IsYielded()) s.DoTask();
-        EXPECT_EQ(folder_.LogCount(row.logged), 1) << folder_.Log();
+        // Once as the error, and again in the failed run's line (a file
+        // whose chunk failed) that says why.
+        const int failedRuns = folder_.LogCount(std::string("a run-time error: ") + name.CStr() + ":");
+        EXPECT_EQ(folder_.LogCount(row.logged) - failedRuns, 1) << folder_.Log();
     }
 }
 
@@ -285,8 +289,9 @@ TEST_F(ScriptTest, RunFunctionWithTooManyResultsLogsTheFailure)
     lua_pushstring(s.GetState(), "x");
     EXPECT_EQ(s.RunFunction(1, 2), LUA_ERRRUN);
     EXPECT_EQ(folder_.LogCount(
-                  "TScript::RunFunction failure. Too many return results? (2, FAILURE CODE 1)"),
-              1);
+                  "TScript::RunFunction failure. Too many return results? (2; a run-time error: x)"),
+              1)
+        << folder_.Log();
     // The error value is nil: the handler returns nothing.
     EXPECT_EQ(lua_type(s.GetState(), -1), LUA_TNIL);
 }
@@ -308,8 +313,12 @@ TEST_F(ScriptTest, RunScriptResultsAndFailures)
 
     TString fails = folder_.Write("fails.lua", "error('at run time')");
     EXPECT_FALSE(s.RunScript(fails));
-    EXPECT_EQ(folder_.LogCount(std::string("Failed to run script ") + fails.CStr() + ": 1"), 1);
-    EXPECT_EQ(folder_.LogCount("at run time"), 1);
+    // The failure names its cause in words, with the file and line.
+    EXPECT_EQ(folder_.LogCount(std::string("Failed to run script ") + fails.CStr() +
+                               ": a run-time error: " + fails.CStr() + ":1: at run time"),
+              1)
+        << folder_.Log();
+    EXPECT_EQ(folder_.LogCount("Lua error: " + std::string(fails.CStr()) + ":1: at run time"), 1);
     EXPECT_EQ(lua_gettop(s.GetState()), 0);
 }
 

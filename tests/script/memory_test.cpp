@@ -6,6 +6,7 @@
 #include "script/lang/do.h"
 #include "script/lang/memory.h"
 #include "script/lang/state.h"
+#include "script/lib/lualib.h"
 
 namespace
 {
@@ -239,6 +240,133 @@ TEST(MemoryLimits, SharedBufferResizesCarryTheAllocationFlag)
     a.limit = static_cast<size_t>(-1);
     lua_close(L);
     EXPECT_EQ(a.inUse, 0u);
+}
+
+// A script that asks for more than its state's ceiling fails where it asked,
+// before the allocator is asked for the block: the allocator never holds
+// more than the ceiling and never refuses, and the state works on.
+TEST(MemoryLimits, GrowthPastTheCeilingFailsBeforeItIsAllocated)
+{
+    constexpr size_t kCeiling = 2 * 1024 * 1024;
+    struct Case
+    {
+        const char* what;
+        const char* text;
+    } const cases[] = {
+        {"concatenation doubling", "local s = 'x'\nwhile true do s = s .. s end"},
+        {"string.rep", "local n = 1073741824\nlocal s = string.rep('x', n)"},
+        {"table.concat",
+         "local t, s = {}, string.rep('x', 4096)\nfor i = 1, 4096 do t[i] = s end\n"
+         "return table.concat(t)"},
+        {"table.concat with a separator",
+         "local t = {}\nfor i = 1, 64 do t[i] = i end\nreturn table.concat(t, string.rep('-', 65536))"},
+        {"array growth", "local t, i = {}, 0\nwhile true do i = i + 1 t[i] = true end"},
+        {"hash growth", "local t, i = {}, 0\nwhile true do i = i + 1 t[-i] = true end"},
+        {"a string per step", "local t, i = {}, 0\nwhile true do i = i + 1 t[i] = 'entry ' .. i end"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestAllocator a;
+        ScopedAllocator use(&a);
+        lua_State* L = lua_open();
+        ASSERT_NE(L, nullptr);
+        luaopen_stdlibs(L);
+        lua_settop(L, 0);
+        lua_setmemoryceiling(L, kCeiling, nullptr);
+        std::string error;
+        EXPECT_EQ(RunScript(L, c.text, &error), LUA_ERRRUN);
+        const std::string line = std::string(c.text).find("\nreturn") != std::string::npos ? "3" : "2";
+        EXPECT_NE(error.find("test:" + line + ": not enough memory: "), std::string::npos) << error;
+        EXPECT_NE(error.find("past its 2048 KB"), std::string::npos) << error;
+        EXPECT_EQ(a.failures, 0);
+        // The ceiling and the bytes of the message, made once it was refused.
+        EXPECT_LE(a.peak, kCeiling + 1024);
+        // (A collection halves the shared text buffer, which may be left
+        // at half the ceiling.)
+        lua_setgcthreshold(L, 0);
+        EXPECT_LT(lua_getmemoryuse(L), kCeiling / 2 + 64 * 1024);
+        EXPECT_EQ(NumberOf(L, "return 2 + 3"), 5);
+        lua_close(L);
+        EXPECT_EQ(a.inUse, 0u);
+    }
+}
+
+// The host's refusal decides what a growth past the ceiling is: a stop goes
+// through the script's own pcall, xpcall and coroutines to the host.
+TEST(MemoryLimits, TheHostsRefusalStopsTheWholeRun)
+{
+    lua_State* L = lua_open();
+    ASSERT_NE(L, nullptr);
+    luaopen_stdlibs(L);
+    lua_settop(L, 0);
+    static size_t gAskedCeiling = 0;
+    gAskedCeiling = 0;
+    lua_setmemoryceiling(L, 1024 * 1024,
+                         [](lua_State* L1, size_t ceiling, size_t)
+                         {
+                             gAskedCeiling = ceiling;
+                             lua_pushstring(L1, "refused");
+                             lua_stop(L1);
+                         });
+    const char* const texts[] = {
+        "local ok = pcall(function() local s = 'x' while true do s = s .. s end end)\nkept = ok",
+        "xpcall(function() local t = {} for i = 1, 1e9 do t[i] = i end end, print)\nkept = 1",
+        "coroutine.wrap(function() string.rep('x', 1073741824) end)()\nkept = 1",
+        "local co = coroutine.create(function() return table.concat({string.rep('x', 524288), "
+        "string.rep('y', 524288)}) end)\nkept = coroutine.resume(co)",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_EQ(RunScript(L, text, &error), LUA_ERRSTOP);
+        EXPECT_EQ(error, "refused");
+        EXPECT_EQ(gAskedCeiling, 1024u * 1024u);
+        EXPECT_EQ(NumberOf(L, "return kept == nil and 1 or 0"), 1);
+    }
+    lua_close(L);
+}
+
+// Near the ceiling the collector runs before the state gets there: garbage
+// alone does not fail a script whose live data fits. Native pushes made
+// outside any protected call (nothing would catch an error there) are let
+// through, and no ceiling is the default.
+TEST(MemoryLimits, TheCeilingCountsWhatLivesAndSparesTheHost)
+{
+    lua_State* L = lua_open();
+    ASSERT_NE(L, nullptr);
+    luaopen_stdlibs(L);
+    lua_settop(L, 0);
+    EXPECT_EQ(lua_getmemoryceiling(L), 0u);
+    lua_setmemoryceiling(L, 2 * 1024 * 1024, nullptr);
+    EXPECT_EQ(lua_getmemoryceiling(L), 2u * 1024u * 1024u);
+    EXPECT_EQ(NumberOf(L,
+                       "keep = {}\nfor i = 1, 1100 do keep[i] = string.rep('k', 1000) .. i end\n"
+                       "for i = 100, 400 do local g = string.rep(tostring(i), 20000) end\n"
+                       "return table.getn(keep)"),
+              1100);
+    const std::string big(3 * 1024 * 1024, 'b');
+    lua_pushlstring(L, big.data(), big.size());
+    EXPECT_EQ(lua_strlen(L, -1), big.size());
+    lua_pop(L, 1);
+    lua_close(L);
+}
+
+int AskTooMuchFromAScript(lua_State* L)
+{
+    MemRealloc(L, nullptr, 0, MAX_BLOCK_SIZE);
+    return 0;
+}
+
+// "block too big" names the script line that asked, as every error does.
+TEST(MemoryLimits, BlockTooBigNamesTheScriptLine)
+{
+    lua_State* L = lua_open();
+    ASSERT_NE(L, nullptr);
+    lua_register(L, "TooBig", AskTooMuchFromAScript);
+    EXPECT_EQ(ErrorOf(L, "local x = 1\nTooBig()"), "test:2: memory allocation error: block too big");
+    lua_close(L);
 }
 
 }  // namespace

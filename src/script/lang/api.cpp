@@ -868,6 +868,32 @@ void lua_setentryrunner(lua_State* L, lua_EntryRunner runner)
     G(L)->entryrunner = runner;
 }
 
+void lua_setmemoryceiling(lua_State* L, size_t bytes, lua_MemoryRefusal refusal)
+{
+    G(L)->memceiling = bytes == 0 ? static_cast<size_t>(-1) : bytes;
+    G(L)->memrefusal = refusal;
+}
+
+size_t lua_getmemoryceiling(lua_State* L)
+{
+    return G(L)->memceiling == static_cast<size_t>(-1) ? 0 : G(L)->memceiling;
+}
+
+size_t lua_getmemoryuse(lua_State* L)
+{
+    return G(L)->nblocks;
+}
+
+const char* lua_lasterror(lua_State* L)
+{
+    return G(L)->lasterror;
+}
+
+void lua_clearlasterror(lua_State* L)
+{
+    G(L)->lasterror[0] = '\0';
+}
+
 const char* lua_errorwhere(lua_State* L, int idx)
 {
     global_State* g = G(L);

@@ -220,9 +220,42 @@ static void NoteErrorPlace(lua_State* L)
     }
 }
 
+void DebugNoteError(lua_State* L, int status)
+{
+    global_State* g = G(L);
+    char* out = g->lasterror;
+    const size_t room = sizeof g->lasterror;
+    if (status == LUA_ERRMEM)
+    {
+        std::snprintf(out, room, "not enough memory");
+        return;
+    }
+    if (status == LUA_ERRERR)
+    {
+        std::snprintf(out, room, "error in error handling");
+        return;
+    }
+    if (L->stack == nullptr || L->top <= L->stack)
+    {
+        out[0] = '\0';
+        return;
+    }
+    const TValue* v = L->top - 1;
+    if (v->IsString())
+        std::snprintf(out, room, "%.*s", static_cast<int>(v->Str()->len < room ? v->Str()->len : room),
+                      v->Str()->Data());
+    else if (v->IsNumber())
+        std::snprintf(out, room, "%.14g", v->Num());
+    else if (g->errwhere[0] != '\0' && RawEqualObj(v, &g->errvalue))
+        std::snprintf(out, room, "%s: (error value: %s)", g->errwhere, TypeNameOf(v));
+    else
+        std::snprintf(out, room, "(error value: %s)", TypeNameOf(v));
+}
+
 void DebugErrorMsg(lua_State* L)
 {
     NoteErrorPlace(L);
+    DebugNoteError(L, LUA_ERRRUN);
     if (L->errfunc != 0)
     {
         StkId errfunc = RestoreStack(L, L->errfunc);
@@ -243,6 +276,26 @@ void DebugRunError(lua_State* L, const char* fmt, ...)
     va_end(argp);
     AddInfo(L, msg);
     DebugErrorMsg(L);
+}
+
+void DebugPlacedError(lua_State* L, bool runHandler, const char* fmt, ...)
+{
+    va_list argp;
+    va_start(argp, fmt);
+    const char* msg = PushVFString(L, fmt, argp);
+    va_end(argp);
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level)
+    {
+        if (lua_getinfo(L, "Sl", &ar) != 0 && ar.currentline > 0)
+        {
+            PushFString(L, "%s:%d: %s", ar.short_src, ar.currentline, msg);
+            break;
+        }
+    }
+    if (runHandler) DebugErrorMsg(L);
+    DebugNoteError(L, LUA_ERRRUN);
+    DoThrow(L, LUA_ERRRUN);
 }
 
 void DebugPlainError(lua_State* L, const char* fmt, ...)

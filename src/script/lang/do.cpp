@@ -41,6 +41,8 @@ unsigned gStopsRaised = 0;
 
 void DoThrow(lua_State* L, int status)
 {
+    // A run-time error's text was kept before its handler ran.
+    if (status != LUA_ERRRUN) DebugNoteError(L, status);
     if (L->nprotected > 0) throw LuaThrow{status};
     // No protected call anywhere: the host asked for this outcome.
     if (G(L)->panic) G(L)->panic(L);

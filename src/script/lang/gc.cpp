@@ -544,6 +544,13 @@ void GCCollect(lua_State* L, int all)
     size_t live = g->nblocks > releasedmem ? g->nblocks - releasedmem : 0;
     size_t twice = 2 * live;
     g->GCthreshold = twice > g->udatasize ? twice - g->udatasize : live;
+    // Near its memory ceiling the state collects before it gets there: the
+    // next collection comes halfway from what lives to the ceiling.
+    if (g->memceiling != static_cast<size_t>(-1) && g->GCthreshold > live)
+    {
+        const size_t room = g->memceiling > live ? (g->memceiling - live) / 2 : 0;
+        if (g->GCthreshold - live > room) g->GCthreshold = live + room;
+    }
     ReleaseOwnedRefs(L, released);
     if (!all) GCCallGCTM(L);
 }

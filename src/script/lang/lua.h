@@ -253,6 +253,29 @@ typedef int (*lua_EntryCall)(lua_State* L, void* ud);
 typedef int (*lua_EntryRunner)(lua_State* L, lua_EntryCall call, void* ud);
 void lua_setentryrunner(lua_State* L, lua_EntryRunner runner);
 
+// A state's memory ceiling: the most bytes its allocations may hold at once,
+// garbage not yet collected included (0: none, the default); the collector
+// runs more often as the state nears it. An allocation that would take the
+// state past it is refused before the allocator is asked: refusal (when not
+// null) is called with the ceiling and the bytes asked for beyond what the
+// block held, while the ceiling and the collector are held off, and may raise
+// (lua_stop, say); when it returns, the allocation fails as the run-time
+// error "SOURCE:LINE: not enough memory: ..." (the innermost script line), and
+// no error handler runs. An allocation while no protected call runs on the
+// thread (the host's own pushes, which nothing would catch) is let through.
+typedef void (*lua_MemoryRefusal)(lua_State* L, size_t ceiling, size_t more);
+void lua_setmemoryceiling(lua_State* L, size_t bytes, lua_MemoryRefusal refusal);
+size_t lua_getmemoryceiling(lua_State* L);  // 0: none
+// The bytes the state's allocations hold now.
+size_t lua_getmemoryuse(lua_State* L);
+
+// The text of the last error raised in L's state (a run-time error's or a
+// stop's message, its first 255 bytes; "not enough memory"; a value that is
+// not a string by its type and place), before any error handler ran; "" when
+// none was raised since lua_clearlasterror.
+const char* lua_lasterror(lua_State* L);
+void lua_clearlasterror(lua_State* L);
+
 // Where the error value at idx was raised ("chunk:line", the innermost script
 // line), when it is not a string or a number and it is the last such value
 // raised in the state; otherwise NULL.

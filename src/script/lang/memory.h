@@ -2,9 +2,12 @@
 // that drives collection, and the growth rule for its vectors.
 //
 // Failures never return: a request of MAX_BLOCK_SIZE bytes or more raises the
-// run-time error "memory allocation error: block too big" (status 1); an
-// exhausted allocator raises the memory error (status 4); a vector past its
-// limit raises the caller's message (status 1).
+// run-time error "memory allocation error: block too big" (status 1, with the
+// innermost script line); a growth past the state's memory ceiling goes to
+// the host's refusal, else raises "not enough memory: ..." (status 1, with the
+// line, no error handler; see lua_setmemoryceiling); an exhausted allocator
+// raises the memory error (status 4); a vector past its limit raises the
+// caller's message (status 1).
 #pragma once
 
 #include <cstddef>

@@ -185,6 +185,9 @@ lua_State* lua_open(void)
     g->entryrunner = nullptr;
     g->errvalue.SetNil();
     g->errwhere[0] = '\0';
+    g->memceiling = static_cast<size_t>(-1);
+    g->memrefusal = nullptr;
+    g->lasterror[0] = '\0';
     for (int i = 0; i < TM_N; i++) g->tmname[i] = nullptr;
     for (int i = 0; i < NUM_TYPE_SLOTS; i++) g->typemt[i].SetNil();
     if (DoRawRunProtected(L, OpenState, nullptr) != 0)

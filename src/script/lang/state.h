@@ -84,6 +84,9 @@ struct global_State
     lua_EntryRunner entryrunner;    // the host's runner of entries into script code (null: none)
     TValue errvalue;                // the last error value raised that is not a string or number
     char errwhere[LUA_IDSIZE + 16];  // and the script line that raised it ("" for none)
+    size_t memceiling;               // most bytes the state may hold (all bits: no ceiling)
+    lua_MemoryRefusal memrefusal;    // the host's answer to a growth past it
+    char lasterror[256];             // the last error's text (lua_lasterror)
 };
 
 // Hook-mask bit set when a loop-counting hook's count has run out: the hook

@@ -890,6 +890,31 @@ TEST_F(ProgramRun, AFirstScreenThatFailsEndsTheGameSayingWhy)
     }
 }
 
+// A menu script that doubles a string for ever reaches its state's memory
+// ceiling within moments (the default: no settings file) and is stopped there
+// before the memory is taken: a first screen that fails, so the game ends by
+// itself, saying where and why.
+TEST_F(ProgramRun, AStringDoublingMenuScriptEndsTheGameSayingWhy)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    fs::copy(source / "assets", Assets(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path menu = Assets() / "scripts/core/screen/main_menu.lua";
+    WriteAll(menu, "local s = \"x\" while true do s = s .. s end\n" + ReadAll(menu));
+    const RunResult r = RunToItsEnd();
+    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+    EXPECT_FALSE(r.hung) << context;
+    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+    EXPECT_EQ(r.exitCode, 2) << context;
+    EXPECT_NE(r.output.find("main_menu.lua could not be opened: its script stopped"), std::string::npos)
+        << context;
+    EXPECT_NE(r.log.find("main_menu.lua:1: script stopped: it needed more memory than the 256 MB its "
+                         "state may hold (the setting scriptmemoryceiling)"),
+              std::string::npos)
+        << context;
+    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+}
+
 // With no display to open (none named, or one that does not answer) and no
 // video driver asked for, the game says so and ends at once with a non-zero
 // code, leaving the single-instance lock free: the next start, with a

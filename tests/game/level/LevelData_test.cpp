@@ -885,6 +885,56 @@ TEST_F(LevelDataTest, ALevelWhoseScriptsFailedDoesNotLoad)
 namespace
 {
 
+// A level script that fails says where and why in every line about it: a
+// memory bomb, a runaway and an error each name the file, the line and the
+// cause, in the failed run's line as in the level's; no status number.
+TEST_F(LevelDataTest, AFailedLevelScriptSaysWhereAndWhy)
+{
+    SetSetting(kSettingScriptTimeBudget, "0.05");
+    SetSetting(kSettingScriptMemoryCeiling, "8");
+    PutPlain();
+    const std::string info = "Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\nCustomer = { prob = {} }\n"
+                             "Main = { task = {}, start_gold = 100 }\n";
+    struct Row
+    {
+        const char* what;
+        std::string info;
+        const char* failed;  // the run's failure in words
+        const char* where;   // after the file's name
+    } const rows[] = {
+        {"a table.concat memory bomb",
+         "local t, s = {}, string.rep(\"x\", 65536)\nfor i = 1, 4096 do t[i] = s end\n"
+         "local all = table.concat(t)\n" + info,
+         "stopped", ":3: script stopped: it needed more memory than the 8 MB its state may hold"},
+        {"a string doubling", "local s = \"x\" while true do s = s .. s end\n" + info, "stopped",
+         ":1: script stopped: it needed more memory than the 8 MB"},
+        {"a loop", "local n = 0\nwhile true do n = n + 1 end\n" + info, "stopped",
+         ":2: script ran longer than 0.05 s"},
+        {"an error", "local x = 1\nerror(\"broken\")\n" + info, "a run-time error", ":2: broken"},
+    };
+    int n = 40;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        PutLevel(++n, row.info);
+        const std::string file = "level_" + std::to_string(n) + "_info.lua";
+        ForgetRunawayStops();
+        Make();
+        EXPECT_FALSE(Start(n));
+        const std::string log = Log();
+        const size_t failedAt = log.rfind("Failed to run script ");
+        ASSERT_NE(failedAt, std::string::npos) << log;
+        const std::string failed = log.substr(failedAt, log.find('\n', failedAt) - failedAt);
+        EXPECT_NE(failed.find(file + ": " + row.failed + ": "), std::string::npos) << failed;
+        EXPECT_NE(failed.find(file + row.where), std::string::npos) << failed;
+        const size_t notStartedAt = log.rfind("level " + std::to_string(n) + " not started: ");
+        ASSERT_NE(notStartedAt, std::string::npos) << log;
+        const std::string said = log.substr(notStartedAt, log.find('\n', notStartedAt) - notStartedAt);
+        EXPECT_NE(said.find(file + row.where), std::string::npos) << said;
+        EXPECT_EQ(log.find("memory allocation error"), std::string::npos) << log;
+    }
+}
+
 // A level's scripts are judged by their own result: another script stopped
 // while the level's files are read does not fail the level (nor does its
 // line stand in the level's message); the level's own stop does.
