@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/InstanceLock.h"
@@ -66,6 +68,70 @@ TEST(InstanceLock, SecondProcessIsRefused)
     platform::InstanceLock again;
     EXPECT_TRUE(again.Acquire(name));
     EXPECT_TRUE(again.Held());
+}
+
+namespace
+{
+// An ended process that nothing has reaped yet still answers kill(pid, 0).
+bool InstanceLockTestIsZombie(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+}  // namespace
+
+// A process split off from the holder without a new program (the message
+// box on X11 is one) neither keeps the lock nor outlives the holder when
+// the holder ends without letting go (killed, or ended by the termination
+// watch): the next start gets the lock.
+TEST(InstanceLock, AForkedChildNeitherKeepsTheLockNorOutlivesTheHolder)
+{
+    RuntimeDir rt;
+    std::string name = UniqueName("fork");
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        platform::InstanceLock lock;
+        if (!lock.Acquire(name) || !lock.Held()) _exit(2);
+        pid_t box = fork();
+        if (box == 0)
+        {
+            pause();
+            _exit(0);
+        }
+        if (write(fds[1], &box, sizeof box) != sizeof box) _exit(3);
+        _exit(0);  // without releasing, as a killed game
+    }
+    close(fds[1]);
+    pid_t box = 0;
+    ASSERT_EQ(static_cast<ssize_t>(sizeof box), read(fds[0], &box, sizeof box));
+    close(fds[0]);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status));
+
+    platform::InstanceLock next;
+    bool got = false;
+    for (int i = 0; i < 200 && !got; ++i)
+    {
+        got = next.Acquire(name);
+        if (!got) usleep(10000);
+    }
+    EXPECT_TRUE(got) << "the forked child kept the lock";
+    bool boxEnded = false;
+    for (int i = 0; i < 200 && !boxEnded; ++i)
+    {
+        boxEnded = kill(box, 0) != 0 || InstanceLockTestIsZombie(box);
+        if (!boxEnded) usleep(10000);
+    }
+    EXPECT_TRUE(boxEnded) << "the forked child outlived the holder";
+    if (!boxEnded) kill(box, SIGKILL);
 }
 
 TEST(InstanceLock, UnusableRuntimeFolderFallsBackToTmp)

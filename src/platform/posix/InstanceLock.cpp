@@ -3,7 +3,9 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,37 @@ namespace
 {
 
 volatile sig_atomic_t gRaiseRequests = 0;
+
+// The held lock's descriptor, for the child side of a fork.
+std::atomic<int> gHeldFd{-1};
+
+// A process split off from the game without a new program (the display
+// library's message box on X11 runs in one while the game waits for it)
+// shares the lock's open file: it would hold the lock past the game's end,
+// and the next start would be refused as a second copy. The child lets go
+// of its share, and ends with the game rather than outliving it with a box
+// that nothing waits for any more.
+std::atomic<pid_t> gForkingParent{0};
+
+void NoteForkingParent()
+{
+    gForkingParent = getpid();
+}
+
+void LetGoInForkedChild()
+{
+    const int fd = gHeldFd.load();
+    if (fd >= 0) close(fd);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The game may have ended before the death signal was asked for.
+    if (getppid() != gForkingParent.load()) _exit(127);
+}
+
+void WatchForks()
+{
+    static const bool registered = pthread_atfork(NoteForkingParent, nullptr, LetGoInForkedChild) == 0;
+    (void)registered;
+}
 
 void OnRaiseSignal(int)
 {
@@ -73,6 +106,8 @@ bool InstanceLock::Acquire(const std::string& name)
         return true;
     }
     fd_ = fd;
+    gHeldFd = fd;
+    WatchForks();
     char pid[32];
     int n = std::snprintf(pid, sizeof pid, "%ld\n", static_cast<long>(getpid()));
     if (ftruncate(fd, 0) != 0 || pwrite(fd, pid, static_cast<size_t>(n), 0) != n)
@@ -86,6 +121,8 @@ void InstanceLock::Release()
     {
         // The file stays: removing it would let a third instance lock a new
         // file while a second still waits on the old one.
+        int held = fd_;
+        gHeldFd.compare_exchange_strong(held, -1);
         flock(fd_, LOCK_UN);
         close(fd_);
         fd_ = -1;
