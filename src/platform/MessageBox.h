@@ -19,6 +19,10 @@ enum class TMessageBoxKind : uint8_t
 // when boxes are switched off or the window system cannot show one.
 void ShowMessageBox(const std::string& title, const std::string& text,
                     TMessageBoxKind kind = TMessageBoxKind::kInformation);
+// The text as a box shows it: the display library's box does not wrap, so
+// lines longer than width are broken at spaces (a word longer than a line,
+// such as a long path, is cut at the width).
+std::string WrapForBox(const std::string& text, size_t width = 72);
 // Switches boxes off (true) or on; off also when ORVELLE_NO_MESSAGEBOX is set.
 void SetMessageBoxesToLog(bool toLog);
 

@@ -32,3 +32,30 @@ TEST(MessageBox, HeadlessBoxesAreLogged)
     EXPECT_NE(std::string::npos, ss.str().find(": MessageBox: Third: text\n"));
     std::filesystem::remove_all(dir);
 }
+
+// The box does not wrap its text: long lines are broken at spaces, a word
+// longer than a line is cut (never inside a character), and short lines and
+// the text's own line breaks stay as they are.
+TEST(MessageBox, LongLinesAreBrokenForTheBox)
+{
+    struct Row
+    {
+        std::string text;
+        size_t width;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"short", 10, "short"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"first line\nsecond", 20, "first line\nsecond"},
+        {"abcdefghijkl", 5, "abcde\nfghij\nkl"},
+        {"ab\xC3\xA9\xC3\xA9\xC3\xA9", 4, "ab\xC3\xA9\n\xC3\xA9\xC3\xA9"},
+        {"", 5, ""},
+        {"ends with\n", 20, "ends with\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.shown, platform::WrapForBox(row.text, row.width)) << row.text;
+    std::stringstream shown(platform::WrapForBox("cannot start: " + std::string(300, 'x') + " why"));
+    for (std::string line; std::getline(shown, line);)
+        EXPECT_LE(line.size(), 72u) << line;
+}
