@@ -173,6 +173,10 @@ bool HandleFailedScreen()
     if (!failed) return false;
     const TString file = failed->GetString("script");
     TString reason = failed->GetString("reason");
+    // A stop ends the screen's script where no protected call of its own
+    // can note why: the guard's last stop of the state names place and cause.
+    if (reason.IsEmpty() && GetRunawayStopSerial(script->GetState()) != gStopSerialWhileWaiting)
+        reason = TString("its script stopped: ") + GetLastRunawayStop(script->GetState()).c_str();
     if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();

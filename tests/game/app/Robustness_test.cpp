@@ -906,7 +906,11 @@ TEST_F(ProgramRun, AStringDoublingMenuScriptEndsTheGameSayingWhy)
     EXPECT_FALSE(r.hung) << context;
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
     EXPECT_EQ(r.exitCode, 2) << context;
-    EXPECT_NE(r.output.find("main_menu.lua could not be opened: its script stopped"), std::string::npos)
+    // What the player is told names the place and the cause, as the log does.
+    EXPECT_NE(r.output.find("main_menu.lua could not be opened: its script stopped: "),
+              std::string::npos)
+        << context;
+    EXPECT_NE(r.output.find("main_menu.lua:1: script stopped: it needed more memory"), std::string::npos)
         << context;
     EXPECT_NE(r.log.find("main_menu.lua:1: script stopped: it needed more memory than the 256 MB its "
                          "state may hold (the setting scriptmemoryceiling)"),
