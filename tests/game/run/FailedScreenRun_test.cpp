@@ -20,41 +20,14 @@
 
 using gametest::ClosedMenu;
 using gametest::MenuOpen;
+using gametest::ReplaceScript;
 using gametest::TGameRun;
+using gametest::TopModalText;
 
 namespace
 {
 
 const char kOptionsScript[] = "scripts/core/screen/options.lua";
-
-// The options screen's script as the file at path (written with text), or,
-// with an empty path, as shipped; under its name and under the name the
-// window library reads it by.
-void FailedScreenRunReplaceOptions(const std::filesystem::path& path, const std::string& text)
-{
-    auto& index = GetFileNameIndex();
-    static const TString kNames[] = {LowerCaseName(kOptionsScript),
-                                     LowerCaseName(TString("assets/") + kOptionsScript)};
-    static const TResolvedName shipped[] = {index[kNames[0]], index[kNames[1]]};
-    TResolvedName file;
-    if (!path.empty())
-    {
-        std::ofstream(path, std::ios::binary) << text;
-        file.text = path.c_str();
-        file.kind = TFileKind::kDisk;
-    }
-    for (int i = 0; i < 2; ++i) index[kNames[i]] = path.empty() ? shipped[i] : file;
-}
-
-// The text of the top modal's text window of that name; "" when none.
-std::string FailedScreenRunText(const char* name)
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
-    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
-    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr()
-                                                          : "";
-}
 
 TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
 {
@@ -80,14 +53,14 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 [&]
                 {
                     SetSetting(kSettingScriptTimeBudget, "0.3");
-                    FailedScreenRunReplaceOptions(run.UserData() / "options.lua", c.script);
+                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua", c.script);
                     EXPECT_TRUE(TGameRun::Click("options"));
                 })
             .Step(
                 "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
-                    const std::string text = FailedScreenRunText("notice");
+                    const std::string text = TopModalText("notice");
                     EXPECT_NE(text.find("The screen options.lua could not be opened: "),
                               std::string::npos)
                         << text;
@@ -115,7 +88,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
         SetSetting(kSettingScriptTimeBudget, "");
-        FailedScreenRunReplaceOptions({}, "");
+        ReplaceScript(kOptionsScript, {}, "");
     }
 }
 

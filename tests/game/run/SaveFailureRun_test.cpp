@@ -32,6 +32,7 @@ using gametest::Level;
 using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TGameRun;
+using gametest::TopModalText;
 
 namespace
 {
@@ -46,15 +47,6 @@ const char kNotice[] =
 bool SaveFailureRunRefuse(const char*)
 {
     return false;
-}
-
-// The text of the top modal's text window of that name; "" when none.
-std::string SaveFailureRunText(const char* name)
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
-    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
-    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr() : "";
 }
 
 // Modals of that name on the stack.
@@ -75,7 +67,7 @@ int SaveFailureRunNotices()
 // The notice up and drawn: checked, pictured, closed with its button.
 void SaveFailureRunReadTheNotice(const char* shot)
 {
-    EXPECT_EQ(SaveFailureRunText("notice"), kNotice);
+    EXPECT_EQ(TopModalText("notice"), kNotice);
     EXPECT_EQ(SaveFailureRunNotices(), 1);
     Shot(shot);
     EXPECT_TRUE(TGameRun::Click("ok"));
@@ -121,7 +113,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
         .Step("the question", [] { return TGameRun::IsTop("quit"); })
         .Idle(5)
         .Do("the question read", [] {
-            EXPECT_EQ(SaveFailureRunText("question"), kUnsavedQuestion);
+            EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
             Shot("save_failed_quit.png");
             EXPECT_TRUE(TGameRun::Click("yes"));
         });
@@ -193,7 +185,7 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
               120000)
         .Step("the question", [] { return TGameRun::IsTop("quit"); },
               [] {
-                  EXPECT_EQ(SaveFailureRunText("question"), kUnsavedQuestion);
+                  EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
                   EXPECT_EQ(SaveFailureRunNotices(), 0);
                   EXPECT_NE(StoredInt("is_save_level"), 1);
                   EXPECT_TRUE(TGameRun::Click("yes"));

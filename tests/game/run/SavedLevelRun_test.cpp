@@ -46,6 +46,7 @@ using gametest::MenuOpen;
 using gametest::Shot;
 using gametest::StoredInt;
 using gametest::TGameRun;
+using gametest::TopModalText;
 
 namespace
 {
@@ -389,15 +390,6 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
-// The text of the top modal's window of that name; "" when none.
-std::string SavedLevelRunText(const char* name)
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
-    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
-    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr() : "";
-}
-
 // One flipped bit in the header of a saved-level value's chunk (byte 1236
 // bit 0 of a one-player profile: the length of the chunk of
 // "save_level_money", which then ran past the end of the file) dropped the
@@ -439,7 +431,7 @@ TEST(SavedLevelRun, AFlipThatDropsASavedLevelValueOffersNoGoOn)
     run.Step("the damage notice", [] { return TGameRun::IsTop("profile_damaged"); },
              [] {
                  Shot("profile_damaged_level.png");
-                 const std::string text = SavedLevelRunText("notice");
+                 const std::string text = TopModalText("notice");
                  EXPECT_NE(text.find("What could be read is kept"), std::string::npos) << text;
                  EXPECT_NE(text.find("The unfinished level of Ann could not be read whole and is "
                                      "not offered."),

@@ -22,7 +22,9 @@
 using gametest::ClosedMenu;
 using gametest::MapShown;
 using gametest::MenuOpen;
+using gametest::ReplaceScript;
 using gametest::TGameRun;
+using gametest::TopModalText;
 
 namespace
 {
@@ -33,35 +35,6 @@ std::string StoppedCommandRunRead(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The main menu's script as the file at path (written with text), or, with
-// an empty path, as shipped; under its name and under the name the window
-// library reads it by.
-void StoppedCommandRunReplaceMenu(const std::filesystem::path& path, const std::string& text)
-{
-    auto& index = GetFileNameIndex();
-    static const TString kNames[] = {LowerCaseName(kStoppedCommandRunMenu),
-                                     LowerCaseName(TString("assets/") + kStoppedCommandRunMenu)};
-    static const TResolvedName shipped[] = {index[kNames[0]], index[kNames[1]]};
-    TResolvedName file;
-    if (!path.empty())
-    {
-        std::ofstream(path, std::ios::binary) << text;
-        file.text = path.c_str();
-        file.kind = TFileKind::kDisk;
-    }
-    for (int i = 0; i < 2; ++i) index[kNames[i]] = path.empty() ? shipped[i] : file;
-}
-
-// The text of the top modal's text window of that name; "" when none.
-std::string StoppedCommandRunText(const char* name)
-{
-    TWindowManager* wm = GetWindowManager();
-    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
-    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
-    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr()
-                                                          : "";
 }
 
 TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
@@ -101,7 +74,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
         if (!c.menu.empty())
         {
             std::filesystem::create_directories(run.UserData());
-            StoppedCommandRunReplaceMenu(run.UserData() / "main_menu.lua", c.menu);
+            ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", c.menu);
         }
         run.MakeFirstPlayer()
             .Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
@@ -116,7 +89,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                 [&]
                 {
                     SetSetting(kSettingScriptTimeBudget, "");
-                    const std::string text = StoppedCommandRunText("notice");
+                    const std::string text = TopModalText("notice");
                     EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
                     EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
                     TWindow* under = GetWindowManager()->GetModal(1);
@@ -137,7 +110,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
         SetSetting(kSettingScriptTimeBudget, "");
-        StoppedCommandRunReplaceMenu({}, "");
+        ReplaceScript(kStoppedCommandRunMenu, {}, "");
     }
 }
 

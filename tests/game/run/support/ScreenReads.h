@@ -3,11 +3,21 @@
 // are up and ready for input.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/AssetIndex.h"
+
 #include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/MapScreen.h"
 #include "game/run/support/GameRun.h"
+#include "ui/Text.h"
 #include "ui/Window.h"
+#include "ui/WindowManager.h"
 
 namespace gametest
 {
@@ -54,6 +64,36 @@ inline bool MenuOpen()
     TMainMenuScreen* menu = Menu();
     TWindow* play = TGameRun::FindBelowTop("play_button");
     return menu != nullptr && !menu->IsFirstFrame() && !menu->IsFlashOn() && play != nullptr && play->IsVisible();
+}
+
+// The text of the top modal's text window of that name; "" when none.
+inline std::string TopModalText(const char* name)
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
+    return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr() : "";
+}
+
+// The script (a name under assets/) as the file at path, written with text,
+// or, with an empty path, as shipped; under its name and under the name the
+// window library reads it by.
+inline void ReplaceScript(const char* script, const std::filesystem::path& path, const std::string& text)
+{
+    auto& index = GetFileNameIndex();
+    const TString names[] = {LowerCaseName(script), LowerCaseName(TString("assets/") + script)};
+    static std::map<std::string, std::pair<TResolvedName, TResolvedName>> shipped;
+    auto found = shipped.find(script);
+    if (found == shipped.end()) found = shipped.emplace(script, std::make_pair(index[names[0]], index[names[1]])).first;
+    TResolvedName file;
+    if (!path.empty())
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        file.text = path.c_str();
+        file.kind = TFileKind::kDisk;
+    }
+    index[names[0]] = path.empty() ? found->second.first : file;
+    index[names[1]] = path.empty() ? found->second.second : file;
 }
 
 }  // namespace gametest
