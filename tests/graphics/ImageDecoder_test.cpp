@@ -50,6 +50,22 @@ protected:
     {
         d.ok = LoadJpegImage(name.c_str(), &d.px, &d.w, &d.h, &d.s);
     }
+    // Loads the picture named name, made of bytes, expecting it refused with
+    // a log line that names it and says logged; gives the log.
+    std::string Jp2Refused(const std::string& name, const std::string& bytes, const std::string& logged)
+    {
+        assets_.Put(name, bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, name, 0);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+        return log;
+    }
+
     void Jp2(Decoded& d, const std::string& name, int alphaIn = -1)
     {
         d.alpha = alphaIn;
@@ -552,15 +568,7 @@ TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
     {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
-        assets_.Put(c.name, c.bytes);
-        assets_.NewLog();
-        Decoded d;
-        Jp2(d, c.name, 0);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.px, nullptr);
-        const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        Jp2Refused(c.name, c.bytes, c.logged);
     }
 
     struct Loads
@@ -696,15 +704,7 @@ TEST_F(ImageDecoder, Jp2HeadersBeyondTheLimitsAreRefusedBeforeTheDecoderReadsThe
     {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
-        assets_.Put(c.name, c.bytes);
-        assets_.NewLog();
-        Decoded d;
-        Jp2(d, c.name, 0);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.px, nullptr);
-        const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        const std::string log = Jp2Refused(c.name, c.bytes, c.logged);
         // Refused before the decoder read a byte: it logged nothing.
         EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
     }
