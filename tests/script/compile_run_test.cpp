@@ -201,4 +201,76 @@ TEST_F(CompileRun, LoaderStatusAndUtf16Source)
     EXPECT_STREQ(lua_tostring(L, -1), "run:1: invalid wide char near `char(9786)'");
 }
 
+
+// Long chains of one construct, each as a script hands them to the loader:
+// the compile's work (jump-list entries visited) grows with the chain, not
+// with its square, and what the compile gives (code, or the error at the
+// same token) is what it always was.
+struct ChainCase
+{
+    const char* name;
+    std::string (*make)(int terms);
+    const char* at8000;
+    const char* at64000;
+};
+
+std::string RepeatText(const char* piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; i++) s += piece;
+    return s;
+}
+
+const char* const kTooLongAtEnd = "run:1: control structure too long near `<eof>'";
+const char* const kTooLongAtLoopEnd = "run:1: control structure too long near `end'";
+const char* const kConditionTooComplex = "run:1: `while' condition too complex near `do'";
+
+const ChainCase kChains[] = {
+    {"or", [](int n) { return "x = " + RepeatText("a or ", n - 1) + "a"; }, "", kTooLongAtEnd},
+    {"and", [](int n) { return "x = " + RepeatText("a and ", n - 1) + "a"; }, "", kTooLongAtEnd},
+    {"elseif", [](int n) { return "if a then " + RepeatText("elseif a then ", n - 1) + "end"; },
+     "", kTooLongAtEnd},
+    {"break", [](int n) { return "while a do " + RepeatText("if a then break end ", n) + "end"; },
+     "", kTooLongAtLoopEnd},
+    {"continue",
+     [](int n) { return "while a do " + RepeatText("if a then continue end ", n) + "end"; }, "",
+     kTooLongAtLoopEnd},
+    {"while condition", [](int n) { return "while " + RepeatText("a or ", n - 1) + "a do end"; },
+     kConditionTooComplex, kConditionTooComplex},
+};
+
+TEST_F(CompileRun, ChainCostGrowsWithItsLength)
+{
+    for (const ChainCase& c : kChains)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned long long steps[2];
+        const int terms[2] = {8000, 64000};
+        const char* expected[2] = {c.at8000, c.at64000};
+        for (int i = 0; i < 2; i++)
+        {
+            std::string src = c.make(terms[i]);
+            unsigned long long before = luaK_jumpliststeps();
+            int status = Load(src);
+            steps[i] = luaK_jumpliststeps() - before;
+            EXPECT_EQ(status == 0 ? "" : lua_tostring(L, -1), std::string(expected[i]));
+            lua_settop(L, 0);
+        }
+        EXPECT_GT(steps[0], 0u);
+        EXPECT_LE(steps[1], 10 * steps[0]) << steps[0] << " steps for 8,000 terms, " << steps[1]
+                                           << " for 64,000";
+    }
+}
+
+// A chain that compiles still computes what it says.
+TEST_F(CompileRun, LongChainsKeepTheirValue)
+{
+    std::string falses = RepeatText("nil or false or ", 2000);
+    EXPECT_EQ(Run("return " + falses + "7"), std::vector<std::string>{"7"});
+    EXPECT_EQ(Run("return " + RepeatText("1 and ", 4000) + "nil"), std::vector<std::string>{"nil"});
+    EXPECT_EQ(Run("local a = 3 if a == 0 then return 0 " + RepeatText("elseif a == 1 then return 1 ", 4000) +
+                  "elseif a == 3 then return 3 end"),
+              std::vector<std::string>{"3"});
+}
+
 }  // namespace

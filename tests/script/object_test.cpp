@@ -1,8 +1,11 @@
 // Values and conversions: the wide and narrow text-to-number rules, safe
 // float-to-integer truncation, and interning of strings and wide strings.
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ScriptTestUtil.h"
 #include "script/lang/object.h"
@@ -199,14 +202,61 @@ TEST_F(Interning, EmptyWideStringIsInternedOnce)
     EXPECT_EQ(G(L)->nblocks - before, charged);
 }
 
-TEST_F(Interning, HashSamplesLongStrings)
+// Strings alike but for bytes a sampled hash would step over (of 64 bytes,
+// every third from the end was read, down to byte 3: bytes 0 to 2 never
+// were).
+std::string AlikeButForSkippedBytes(int i)
 {
-    // Strings longer than 32 bytes hash only every step-th byte from the end.
-    std::string a(64, 'x'), b(64, 'x');
-    b[0] = 'y';  // step 3 samples bytes 63, 60, ..., 3: byte 0 is skipped
-    EXPECT_EQ(StrHash(a.data(), a.size()), StrHash(b.data(), b.size()));
-    b[63] = 'z';
-    EXPECT_NE(StrHash(a.data(), a.size()), StrHash(b.data(), b.size()));
+    std::string s(64, 'x');
+    s[0] = static_cast<char>('A' + i % 40);
+    s[1] = static_cast<char>('A' + i / 40 % 40);
+    s[2] = static_cast<char>('A' + i / 1600);
+    return s;
+}
+
+TEST_F(Interning, EveryByteOfALongStringCountsInItsHash)
+{
+    const int n = 64000;
+    std::set<lu_hash> narrow, wide;
+    for (int i = 0; i < n; i++)
+    {
+        std::string s = AlikeButForSkippedBytes(i);
+        narrow.insert(StrHash(s.data(), s.size()));
+        std::vector<lua_WChar> units(s.begin(), s.end());
+        wide.insert(StrHashWide(units.data(), units.size()));
+    }
+    // A few 32-bit collisions among 64,000 are expected; thousands are not.
+    EXPECT_GE(narrow.size(), size_t{n - 10});
+    EXPECT_GE(wide.size(), size_t{n - 10});
+    // Short strings keep the hash they always had (tables walk their keys in
+    // its order): every byte from the end, shifted and added.
+    lu_hash h = 3;
+    for (char c : std::string("cba")) h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(c);
+    EXPECT_EQ(StrHash("abc", 3), h);
+}
+
+// The same strings interned the way a script makes them: each lands in a
+// chain of its own rather than all in one, whose walk made interning them
+// cost the square of their number.
+TEST_F(Interning, StringsAlikeButForSkippedBytesSpreadOverTheTable)
+{
+    const int n = 8000;
+    lua_newtable(L);  // all kept, so no collection thins the chains
+    for (int i = 0; i < n; i++)
+    {
+        std::string s = AlikeButForSkippedBytes(i);
+        lua_pushlstring(L, s.data(), s.size());
+        lua_rawseti(L, -2, i + 1);
+    }
+    const StringTable& tb = G(L)->strt;
+    size_t longest = 0;
+    for (int b = 0; b < tb.size; b++)
+    {
+        size_t chain = 0;
+        for (GCObject* o = tb.hash[b]; o; o = o->next) chain++;
+        longest = std::max(longest, chain);
+    }
+    EXPECT_LE(longest, 16u);
 }
 
 TEST_F(Interning, TableGrowsAndStaysAPowerOfTwo)

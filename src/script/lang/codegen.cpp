@@ -13,6 +13,8 @@ namespace
 
 constexpr int kMaxCode = 2147483645;
 
+thread_local unsigned long long jumpListSteps = 0;
+
 [[noreturn]] void RuntimeLimit(const char* msg)
 {
     throw CompileError{LUA_ERRRUN, msg};
@@ -52,6 +54,7 @@ bool NeedValue(FuncState* fs, int list, int cond)
 {
     for (; list != NO_JUMP; list = GetJump(fs, list))
     {
+        jumpListSteps++;
         Instruction i = *GetJumpControl(fs, list);
         if (GET_OPCODE(i) != OP_TEST || GETARG_C(i) != cond) return true;
     }
@@ -69,6 +72,7 @@ void PatchListAux(FuncState* fs, int list, int ttarget, int treg, int ftarget, i
 {
     while (list != NO_JUMP)
     {
+        jumpListSteps++;
         int next = GetJump(fs, list);
         Instruction* i = GetJumpControl(fs, list);
         if (GET_OPCODE(*i) != OP_TEST)
@@ -285,6 +289,12 @@ int luaK_code(FuncState* fs, Instruction i, int line)
     if (fs->pc >= kMaxCode) RuntimeLimit("code size overflow");
     fs->f->code.push_back(i);
     fs->f->lineinfo.push_back(line);
+    // Code dropped and emitted again (a moved `while' condition) starts
+    // afresh: whatever list the old instruction here headed is gone.
+    if (fs->pc < static_cast<int>(fs->jumptail.size()))
+        fs->jumptail[fs->pc] = fs->pc;
+    else
+        fs->jumptail.push_back(fs->pc);
     return fs->pc++;
 }
 
@@ -365,10 +375,18 @@ void luaK_concat(FuncState* fs, int* l1, int l2)
         *l1 = l2;
         return;
     }
-    int list = *l1;
+    // Lists only grow at their ends until they are patched, so the jump
+    // last known to lie on l1's list is still on it: the walk resumes there.
+    int list = fs->jumptail[*l1];
     int next;
-    while ((next = GetJump(fs, list)) != NO_JUMP) list = next;
+    for (jumpListSteps++; (next = GetJump(fs, list)) != NO_JUMP; jumpListSteps++) list = next;
     FixJump(fs, list, l2);
+    fs->jumptail[*l1] = fs->jumptail[l2];
+}
+
+unsigned long long luaK_jumpliststeps()
+{
+    return jumpListSteps;
 }
 
 void luaK_patchlist(FuncState* fs, int list, int target)

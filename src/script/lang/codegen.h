@@ -122,6 +122,12 @@ struct FuncState
     int pc = 0;           // next instruction
     int lasttarget = -1;  // pc of the last jump target
     int jpc = NO_JUMP;    // jumps pending to the next instruction
+    // For each instruction, a jump known to lie on the jump list that starts
+    // there (at first the instruction itself): appending to a list starts
+    // its walk from here, so a list that grows one jump at a time (an `or'
+    // chain, the exits of an `elseif' chain, the breaks of a loop) costs
+    // its length in all, not its square.
+    std::vector<int> jumptail;
     int freereg = 0;
     int nactvar = 0;
     int nups = 0;
@@ -204,6 +210,11 @@ void luaK_patchlist(FuncState* fs, int list, int target);
 void luaK_patchtohere(FuncState* fs, int list);
 void luaK_concat(FuncState* fs, int* l1, int l2);
 int luaK_getlabel(FuncState* fs);
+
+// Jump-list entries visited by the code generator on this thread so far
+// (appending, testing and patching lists): the compiler tests read it to
+// show that a compile's work grows with its input.
+unsigned long long luaK_jumpliststeps();
 
 void luaK_prefix(FuncState* fs, UnOpr op, expdesc* e);
 void luaK_infix(FuncState* fs, BinOpr op, expdesc* v);

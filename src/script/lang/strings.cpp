@@ -2,25 +2,72 @@
 // part of every match.
 #include "script/lang/strings.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "script/lang/gc.h"
 #include "script/lang/memory.h"
 #include "script/lang/sharedchunk.h"
 #include "script/lang/state.h"
 
+namespace
+{
+
+// Below this length every byte goes through the classic shift-add step, so
+// the hashes of short strings (names, keys, most texts) are what they always
+// were, and so is the order a table walks them in.
+constexpr size_t kBlockHashFrom = 32;
+
+uint64_t Load64(const unsigned char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+uint64_t Mix(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
+// Longer strings hash every byte too, eight at a time in four independent
+// lanes: a string that differs from another in any byte (not only in bytes a
+// sample would reach) lands in its own chain, and the cost stays a fraction
+// of copying the string, which making it does anyway.
+lu_hash BlockHash(const void* data, size_t bytes, size_t len)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t lane[4] = {len, len ^ 0x9E3779B97F4A7C15ull, len ^ 0xC2B2AE3D27D4EB4Full,
+                        len ^ 0x165667B19E3779F9ull};
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32)
+        for (int k = 0; k < 4; k++) lane[k] = Mix(lane[k], Load64(p + i + 8 * k));
+    for (; i + 8 <= bytes; i += 8) lane[0] = Mix(lane[0], Load64(p + i));
+    uint64_t rest = 0;
+    for (size_t k = 0; i + k < bytes; k++) rest |= uint64_t{p[i + k]} << (8 * k);
+    lane[1] = Mix(lane[1], rest);
+    uint64_t h = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<lu_hash>(h ^ (h >> 29));
+}
+
+}  // namespace
+
 lu_hash StrHash(const char* s, size_t len)
 {
+    if (len >= kBlockHashFrom) return BlockHash(s, len, len);
     lu_hash h = static_cast<lu_hash>(len);
-    size_t step = (len >> 5) + 1;  // long strings hash a sample of their bytes
-    for (size_t i = len; i >= step; i -= step)
+    for (size_t i = len; i >= 1; i--)
         h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(s[i - 1]));
     return h;
 }
 
 lu_hash StrHashWide(const lua_WChar* s, size_t len)
 {
+    if (len >= kBlockHashFrom) return BlockHash(s, len * sizeof(lua_WChar), len);
     lu_hash h = static_cast<lu_hash>(len);
-    size_t step = (len >> 5) + 1;
-    for (size_t i = len; i >= step; i -= step) h = h ^ ((h << 5) + (h >> 2) + s[i - 1]);
+    for (size_t i = len; i >= 1; i--) h = h ^ ((h << 5) + (h >> 2) + s[i - 1]);
     return h;
 }
 
