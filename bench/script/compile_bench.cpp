@@ -1,7 +1,9 @@
 // Speed of the script compiler on a generated script of typical shape
 // (functions, loops, tables, calls, string building). Baseline in the same
-// run: scanning the same text with the lexer alone.
+// run: scanning the same text with the lexer alone. Also: long chains of one
+// construct, and interning strings, alike or ordinary.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -151,6 +153,122 @@ void BM_LoadChunk(benchmark::State& state)
 }
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMillisecond);
 
+
+// Long chains, as a hostile or generated script may hold them: 8,000 and
+// 64,000 terms of `or' (the longer one is refused at its end, "control
+// structure too long", after the whole compile) and of `elseif'. Baseline in
+// the same run: lexing the same text.
+std::string Chain(int kind, int terms)
+{
+    const char* piece = kind == 0 ? "a or " : "elseif a then ";
+    std::string s = kind == 0 ? "x = " : "if a then ";
+    for (int i = 1; i < terms; i++) s += piece;
+    return s + (kind == 0 ? "a" : "end");
+}
+
+void BM_LexChain(benchmark::State& state)
+{
+    const std::string src = Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        Input in{&src, 0};
+        LexState ls;
+        LexSetInput(&ls, LexInput{Input::Next, &in}, false, "=bench");
+        int n = 0;
+        for (LexNext(&ls); ls.t.token != TK_EOS; LexNext(&ls)) n++;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_LexChain)->ArgsProduct({{0, 1}, {8000, 64000}})->Unit(benchmark::kMillisecond);
+
+void BM_CompileChain(benchmark::State& state)
+{
+    const std::string src = Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        try
+        {
+            auto f = CompileString(src, "=bench");
+            benchmark::DoNotOptimize(f.get());
+        }
+        catch (const CompileError&)
+        {
+        }
+    }
+}
+BENCHMARK(BM_CompileChain)->ArgsProduct({{0, 1}, {8000, 64000}})->Unit(benchmark::kMillisecond);
+
+// Interning 64,000 strings of 64 bytes into a new state, each kept in a
+// table: strings that differ only in bytes 0 to 2 (which a hash sampling every
+// third byte from the end never read) against strings that differ in bytes
+// that sample read (baseline).
+void InternSet(benchmark::State& state, size_t len, int count, bool alike)
+{
+    std::string s(len, 'x');
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        lua_State* L = lua_open();
+        lua_newtable(L);
+        state.ResumeTiming();
+        for (int i = 0; i < count; i++)
+        {
+            // Alike: bytes 0 to 2. Otherwise the last byte and those one and
+            // two sample steps before it, which the sampling hash read.
+            size_t stride = alike ? 1 : (len >> 5) + 1;
+            size_t at = alike ? 0 : len - 1 - 2 * stride;
+            s[at] = static_cast<char>('A' + i % 40);
+            s[at + stride] = static_cast<char>('A' + i / 40 % 40);
+            s[at + 2 * stride] = static_cast<char>('A' + i / 1600 % 40);
+            lua_pushlstring(L, s.data(), s.size());
+            lua_rawseti(L, -2, i + 1);
+        }
+        state.PauseTiming();
+        lua_close(L);
+        state.ResumeTiming();
+    }
+}
+
+void BM_InternAlike(benchmark::State& state)
+{
+    InternSet(state, 64, 64000, true);
+}
+BENCHMARK(BM_InternAlike)->Unit(benchmark::kMillisecond);
+
+void BM_InternDistinct(benchmark::State& state)
+{
+    InternSet(state, 64, 64000, false);
+}
+BENCHMARK(BM_InternDistinct)->Unit(benchmark::kMillisecond);
+
+// Ordinary interning, for the cost of hashing every byte of a long string:
+// 4,000 distinct strings of 16 bytes (hashed as always), of 64 and of 1,024
+// bytes, and 64 of 65,536 bytes.
+void BM_InternOrdinary(benchmark::State& state)
+{
+    InternSet(state, static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)), false);
+    state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+BENCHMARK(BM_InternOrdinary)
+    ->Args({16, 4000})
+    ->Args({64, 4000})
+    ->Args({1024, 4000})
+    ->Args({65536, 64})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// As in bench_vm: the C heap keeps its blocks, so that the code vectors of
+// a long chain (a few MB) are not mapped afresh and faulted in page by page
+// on every round, which made the 64,000-term rows three times their
+// length's share on this machine.
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -25,30 +25,40 @@ uint64_t Load64(const unsigned char* p)
     return w;
 }
 
-uint64_t Mix(uint64_t h, uint64_t w)
+// One word into a lane: each step is one-to-one in the word, so two texts
+// that differ in one word differ in that lane.
+uint64_t Step(uint64_t lane, uint64_t w)
 {
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    lane = (lane ^ w) * 0xFF51AFD7ED558CCDull;
+    return (lane << 31) | (lane >> 33);
+}
+
+uint64_t Fold(uint64_t h, uint64_t lane)
+{
+    h = (h ^ lane) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 32);
 }
 
-// Longer strings hash every byte too, eight at a time in four independent
-// lanes: a string that differs from another in any byte (not only in bytes a
-// sample would reach) lands in its own chain, and the cost stays a fraction
-// of copying the string, which making it does anyway.
+// Longer strings hash every byte too, eight at a time in eight independent
+// lanes (which the compiler can run side by side): a string that differs
+// from another in any byte, not only in bytes a sample would reach, lands in
+// a chain of its own, for a few times the cost of copying it.
 lu_hash BlockHash(const void* data, size_t bytes, size_t len)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    uint64_t lane[4] = {len, len ^ 0x9E3779B97F4A7C15ull, len ^ 0xC2B2AE3D27D4EB4Full,
-                        len ^ 0x165667B19E3779F9ull};
+    constexpr int kLanes = 8;
+    uint64_t lane[kLanes];
+    for (int k = 0; k < kLanes; k++) lane[k] = len + k * 0x9E3779B97F4A7C15ull;
     size_t i = 0;
-    for (; i + 32 <= bytes; i += 32)
-        for (int k = 0; k < 4; k++) lane[k] = Mix(lane[k], Load64(p + i + 8 * k));
-    for (; i + 8 <= bytes; i += 8) lane[0] = Mix(lane[0], Load64(p + i));
-    uint64_t rest = 0;
+    for (; i + 8 * kLanes <= bytes; i += 8 * kLanes)
+        for (int k = 0; k < kLanes; k++) lane[k] = Step(lane[k], Load64(p + i + 8 * k));
+    for (int k = 0; i + 8 <= bytes; i += 8, k++) lane[k] = Step(lane[k], Load64(p + i));
+    uint64_t rest = 0;  // the last bytes (the length in the seeds tells how many)
     for (size_t k = 0; i + k < bytes; k++) rest |= uint64_t{p[i + k]} << (8 * k);
-    lane[1] = Mix(lane[1], rest);
-    uint64_t h = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
-    h *= 0xC4CEB9FE1A85EC53ull;
+    lane[kLanes - 1] = Step(lane[kLanes - 1], rest);
+    uint64_t h = lane[0];
+    for (int k = 1; k < kLanes; k++) h = Fold(h, lane[k]);
+    h *= 0x9E3779B97F4A7C15ull;
     return static_cast<lu_hash>(h ^ (h >> 29));
 }
 
