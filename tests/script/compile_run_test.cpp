@@ -223,6 +223,7 @@ std::string RepeatText(const char* piece, int times)
 
 const char* const kTooLongAtEnd = "run:1: control structure too long near `<eof>'";
 const char* const kTooLongAtLoopEnd = "run:1: control structure too long near `end'";
+const char* const kTooComplex = "run:1: function or expression too complex near `<eof>'";
 const char* const kConditionTooComplex = "run:1: `while' condition too complex near `do'";
 
 const ChainCase kChains[] = {
@@ -235,6 +236,9 @@ const ChainCase kChains[] = {
     {"continue",
      [](int n) { return "while a do " + RepeatText("if a then continue end ", n) + "end"; }, "",
      kTooLongAtLoopEnd},
+    {"assignment targets",
+     [](int n) { return "local t, a, b " + RepeatText("t[a], b, ", n / 2) + "a = 1"; },
+     kTooComplex, kTooComplex},
     {"while condition", [](int n) { return "while " + RepeatText("a or ", n - 1) + "a do end"; },
      kConditionTooComplex, kConditionTooComplex},
 };
@@ -250,9 +254,9 @@ TEST_F(CompileRun, ChainCostGrowsWithItsLength)
         for (int i = 0; i < 2; i++)
         {
             std::string src = c.make(terms[i]);
-            unsigned long long before = luaK_jumpliststeps();
+            unsigned long long before = compileWorkSteps;
             int status = Load(src);
-            steps[i] = luaK_jumpliststeps() - before;
+            steps[i] = compileWorkSteps - before;
             EXPECT_EQ(status == 0 ? "" : lua_tostring(L, -1), std::string(expected[i]));
             lua_settop(L, 0);
         }
@@ -265,6 +269,12 @@ TEST_F(CompileRun, ChainCostGrowsWithItsLength)
 // A chain that compiles still computes what it says.
 TEST_F(CompileRun, LongChainsKeepTheirValue)
 {
+    // Targets that index through a local assigned in the same statement use
+    // its old value, however many targets stand between them.
+    EXPECT_EQ(Run("local t, a, b = {}, 1, 2 t[a], t[b], " + RepeatText("t.n, ", 100) +
+                  "a, t[a], b = 'x', 'y', " + RepeatText("0, ", 100) +
+                  "5, 'z', 6 return t[1], t[2], t[5], a, b"),
+              (std::vector<std::string>{"x", "y", "nil", "5", "6"}));
     std::string falses = RepeatText("nil or false or ", 2000);
     EXPECT_EQ(Run("return " + falses + "7"), std::vector<std::string>{"7"});
     EXPECT_EQ(Run("return " + RepeatText("1 and ", 4000) + "nil"), std::vector<std::string>{"nil"});

@@ -13,8 +13,6 @@ namespace
 
 constexpr int kMaxCode = 2147483645;
 
-thread_local unsigned long long jumpListSteps = 0;
-
 [[noreturn]] void RuntimeLimit(const char* msg)
 {
     throw CompileError{LUA_ERRRUN, msg};
@@ -54,7 +52,7 @@ bool NeedValue(FuncState* fs, int list, int cond)
 {
     for (; list != NO_JUMP; list = GetJump(fs, list))
     {
-        jumpListSteps++;
+        compileWorkSteps++;
         Instruction i = *GetJumpControl(fs, list);
         if (GET_OPCODE(i) != OP_TEST || GETARG_C(i) != cond) return true;
     }
@@ -72,7 +70,7 @@ void PatchListAux(FuncState* fs, int list, int ttarget, int treg, int ftarget, i
 {
     while (list != NO_JUMP)
     {
-        jumpListSteps++;
+        compileWorkSteps++;
         int next = GetJump(fs, list);
         Instruction* i = GetJumpControl(fs, list);
         if (GET_OPCODE(*i) != OP_TEST)
@@ -379,14 +377,9 @@ void luaK_concat(FuncState* fs, int* l1, int l2)
     // last known to lie on l1's list is still on it: the walk resumes there.
     int list = fs->jumptail[*l1];
     int next;
-    for (jumpListSteps++; (next = GetJump(fs, list)) != NO_JUMP; jumpListSteps++) list = next;
+    for (compileWorkSteps++; (next = GetJump(fs, list)) != NO_JUMP; compileWorkSteps++) list = next;
     FixJump(fs, list, l2);
     fs->jumptail[*l1] = fs->jumptail[l2];
-}
-
-unsigned long long luaK_jumpliststeps()
-{
-    return jumpListSteps;
 }
 
 void luaK_patchlist(FuncState* fs, int list, int target)

@@ -211,10 +211,11 @@ void luaK_patchtohere(FuncState* fs, int list);
 void luaK_concat(FuncState* fs, int* l1, int l2);
 int luaK_getlabel(FuncState* fs);
 
-// Jump-list entries visited by the code generator on this thread so far
-// (appending, testing and patching lists): the compiler tests read it to
+// Entries visited by the compiler's walks over its lists on this thread so
+// far (jump lists appended to, tested and patched; the earlier targets of a
+// multiple assignment checked for a conflict): the compiler tests read it to
 // show that a compile's work grows with its input.
-unsigned long long luaK_jumpliststeps();
+inline thread_local unsigned long long compileWorkSteps = 0;
 
 void luaK_prefix(FuncState* fs, UnOpr op, expdesc* e);
 void luaK_infix(FuncState* fs, BinOpr op, expdesc* v);

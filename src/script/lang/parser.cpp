@@ -794,16 +794,45 @@ void Block(LexState* ls)
     LeaveBlock(fs);
 }
 
-// One target of a multiple assignment; check_conflict rewrites earlier
-// targets that index through a local the later one overwrites.
-void CheckConflict(LexState* ls, std::vector<expdesc>& lhs, const expdesc* v)
+// The earlier targets of a multiple assignment, and for each register the
+// ones that index through it (as table or as key), so that a local target
+// looks only at those: a long target list costs its length, not its square.
+struct AssignTargets
+{
+    std::vector<expdesc> lhs;
+    std::vector<std::vector<int>> indexedBy;  // made at the first ','
+
+    void Add(const expdesc& e)
+    {
+        lhs.push_back(e);
+        if (!indexedBy.empty()) Note(static_cast<int>(lhs.size()) - 1);
+    }
+    void Index()
+    {
+        indexedBy.resize(MAXSTACK);
+        for (int i = 0; i < static_cast<int>(lhs.size()); i++) Note(i);
+    }
+    void Note(int i)
+    {
+        const expdesc& e = lhs[i];
+        if (e.k != VINDEXED) return;
+        if (e.info < MAXSTACK) indexedBy[e.info].push_back(i);
+        if (e.aux < MAXSTACK && e.aux != e.info) indexedBy[e.aux].push_back(i);  // not a constant
+    }
+};
+
+// A local target v: earlier targets that index through it would read its
+// new value, so they get a copy of the old one in a new register.
+void CheckConflict(LexState* ls, AssignTargets& targets, const expdesc* v)
 {
     FuncState* fs = ls->fs;
     int extra = fs->freereg;
     bool conflict = false;
-    for (expdesc& e : lhs)
+    std::vector<int>& users = targets.indexedBy[v->info];
+    for (int i : users)
     {
-        if (e.k != VINDEXED) continue;
+        compileWorkSteps++;
+        expdesc& e = targets.lhs[i];
         if (e.info == v->info)
         {
             conflict = true;
@@ -815,6 +844,7 @@ void CheckConflict(LexState* ls, std::vector<expdesc>& lhs, const expdesc* v)
             e.aux = extra;
         }
     }
+    users.clear();  // they now read the copy, which no local target can be
     if (conflict)
     {
         luaK_codeABC(fs, OP_MOVE, fs->freereg, v->info, 0);
@@ -832,16 +862,18 @@ void Assignment(LexState* ls, expdesc first)
     // The targets are kept in a list rather than on the C stack, so a long
     // target list cannot exhaust it.
     FuncState* fs = ls->fs;
-    std::vector<expdesc> lhs;
+    AssignTargets targets;
+    std::vector<expdesc>& lhs = targets.lhs;
     CheckAssignable(ls, &first);
-    lhs.push_back(first);
+    targets.Add(first);
     while (TestNext(ls, ','))
     {
+        if (targets.indexedBy.empty()) targets.Index();
         expdesc nv;
         PrimaryExp(ls, &nv);
-        if (nv.k == VLOCAL) CheckConflict(ls, lhs, &nv);
+        if (nv.k == VLOCAL) CheckConflict(ls, targets, &nv);
         CheckAssignable(ls, &nv);
-        lhs.push_back(nv);
+        targets.Add(nv);
     }
     CheckNext(ls, '=');
     int nvars = static_cast<int>(lhs.size());
