@@ -1,11 +1,11 @@
 // TString building and copying against std::string as the baseline measured
 // in the same run.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
 #include "core/String.h"
+#include "KeepHeapBlocks.h"
 
 namespace
 {
@@ -85,11 +85,5 @@ BENCHMARK(BM_TStringFormatShort);
 // a program that runs for a while.
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksKeepingHeapBlocks(argc, argv);
 }

@@ -3,13 +3,13 @@
 // run: scanning the same text with the lexer alone. Also: long chains of one
 // construct, and interning strings, alike or ordinary.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 
 #include "script/lang/lexer.h"
 #include "script/lang/lua.h"
 #include "script/lang/parser.h"
+#include "KeepHeapBlocks.h"
 
 namespace
 {
@@ -52,18 +52,21 @@ struct Input
     }
 };
 
+// Scans the whole text; returns the token count.
+int LexAll(const std::string& src)
+{
+    Input in{&src, 0};
+    LexState ls;
+    LexSetInput(&ls, LexInput{Input::Next, &in}, false, "=bench");
+    int n = 0;
+    for (LexNext(&ls); ls.t.token != TK_EOS; LexNext(&ls)) n++;
+    return n;
+}
+
 void BM_LexOnly(benchmark::State& state)
 {
     const std::string& src = Script();
-    for (auto _ : state)
-    {
-        Input in{&src, 0};
-        LexState ls;
-        LexSetInput(&ls, LexInput{Input::Next, &in}, false, "=bench");
-        int n = 0;
-        for (LexNext(&ls); ls.t.token != TK_EOS; LexNext(&ls)) n++;
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(LexAll(src));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
 }
 BENCHMARK(BM_LexOnly)->Unit(benchmark::kMillisecond);
@@ -153,7 +156,6 @@ void BM_LoadChunk(benchmark::State& state)
 }
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMillisecond);
 
-
 // Long chains, as a hostile or generated script may hold them: 8,000 and
 // 64,000 terms of `or' (the longer one is refused at its end, "control
 // structure too long", after the whole compile) and of `elseif'. Baseline in
@@ -168,22 +170,16 @@ std::string Chain(int kind, int terms)
 
 void BM_LexChain(benchmark::State& state)
 {
-    const std::string src = Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        Input in{&src, 0};
-        LexState ls;
-        LexSetInput(&ls, LexInput{Input::Next, &in}, false, "=bench");
-        int n = 0;
-        for (LexNext(&ls); ls.t.token != TK_EOS; LexNext(&ls)) n++;
-        benchmark::DoNotOptimize(n);
-    }
+    const std::string src =
+        Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) benchmark::DoNotOptimize(LexAll(src));
 }
 BENCHMARK(BM_LexChain)->ArgsProduct({{0, 1}, {8000, 64000}})->Unit(benchmark::kMillisecond);
 
 void BM_CompileChain(benchmark::State& state)
 {
-    const std::string src = Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string src =
+        Chain(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
     {
         try
@@ -264,11 +260,5 @@ BENCHMARK(BM_InternOrdinary)
 // length's share on this machine.
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksKeepingHeapBlocks(argc, argv);
 }

@@ -2,7 +2,6 @@
 // scripts (calls, table fields, arrays, string building, host calls), each
 // beside a native C++ baseline doing the same work in the same run.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "script/lang/lua.h"
+#include "KeepHeapBlocks.h"
 
 namespace
 {
@@ -223,11 +223,5 @@ BENCHMARK(BM_OpenClose);
 // 2.3 ms where the fill and sum take 15 us).
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksKeepingHeapBlocks(argc, argv);
 }

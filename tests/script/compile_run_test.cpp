@@ -201,7 +201,6 @@ TEST_F(CompileRun, LoaderStatusAndUtf16Source)
     EXPECT_STREQ(lua_tostring(L, -1), "run:1: invalid wide char near `char(9786)'");
 }
 
-
 // Long chains of one construct, each as a script hands them to the loader:
 // the compile's work (jump-list entries visited) grows with the chain, not
 // with its square, and what the compile gives (code, or the error at the
@@ -229,16 +228,16 @@ const char* const kConditionTooComplex = "run:1: `while' condition too complex n
 const ChainCase kChains[] = {
     {"or", [](int n) { return "x = " + RepeatText("a or ", n - 1) + "a"; }, "", kTooLongAtEnd},
     {"and", [](int n) { return "x = " + RepeatText("a and ", n - 1) + "a"; }, "", kTooLongAtEnd},
-    {"elseif", [](int n) { return "if a then " + RepeatText("elseif a then ", n - 1) + "end"; },
-     "", kTooLongAtEnd},
+    {"elseif", [](int n) { return "if a then " + RepeatText("elseif a then ", n - 1) + "end"; }, "",
+     kTooLongAtEnd},
     {"break", [](int n) { return "while a do " + RepeatText("if a then break end ", n) + "end"; },
      "", kTooLongAtLoopEnd},
     {"continue",
      [](int n) { return "while a do " + RepeatText("if a then continue end ", n) + "end"; }, "",
      kTooLongAtLoopEnd},
     {"assignment targets",
-     [](int n) { return "local t, a, b " + RepeatText("t[a], b, ", n / 2) + "a = 1"; },
-     kTooComplex, kTooComplex},
+     [](int n) { return "local t, a, b " + RepeatText("t[a], b, ", n / 2) + "a = 1"; }, kTooComplex,
+     kTooComplex},
     {"while condition", [](int n) { return "while " + RepeatText("a or ", n - 1) + "a do end"; },
      kConditionTooComplex, kConditionTooComplex},
 };
@@ -261,8 +260,8 @@ TEST_F(CompileRun, ChainCostGrowsWithItsLength)
             lua_settop(L, 0);
         }
         EXPECT_GT(steps[0], 0u);
-        EXPECT_LE(steps[1], 10 * steps[0]) << steps[0] << " steps for 8,000 terms, " << steps[1]
-                                           << " for 64,000";
+        EXPECT_LE(steps[1], 10 * steps[0])
+            << steps[0] << " steps for 8,000 terms, " << steps[1] << " for 64,000";
     }
 }
 
@@ -278,9 +277,10 @@ TEST_F(CompileRun, LongChainsKeepTheirValue)
     std::string falses = RepeatText("nil or false or ", 2000);
     EXPECT_EQ(Run("return " + falses + "7"), std::vector<std::string>{"7"});
     EXPECT_EQ(Run("return " + RepeatText("1 and ", 4000) + "nil"), std::vector<std::string>{"nil"});
-    EXPECT_EQ(Run("local a = 3 if a == 0 then return 0 " + RepeatText("elseif a == 1 then return 1 ", 4000) +
-                  "elseif a == 3 then return 3 end"),
-              std::vector<std::string>{"3"});
+    EXPECT_EQ(
+        Run("local a = 3 if a == 0 then return 0 " +
+            RepeatText("elseif a == 1 then return 1 ", 4000) + "elseif a == 3 then return 3 end"),
+        std::vector<std::string>{"3"});
 }
 
 }  // namespace
