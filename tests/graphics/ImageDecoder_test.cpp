@@ -2,6 +2,7 @@
 // S x S block with its padding, size limits and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -738,6 +739,98 @@ TEST_F(ImageDecoder, Jp2HeadersBeyondTheLimitsAreRefusedBeforeTheDecoderReadsThe
     Decoded over;
     Jp2(over, "small.j2k", 0);
     EXPECT_FALSE(over.ok);
+}
+
+// A one-tile grey codestream of width x height whose coding segment asks for
+// `levels` decomposition levels, `layers` layers, code-blocks of
+// 2^blockExp x 2^blockExp and (with precinctExp >= 0) precincts of
+// 2^precinctExp (at least 2 x 2 above the lowest level, as the decoder
+// requires); the tile holds a few bytes of data. In
+// tilePart the coding segment sits in the tile-part header instead, after a
+// harmless one in the main header.
+std::string CodingJ2k(uint32_t width, uint32_t height, int levels, int layers, int blockExp,
+                      int precinctExp, bool tilePart = false)
+{
+    auto be32 = [](uint32_t v)
+    { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto cod = [&](int nl, int ly, int cb, int pp)
+    {
+        std::string body{char(pp >= 0 ? 1 : 0), 0, char(ly >> 8), char(ly & 0xFF), 0, char(nl),
+                         char(cb - 2), char(cb - 2), 0, 1};
+        if (pp >= 0)
+            for (int r = 0; r <= nl; ++r) body += char((r == 0 ? pp : std::max(pp, 1)) * 0x11);
+        const size_t n = body.size() + 2;
+        return std::string("\xFF\x52", 2) + char(n >> 8) + char(n & 0xFF) + body;
+    };
+    std::string bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);
+    for (uint32_t v : {width, height, 0u, 0u, width, height, 0u, 0u}) bytes += be32(v);
+    bytes += std::string("\x00\x01\x07\x01\x01", 5);
+    bytes += tilePart ? cod(1, 1, 6, -1) : cod(levels, layers, blockExp, precinctExp);
+    std::string qcd{char(0x40)};
+    qcd += std::string(size_t(1 + 3 * levels), char(0x48));
+    bytes += std::string("\xFF\x5C", 2) + char((qcd.size() + 2) >> 8) + char((qcd.size() + 2) & 0xFF) + qcd;
+    const std::string tileHead = tilePart ? cod(levels, layers, blockExp, precinctExp) : std::string();
+    const std::string data("\x80\x00\x00\x00", 4);
+    const uint32_t psot = uint32_t(12 + tileHead.size() + 2 + data.size());
+    bytes += std::string("\xFF\x90\x00\x0A\x00\x00", 6) + be32(psot) + std::string("\x00\x01", 2);
+    return bytes + tileHead + std::string("\xFF\x93", 2) + data + std::string("\xFF\xD9", 2);
+}
+
+// What the decoder builds for each tile follows the coding segments, not the
+// picture: about a hundred bytes asking for 1 x 1 precincts over 8192 x 8192
+// took over 100 s and 11 GB, 4 x 4 code-blocks 17 s and 1.9 GB, 65,535
+// layers seconds.
+// Those are counted from the main and tile-part headers before the decoder
+// reads them and refused past what the picture's size and the file's bytes
+// warrant; pictures coded with small code-blocks, small precincts and many
+// layers at their own size still load.
+TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"precincts.j2k", CodingJ2k(8192, 8192, 5, 1, 6, 0), "precinct and code-block records"},
+        {"blocks.j2k", CodingJ2k(8192, 8192, 5, 1, 2, -1), "precinct and code-block records"},
+        {"layers.j2k", CodingJ2k(8192, 8192, 5, 65535, 6, -1), "packets (at most"},
+        {"in-tile.j2k", CodingJ2k(8192, 8192, 5, 1, 2, -1, true), "precinct and code-block records"},
+        {"in-tile.jp2", GridHeaderInJp2(CodingJ2k(4096, 4096, 3, 1, 6, 0, true), false),
+         "precinct and code-block records"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string log = Jp2Refused(c.name, c.bytes, c.logged);
+        EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
+    }
+
+    struct Loads
+    {
+        int side, blockSide, precinctSide, layers;
+    } const loads[] = {{256, 16, 0, 1}, {128, 4, 0, 1}, {128, 64, 16, 1}, {64, 0, 0, 12}};
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.blockSide);
+        Jp2Spec s;
+        s.width = s.height = c.side;
+        s.grey = true;
+        s.blockSide = c.blockSide;
+        s.precinctSide = c.precinctSide;
+        s.layers = c.layers;
+        s.components = {std::vector<int32_t>(size_t(c.side) * c.side, 120)};
+        s.components[0][size_t(c.side) * c.side - 1] = 9;
+        const std::string bytes = EncodeJp2(s);
+        ASSERT_FALSE(bytes.empty());
+        assets_.Put("coded.jp2", bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, "coded.jp2", 0);
+        ASSERT_TRUE(d.ok) << assets_.NewLog();
+        EXPECT_EQ(d.At(0, 0), 0xFF787878u);
+        EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF090909u);
+    }
 }
 
 }  // namespace
