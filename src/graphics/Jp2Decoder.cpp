@@ -1,5 +1,5 @@
 // JPEG-2000 loader: OpenJPEG fed from a framework file handle, grey and
-// colour images (with an optional opacity component) turned into the S x S
+// colour images (with an optional opacity component) turned into the
 // blue-green-red-alpha block with edge-repeating padding.
 #include <openjpeg.h>
 
@@ -141,38 +141,50 @@ bool Usable(const opj_image_comp_t* c)
     return c && c->data && c->w > 0 && c->h > 0;
 }
 
-// Fills byte position pos (0 blue .. 3 alpha) of every image pixel.
-void FillByte(uint8_t* block, int side, int width, int height, int pos, const Channel& ch)
+// The block of a width x height picture: its sides and row stride.
+struct BlockShape
 {
-    for (int y = 0; y < height; ++y)
+    int width, height;       // the picture's
+    int across, down;        // the block's
+    size_t stride;
+    BlockShape(int w, int h)
+        : width(w), height(h), across(ImageBlockSide(w)), down(ImageBlockSide(h)),
+          stride(size_t(ImageBlockSide(w)) * 4u)
     {
-        uint8_t* row = block + size_t(y) * size_t(side) * 4u + size_t(pos);
-        for (int x = 0; x < width; ++x) row[size_t(x) * 4u] = ch.At(x, y);
+    }
+};
+
+// Fills byte position pos (0 blue .. 3 alpha) of every image pixel.
+void FillByte(uint8_t* block, const BlockShape& b, int pos, const Channel& ch)
+{
+    for (int y = 0; y < b.height; ++y)
+    {
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        for (int x = 0; x < b.width; ++x) row[size_t(x) * 4u] = ch.At(x, y);
     }
 }
 
-void FillConstant(uint8_t* block, int side, int pos, uint8_t value)
+void FillConstant(uint8_t* block, const BlockShape& b, int pos, uint8_t value)
 {
-    for (size_t i = 0, n = size_t(side) * size_t(side); i < n; ++i)
+    for (size_t i = 0, n = size_t(b.across) * size_t(b.down); i < n; ++i)
         block[i * 4u + size_t(pos)] = value;
 }
 
 // Right of the image each row repeats its last pixel; below it every row
 // repeats the last image row.
-void PadByte(uint8_t* block, int side, int width, int height, int pos)
+void PadByte(uint8_t* block, const BlockShape& b, int pos)
 {
-    const size_t stride = size_t(side) * 4u;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < b.height; ++y)
     {
-        uint8_t* row = block + size_t(y) * stride + size_t(pos);
-        const uint8_t last = row[size_t(width - 1) * 4u];
-        for (int x = width; x < side; ++x) row[size_t(x) * 4u] = last;
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        const uint8_t last = row[size_t(b.width - 1) * 4u];
+        for (int x = b.width; x < b.across; ++x) row[size_t(x) * 4u] = last;
     }
-    const uint8_t* lastRow = block + size_t(height - 1) * stride + size_t(pos);
-    for (int y = height; y < side; ++y)
+    const uint8_t* lastRow = block + size_t(b.height - 1) * b.stride + size_t(pos);
+    for (int y = b.height; y < b.down; ++y)
     {
-        uint8_t* row = block + size_t(y) * stride + size_t(pos);
-        for (int x = 0; x < side; ++x) row[size_t(x) * 4u] = lastRow[size_t(x) * 4u];
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        for (int x = 0; x < b.across; ++x) row[size_t(x) * 4u] = lastRow[size_t(x) * 4u];
     }
 }
 
@@ -753,8 +765,9 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
             break;
         }
         if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream)) break;
-        // Every byte of the square is written below (image, padding or constant).
-        block = AllocateImageBlock(ImageBlockBytes(s));
+        // Every byte of the block is written below (image, padding or constant).
+        const BlockShape shape(w, h);
+        block = AllocateImageBlock(ImageBlockBytes(w, h));
         if (!block) break;
 
         // Colour components first in file order; the opacity component is the
@@ -783,21 +796,21 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
                 const Channel g(colour[0]);
                 for (int y = 0; y < h; ++y)
                 {
-                    uint32_t* row = reinterpret_cast<uint32_t*>(block + size_t(y) * size_t(s) * 4u);
+                    uint32_t* row = reinterpret_cast<uint32_t*>(block + size_t(y) * shape.stride);
                     for (int x = 0; x < w; ++x)
                         row[x] = 0xFF000000u + uint32_t(g.At(x, y)) * 0x010101u;
                 }
-                for (int pos = 0; pos < 4; ++pos) PadByte(block, s, w, h, pos);
+                for (int pos = 0; pos < 4; ++pos) PadByte(block, shape, pos);
             }
             else
             {
-                std::memset(block, 0, ImageBlockBytes(s));
+                std::memset(block, 0, ImageBlockBytes(w, h));
             }
             if (Usable(opacity))
             {
                 alpha = 1;
-                FillByte(block, s, w, h, 3, Channel(opacity));
-                PadByte(block, s, w, h, 3);
+                FillByte(block, shape, 3, Channel(opacity));
+                PadByte(block, shape, 3);
             }
         }
         else
@@ -807,24 +820,24 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
                 const opj_image_comp_t* c = colour[2 - pos];
                 if (Usable(c))
                 {
-                    FillByte(block, s, w, h, pos, Channel(c));
-                    PadByte(block, s, w, h, pos);
+                    FillByte(block, shape, pos, Channel(c));
+                    PadByte(block, shape, pos);
                 }
                 else
                 {
-                    FillConstant(block, s, pos, 0);
+                    FillConstant(block, shape, pos, 0);
                 }
             }
             if (Usable(opacity))
             {
                 alpha = 1;
-                FillByte(block, s, w, h, 3, Channel(opacity));
-                PadByte(block, s, w, h, 3);
+                FillByte(block, shape, 3, Channel(opacity));
+                PadByte(block, shape, 3);
             }
             else
             {
                 alpha = 0;
-                FillConstant(block, s, 3, 0xFF);
+                FillConstant(block, shape, 3, 0xFF);
             }
         }
         ok = true;

@@ -2,7 +2,15 @@
 // S x S block with its padding, size limits and damaged files.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (its own header is not installed
+// with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                        void (*)(const volatile void*));
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,10 +33,14 @@ struct Decoded
     uint8_t* px = nullptr;
     int w = -1, h = -1, s = -1, alpha = -1;
     ~Decoded() { std::free(px); }
+    // The block's sides: each of the picture's rounded up to a power of two.
+    int Across() const { return ImageBlockSide(w); }
+    int Down() const { return ImageBlockSide(h); }
     uint32_t At(int x, int y) const
     {
+        EXPECT_TRUE(x < Across() && y < Down()) << x << "," << y;
         uint32_t v;
-        std::memcpy(&v, px + (size_t(y) * s + x) * 4, 4);
+        std::memcpy(&v, px + (size_t(y) * size_t(Across()) + size_t(x)) * 4, 4);
         return v;
     }
 };
@@ -139,7 +151,7 @@ TEST_F(ImageDecoder, PngColourTypesBecomeBlueGreenRedAlpha)
         EXPECT_EQ(d.s, 2);
         EXPECT_EQ(d.At(0, 0), c.first);
         EXPECT_EQ(d.At(1, 0), c.second);
-        EXPECT_EQ(d.At(0, 1), 0u);  // padding row
+        EXPECT_EQ(d.Down(), 1);  // a strip's block has no padding rows
         EXPECT_EQ(d.alpha, c.hasAlpha);
     }
 }
@@ -160,7 +172,7 @@ TEST_F(ImageDecoder, PngGammaIsCorrectedForAScreenOf22)
     EXPECT_NEAR(int(b.At(0, 0) & 0xFF), 128, 1);
 }
 
-TEST_F(ImageDecoder, PngBlockIsSquareWithZeroPadding)
+TEST_F(ImageDecoder, PngBlockPadsEachSideToItsPowerOfTwoWithZeros)
 {
     std::vector<uint32_t> px(300 * 200, 0xFF336699u);
     assets_.Put("big.png", imagefx::PngFromArgb(300, 200, px, false));
@@ -168,10 +180,12 @@ TEST_F(ImageDecoder, PngBlockIsSquareWithZeroPadding)
     Png(d, "big.png");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.s, 512);
+    EXPECT_EQ(d.Across(), 512);
+    EXPECT_EQ(d.Down(), 256);
     EXPECT_EQ(d.At(299, 199), 0xFF336699u);
     EXPECT_EQ(d.At(300, 0), 0u);
     EXPECT_EQ(d.At(0, 200), 0u);
-    EXPECT_EQ(d.At(511, 511), 0u);
+    EXPECT_EQ(d.At(511, 255), 0u);
 }
 
 TEST_F(ImageDecoder, PngFailuresReleaseEverythingAndNullThePointer)
@@ -245,12 +259,8 @@ TEST_F(ImageDecoder, JpegColourAndGreyLoadOpaqueWithZeroedPadding)
         EXPECT_NEAR(int((p >> 16) & 0xFF), 200, 4);
         EXPECT_NEAR(int((p >> 8) & 0xFF), 100, 4);
         EXPECT_NEAR(int(p & 0xFF), 50, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                if (x >= 3 || y >= 2)
-                {
-                    EXPECT_EQ(d.At(x, y), 0u) << x << "," << y;
-                }
+        ASSERT_EQ(d.Down(), 2);
+        for (int y = 0; y < 2; ++y) EXPECT_EQ(d.At(3, y), 0u) << y;
     }
     Decoded g;
     Jpeg(g, "g.jpg");
@@ -352,7 +362,7 @@ TEST_F(ImageDecoder, CorruptJpegFailsCleanlyInsteadOfEndingTheProgram)
 
 // --- JPEG-2000 ---
 
-TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumnAndRow)
+TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumn)
 {
     Jp2Spec s;
     s.width = 3;
@@ -368,13 +378,9 @@ TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumnAndRow)
     EXPECT_EQ(d.alpha, 0);  // no opacity component
     EXPECT_EQ(d.At(0, 0), 0xFF0A0164u);
     EXPECT_EQ(d.At(2, 1), 0xFF3C0696u);
+    ASSERT_EQ(d.Down(), 2);
     EXPECT_EQ(d.At(3, 0), d.At(2, 0));
     EXPECT_EQ(d.At(3, 1), d.At(2, 1));
-    for (int x = 0; x < 4; ++x)
-    {
-        EXPECT_EQ(d.At(x, 2), d.At(x, 1));
-        EXPECT_EQ(d.At(x, 3), d.At(x, 1));
-    }
 }
 
 TEST_F(ImageDecoder, Jp2SamplesAreScaledToEightBits)
@@ -831,6 +837,181 @@ TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
         EXPECT_EQ(d.At(0, 0), 0xFF787878u);
         EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF090909u);
     }
+}
+
+// The largest single allocation made while one is alive (0 where the
+// allocator cannot be watched: a build without the address sanitizer).
+class LargestAllocation
+{
+public:
+    LargestAllocation()
+    {
+        Largest() = 0;
+        Watching() = true;
+    }
+    ~LargestAllocation() { Watching() = false; }
+    static bool Available() { return Installed(); }
+    size_t Bytes() const { return Largest(); }
+
+private:
+    static std::atomic<size_t>& Largest()
+    {
+        static std::atomic<size_t> largest{0};
+        return largest;
+    }
+    static std::atomic<bool>& Watching()
+    {
+        static std::atomic<bool> watching{false};
+        return watching;
+    }
+    static void OnMalloc(const volatile void*, size_t size)
+    {
+        if (!Watching()) return;
+        size_t seen = Largest();
+        while (size > seen && !Largest().compare_exchange_weak(seen, size)) {}
+    }
+    static void OnFree(const volatile void*) {}
+    static bool Installed()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+};
+
+// A JPEG's bytes with the picture size in its frame header replaced and its
+// scan data cut to `keep` bytes.
+std::string ClaimingJpeg(std::string file, uint16_t width, uint16_t height, size_t keep)
+{
+    size_t sof = file.find("\xFF\xC0");
+    if (sof == std::string::npos) return {};
+    file[sof + 5] = char(height >> 8);
+    file[sof + 6] = char(height & 0xFF);
+    file[sof + 7] = char(width >> 8);
+    file[sof + 8] = char(width & 0xFF);
+    const size_t sos = file.find("\xFF\xDA");
+    if (sos == std::string::npos) return {};
+    const size_t data = sos + 2 + (size_t(uint8_t(file[sos + 2])) << 8 | uint8_t(file[sos + 3]));
+    return file.substr(0, data + keep);
+}
+
+// A PNG's bytes with the height in its header replaced (and the header's
+// check value made again).
+std::string WithPngHeight(std::string file, uint32_t height)
+{
+    const size_t at = file.find("IHDR");
+    if (at == std::string::npos || file.size() < at + 21) return {};
+    for (int i = 0; i < 4; ++i) file[at + 8 + size_t(i)] = char((height >> (24 - 8 * i)) & 0xFF);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at; i < at + 17; ++i)
+    {
+        crc ^= uint8_t(file[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) file[at + 17 + size_t(i)] = char((crc >> (24 - 8 * i)) & 0xFF);
+    return file;
+}
+
+// A picture's block costs what the picture holds: a strip one pixel high
+// took a square of its long side (8192 x 8192, 256 MB), and a header claiming
+// 8192 x 8192 over two bytes of data took the whole block before a row
+// arrived. Now a strip costs its own rows, and a file that cannot hold the
+// picture it claims is refused (a PNG from its size, as deflate shrinks at
+// most 1032 times; a JPEG once its data has ended and the rows still to be
+// made up are far more than the file gave), each with a log line naming it
+// and none with a large allocation. A JPEG cut short whose picture is small
+// still loads (JpegCutAfterItsHeaderStillLoads), and so does a picture
+// large enough for its block to grow as rows arrive.
+TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
+{
+    (void)LargestAllocation::Available();  // hooks installed before the loads
+    const std::vector<uint32_t> strip(8192, 0xFF204060u);
+    assets_.Put("strip.png", imagefx::PngFromArgb(1, 8192, strip, false));
+    assets_.Put("strip.jpg", EncodeJpeg(1, 8192, 1, std::vector<uint8_t>(8192, 120)));
+    assets_.Put("wide.png", imagefx::PngFromArgb(8192, 1, strip, false));
+    struct Strip
+    {
+        const char* name;
+        bool png;
+        int w, h;
+    } const strips[] = {{"strip.png", true, 1, 8192}, {"strip.jpg", false, 1, 8192},
+                        {"wide.png", true, 8192, 1}};
+    for (const Strip& c : strips)
+    {
+        SCOPED_TRACE(c.name);
+        Decoded d;
+        size_t largest = 0;
+        {
+            LargestAllocation watch;
+            c.png ? Png(d, c.name) : Jpeg(d, c.name);
+            largest = watch.Bytes();
+        }
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.w, c.w);
+        EXPECT_EQ(d.h, c.h);
+        EXPECT_EQ(d.s, 8192);
+        EXPECT_EQ(size_t(d.Across()) * size_t(d.Down()), 8192u);
+        EXPECT_LE(largest, size_t(1) << 20);
+        EXPECT_NEAR(int(d.At(c.w - 1, c.h - 1) & 0xFF), c.png ? 0x60 : 120, 2);
+    }
+
+    // A 16 x 16 grey picture whose header claims 8192 x 8192, its data cut to
+    // two bytes; a PNG of 8192 x 8192 whose rows are a few bytes.
+    const std::string claiming =
+        ClaimingJpeg(EncodeJpeg(16, 16, 1, std::vector<uint8_t>(256, 90)), 8192, 8192, 2);
+    ASSERT_FALSE(claiming.empty());
+    PngSpec row;
+    row.width = 8192;
+    row.colorType = 0;
+    row.bitDepth = 1;
+    row.rows.assign(1, std::vector<uint8_t>(1024, 0));
+    const std::string hugePng = WithPngHeight(EncodePng(row), 8192);
+    struct Refused
+    {
+        const char* name;
+        std::string bytes;
+        bool png;
+        const char* logged;
+    } const refused[] = {
+        {"claims.jpg", claiming, false, "the data ends after row"},
+        {"claims.png", hugePng, true, "too small for the picture its header claims"},
+    };
+    for (const Refused& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        size_t largest = 0;
+        {
+            LargestAllocation watch;
+            c.png ? Png(d, c.name) : Jpeg(d, c.name);
+            largest = watch.Bytes();
+        }
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        EXPECT_LE(largest, size_t(1) << 20);
+    }
+
+    // Large and whole: the block grows with its rows and the picture loads.
+    std::vector<uint8_t> grey(size_t(4096) * 300);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 4096 % 200);
+    assets_.Put("large.jpg", EncodeJpeg(4096, 300, 1, grey));
+    Decoded large;
+    Jpeg(large, "large.jpg");
+    ASSERT_TRUE(large.ok);
+    EXPECT_EQ(large.Down(), 512);
+    EXPECT_NEAR(int(large.At(4095, 299) & 0xFF), 299 % 200, 3);
+    EXPECT_EQ(large.At(0, 300), 0u);
+    EXPECT_EQ(large.At(4095, 511), 0u);
 }
 
 }  // namespace
