@@ -923,7 +923,8 @@ std::string WithPngHeight(std::string file, uint32_t height)
 // picture it claims is refused (a PNG from its size, as deflate shrinks at
 // most 1032 times; a JPEG once its data has ended and the rows still to be
 // made up are far more than the file gave), each with a log line naming it
-// and none with a large allocation. A JPEG cut short whose picture is small
+// and none with a large allocation. (A JPEG of several scans is read whole
+// into the library's own arrays, which its memory limit holds.) A JPEG cut short whose picture is small
 // still loads (JpegCutAfterItsHeaderStillLoads), and so does a picture
 // large enough for its block to grow as rows arrive.
 TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
