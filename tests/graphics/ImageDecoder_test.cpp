@@ -45,6 +45,49 @@ struct Decoded
     }
 };
 
+// The largest single allocation made while one is alive (0 where the
+// allocator cannot be watched: a build without the address sanitizer).
+class LargestAllocation
+{
+public:
+    LargestAllocation()
+    {
+        Largest() = 0;
+        Watching() = true;
+    }
+    ~LargestAllocation() { Watching() = false; }
+    static bool Available() { return Installed(); }
+    size_t Bytes() const { return Largest(); }
+
+private:
+    static std::atomic<size_t>& Largest()
+    {
+        static std::atomic<size_t> largest{0};
+        return largest;
+    }
+    static std::atomic<bool>& Watching()
+    {
+        static std::atomic<bool> watching{false};
+        return watching;
+    }
+    static void OnMalloc(const volatile void*, size_t size)
+    {
+        if (!Watching()) return;
+        size_t seen = Largest();
+        while (size > seen && !Largest().compare_exchange_weak(seen, size)) {}
+    }
+    static void OnFree(const volatile void*) {}
+    static bool Installed()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+};
+
 class ImageDecoder : public ::testing::Test
 {
 protected:
@@ -62,6 +105,13 @@ protected:
     void Jpeg(Decoded& d, const std::string& name)
     {
         d.ok = LoadJpegImage(name.c_str(), &d.px, &d.w, &d.h, &d.s);
+    }
+    // Loads a PNG or a JPEG; gives the largest allocation made meanwhile.
+    size_t LoadWatched(Decoded& d, const std::string& name, bool png)
+    {
+        const LargestAllocation watch;
+        png ? Png(d, name) : Jpeg(d, name);
+        return watch.Bytes();
     }
     // Loads the picture named name, made of bytes, expecting it refused with
     // a log line that names it and says logged; gives the log.
@@ -526,6 +576,17 @@ std::string GridHeaderJ2k(uint32_t width, uint32_t height, uint32_t tileWidth, u
     return bytes;
 }
 
+// A grey JPEG-2000 picture of side x side samples of value, its last one last.
+Jp2Spec GreySquare(int side, int32_t value, int32_t last)
+{
+    Jp2Spec s;
+    s.width = s.height = side;
+    s.grey = true;
+    s.components = {std::vector<int32_t>(size_t(side) * size_t(side), value)};
+    s.components[0].back() = last;
+    return s;
+}
+
 // The codestream in a JP2 file (signature, file type, header boxes); with
 // longBox its box gives its length in the 64-bit field.
 std::string GridHeaderInJp2(const std::string& codestream, bool longBox)
@@ -585,12 +646,8 @@ TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
     for (const Loads& c : loads)
     {
         SCOPED_TRACE(c.tileSide);
-        Jp2Spec s;
-        s.width = s.height = c.side;
-        s.grey = true;
+        Jp2Spec s = GreySquare(c.side, 200, 7);
         s.tileSide = c.tileSide;
-        s.components = {std::vector<int32_t>(size_t(c.side) * c.side, 200)};
-        s.components[0][size_t(c.side) * c.side - 1] = 7;
         assets_.Put("tiled.jp2", EncodeJp2(s));
         Decoded d;
         Jp2(d, "tiled.jp2", 0);
@@ -819,14 +876,10 @@ TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
     for (const Loads& c : loads)
     {
         SCOPED_TRACE(c.blockSide);
-        Jp2Spec s;
-        s.width = s.height = c.side;
-        s.grey = true;
+        Jp2Spec s = GreySquare(c.side, 120, 9);
         s.blockSide = c.blockSide;
         s.precinctSide = c.precinctSide;
         s.layers = c.layers;
-        s.components = {std::vector<int32_t>(size_t(c.side) * c.side, 120)};
-        s.components[0][size_t(c.side) * c.side - 1] = 9;
         const std::string bytes = EncodeJp2(s);
         ASSERT_FALSE(bytes.empty());
         assets_.Put("coded.jp2", bytes);
@@ -838,49 +891,6 @@ TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
         EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF090909u);
     }
 }
-
-// The largest single allocation made while one is alive (0 where the
-// allocator cannot be watched: a build without the address sanitizer).
-class LargestAllocation
-{
-public:
-    LargestAllocation()
-    {
-        Largest() = 0;
-        Watching() = true;
-    }
-    ~LargestAllocation() { Watching() = false; }
-    static bool Available() { return Installed(); }
-    size_t Bytes() const { return Largest(); }
-
-private:
-    static std::atomic<size_t>& Largest()
-    {
-        static std::atomic<size_t> largest{0};
-        return largest;
-    }
-    static std::atomic<bool>& Watching()
-    {
-        static std::atomic<bool> watching{false};
-        return watching;
-    }
-    static void OnMalloc(const volatile void*, size_t size)
-    {
-        if (!Watching()) return;
-        size_t seen = Largest();
-        while (size > seen && !Largest().compare_exchange_weak(seen, size)) {}
-    }
-    static void OnFree(const volatile void*) {}
-    static bool Installed()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-        return installed;
-#else
-        return false;
-#endif
-    }
-};
 
 // A JPEG's bytes with the picture size in its frame header replaced and its
 // scan data cut to `keep` bytes.
@@ -945,12 +955,7 @@ TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
     {
         SCOPED_TRACE(c.name);
         Decoded d;
-        size_t largest = 0;
-        {
-            LargestAllocation watch;
-            c.png ? Png(d, c.name) : Jpeg(d, c.name);
-            largest = watch.Bytes();
-        }
+        const size_t largest = LoadWatched(d, c.name, c.png);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.w, c.w);
         EXPECT_EQ(d.h, c.h);
@@ -988,12 +993,7 @@ TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
         assets_.Put(c.name, c.bytes);
         assets_.NewLog();
         Decoded d;
-        size_t largest = 0;
-        {
-            LargestAllocation watch;
-            c.png ? Png(d, c.name) : Jpeg(d, c.name);
-            largest = watch.Bytes();
-        }
+        const size_t largest = LoadWatched(d, c.name, c.png);
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.px, nullptr);
         const std::string log = assets_.NewLog();
