@@ -31,7 +31,8 @@ struct FileSource
     size_t consumed;  // bytes read from the file
 };
 
-// Once a stream has ended, the rows still to come are all made up; they may
+// Once a stream has ended (or its data is lost), the rows still to come are
+// all made up; they may
 // cost at most this many bytes of block, or kMadeUpPerByte for each byte
 // the file gave, whichever is more. A file cut short keeps loading as far as
 // its data reaches in proportion; a header claiming 8192 x 8192 over a few
@@ -43,6 +44,10 @@ struct ErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    // The entropy decoder gave up on the data (a marker or a damaged stretch
+    // where data should be): what it makes from here on is made up, as after
+    // the file's end.
+    bool dataLost = false;
 };
 
 void InitSource(j_decompress_ptr cinfo)
@@ -116,6 +121,18 @@ void ErrorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// Warnings and traces: a warning that the data stopped is noted; the first
+// warning of a picture is logged, as the library's own handler does.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = err->pub.msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC)
+        err->dataLost = true;
+    if (err->pub.num_warnings++ == 0) (*err->pub.output_message)(cinfo);
+}
+
 // The library's messages go to the debug log, not to the standard error.
 void OutputMessage(j_common_ptr cinfo)
 {
@@ -179,7 +196,7 @@ bool JpegDecode(JpegJob* job)
     while (cinfo->output_scanline < cinfo->output_height)
     {
         const int at = int(cinfo->output_scanline);
-        if (src->ended &&
+        if ((src->ended || job->err.dataLost) &&
             size_t(job->height - at) * stride > std::max(kMadeUpFree, src->consumed * kMadeUpPerByte))
         {
             LogPrintf("JPEG: the data ends after row %d of a %dx%d picture; refused", at,
@@ -243,6 +260,7 @@ bool LoadJpegImage(const TString& name, uint8_t** pixels, int* width, int* heigh
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = ErrorExit;
     job->err.pub.output_message = OutputMessage;
+    job->err.pub.emit_message = EmitMessage;
 
     const bool ok = JpegDecode(job);
     if (!ok) LogPrintf("LoadJpegImage: cannot decode %s", name.CStr());

@@ -905,7 +905,7 @@ std::string ClaimingJpeg(std::string file, uint16_t width, uint16_t height, size
     const size_t sos = file.find("\xFF\xDA");
     if (sos == std::string::npos) return {};
     const size_t data = sos + 2 + (size_t(uint8_t(file[sos + 2])) << 8 | uint8_t(file[sos + 3]));
-    return file.substr(0, data + keep);
+    return keep == std::string::npos ? file : file.substr(0, data + keep);
 }
 
 // A PNG's bytes with the height in its header replaced (and the header's
@@ -969,7 +969,12 @@ TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
     // two bytes; a PNG of 8192 x 8192 whose rows are a few bytes.
     const std::string claiming =
         ClaimingJpeg(EncodeJpeg(16, 16, 1, std::vector<uint8_t>(256, 90)), 8192, 8192, 2);
+    // Its data whole, ended by its end marker: the decoder makes the rest up
+    // without reading past the file's end.
+    const std::string claimingWhole = ClaimingJpeg(
+        EncodeJpeg(16, 16, 1, std::vector<uint8_t>(256, 90)), 8192, 8192, std::string::npos);
     ASSERT_FALSE(claiming.empty());
+    ASSERT_FALSE(claimingWhole.empty());
     PngSpec row;
     row.width = 8192;
     row.colorType = 0;
@@ -984,6 +989,7 @@ TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
         const char* logged;
     } const refused[] = {
         {"claims.jpg", claiming, false, "the data ends after row"},
+        {"claims-whole.jpg", claimingWhole, false, "the data ends after row"},
         {"claims.png", hugePng, true, "too small for the picture its header claims"},
     };
     for (const Refused& c : refused)
