@@ -37,6 +37,13 @@ int ImageSquareSide(int width, int height)
     return side;
 }
 
+int ImageBlockSide(int length)
+{
+    int side = 1;
+    while (side < length && side < (1 << 30)) side <<= 1;
+    return side;
+}
+
 uint8_t* AllocateImageBlock(size_t bytes)
 {
     if (uint8_t* spare = gSpareBlock.exchange(nullptr))
@@ -56,15 +63,16 @@ void ReleaseImageBlock(uint8_t* block)
     std::free(block);
 }
 
-void ClearImagePadding(uint8_t* block, int side, int width, int height)
+void ClearImagePadding(uint8_t* block, int width, int height)
 {
-    const size_t stride = size_t(side) * 4u;
-    if (width < side)
+    const int blockWidth = ImageBlockSide(width), blockHeight = ImageBlockSide(height);
+    const size_t stride = size_t(blockWidth) * 4u;
+    if (width < blockWidth)
     {
         const size_t used = size_t(width) * 4u;
         for (int y = 0; y < height; ++y)
             std::memset(block + size_t(y) * stride + used, 0, stride - used);
     }
-    if (height < side)
-        std::memset(block + size_t(height) * stride, 0, stride * size_t(side - height));
+    if (height < blockHeight)
+        std::memset(block + size_t(height) * stride, 0, stride * size_t(blockHeight - height));
 }

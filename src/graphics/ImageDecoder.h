@@ -1,8 +1,12 @@
 // The three image loaders over framework files (PNG, JPEG, JPEG-2000) and
-// what they share: every loader reads a logical file name and delivers an
-// S x S block of 32-bit pixels (bytes blue, green, red, alpha; rows S * 4
-// bytes apart; the image in the top-left corner), S being the smallest power
-// of two not less than the larger side.
+// what they share: every loader reads a logical file name and delivers a
+// block of 32-bit pixels (bytes blue, green, red, alpha) of
+// ImageBlockSide(width) x ImageBlockSide(height) pixels, each side the
+// smallest power of two not less than the image's, rows
+// ImageBlockSide(width) * 4 bytes apart, the image in the top-left corner.
+// *side reports S, the larger of the two block sides, for callers that need
+// a square (a block of S x S is made from this one only where a square
+// surface needs it): a strip one pixel high costs a row, not a square.
 //
 // Failure: every loader returns false with *pixels null and nothing left
 // allocated; bad files are logged, missing files are not.
@@ -26,10 +30,14 @@ void SetMaxImageSide(int side);
 // 0 when a side is below 1 or above GetMaxImageSide().
 int ImageSquareSide(int width, int height);
 
-// S * S * 4 in size_t, for an S from ImageSquareSide.
-inline size_t ImageBlockBytes(int side)
+// The smallest power of two not less than length (at least 1): the block's
+// side along an image side of that length.
+int ImageBlockSide(int length);
+
+// The bytes of the block of a width x height image.
+inline size_t ImageBlockBytes(int width, int height)
 {
-    return size_t(side) * size_t(side) * 4u;
+    return size_t(ImageBlockSide(width)) * size_t(ImageBlockSide(height)) * 4u;
 }
 
 // Pixel blocks of the loaders, from the plain heap allocator. One released
@@ -42,7 +50,7 @@ uint8_t* AllocateImageBlock(size_t bytes);
 // Any block from the plain heap allocator (null is ignored).
 void ReleaseImageBlock(uint8_t* block);
 // Zeroes what lies right of and below a width x height image in its block.
-void ClearImagePadding(uint8_t* block, int side, int width, int height);
+void ClearImagePadding(uint8_t* block, int width, int height);
 
 // --- PNG -----------------------------------------------------------------
 

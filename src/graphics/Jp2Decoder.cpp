@@ -1,5 +1,5 @@
 // JPEG-2000 loader: OpenJPEG fed from a framework file handle, grey and
-// colour images (with an optional opacity component) turned into the S x S
+// colour images (with an optional opacity component) turned into the
 // blue-green-red-alpha block with edge-repeating padding.
 #include <openjpeg.h>
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/FileHandle.h"
 #include "core/FileNames.h"
@@ -18,38 +19,89 @@ namespace
 
 constexpr OPJ_SIZE_T kStreamBuffer = 1u << 16;
 
-OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user)
+// Every function the decoder library calls back is noexcept: an exception
+// thrown through the library's frames ends the process. What cannot be done
+// (a log line when memory has run out) is noted and the load fails.
+struct DecoderNotes
+{
+    bool failed = false;  // the library reported an error
+    bool lost = false;    // a callback could not finish its work
+};
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) noexcept
 {
     auto* file = static_cast<TFileHandle*>(user);
     const int want = count > 0x40000000u ? 0x40000000 : int(count);
-    const int got = ReadFileHandle(file, buffer, want);
+    int got = -1;
+    try
+    {
+        got = ReadFileHandle(file, buffer, want);
+    }
+    catch (...)
+    {
+    }
     return got > 0 ? OPJ_SIZE_T(got) : OPJ_SIZE_T(-1);
 }
 
-OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user)
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) noexcept
 {
     auto* file = static_cast<TFileHandle*>(user);
-    const int here = file->Tell(), length = file->GetLength();
-    if (here < 0) return -1;
-    // Skips are clamped to the file; the library treats a short skip as the end.
-    const OPJ_OFF_T target = std::clamp<OPJ_OFF_T>(OPJ_OFF_T(here) + count, 0, OPJ_OFF_T(length));
-    file->Seek(int(target), 1);
-    return target - here;
+    try
+    {
+        const int here = file->Tell(), length = file->GetLength();
+        if (here < 0) return -1;
+        // Skips are clamped to the file; the library treats a short skip as the end.
+        const OPJ_OFF_T target =
+            std::clamp<OPJ_OFF_T>(OPJ_OFF_T(here) + count, 0, OPJ_OFF_T(length));
+        file->Seek(int(target), 1);
+        return target - here;
+    }
+    catch (...)
+    {
+        return -1;
+    }
 }
 
-OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* user)
+OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* user) noexcept
 {
     auto* file = static_cast<TFileHandle*>(user);
-    if (offset < 0 || offset > OPJ_OFF_T(file->GetLength())) return OPJ_FALSE;
-    file->Seek(int(offset), 1);
-    return OPJ_TRUE;
+    try
+    {
+        if (offset < 0 || offset > OPJ_OFF_T(file->GetLength())) return OPJ_FALSE;
+        file->Seek(int(offset), 1);
+        return OPJ_TRUE;
+    }
+    catch (...)
+    {
+        return OPJ_FALSE;
+    }
 }
 
-void LogError(const char* message, void*)
+void StreamClose(void* user) noexcept
 {
-    LogPrintf("JPEG-2000: %s", message ? message : "");
+    try
+    {
+        CloseFileHandle(static_cast<TFileHandle*>(user));
+    }
+    catch (...)
+    {
+    }
 }
-void Quiet(const char*, void*) {}
+
+void LogError(const char* message, void* user) noexcept
+{
+    auto* notes = static_cast<DecoderNotes*>(user);
+    notes->failed = true;
+    try
+    {
+        LogPrintf("JPEG-2000: %s", message ? message : "");
+    }
+    catch (...)
+    {
+        notes->lost = true;
+    }
+}
+void Quiet(const char*, void*) noexcept {}
 
 // Sample of component c at image pixel (x, y) scaled to 8 bits. Subsampled
 // components are read at the covering sample (nearest upsampling).
@@ -89,38 +141,50 @@ bool Usable(const opj_image_comp_t* c)
     return c && c->data && c->w > 0 && c->h > 0;
 }
 
-// Fills byte position pos (0 blue .. 3 alpha) of every image pixel.
-void FillByte(uint8_t* block, int side, int width, int height, int pos, const Channel& ch)
+// The block of a width x height picture: its sides and row stride.
+struct BlockShape
 {
-    for (int y = 0; y < height; ++y)
+    int width, height;       // the picture's
+    int across, down;        // the block's
+    size_t stride;
+    BlockShape(int w, int h)
+        : width(w), height(h), across(ImageBlockSide(w)), down(ImageBlockSide(h)),
+          stride(size_t(ImageBlockSide(w)) * 4u)
     {
-        uint8_t* row = block + size_t(y) * size_t(side) * 4u + size_t(pos);
-        for (int x = 0; x < width; ++x) row[size_t(x) * 4u] = ch.At(x, y);
+    }
+};
+
+// Fills byte position pos (0 blue .. 3 alpha) of every image pixel.
+void FillByte(uint8_t* block, const BlockShape& b, int pos, const Channel& ch)
+{
+    for (int y = 0; y < b.height; ++y)
+    {
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        for (int x = 0; x < b.width; ++x) row[size_t(x) * 4u] = ch.At(x, y);
     }
 }
 
-void FillConstant(uint8_t* block, int side, int pos, uint8_t value)
+void FillConstant(uint8_t* block, const BlockShape& b, int pos, uint8_t value)
 {
-    for (size_t i = 0, n = size_t(side) * size_t(side); i < n; ++i)
+    for (size_t i = 0, n = size_t(b.across) * size_t(b.down); i < n; ++i)
         block[i * 4u + size_t(pos)] = value;
 }
 
 // Right of the image each row repeats its last pixel; below it every row
 // repeats the last image row.
-void PadByte(uint8_t* block, int side, int width, int height, int pos)
+void PadByte(uint8_t* block, const BlockShape& b, int pos)
 {
-    const size_t stride = size_t(side) * 4u;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < b.height; ++y)
     {
-        uint8_t* row = block + size_t(y) * stride + size_t(pos);
-        const uint8_t last = row[size_t(width - 1) * 4u];
-        for (int x = width; x < side; ++x) row[size_t(x) * 4u] = last;
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        const uint8_t last = row[size_t(b.width - 1) * 4u];
+        for (int x = b.width; x < b.across; ++x) row[size_t(x) * 4u] = last;
     }
-    const uint8_t* lastRow = block + size_t(height - 1) * stride + size_t(pos);
-    for (int y = height; y < side; ++y)
+    const uint8_t* lastRow = block + size_t(b.height - 1) * b.stride + size_t(pos);
+    for (int y = b.height; y < b.down; ++y)
     {
-        uint8_t* row = block + size_t(y) * stride + size_t(pos);
-        for (int x = 0; x < side; ++x) row[size_t(x) * 4u] = lastRow[size_t(x) * 4u];
+        uint8_t* row = block + size_t(y) * b.stride + size_t(pos);
+        for (int x = 0; x < b.across; ++x) row[size_t(x) * 4u] = lastRow[size_t(x) * 4u];
     }
 }
 
@@ -340,6 +404,288 @@ bool SizeSegmentFits(TFileHandle* file, int64_t at, const TString& name)
     return false;
 }
 
+
+// What the decoder builds for a tile comes from the coding style segments:
+// for every component, resolution level and sub-band it keeps a record for
+// each precinct and each code-block, and it runs through every packet (one
+// for each layer, precinct, level and component) however little data the
+// file holds. A header of a few bytes that asks for 1 x 1 precincts, 4 x 4
+// code-blocks or 65,535 layers over a large picture costs gigabytes or tens
+// of seconds. So these are counted here, from the main header and every
+// tile-part header, and refused past what the picture needs: precinct and
+// code-block records up to kFreeParts, beyond that one for every
+// kSamplesPerPart samples (16 x 16 code-blocks over every sample still
+// pass), and packets up to kFreePackets plus one for each byte of the file
+// (a packet's header takes at least a byte, so a whole file never has more).
+constexpr uint64_t kFreeParts = 32768;
+constexpr uint64_t kSamplesPerPart = 256;
+constexpr uint64_t kFreePackets = 4096;
+
+// One coding style segment's say on a component: levels, code-block and
+// precinct exponents (precinct exponents per level, 15 when not given).
+struct CodingStyle
+{
+    bool present = false;
+    uint32_t levels = 0;  // decomposition levels; resolutions are levels + 1
+    uint32_t blockWidth = 6, blockHeight = 6;
+    uint8_t precinctWidth[33] = {}, precinctHeight[33] = {};
+};
+
+// Reads SPcod / SPcoc from p (count bytes) after the style byte scod.
+bool ReadCodingStyle(const unsigned char* p, size_t count, unsigned scod, CodingStyle* style)
+{
+    if (count < 5) return false;
+    style->present = true;
+    style->levels = p[0];
+    if (style->levels > 32) return false;
+    style->blockWidth = uint32_t(p[1] & 0x0F) + 2;
+    style->blockHeight = uint32_t(p[2] & 0x0F) + 2;
+    for (uint32_t r = 0; r <= style->levels; ++r)
+    {
+        style->precinctWidth[r] = 15;
+        style->precinctHeight[r] = 15;
+        if (!(scod & 1)) continue;
+        if (5 + r >= count) return false;
+        style->precinctWidth[r] = p[5 + r] & 0x0F;
+        style->precinctHeight[r] = p[5 + r] >> 4;
+    }
+    return true;
+}
+
+uint64_t CeilDivPow2(uint64_t v, uint32_t e)
+{
+    return (v + (uint64_t(1) << e) - 1) >> e;
+}
+
+// What one coding style builds for one component of one tile whose sample
+// area is [x0, x1) x [y0, y1).
+struct Built
+{
+    uint64_t parts = 0;      // precinct and code-block records
+    uint64_t precincts = 0;  // precincts over all levels (packets per layer)
+};
+
+Built CountBuilt(const CodingStyle& style, uint64_t x0, uint64_t y0, uint64_t x1, uint64_t y1)
+{
+    Built built;
+    const uint32_t resolutions = style.levels + 1;
+    for (uint32_t r = 0; r < resolutions; ++r)
+    {
+        const uint32_t level = resolutions - 1 - r;
+        const uint64_t rx0 = CeilDivPow2(x0, level), rx1 = CeilDivPow2(x1, level);
+        const uint64_t ry0 = CeilDivPow2(y0, level), ry1 = CeilDivPow2(y1, level);
+        const uint32_t pw = style.precinctWidth[r], ph = style.precinctHeight[r];
+        const uint64_t across = rx1 > rx0 ? CeilDivPow2(rx1, pw) - (rx0 >> pw) : 0;
+        const uint64_t down = ry1 > ry0 ? CeilDivPow2(ry1, ph) - (ry0 >> ph) : 0;
+        const uint64_t precincts = across * down;
+        const int bands = r == 0 ? 1 : 3;
+        built.precincts += precincts;
+        built.parts += precincts * uint64_t(bands);
+        // Code-blocks never cross a precinct, so they tile each sub-band on
+        // the smaller of the two grids.
+        const uint32_t bandPw = r == 0 ? pw : (pw > 0 ? pw - 1 : 0);
+        const uint32_t bandPh = r == 0 ? ph : (ph > 0 ? ph - 1 : 0);
+        const uint32_t cw = std::min(style.blockWidth, bandPw);
+        const uint32_t ch = std::min(style.blockHeight, bandPh);
+        for (int b = r == 0 ? 0 : 1; b <= (r == 0 ? 0 : 3); ++b)
+        {
+            const uint32_t shift = r == 0 ? level : level + 1;
+            const uint64_t offX = r == 0 ? 0 : (uint64_t(b & 1) << level);
+            const uint64_t offY = r == 0 ? 0 : (uint64_t(b >> 1) << level);
+            const uint64_t bx0 = x0 > offX ? CeilDivPow2(x0 - offX, shift) : 0;
+            const uint64_t bx1 = x1 > offX ? CeilDivPow2(x1 - offX, shift) : 0;
+            const uint64_t by0 = y0 > offY ? CeilDivPow2(y0 - offY, shift) : 0;
+            const uint64_t by1 = y1 > offY ? CeilDivPow2(y1 - offY, shift) : 0;
+            if (bx1 <= bx0 || by1 <= by0) continue;
+            built.parts += (CeilDivPow2(bx1, cw) - (bx0 >> cw)) * (CeilDivPow2(by1, ch) - (by0 >> ch));
+        }
+    }
+    return built;
+}
+
+// The size segment's geometry, read again for the count.
+struct Geometry
+{
+    uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint64_t tileWidth = 0, tileHeight = 0, tileLeft = 0, tileTop = 0;
+    uint32_t components = 0, sizeLength = 0;
+    uint8_t dx[kMaxComponents] = {}, dy[kMaxComponents] = {};
+    uint64_t across = 0, down = 0;
+};
+
+// The coding styles of the main header and of each tile.
+struct Styles
+{
+    CodingStyle main;
+    CodingStyle mainComponent[kMaxComponents];
+    uint32_t mainLayers = 0;
+    struct Tile
+    {
+        CodingStyle all;
+        CodingStyle component[kMaxComponents];
+        uint32_t layers = 0;
+    };
+    std::vector<Tile> tiles;
+};
+
+// Reads the marker segments from `at` to the first of `stop` (SOT in the
+// main header, SOD in a tile-part header) into the given styles. False for
+// a segment that is cut short, damaged or given twice (logged).
+bool ReadStyleSegments(TFileHandle* file, int64_t at, int64_t end, unsigned stop,
+                       const Geometry& g, CodingStyle* all, CodingStyle* component,
+                       uint32_t* layers, int64_t* stoppedAt, const TString& name)
+{
+    bool haveAll = false, haveComponent[kMaxComponents] = {};
+    for (;;)
+    {
+        unsigned char head[4];
+        if (at + 2 > end || !ReadAt(file, at, head, 2)) return true;  // the decoder fails on it
+        const unsigned marker = unsigned(head[0]) << 8 | head[1];
+        if (marker == stop)
+        {
+            *stoppedAt = at;
+            return true;
+        }
+        if (marker == 0xFFD9 || (marker & 0xFF00) != 0xFF00) return true;
+        if (!ReadAt(file, at + 2, head + 2, 2)) return true;
+        const size_t length = size_t(head[2]) << 8 | head[3];
+        if (length < 2) return true;
+        if (marker == 0xFF52 || marker == 0xFF53)
+        {
+            unsigned char body[64];
+            const size_t count = std::min<size_t>(length - 2, sizeof body);
+            if (!ReadAt(file, at + 4, body, int(count))) return true;
+            bool fine = true;
+            if (marker == 0xFF52)
+            {
+                // Scod, progression order, layers, colour transform, SPcod.
+                fine = !haveAll && count >= 5 && ReadCodingStyle(body + 5, count - 5, body[0], all);
+                haveAll = true;
+                if (fine) *layers = uint32_t(body[2]) << 8 | body[3];
+            }
+            else
+            {
+                const size_t idBytes = g.components < 257 ? 1 : 2;
+                const uint32_t c = count > idBytes ? (idBytes == 1 ? body[0] : uint32_t(body[0]) << 8 | body[1]) : 0;
+                fine = count > idBytes + 1 && c < g.components && !haveComponent[c] &&
+                       ReadCodingStyle(body + idBytes + 1, count - idBytes - 1, body[idBytes],
+                                       &component[c]);
+                if (c < kMaxComponents) haveComponent[c] = true;
+            }
+            if (!fine)
+            {
+                LogPrintf("LoadJp2Image: %s has a damaged or repeated coding style segment; refused",
+                          name.CStr());
+                return false;
+            }
+        }
+        at += 2 + int64_t(length);
+    }
+}
+
+bool ReadGeometry(TFileHandle* file, int64_t at, Geometry* g)
+{
+    unsigned char siz[42 + 3 * kMaxComponents];
+    if (!ReadAt(file, at, siz, 42)) return false;
+    g->x1 = BigEndian32(siz + 8);
+    g->y1 = BigEndian32(siz + 12);
+    g->x0 = BigEndian32(siz + 16);
+    g->y0 = BigEndian32(siz + 20);
+    g->tileWidth = BigEndian32(siz + 24);
+    g->tileHeight = BigEndian32(siz + 28);
+    g->tileLeft = BigEndian32(siz + 32);
+    g->tileTop = BigEndian32(siz + 36);
+    g->components = uint32_t(siz[40]) << 8 | siz[41];
+    g->sizeLength = uint32_t(siz[4]) << 8 | siz[5];
+    if (g->components == 0 || g->components > kMaxComponents || g->tileWidth == 0 ||
+        g->tileHeight == 0 || g->tileLeft > g->x0 || g->tileTop > g->y0 || g->x1 <= g->x0 ||
+        g->y1 <= g->y0)
+        return false;
+    if (!ReadAt(file, at + 42, siz + 42, int(3 * g->components))) return false;
+    for (uint32_t c = 0; c < g->components; ++c)
+    {
+        g->dx[c] = std::max<uint8_t>(siz[42 + 3 * c + 1], 1);
+        g->dy[c] = std::max<uint8_t>(siz[42 + 3 * c + 2], 1);
+    }
+    g->across = (g->x1 - g->tileLeft + g->tileWidth - 1) / g->tileWidth;
+    g->down = (g->y1 - g->tileTop + g->tileHeight - 1) / g->tileHeight;
+    return true;
+}
+
+// Counts what the decoder will build for the codestream at `at` and refuses
+// (with a log line) a picture that asks for more than its size needs. A
+// header the decoder refuses by itself is left to it.
+bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
+{
+    Geometry g;
+    if (!ReadGeometry(file, at, &g)) return true;
+    const int64_t end = file->GetLength();
+    const int64_t mainStart = at + 4 + int64_t(g.sizeLength);
+    Styles styles;
+    styles.tiles.resize(size_t(g.across * g.down));  // at most kMaxTiles, checked before
+    int64_t sot = -1;
+    if (!ReadStyleSegments(file, mainStart, end, 0xFF90, g, &styles.main, styles.mainComponent,
+                           &styles.mainLayers, &sot, name))
+        return false;
+    // Every tile-part header, each from its start-of-tile segment.
+    while (sot >= 0 && sot + 12 <= end)
+    {
+        unsigned char head[12];
+        if (!ReadAt(file, sot, head, 12) || head[0] != 0xFF || head[1] != 0x90) break;
+        const uint32_t tile = uint32_t(head[4]) << 8 | head[5];
+        const uint32_t length = BigEndian32(head + 6);
+        if (tile < styles.tiles.size())
+        {
+            Styles::Tile& t = styles.tiles[tile];
+            int64_t sod = -1;
+            if (!ReadStyleSegments(file, sot + 12, end, 0xFF93, g, &t.all, t.component, &t.layers,
+                                   &sod, name))
+                return false;
+        }
+        if (length < 14) break;
+        sot += int64_t(length);
+    }
+
+    uint64_t samples = 0, parts = 0, packets = 0;
+    for (uint32_t c = 0; c < g.components; ++c)
+        samples += ((g.x1 + g.dx[c] - 1) / g.dx[c] - (g.x0 + g.dx[c] - 1) / g.dx[c]) *
+                       ((g.y1 + g.dy[c] - 1) / g.dy[c] - (g.y0 + g.dy[c] - 1) / g.dy[c]);
+    for (uint64_t q = 0; q < g.down; ++q)
+        for (uint64_t p = 0; p < g.across; ++p)
+        {
+            const Styles::Tile& t = styles.tiles[size_t(q * g.across + p)];
+            const uint64_t tx0 = std::max(g.tileLeft + p * g.tileWidth, g.x0);
+            const uint64_t tx1 = std::min(g.tileLeft + (p + 1) * g.tileWidth, g.x1);
+            const uint64_t ty0 = std::max(g.tileTop + q * g.tileHeight, g.y0);
+            const uint64_t ty1 = std::min(g.tileTop + (q + 1) * g.tileHeight, g.y1);
+            const uint64_t layers = t.all.present ? t.layers : styles.mainLayers;
+            for (uint32_t c = 0; c < g.components; ++c)
+            {
+                // A tile's own styles come before the main header's, a
+                // component's own before the one for all.
+                const CodingStyle& style = t.component[c].present ? t.component[c]
+                                           : t.all.present        ? t.all
+                                           : styles.mainComponent[c].present
+                                               ? styles.mainComponent[c]
+                                               : styles.main;
+                const uint64_t dx = g.dx[c], dy = g.dy[c];
+                const Built b = CountBuilt(style, (tx0 + dx - 1) / dx, (ty0 + dy - 1) / dy,
+                                           (tx1 + dx - 1) / dx, (ty1 + dy - 1) / dy);
+                parts += b.parts;
+                packets += b.precincts * layers;
+            }
+        }
+    const uint64_t partLimit = kFreeParts + samples / kSamplesPerPart;
+    const uint64_t packetLimit = kFreePackets + uint64_t(std::max<int64_t>(end, 0));
+    if (parts <= partLimit && packets <= packetLimit) return true;
+    LogPrintf(
+        "LoadJp2Image: %s refused: its coding asks for %llu precinct and code-block records "
+        "(at most %llu for %llux%llu) and %llu packets (at most %llu for %lld bytes)",
+        name.CStr(), Ull(parts), Ull(partLimit), Ull(g.x1 - g.x0), Ull(g.y1 - g.y0), Ull(packets),
+        Ull(packetLimit), static_cast<long long>(end));
+    return false;
+}
+
 }  // namespace
 
 bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height, int* side,
@@ -369,7 +715,8 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
     }
     // The header is checked before the decoder reads it.
     const int64_t codestream = format == OPJ_CODEC_JP2 ? FindCodestream(file, name) : 0;
-    const bool headerFits = codestream >= 0 && SizeSegmentFits(file, codestream, name);
+    const bool headerFits = codestream >= 0 && SizeSegmentFits(file, codestream, name) &&
+                            CodingFits(file, codestream, name);
     file->Seek(0, 1);
     if (!headerFits)
     {
@@ -384,8 +731,7 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
         return false;
     }
     // From here the stream owns the handle and closes it with itself.
-    opj_stream_set_user_data(stream, file,
-                             [](void* user) { CloseFileHandle(static_cast<TFileHandle*>(user)); });
+    opj_stream_set_user_data(stream, file, StreamClose);
     opj_stream_set_user_data_length(stream, OPJ_UINT64(std::max(file->GetLength(), 0)));
     opj_stream_set_read_function(stream, StreamRead);
     opj_stream_set_skip_function(stream, StreamSkip);
@@ -395,11 +741,12 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
     opj_image_t* image = nullptr;
     uint8_t* block = nullptr;
     bool ok = false;
+    DecoderNotes notes;
     int w = 0, h = 0, s = 0, alpha = hasAlpha ? *hasAlpha : 0;
     do
     {
         if (!codec) break;
-        opj_set_error_handler(codec, LogError, nullptr);
+        opj_set_error_handler(codec, LogError, &notes);
         opj_set_warning_handler(codec, Quiet, nullptr);
         opj_set_info_handler(codec, Quiet, nullptr);
         opj_dparameters_t params;
@@ -418,8 +765,9 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
             break;
         }
         if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream)) break;
-        // Every byte of the square is written below (image, padding or constant).
-        block = AllocateImageBlock(ImageBlockBytes(s));
+        // Every byte of the block is written below (image, padding or constant).
+        const BlockShape shape(w, h);
+        block = AllocateImageBlock(ImageBlockBytes(w, h));
         if (!block) break;
 
         // Colour components first in file order; the opacity component is the
@@ -448,21 +796,21 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
                 const Channel g(colour[0]);
                 for (int y = 0; y < h; ++y)
                 {
-                    uint32_t* row = reinterpret_cast<uint32_t*>(block + size_t(y) * size_t(s) * 4u);
+                    uint32_t* row = reinterpret_cast<uint32_t*>(block + size_t(y) * shape.stride);
                     for (int x = 0; x < w; ++x)
                         row[x] = 0xFF000000u + uint32_t(g.At(x, y)) * 0x010101u;
                 }
-                for (int pos = 0; pos < 4; ++pos) PadByte(block, s, w, h, pos);
+                for (int pos = 0; pos < 4; ++pos) PadByte(block, shape, pos);
             }
             else
             {
-                std::memset(block, 0, ImageBlockBytes(s));
+                std::memset(block, 0, ImageBlockBytes(w, h));
             }
             if (Usable(opacity))
             {
                 alpha = 1;
-                FillByte(block, s, w, h, 3, Channel(opacity));
-                PadByte(block, s, w, h, 3);
+                FillByte(block, shape, 3, Channel(opacity));
+                PadByte(block, shape, 3);
             }
         }
         else
@@ -472,24 +820,24 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
                 const opj_image_comp_t* c = colour[2 - pos];
                 if (Usable(c))
                 {
-                    FillByte(block, s, w, h, pos, Channel(c));
-                    PadByte(block, s, w, h, pos);
+                    FillByte(block, shape, pos, Channel(c));
+                    PadByte(block, shape, pos);
                 }
                 else
                 {
-                    FillConstant(block, s, pos, 0);
+                    FillConstant(block, shape, pos, 0);
                 }
             }
             if (Usable(opacity))
             {
                 alpha = 1;
-                FillByte(block, s, w, h, 3, Channel(opacity));
-                PadByte(block, s, w, h, 3);
+                FillByte(block, shape, 3, Channel(opacity));
+                PadByte(block, shape, 3);
             }
             else
             {
                 alpha = 0;
-                FillConstant(block, s, 3, 0xFF);
+                FillConstant(block, shape, 3, 0xFF);
             }
         }
         ok = true;
@@ -500,7 +848,18 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
     opj_stream_destroy(stream);  // closes the file
     if (!ok)
     {
-        if (w > 0 && s != 0) LogPrintf("LoadJp2Image: cannot decode %s", name.CStr());
+        // The decoder's own message may have been lost to a failed allocation;
+        // this line says which file failed in any case.
+        try
+        {
+            if ((w > 0 && s != 0) || notes.failed)
+                LogPrintf("LoadJp2Image: cannot decode %s%s", name.CStr(),
+                          notes.lost ? " (out of memory)" : "");
+        }
+        catch (...)
+        {
+            // Out of memory even for the line: the failure itself is the report.
+        }
         ReleaseImageBlock(block);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +27,27 @@ struct FileSource
     TFileHandle* file;
     JOCTET* buffer;
     bool startOfFile;
+    bool ended;       // the file ran out; end-of-image codes are supplied since
+    size_t consumed;  // bytes read from the file
 };
+
+// Once a stream has ended (or its data is lost), the rows still to come are
+// all made up; they may
+// cost at most this many bytes of block, or kMadeUpPerByte for each byte
+// the file gave, whichever is more. A file cut short keeps loading as far as
+// its data reaches in proportion; a header claiming 8192 x 8192 over a few
+// bytes is refused before its block grows past what it has.
+constexpr size_t kMadeUpFree = size_t(4) << 20;
+constexpr size_t kMadeUpPerByte = 64;
 
 struct ErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    // The entropy decoder gave up on the data (a marker or a damaged stretch
+    // where data should be): what it makes from here on is made up, as after
+    // the file's end.
+    bool dataLost = false;
 };
 
 void InitSource(j_decompress_ptr cinfo)
@@ -43,9 +59,11 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     int got = ReadFileHandle(src->file, src->buffer, int(kSourceBufferSize));
+    if (got > 0) src->consumed += size_t(got);
     if (got <= 0)
     {
         if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        src->ended = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         // A stream that stops early ends the image where it stops.
         src->buffer[0] = JOCTET(0xFF);
@@ -93,12 +111,26 @@ void UseFileSource(j_decompress_ptr cinfo, TFileHandle* file)
     src->pub.next_input_byte = nullptr;
     src->file = file;
     src->startOfFile = true;
+    src->ended = false;
+    src->consumed = 0;
 }
 
 void ErrorExit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings and traces: a warning that the data stopped is noted; the first
+// warning of a picture is logged, as the library's own handler does.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = err->pub.msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC)
+        err->dataLost = true;
+    if (err->pub.num_warnings++ == 0) (*err->pub.output_message)(cinfo);
 }
 
 // The library's messages go to the debug log, not to the standard error.
@@ -140,23 +172,46 @@ bool JpegDecode(JpegJob* job)
                   unsigned(cinfo->image_height));
         return false;
     }
-    job->block = AllocateImageBlock(ImageBlockBytes(job->side));
-    if (!job->block) return false;
     job->width = int(cinfo->image_width);
     job->height = int(cinfo->image_height);
-    // Padding is uploaded with the image, so it must not carry stale memory;
-    // every image byte is written by the decode.
-    ClearImagePadding(job->block, job->side, job->width, job->height);
-
+    const int blockHeight = ImageBlockSide(job->height);
+    const size_t stride = size_t(ImageBlockSide(job->width)) * 4u;
     jpeg_start_decompress(cinfo);
-    const size_t stride = size_t(job->side) * 4u;
     const int components = cinfo->output_components;
     if (int(cinfo->output_width) != job->width || int(cinfo->output_height) != job->height ||
         (components != 4 && components != 3 && components != 1))
         return false;
+
+    // The block grows with the rows decoded, so a header that claims more
+    // than its data holds costs what the data reaches, not what it claims.
+    const auto* src = reinterpret_cast<const FileSource*>(cinfo->src);
+    int rowsHeld = 0;
+    if (stride * size_t(blockHeight) <= kMadeUpFree)
+    {
+        // Small enough to take whole, which lets the kept spare block serve.
+        job->block = AllocateImageBlock(stride * size_t(blockHeight));
+        if (!job->block) return false;
+        rowsHeld = blockHeight;
+    }
     while (cinfo->output_scanline < cinfo->output_height)
     {
-        uint8_t* row = job->block + stride * cinfo->output_scanline;
+        const int at = int(cinfo->output_scanline);
+        if ((src->ended || job->err.dataLost) &&
+            size_t(job->height - at) * stride > std::max(kMadeUpFree, src->consumed * kMadeUpPerByte))
+        {
+            LogPrintf("JPEG: the data ends after row %d of a %dx%d picture; refused", at,
+                      job->width, job->height);
+            return false;
+        }
+        if (at >= rowsHeld)
+        {
+            const int want = at == 0 ? std::min(blockHeight, 16) : std::min(blockHeight, rowsHeld * 2);
+            auto* grown = static_cast<uint8_t*>(std::realloc(job->block, stride * size_t(want)));
+            if (!grown) return false;
+            job->block = grown;
+            rowsHeld = want;
+        }
+        uint8_t* row = job->block + stride * size_t(at);
         JSAMPROW rows[1] = {row};
         if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
         if (components != 4)
@@ -175,6 +230,14 @@ bool JpegDecode(JpegJob* job)
             }
         }
     }
+    if (rowsHeld < blockHeight)
+    {
+        auto* grown = static_cast<uint8_t*>(std::realloc(job->block, stride * size_t(blockHeight)));
+        if (!grown) return false;
+        job->block = grown;
+    }
+    // Padding is uploaded with the image, so it must not carry stale memory.
+    ClearImagePadding(job->block, job->width, job->height);
     jpeg_finish_decompress(cinfo);
     return true;
 }
@@ -197,6 +260,7 @@ bool LoadJpegImage(const TString& name, uint8_t** pixels, int* width, int* heigh
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = ErrorExit;
     job->err.pub.output_message = OutputMessage;
+    job->err.pub.emit_message = EmitMessage;
 
     const bool ok = JpegDecode(job);
     if (!ok) LogPrintf("LoadJpegImage: cannot decode %s", name.CStr());

@@ -1,7 +1,8 @@
 // PNG loader: libpng fed from a framework file handle, every colour type
-// turned into the S x S blue-green-red-alpha block.
+// turned into the blue-green-red-alpha block.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,12 @@ bool PngDecode(PngJob* job)
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
+    // Deflate shrinks data at most 1032 times, so a file smaller than that
+    // part of its rows (each with its filter byte) cannot hold the picture its
+    // header claims; it is refused before its block is allocated.
+    const uint64_t rawBytes = uint64_t(h) * (uint64_t(png_get_rowbytes(png, info)) + 1u);
+    if (uint64_t(std::max(job->file->GetLength(), 0)) < rawBytes / 1032u)
+        png_error(png, "the file is too small for the picture its header claims");
 
     png_set_strip_16(png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -92,11 +99,11 @@ bool PngDecode(PngJob* job)
         ReleaseImageBlock(*job->callerPixels);
         *job->callerPixels = nullptr;
     }
-    job->block = AllocateImageBlock(ImageBlockBytes(job->side));
+    job->block = AllocateImageBlock(ImageBlockBytes(job->width, job->height));
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(job->height)));
     if (!job->block || !job->rows) png_error(png, "Visual PNG: out of memory");
-    ClearImagePadding(job->block, job->side, job->width, job->height);
-    const size_t stride = size_t(job->side) * 4u;
+    ClearImagePadding(job->block, job->width, job->height);
+    const size_t stride = size_t(ImageBlockSide(job->width)) * 4u;
     for (int r = 0; r < job->height; ++r) job->rows[r] = job->block + stride * size_t(r);
     png_read_image(png, job->rows);
     png_read_end(png, nullptr);

@@ -63,6 +63,37 @@ bool ImageFileExists(const TString& name)
            FileExists(bare + ".jpg");
 }
 
+// A side x side copy of a block of across x down pixels; right of and below
+// it each row repeats its last pixel and the last row repeats (repeatEdges),
+// or all is 0. Null when memory runs out.
+uint8_t* SquareImageBlock(const uint8_t* block, int across, int down, int side, bool repeatEdges)
+{
+    uint8_t* squared = AllocateImageBlock(size_t(side) * size_t(side) * 4u);
+    if (!squared) return nullptr;
+    const size_t from = size_t(across) * 4u, to = size_t(side) * 4u;
+    for (int y = 0; y < side; ++y)
+    {
+        uint8_t* row = squared + size_t(y) * to;
+        if (y >= down)
+        {
+            if (repeatEdges)
+                std::memcpy(row, squared + size_t(down - 1) * to, to);
+            else
+                std::memset(row, 0, to);
+            continue;
+        }
+        std::memcpy(row, block + size_t(y) * from, from);
+        for (int x = across; x < side; ++x)
+        {
+            if (repeatEdges)
+                std::memcpy(row + size_t(x) * 4u, row + size_t(across - 1) * 4u, 4u);
+            else
+                std::memset(row + size_t(x) * 4u, 0, 4u);
+        }
+    }
+    return squared;
+}
+
 }  // namespace
 
 int TexturePowerOfTwo(int value, int minimum)
@@ -128,6 +159,7 @@ bool TDxTextureData::Load(const TString& nameArg, const TString& maskArg)
 
     uint8_t* pixels = nullptr;
     int w = 0, h = 0, side = 0;
+    bool edgesRepeat = false;  // the decoder pads by repeating the picture's edges
     if (Contains(full, ".png"))
     {
         uint32_t key = 0;
@@ -150,11 +182,34 @@ bool TDxTextureData::Load(const TString& nameArg, const TString& maskArg)
     {
         int alpha = 0;
         if (!LoadJp2Image(full, &pixels, &w, &h, &side, &alpha)) return false;
+        edgesRepeat = true;
         if (HasFlag(kAlphaFromFile)) SetFlag(kAlpha, alpha != 0);
     }
     else
     {
         return false;
+    }
+
+    int blockAcross = ImageBlockSide(w), blockDown = ImageBlockSide(h);
+    // The decoders' block is already a surface of the picture's powers of two.
+    int sw = blockAcross, sh = blockDown;
+    const bool square = !HasFlag(kSimple) && SquareTexturesOnly();
+    if (square) sw = sh = side;
+    if ((sw > kMaxPlainSide || sh > kMaxPlainSide) && !HasFlag(kSlow))
+    {
+        ReleaseImageBlock(pixels);
+        return false;
+    }
+    if (square && (blockAcross != side || blockDown != side))
+    {
+        // Only square surfaces need the square block (at most the plain limit,
+        // as a slow texture is never square). Its padding continues the
+        // block's: repeated edges for JPEG-2000, zeros for the others.
+        uint8_t* squared = SquareImageBlock(pixels, blockAcross, blockDown, side, edgesRepeat);
+        ReleaseImageBlock(pixels);
+        if (!squared) return false;
+        pixels = squared;
+        blockAcross = blockDown = side;
     }
 
     if (hasMask)
@@ -179,29 +234,17 @@ bool TDxTextureData::Load(const TString& nameArg, const TString& maskArg)
         }
         if (maskPixels && mside == side)
         {
-            const size_t count = size_t(side) * size_t(side);
-            for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = maskPixels[i * 4 + 2];
+            // Both blocks stand for the same S x S square: what lies outside
+            // the mask's block is the mask's zero padding.
+            const int maskAcross = ImageBlockSide(mw), maskDown = ImageBlockSide(mh);
+            for (int y = 0; y < blockDown; ++y)
+                for (int x = 0; x < blockAcross; ++x)
+                    pixels[(size_t(y) * size_t(blockAcross) + size_t(x)) * 4u + 3u] =
+                        x < maskAcross && y < maskDown
+                            ? maskPixels[(size_t(y) * size_t(maskAcross) + size_t(x)) * 4u + 2u]
+                            : 0;
         }
         ReleaseImageBlock(maskPixels);
-    }
-
-    int sw = side, sh = side;
-    if (HasFlag(kSimple) || !SquareTexturesOnly())
-    {
-        sw = w <= 1 ? 1 : TexturePowerOfTwo(w, 1);
-        sh = h <= 1 ? 1 : TexturePowerOfTwo(h, 1);
-    }
-    if ((sw > kMaxPlainSide || sh > kMaxPlainSide) && !HasFlag(kSlow))
-    {
-        ReleaseImageBlock(pixels);
-        return false;
-    }
-    // Rows are packed in place so the block uploads without another copy.
-    if (sw < side && sh > 1)
-    {
-        for (int r = 1; r < sh; ++r)
-            std::memmove(pixels + size_t(r) * size_t(sw) * 4u,
-                         pixels + size_t(r) * size_t(side) * 4u, size_t(sw) * 4u);
     }
 
     name = nameArg;

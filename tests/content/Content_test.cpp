@@ -97,7 +97,7 @@ struct TPicture
     // 0xRRGGBBAA
     uint32_t At(int x, int y) const
     {
-        const uint8_t* p = pixels + (static_cast<size_t>(y) * side + x) * 4;
+        const uint8_t* p = pixels + (static_cast<size_t>(y) * ImageBlockSide(width) + x) * 4;
         return uint32_t(p[2]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 8 | p[3];
     }
 };

@@ -2,6 +2,15 @@
 // S x S block with its padding, size limits and damaged files.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (its own header is not installed
+// with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                        void (*)(const volatile void*));
+#endif
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,11 +33,58 @@ struct Decoded
     uint8_t* px = nullptr;
     int w = -1, h = -1, s = -1, alpha = -1;
     ~Decoded() { std::free(px); }
+    // The block's sides: each of the picture's rounded up to a power of two.
+    int Across() const { return ImageBlockSide(w); }
+    int Down() const { return ImageBlockSide(h); }
     uint32_t At(int x, int y) const
     {
+        EXPECT_TRUE(x < Across() && y < Down()) << x << "," << y;
         uint32_t v;
-        std::memcpy(&v, px + (size_t(y) * s + x) * 4, 4);
+        std::memcpy(&v, px + (size_t(y) * size_t(Across()) + size_t(x)) * 4, 4);
         return v;
+    }
+};
+
+// The largest single allocation made while one is alive (0 where the
+// allocator cannot be watched: a build without the address sanitizer).
+class LargestAllocation
+{
+public:
+    LargestAllocation()
+    {
+        Largest() = 0;
+        Watching() = true;
+    }
+    ~LargestAllocation() { Watching() = false; }
+    static bool Available() { return Installed(); }
+    size_t Bytes() const { return Largest(); }
+
+private:
+    static std::atomic<size_t>& Largest()
+    {
+        static std::atomic<size_t> largest{0};
+        return largest;
+    }
+    static std::atomic<bool>& Watching()
+    {
+        static std::atomic<bool> watching{false};
+        return watching;
+    }
+    static void OnMalloc(const volatile void*, size_t size)
+    {
+        if (!Watching()) return;
+        size_t seen = Largest();
+        while (size > seen && !Largest().compare_exchange_weak(seen, size)) {}
+    }
+    static void OnFree(const volatile void*) {}
+    static bool Installed()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
     }
 };
 
@@ -49,6 +105,13 @@ protected:
     void Jpeg(Decoded& d, const std::string& name)
     {
         d.ok = LoadJpegImage(name.c_str(), &d.px, &d.w, &d.h, &d.s);
+    }
+    // Loads a PNG or a JPEG; gives the largest allocation made meanwhile.
+    size_t LoadWatched(Decoded& d, const std::string& name, bool png)
+    {
+        const LargestAllocation watch;
+        png ? Png(d, name) : Jpeg(d, name);
+        return watch.Bytes();
     }
     // Loads the picture named name, made of bytes, expecting it refused with
     // a log line that names it and says logged; gives the log.
@@ -138,7 +201,7 @@ TEST_F(ImageDecoder, PngColourTypesBecomeBlueGreenRedAlpha)
         EXPECT_EQ(d.s, 2);
         EXPECT_EQ(d.At(0, 0), c.first);
         EXPECT_EQ(d.At(1, 0), c.second);
-        EXPECT_EQ(d.At(0, 1), 0u);  // padding row
+        EXPECT_EQ(d.Down(), 1);  // a strip's block has no padding rows
         EXPECT_EQ(d.alpha, c.hasAlpha);
     }
 }
@@ -159,7 +222,7 @@ TEST_F(ImageDecoder, PngGammaIsCorrectedForAScreenOf22)
     EXPECT_NEAR(int(b.At(0, 0) & 0xFF), 128, 1);
 }
 
-TEST_F(ImageDecoder, PngBlockIsSquareWithZeroPadding)
+TEST_F(ImageDecoder, PngBlockPadsEachSideToItsPowerOfTwoWithZeros)
 {
     std::vector<uint32_t> px(300 * 200, 0xFF336699u);
     assets_.Put("big.png", imagefx::PngFromArgb(300, 200, px, false));
@@ -167,10 +230,12 @@ TEST_F(ImageDecoder, PngBlockIsSquareWithZeroPadding)
     Png(d, "big.png");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.s, 512);
+    EXPECT_EQ(d.Across(), 512);
+    EXPECT_EQ(d.Down(), 256);
     EXPECT_EQ(d.At(299, 199), 0xFF336699u);
     EXPECT_EQ(d.At(300, 0), 0u);
     EXPECT_EQ(d.At(0, 200), 0u);
-    EXPECT_EQ(d.At(511, 511), 0u);
+    EXPECT_EQ(d.At(511, 255), 0u);
 }
 
 TEST_F(ImageDecoder, PngFailuresReleaseEverythingAndNullThePointer)
@@ -244,12 +309,8 @@ TEST_F(ImageDecoder, JpegColourAndGreyLoadOpaqueWithZeroedPadding)
         EXPECT_NEAR(int((p >> 16) & 0xFF), 200, 4);
         EXPECT_NEAR(int((p >> 8) & 0xFF), 100, 4);
         EXPECT_NEAR(int(p & 0xFF), 50, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                if (x >= 3 || y >= 2)
-                {
-                    EXPECT_EQ(d.At(x, y), 0u) << x << "," << y;
-                }
+        ASSERT_EQ(d.Down(), 2);
+        for (int y = 0; y < 2; ++y) EXPECT_EQ(d.At(3, y), 0u) << y;
     }
     Decoded g;
     Jpeg(g, "g.jpg");
@@ -351,7 +412,7 @@ TEST_F(ImageDecoder, CorruptJpegFailsCleanlyInsteadOfEndingTheProgram)
 
 // --- JPEG-2000 ---
 
-TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumnAndRow)
+TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumn)
 {
     Jp2Spec s;
     s.width = 3;
@@ -367,13 +428,9 @@ TEST_F(ImageDecoder, Jp2ColourImagePadsByRepeatingTheLastColumnAndRow)
     EXPECT_EQ(d.alpha, 0);  // no opacity component
     EXPECT_EQ(d.At(0, 0), 0xFF0A0164u);
     EXPECT_EQ(d.At(2, 1), 0xFF3C0696u);
+    ASSERT_EQ(d.Down(), 2);
     EXPECT_EQ(d.At(3, 0), d.At(2, 0));
     EXPECT_EQ(d.At(3, 1), d.At(2, 1));
-    for (int x = 0; x < 4; ++x)
-    {
-        EXPECT_EQ(d.At(x, 2), d.At(x, 1));
-        EXPECT_EQ(d.At(x, 3), d.At(x, 1));
-    }
 }
 
 TEST_F(ImageDecoder, Jp2SamplesAreScaledToEightBits)
@@ -519,6 +576,17 @@ std::string GridHeaderJ2k(uint32_t width, uint32_t height, uint32_t tileWidth, u
     return bytes;
 }
 
+// A grey JPEG-2000 picture of side x side samples of value, its last one last.
+Jp2Spec GreySquare(int side, int32_t value, int32_t last)
+{
+    Jp2Spec s;
+    s.width = s.height = side;
+    s.grey = true;
+    s.components = {std::vector<int32_t>(size_t(side) * size_t(side), value)};
+    s.components[0].back() = last;
+    return s;
+}
+
 // The codestream in a JP2 file (signature, file type, header boxes); with
 // longBox its box gives its length in the 64-bit field.
 std::string GridHeaderInJp2(const std::string& codestream, bool longBox)
@@ -578,12 +646,8 @@ TEST_F(ImageDecoder, Jp2WithMoreTilesThanItsPixelsWarrantIsRefused)
     for (const Loads& c : loads)
     {
         SCOPED_TRACE(c.tileSide);
-        Jp2Spec s;
-        s.width = s.height = c.side;
-        s.grey = true;
+        Jp2Spec s = GreySquare(c.side, 200, 7);
         s.tileSide = c.tileSide;
-        s.components = {std::vector<int32_t>(size_t(c.side) * c.side, 200)};
-        s.components[0][size_t(c.side) * c.side - 1] = 7;
         assets_.Put("tiled.jp2", EncodeJp2(s));
         Decoded d;
         Jp2(d, "tiled.jp2", 0);
@@ -738,6 +802,223 @@ TEST_F(ImageDecoder, Jp2HeadersBeyondTheLimitsAreRefusedBeforeTheDecoderReadsThe
     Decoded over;
     Jp2(over, "small.j2k", 0);
     EXPECT_FALSE(over.ok);
+}
+
+// A one-tile grey codestream of width x height whose coding segment asks for
+// `levels` decomposition levels, `layers` layers, code-blocks of
+// 2^blockExp x 2^blockExp and (with precinctExp >= 0) precincts of
+// 2^precinctExp (at least 2 x 2 above the lowest level, as the decoder
+// requires); the tile holds a few bytes of data. In
+// tilePart the coding segment sits in the tile-part header instead, after a
+// harmless one in the main header.
+std::string CodingJ2k(uint32_t width, uint32_t height, int levels, int layers, int blockExp,
+                      int precinctExp, bool tilePart = false)
+{
+    auto be32 = [](uint32_t v)
+    { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto cod = [&](int nl, int ly, int cb, int pp)
+    {
+        std::string body{char(pp >= 0 ? 1 : 0), 0, char(ly >> 8), char(ly & 0xFF), 0, char(nl),
+                         char(cb - 2), char(cb - 2), 0, 1};
+        if (pp >= 0)
+            for (int r = 0; r <= nl; ++r) body += char((r == 0 ? pp : std::max(pp, 1)) * 0x11);
+        const size_t n = body.size() + 2;
+        return std::string("\xFF\x52", 2) + char(n >> 8) + char(n & 0xFF) + body;
+    };
+    std::string bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);
+    for (uint32_t v : {width, height, 0u, 0u, width, height, 0u, 0u}) bytes += be32(v);
+    bytes += std::string("\x00\x01\x07\x01\x01", 5);
+    bytes += tilePart ? cod(1, 1, 6, -1) : cod(levels, layers, blockExp, precinctExp);
+    std::string qcd{char(0x40)};
+    qcd += std::string(size_t(1 + 3 * levels), char(0x48));
+    bytes += std::string("\xFF\x5C", 2) + char((qcd.size() + 2) >> 8) + char((qcd.size() + 2) & 0xFF) + qcd;
+    const std::string tileHead = tilePart ? cod(levels, layers, blockExp, precinctExp) : std::string();
+    const std::string data("\x80\x00\x00\x00", 4);
+    const uint32_t psot = uint32_t(12 + tileHead.size() + 2 + data.size());
+    bytes += std::string("\xFF\x90\x00\x0A\x00\x00", 6) + be32(psot) + std::string("\x00\x01", 2);
+    return bytes + tileHead + std::string("\xFF\x93", 2) + data + std::string("\xFF\xD9", 2);
+}
+
+// What the decoder builds for each tile follows the coding segments, not the
+// picture: about a hundred bytes asking for 1 x 1 precincts over 8192 x 8192
+// took over 100 s and 11 GB, 4 x 4 code-blocks 17 s and 1.9 GB, 65,535
+// layers seconds.
+// Those are counted from the main and tile-part headers before the decoder
+// reads them and refused past what the picture's size and the file's bytes
+// warrant; pictures coded with small code-blocks, small precincts and many
+// layers at their own size still load.
+TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"precincts.j2k", CodingJ2k(8192, 8192, 5, 1, 6, 0), "precinct and code-block records"},
+        {"blocks.j2k", CodingJ2k(8192, 8192, 5, 1, 2, -1), "precinct and code-block records"},
+        {"layers.j2k", CodingJ2k(8192, 8192, 5, 65535, 6, -1), "packets (at most"},
+        {"in-tile.j2k", CodingJ2k(8192, 8192, 5, 1, 2, -1, true), "precinct and code-block records"},
+        {"in-tile.jp2", GridHeaderInJp2(CodingJ2k(4096, 4096, 3, 1, 6, 0, true), false),
+         "precinct and code-block records"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string log = Jp2Refused(c.name, c.bytes, c.logged);
+        EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
+    }
+
+    struct Loads
+    {
+        int side, blockSide, precinctSide, layers;
+    } const loads[] = {{256, 16, 0, 1}, {128, 4, 0, 1}, {128, 64, 16, 1}, {64, 0, 0, 12}};
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.blockSide);
+        Jp2Spec s = GreySquare(c.side, 120, 9);
+        s.blockSide = c.blockSide;
+        s.precinctSide = c.precinctSide;
+        s.layers = c.layers;
+        const std::string bytes = EncodeJp2(s);
+        ASSERT_FALSE(bytes.empty());
+        assets_.Put("coded.jp2", bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, "coded.jp2", 0);
+        ASSERT_TRUE(d.ok) << assets_.NewLog();
+        EXPECT_EQ(d.At(0, 0), 0xFF787878u);
+        EXPECT_EQ(d.At(c.side - 1, c.side - 1), 0xFF090909u);
+    }
+}
+
+// A JPEG's bytes with the picture size in its frame header replaced and its
+// scan data cut to `keep` bytes.
+std::string ClaimingJpeg(std::string file, uint16_t width, uint16_t height, size_t keep)
+{
+    size_t sof = file.find("\xFF\xC0");
+    if (sof == std::string::npos) return {};
+    file[sof + 5] = char(height >> 8);
+    file[sof + 6] = char(height & 0xFF);
+    file[sof + 7] = char(width >> 8);
+    file[sof + 8] = char(width & 0xFF);
+    const size_t sos = file.find("\xFF\xDA");
+    if (sos == std::string::npos) return {};
+    const size_t data = sos + 2 + (size_t(uint8_t(file[sos + 2])) << 8 | uint8_t(file[sos + 3]));
+    return keep == std::string::npos ? file : file.substr(0, data + keep);
+}
+
+// A PNG's bytes with the height in its header replaced (and the header's
+// check value made again).
+std::string WithPngHeight(std::string file, uint32_t height)
+{
+    const size_t at = file.find("IHDR");
+    if (at == std::string::npos || file.size() < at + 21) return {};
+    for (int i = 0; i < 4; ++i) file[at + 8 + size_t(i)] = char((height >> (24 - 8 * i)) & 0xFF);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at; i < at + 17; ++i)
+    {
+        crc ^= uint8_t(file[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) file[at + 17 + size_t(i)] = char((crc >> (24 - 8 * i)) & 0xFF);
+    return file;
+}
+
+// A picture's block costs what the picture holds: a strip one pixel high
+// took a square of its long side (8192 x 8192, 256 MB), and a header claiming
+// 8192 x 8192 over two bytes of data took the whole block before a row
+// arrived. Now a strip costs its own rows, and a file that cannot hold the
+// picture it claims is refused (a PNG from its size, as deflate shrinks at
+// most 1032 times; a JPEG once its data has ended and the rows still to be
+// made up are far more than the file gave), each with a log line naming it
+// and none with a large allocation. (A JPEG of several scans is read whole
+// into the library's own arrays, which its memory limit holds.) A JPEG cut short whose picture is small
+// still loads (JpegCutAfterItsHeaderStillLoads), and so does a picture
+// large enough for its block to grow as rows arrive.
+TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
+{
+    (void)LargestAllocation::Available();  // hooks installed before the loads
+    const std::vector<uint32_t> strip(8192, 0xFF204060u);
+    assets_.Put("strip.png", imagefx::PngFromArgb(1, 8192, strip, false));
+    assets_.Put("strip.jpg", EncodeJpeg(1, 8192, 1, std::vector<uint8_t>(8192, 120)));
+    assets_.Put("wide.png", imagefx::PngFromArgb(8192, 1, strip, false));
+    struct Strip
+    {
+        const char* name;
+        bool png;
+        int w, h;
+    } const strips[] = {{"strip.png", true, 1, 8192}, {"strip.jpg", false, 1, 8192},
+                        {"wide.png", true, 8192, 1}};
+    for (const Strip& c : strips)
+    {
+        SCOPED_TRACE(c.name);
+        Decoded d;
+        const size_t largest = LoadWatched(d, c.name, c.png);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.w, c.w);
+        EXPECT_EQ(d.h, c.h);
+        EXPECT_EQ(d.s, 8192);
+        EXPECT_EQ(size_t(d.Across()) * size_t(d.Down()), 8192u);
+        EXPECT_LE(largest, size_t(1) << 20);
+        EXPECT_NEAR(int(d.At(c.w - 1, c.h - 1) & 0xFF), c.png ? 0x60 : 120, 2);
+    }
+
+    // A 16 x 16 grey picture whose header claims 8192 x 8192, its data cut to
+    // two bytes; a PNG of 8192 x 8192 whose rows are a few bytes.
+    const std::string claiming =
+        ClaimingJpeg(EncodeJpeg(16, 16, 1, std::vector<uint8_t>(256, 90)), 8192, 8192, 2);
+    // Its data whole, ended by its end marker: the decoder makes the rest up
+    // without reading past the file's end.
+    const std::string claimingWhole = ClaimingJpeg(
+        EncodeJpeg(16, 16, 1, std::vector<uint8_t>(256, 90)), 8192, 8192, std::string::npos);
+    ASSERT_FALSE(claiming.empty());
+    ASSERT_FALSE(claimingWhole.empty());
+    PngSpec row;
+    row.width = 8192;
+    row.colorType = 0;
+    row.bitDepth = 1;
+    row.rows.assign(1, std::vector<uint8_t>(1024, 0));
+    const std::string hugePng = WithPngHeight(EncodePng(row), 8192);
+    struct Refused
+    {
+        const char* name;
+        std::string bytes;
+        bool png;
+        const char* logged;
+    } const refused[] = {
+        {"claims.jpg", claiming, false, "the data ends after row"},
+        {"claims-whole.jpg", claimingWhole, false, "the data ends after row"},
+        {"claims.png", hugePng, true, "too small for the picture its header claims"},
+    };
+    for (const Refused& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        const size_t largest = LoadWatched(d, c.name, c.png);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        EXPECT_LE(largest, size_t(1) << 20);
+    }
+
+    // Large and whole: the block grows with its rows and the picture loads.
+    std::vector<uint8_t> grey(size_t(4096) * 300);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 4096 % 200);
+    assets_.Put("large.jpg", EncodeJpeg(4096, 300, 1, grey));
+    Decoded large;
+    Jpeg(large, "large.jpg");
+    ASSERT_TRUE(large.ok);
+    EXPECT_EQ(large.Down(), 512);
+    EXPECT_NEAR(int(large.At(4095, 299) & 0xFF), 299 % 200, 3);
+    EXPECT_EQ(large.At(0, 300), 0u);
+    EXPECT_EQ(large.At(4095, 511), 0u);
 }
 
 }  // namespace

@@ -310,6 +310,68 @@ TEST_F(TextureTest, SurfacesArePowersOfTwoWithRowsPacked)
 
 // An empty texture keeps the size asked for; a display that wants square
 // textures only widens its surface and centres the image in borders.
+// The decoders give each side its own power of two; a display that wants
+// square textures gets the square made from that block, padded as the
+// decoder pads (JPEG-2000 repeats the last column and row, the others are
+// empty), and a mask of another shape with the same square lands where it
+// did on the square. A strip with the slow option costs its own rows.
+TEST_F(TextureTest, SquareSurfacesAreMadeFromTheBlockOnlyWhereNeeded)
+{
+    imagefx::Jp2Spec j;
+    j.width = 3;
+    j.height = 2;
+    j.components = {{10, 20, 30, 40, 50, 60}, {1, 2, 3, 4, 5, 6}, {100, 110, 120, 130, 140, 150}};
+    assets_.Put("edge.jp2", imagefx::EncodeJp2(j));
+    PutPng("edge.png", 3, 2, Solid(3, 2, 0x80102030u), true);
+    PutPng("flat.png", 8, 4, Solid(8, 4, 0x7700FF00u), true);
+    std::vector<uint32_t> maskPx = Solid(4, 8, 0xFF110000u);
+    maskPx[6 * 4 + 2] = 0xFF550000u;
+    PutPng("upright.png", 4, 8, maskPx, false);
+    dc_->GetDisplayHandler()->GetPlatformData()->squareTexturesOnly = true;
+    {
+        TTextureRef jp2 = TTexture::Get("edge.jp2", 0), png = TTexture::Get("edge.png", 0);
+        ASSERT_TRUE(jp2 && png);
+        ASSERT_EQ(jp2->GetData()->surfaceWidth, 4);
+        ASSERT_EQ(jp2->GetData()->surfaceHeight, 4);
+        const TLockedPixels a(jp2);
+        ASSERT_TRUE(a);
+        const uint32_t* p = a.GetPixels();
+        EXPECT_EQ(p[0], 0xFF0A0164u);
+        EXPECT_EQ(p[3], p[2]);
+        for (int x = 0; x < 4; ++x)
+        {
+            EXPECT_EQ(p[2 * 4 + x], p[1 * 4 + x]) << x;
+            EXPECT_EQ(p[3 * 4 + x], p[1 * 4 + x]) << x;
+        }
+    }
+    {
+        TTextureRef png = TTexture::Get("edge.png", 0);
+        const TLockedPixels b(png);
+        ASSERT_TRUE(b);
+        const uint32_t* p = b.GetPixels();
+        EXPECT_EQ(p[1 * 4 + 2], 0x80102030u);
+        EXPECT_EQ(p[1 * 4 + 3], 0u);
+        EXPECT_EQ(p[3 * 4 + 0], 0u);
+    }
+    {
+        TTextureRef masked = TTexture::GetWithMask("flat.png", "upright.png", 0);
+        ASSERT_NE(masked, nullptr);
+        const TLockedPixels c(masked);
+        ASSERT_TRUE(c);
+        const uint32_t* p = c.GetPixels();
+        const int pitch = c.GetPitch();
+        EXPECT_EQ(p[1 * pitch + 1] >> 24, 0x11u);
+        EXPECT_EQ(p[2 * pitch + 6] >> 24, 0u);  // beyond the mask's block: its padding
+    }
+    dc_->GetDisplayHandler()->GetPlatformData()->squareTexturesOnly = false;
+
+    PutPng("strip.png", 1, 4096, Solid(1, 4096, kGreen), false);
+    TTextureRef strip = TTexture::Get("strip.png?slow", 0);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetData()->surfaceWidth, 1);
+    EXPECT_EQ(strip->GetData()->surfaceHeight, 4096);
+}
+
 TEST_F(TextureTest, EmptyTexturesKeepTheirSizeOnASquareSurface)
 {
     struct Case

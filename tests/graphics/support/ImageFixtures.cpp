@@ -196,8 +196,10 @@ std::string EncodeJp2(const Jp2Spec& spec)
     }
     opj_cparameters_t params;
     opj_set_default_encoder_parameters(&params);
-    params.tcp_numlayers = 1;
-    params.tcp_rates[0] = 0;  // lossless
+    params.tcp_numlayers = spec.layers;
+    // Falling compression ratios; the last layer makes the picture lossless.
+    for (int i = 0; i < spec.layers; ++i) params.tcp_rates[i] = float((spec.layers - 1 - i) * 4);
+    if (spec.blockSide > 0) params.cblockw_init = params.cblockh_init = spec.blockSide;
     params.cp_disto_alloc = 1;
     params.irreversible = 0;
     if (spec.tileSide > 0)
@@ -210,6 +212,13 @@ std::string EncodeJp2(const Jp2Spec& spec)
     for (int s = smallest; s > 1 && levels < 5; s >>= 1) ++levels;
     params.numresolution = levels + 1 > 6 ? 6 : levels + 1;
     if (params.numresolution < 1) params.numresolution = 1;
+    if (spec.precinctSide > 0)
+    {
+        params.csty |= 0x01;
+        params.res_spec = params.numresolution;
+        for (int r = 0; r < params.res_spec; ++r)
+            params.prcw_init[r] = params.prch_init[r] = spec.precinctSide;
+    }
     opj_codec_t* codec = opj_create_compress(spec.codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_setup_encoder(codec, &params, image);
     MemStream mem;

@@ -44,6 +44,9 @@ struct Jp2Spec
     bool codestream = false;   // bare J2K instead of a JP2 file
     int subsampleLast = 1;     // dx = dy of the last component
     int tileSide = 0;          // square tiles of this side (0: one tile)
+    int blockSide = 0;         // square code-blocks of this side (0: the encoder's)
+    int precinctSide = 0;      // square precincts of this side (0: one per level)
+    int layers = 1;            // quality layers
     std::vector<std::vector<int32_t>>
         components;  // each width x height samples (subsampled sizes for the last)
 };
