@@ -500,13 +500,14 @@ int WaitForTermination(lua_State*)
     return 0;
 }
 
-// The compiler and the collector look at the clock from inside, as the
-// library's loops do: a compile or a collection that runs once the budget
-// is spent (or a termination waits) is stopped there, at the script's line
-// that asked for it, and one stopped inside leaves the state whole: the
-// collection given up leaves every object as it was, the compiler's memory
-// is freed (the leak check), and the script runs on.
-TEST_F(RunawayGuardTest, CompilesAndCollectionsAreStoppedFromInside)
+// The compiler, the collector and the copies of strings look at the clock
+// from inside, as the library's loops do: a compile, a collection or a copy
+// that runs once the budget is spent (or a termination waits) is stopped
+// there, at the script's line that asked for it, and one stopped inside
+// leaves the state whole: the collection given up leaves every object as it
+// was, the compiler's memory is freed (the leak check), and the script runs
+// on.
+TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
 {
     lua_register(script_.GetState(), "Wait", Wait);
     lua_register(script_.GetState(), "WaitForTermination", WaitForTermination);
@@ -523,12 +524,16 @@ TEST_F(RunawayGuardTest, CompilesAndCollectionsAreStoppedFromInside)
     {
         const char* what;
         const char* setup;
-        std::string code;  // the compile or collection on line 2
+        std::string code;  // the compile, collection or copy on line 2
         const char* stop;
     } const rows[] = {
         {"loadstring", "", text + "Wait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
         {"loadstring with a syntax error at the end", "",
          text + "Wait(600) local f = loadstring(s .. \"+\")", "script ran longer than 0.5 s"},
+        // Copies of the same megabyte.
+        {"string.upper", "", text + "Wait(600) local u = string.upper(s)", "script ran longer than 0.5 s"},
+        {"string.sub", "", text + "Wait(600) local u = string.sub(s, 2)", "script ran longer than 0.5 s"},
+        {"concatenation", "", text + "Wait(600) local u = s .. s", "script ran longer than 0.5 s"},
         {"collectgarbage", heap, "local x\nWait(600) collectgarbage()", "script ran longer than 0.5 s"},
         {"collectgarbage as the program ends", heap, "local x\nWaitForTermination() collectgarbage()",
          "script stopped: the program is ending"},
