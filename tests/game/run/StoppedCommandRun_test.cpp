@@ -87,7 +87,9 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
              EXPECT_EQ(
                  script->DoLuaString("heldTables = {} for i = 1, 300000 do heldTables[i] = {} end"), 0);
              SetSetting(kSettingScriptTimeBudget, "0.3");
-             StoppedCommandRunQueue("while true do collectgarbage() end");
+             // Fewer calls than the guard's steps between two looks at the
+             // clock: looked at only between them, they all ran.
+             StoppedCommandRunQueue("for i = 1, 500 do collectgarbage() end");
          },
          "]:2: script ran longer than 0.3 s"},
     };
