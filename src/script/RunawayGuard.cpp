@@ -234,9 +234,6 @@ void GuardHook(lua_State* L, lua_Debug*)
         gGuard.lastTerminationCheckMs = now;
         if (IsTerminationPending()) Stop(L, "script stopped: the program is ending", true);
     }
-    // The collection after a stop is the guard's own clean-up, which only
-    // the program's end cuts short.
-    if (gGuard.collecting) return;
     const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
     if (!expired && gGuard.stopped.empty()) return;
     // What ran away before is stopped at its first look rather than after a

@@ -520,6 +520,9 @@ TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
         "heap[i] = row end";
     // About a megabyte of source.
     const std::string text = "local s = string.rep(\"x = x + 1\\n\", 100000)\n";
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += "x = x + 1\n";
+    const std::string bigFile = folder_.Write("big.lua", big).CStr();
     struct Row
     {
         const char* what;
@@ -530,6 +533,8 @@ TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
         {"loadstring", "", text + "Wait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
         {"loadstring with a syntax error at the end", "",
          text + "Wait(600) local f = loadstring(s .. \"+\")", "script ran longer than 0.5 s"},
+        {"dofile", "", "local path = \"" + bigFile + "\"\nWait(600) dofile(path)",
+         "script ran longer than 0.5 s"},
         // Copies of the same megabyte.
         {"string.upper", "", text + "Wait(600) local u = string.upper(s)", "script ran longer than 0.5 s"},
         {"string.sub", "", text + "Wait(600) local u = string.sub(s, 2)", "script ran longer than 0.5 s"},
