@@ -56,6 +56,10 @@ struct SGuardState
     uint32_t budgetStartMs = 0;
     uint32_t budgetMs = 0;  // 0: no limit
     double budgetSeconds = 0;
+    // The settings' version the budget was read at: an entry reads and
+    // parses the setting again only after the settings changed.
+    bool budgetRead = false;
+    uint32_t budgetVersion = 0;
     uint32_t eventPassAtStart = 0;
     uint32_t lastTerminationCheckMs = 0;
     // The outermost run: the state it entered and how many call records that
@@ -104,6 +108,23 @@ TString Described(const std::string& source, int line)
 {
     if (line == 0) return TString::Format("the main chunk of %s", ShownName(source.c_str()));
     return TString::Format("the function at %s:%d", ShownName(source.c_str()), line);
+}
+
+// The budget as the setting gives it now.
+void ReadBudget()
+{
+    const uint32_t version = GetSettingsVersion();
+    if (gGuard.budgetRead && gGuard.budgetVersion == version) return;
+    gGuard.budgetRead = true;
+    gGuard.budgetVersion = version;
+    const TString setting = GetSetting(kSettingScriptTimeBudget);
+    gGuard.budgetSeconds = setting.IsEmpty() ? kDefaultScriptTimeBudget : setting.ToFloat();
+    // Half the clock's range at most, so that the difference of two
+    // readings always compares right.
+    constexpr double kLongestMs = 2147483647.0;
+    const double ms = gGuard.budgetSeconds * 1000.0;
+    gGuard.budgetMs = ms <= 0 ? 0 : ms >= kLongestMs ? 0x7fffffffu : static_cast<uint32_t>(ms + 0.5);
+    if (ms > 0 && gGuard.budgetMs == 0) gGuard.budgetMs = 1;
 }
 
 void StartBudget()
@@ -408,14 +429,7 @@ TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
     if (gGuard.depth++ == 0)
     {
         ++gGuard.run;
-        const TString setting = GetSetting(kSettingScriptTimeBudget);
-        gGuard.budgetSeconds = setting.IsEmpty() ? kDefaultScriptTimeBudget : setting.ToFloat();
-        // Half the clock's range at most, so that the difference of two
-        // readings always compares right.
-        constexpr double kLongestMs = 2147483647.0;
-        const double ms = gGuard.budgetSeconds * 1000.0;
-        gGuard.budgetMs = ms <= 0 ? 0 : ms >= kLongestMs ? 0x7fffffffu : static_cast<uint32_t>(ms + 0.5);
-        if (ms > 0 && gGuard.budgetMs == 0) gGuard.budgetMs = 1;
+        ReadBudget();
         StartBudget();
         gGuard.runL = L_;
         // A thread resumed from a yield runs the coroutine it holds: that

@@ -1,8 +1,9 @@
 // TRunawayGuard: every entry from native code into script code runs under
 // one, so that a script that never returns cannot hold the main thread for
 // good. While one is active, the state's loop-counting hook reads the clock
-// every kRunawayGuardSteps jumps and calls (and steps of work inside the
-// native library functions: pattern matching, repetition, table loops); a
+// every kRunawayGuardSteps jumps and calls (and steps of work inside native
+// code: pattern matching, repetition, copies, table loops, the compiler's
+// reading, the collector's trace); a
 // script that has run past its time budget (the setting "scripttimebudget",
 // in seconds) without returning or yielding, or that runs while a
 // termination from outside waits, is stopped at the point it had reached.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "HostTestSupport.h"
 #include "core/AssetManager.h"
@@ -479,6 +481,90 @@ TEST_F(RunawayGuardTest, NativeCallsStopWithTheSameError)
         lua_setgcthreshold(script_.GetState(), 0);
         ExpectStillWorks();
     }
+}
+
+// A native call that waits (ms), as one that does work it cannot count
+// would: the time is spent, and no look at the clock was made in it.
+int Wait(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(lua_tonumber(L, 1))));
+    return 0;
+}
+
+// A termination request arrives while the call waits (longer than the
+// guard leaves between two looks for one).
+int WaitForTermination(lua_State*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    gTerminating = true;
+    return 0;
+}
+
+// The compiler, the collector and the copies of strings look at the clock
+// from inside, as the library's loops do: a compile, a collection or a copy
+// that runs once the budget is spent (or a termination waits) is stopped
+// there, at the script's line that asked for it, and one stopped inside
+// leaves the state whole: the collection given up leaves every object as it
+// was, the compiler's memory is freed (the leak check), and the script runs
+// on.
+TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
+{
+    lua_register(script_.GetState(), "Wait", Wait);
+    lua_register(script_.GetState(), "WaitForTermination", WaitForTermination);
+    SetTerminationCheck(&Terminating);
+    // Tables in tables, so that a mark left behind by a collection given up
+    // would have the next collection free what is still reached. Made in a
+    // run of its own, with the usual budget.
+    const char* const heap =
+        "heap = {} for i = 1, 2000 do local row = {sub = {i}} for j = 1, 300 do row[j] = j end "
+        "heap[i] = row end";
+    // About a megabyte of source.
+    const std::string text = "local s = string.rep(\"x = x + 1\\n\", 100000)\n";
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += "x = x + 1\n";
+    const std::string bigFile = folder_.Write("big.lua", big).CStr();
+    struct Row
+    {
+        const char* what;
+        const char* setup;
+        std::string code;  // the compile, collection or copy on line 2
+        const char* stop;
+    } const rows[] = {
+        {"loadstring", "", text + "Wait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
+        {"loadstring with a syntax error at the end", "",
+         text + "Wait(600) local f = loadstring(s .. \"+\")", "script ran longer than 0.5 s"},
+        {"dofile", "", "local path = \"" + bigFile + "\"\nWait(600) dofile(path)",
+         "script ran longer than 0.5 s"},
+        // Copies of the same megabyte.
+        {"string.upper", "", text + "Wait(600) local u = string.upper(s)", "script ran longer than 0.5 s"},
+        {"string.sub", "", text + "Wait(600) local u = string.sub(s, 2)", "script ran longer than 0.5 s"},
+        {"concatenation", "", text + "Wait(600) local u = s .. s", "script ran longer than 0.5 s"},
+        {"collectgarbage", heap, "local x\nWait(600) collectgarbage()", "script ran longer than 0.5 s"},
+        {"collectgarbage as the program ends", heap, "local x\nWaitForTermination() collectgarbage()",
+         "script stopped: the program is ending"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        gTerminating = false;
+        SetSetting(kSettingScriptTimeBudget, "");
+        ASSERT_EQ(script_.DoLuaString(row.setup), 0) << folder_.Log();
+        SetSetting(kSettingScriptTimeBudget, "0.5");
+        const std::string stop = std::string(":2: ") + row.stop;
+        const int stops = GuardCount(stop);
+        EXPECT_NE(script_.DoLuaString(row.code.c_str()), 0);
+        EXPECT_EQ(GuardCount(stop), stops + 1) << GuardLines();
+        gTerminating = false;
+        EXPECT_EQ(script_.DoLuaString("collectgarbage()\n"
+                                      "if heap then for i = 1, 2000 do\n"
+                                      "  assert(heap[i][300] == 300 and heap[i].sub[1] == i)\n"
+                                      "end end\n"
+                                      "heap = nil collectgarbage()"),
+                  0)
+            << folder_.Log();
+        ExpectStillWorks();
+    }
+    SetTerminationCheck(nullptr);
 }
 
 TEST_F(RunawayGuardTest, TerminationStopsANativeCallAtOnce)

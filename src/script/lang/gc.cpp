@@ -20,7 +20,15 @@ struct GCState
     GCObject* gray;  // reached objects whose references are not yet traced
     Table* weak;     // weak tables, cleared after tracing
     lua_State* L;
+    // Objects and slots traced since the last step counted toward the
+    // thread's loop-counting hook; counted only while the trace may be
+    // given up (see TraceOrGiveUp).
+    size_t traced = 0;
+    bool counting = false;
 };
+
+// Objects and slots traced per step counted toward the hook.
+constexpr size_t kTracedPerStep = 256;
 
 inline bool IsMarked(const GCObject* o)
 {
@@ -156,11 +164,28 @@ void TraverseStack(GCState* st, lua_State* L1)
     for (StkId o = L1->top; o < L1->stack + L1->stacksize; o++) o->SetNil();
 }
 
+// Counts what was traced toward the hook. A collection that the hook would
+// start (by pushing its message) waits: it would take the marks of this
+// trace's untraced objects for its own.
+void CountTraced(GCState* st)
+{
+    global_State* g = G(st->L);
+    struct Tracing
+    {
+        global_State* g;
+        ~Tracing() { g->tracing = 0; }
+    } tracing{g};
+    g->tracing = 1;
+    lua_countsteps(st->L, static_cast<int>(st->traced / kTracedPerStep));
+    st->traced %= kTracedPerStep;
+}
+
 void PropagateMarks(GCState* st)
 {
     while (st->gray)
     {
         GCObject* o = st->gray;
+        if (st->counting && ++st->traced >= kTracedPerStep) CountTraced(st);
         switch (o->tt)
         {
             case LUA_TTABLE:
@@ -168,6 +193,7 @@ void PropagateMarks(GCState* st)
                 Table* h = static_cast<Table*>(o);
                 st->gray = h->gclist;
                 TraverseTable(st, h);
+                st->traced += static_cast<size_t>(h->sizearray) + h->SizeNode();
                 break;
             }
             case LUA_TFUNCTION:
@@ -371,6 +397,37 @@ void MarkRoots(GCState* st, lua_State* L)
     for (GCObject* u = g->tmudata; u; u = u->next) MarkObject(st, u);
 }
 
+void UnmarkList(GCObject* o)
+{
+    for (; o != nullptr; o = o->next) o->marked &= static_cast<lu_byte>(~GC_MARKED);
+}
+
+// The trace from the roots, which the thread's hook may end: a collection
+// that runs inside a script's run is watched as the run's own loops are,
+// and one given up leaves every object as it was before it began (the
+// marks cleared, nothing moved or freed). Only where something catches
+// what the hook raises.
+void TraceOrGiveUp(GCState* st)
+{
+    lua_State* L = st->L;
+    st->counting = L->nprotected > 0 && L->allowhook;
+    try
+    {
+        PropagateMarks(st);
+    }
+    catch (...)
+    {
+        global_State* g = G(L);
+        UnmarkList(g->rootgc);
+        UnmarkList(g->rootudata);
+        UnmarkList(g->tmudata);
+        for (int i = 0; i < g->strt.size; i++) UnmarkList(g->strt.hash[i]);
+        g->mainthread->marked &= static_cast<lu_byte>(~GC_MARKED);
+        throw;
+    }
+    st->counting = false;
+}
+
 void CheckSizes(lua_State* L)
 {
     global_State* g = G(L);
@@ -516,7 +573,7 @@ void GCCollect(lua_State* L, int all)
     if (!all)
     {
         MarkRoots(&st, L);
-        PropagateMarks(&st);
+        TraceOrGiveUp(&st);
         size_t deadmem = SeparateUdata(L, false, &released);
         for (GCObject* u = g->tmudata; u; u = u->next) MarkObject(&st, u);
         PropagateMarks(&st);
@@ -557,6 +614,7 @@ void GCCollect(lua_State* L, int all)
 
 void GCCheck(lua_State* L)
 {
+    if (G(L)->tracing) return;
     if (G(L)->nblocks >= G(L)->GCthreshold || G(L)->gcstress) GCCollect(L, 0);
 }
 

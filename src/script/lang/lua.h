@@ -361,5 +361,9 @@ int lua_gethookcount(lua_State* L);
 // input decides reaches the hook as the script's own loops do. When the
 // count runs out the hook runs at once, with LUA_HOOKCOUNT, from inside the
 // native function: it may raise an error there, but must not run scripts or
-// yield. Nothing happens without LUA_MASKCOUNT or LUA_MASKLOOP.
+// yield. Nothing happens without LUA_MASKCOUNT or LUA_MASKLOOP. The compiler
+// counts the source it reads and the collector the objects it traces: the
+// hook then runs inside a compile or a collection, where it may also push
+// values (no collection runs then) but must store nothing into the state's
+// objects; one that raises inside a collection has it given up.
 void lua_countsteps(lua_State* L, int steps);

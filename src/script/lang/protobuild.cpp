@@ -26,9 +26,28 @@ void LexInitReserved(lua_State* L)
 namespace
 {
 
+// Source bytes read per step counted toward the loop-counting hook.
+constexpr int kSourceBytesPerStep = 256;
+
+// The compiler's input. Its reading counts toward the hook, so that a
+// compile a script asked for is watched from inside as the script's own
+// loops are; a hook that raises there unwinds through the compiler, whose
+// tree is its own memory and goes with it.
+struct CountedInput
+{
+    Stream* z;
+    int left = kSourceBytesPerStep;
+};
+
 int StreamNext(void* ud)
 {
-    return StreamGetc(static_cast<Stream*>(ud));
+    CountedInput* in = static_cast<CountedInput*>(ud);
+    if (--in->left == 0)
+    {
+        in->left = kSourceBytesPerStep;
+        lua_countsteps(in->z->L, 1);
+    }
+    return StreamGetc(in->z);
 }
 
 }  // namespace
@@ -113,7 +132,8 @@ Proto* ParseChunk(lua_State* L, Stream* z, TextBuffer* buff)
     std::string message;
     try
     {
-        compiled = CompileSource(LexInput{StreamNext, z}, z->wide != 0, name);
+        CountedInput in{z};
+        compiled = CompileSource(LexInput{StreamNext, &in}, z->wide != 0, name);
     }
     catch (CompileError& e)
     {

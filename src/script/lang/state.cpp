@@ -175,6 +175,7 @@ lua_State* lua_open(void)
     g->GCthreshold = static_cast<size_t>(-1);  // no collection while the state is made
     g->udatasize = 0;
     g->gcstress = 0;
+    g->tracing = 0;
     g->nresumes = 0;
     g->statics = StaticStrings{nullptr, nullptr, 0, 0};
     g->refrelease = nullptr;

@@ -74,6 +74,7 @@ struct global_State
     TValue typemt[NUM_TYPE_SLOTS];  // per-type tables
     size_t udatasize;               // bytes of userdata awaiting finalisation
     int gcstress;                   // test switch: collect at every check
+    int tracing;                    // 1 while a collection's hook runs: no collection nests
     int nresumes;                   // lua_resume calls nested on the native stack
     StaticStrings statics;          // strings of lua_pushstaticstring, by text address
     lua_RefRelease refrelease;      // releases what a freed owned reference holds

@@ -54,7 +54,10 @@ int S_sub(lua_State* L)
     if (start < 1) start = 1;
     if (end > static_cast<long>(l)) end = static_cast<long>(l);
     if (start <= end)
+    {
+        CountBytes(L, static_cast<size_t>(end - start + 1));
         lua_pushlstring(L, s + start - 1, static_cast<size_t>(end - start + 1));
+    }
     else
         lua_pushliteral(L, "");
     return 1;
@@ -65,6 +68,7 @@ int MapBytes(lua_State* L, int (*map)(int))
 {
     size_t l;
     const char* s = luaL_checklstring(L, 1, &l);
+    CountBytes(L, l);
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (size_t i = 0; i < l; i++) luaL_putchar(&b, map(uchar(s[i])));

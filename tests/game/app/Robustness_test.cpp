@@ -164,6 +164,18 @@ protected:
 
     fs::path Assets() const { return program_ / "assets"; }
 
+    // The shipped assets with the script time budget set to seconds; gives
+    // the main menu's script file.
+    fs::path ShippedAssetsWithBudget(const char* seconds)
+    {
+        fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        WriteAll(Assets() / "settings.xml",
+                 std::string("<?xml version=\"1.0\"?><settings><scripttimebudget>") + seconds +
+                     "</scripttimebudget></settings>\n");
+        return Assets() / "scripts/core/screen/main_menu.lua";
+    }
+
     // Starts the program, waits until its window is up, asks it to close
     // and waits for it to end; kills it when either wait runs out.
     // ready: what must hold before the close is asked for, besides the
@@ -500,6 +512,24 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
     EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
 }
 
+// A first screen that collects a large heap over and over, each collection
+// one native call: asked to end, the game ends at once (the guard looks at
+// the clock inside a collection, not once every thousand of them).
+TEST_F(ProgramRun, TerminationDuringACollectionLoopEndsTheGame)
+{
+    const fs::path menuFile = ShippedAssetsWithBudget("3600");
+    WriteAll(menuFile,
+             "heldTables = {} for i = 1, 1000000 do heldTables[i] = {} end _ALERT('the heap is made')\n"
+             "while true do collectgarbage() end\n" +
+                 ReadAll(menuFile));
+    const fs::path log = userData_ / "logfile.txt";
+    const RunResult r =
+        RunClean({"main_menu.lua:2: script stopped: the program is ending"}, {},
+                 [&] { return ReadAll(log).find("the heap is made") != std::string::npos; });
+    // Generous for a loaded machine; a thousand collections took minutes.
+    EXPECT_LT(r.signalToEnd.count(), 10000) << r.log;
+}
+
 // The last line of defence: a main thread held in native code, where the
 // runaway guard cannot see it, never takes the termination request; the
 // program ends by itself within 3 s of the signal, with the code that says so,
@@ -573,13 +603,7 @@ TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
 // budget is far longer than the run may take.
 TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
-    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
+    const fs::path menuFile = ShippedAssetsWithBudget("3600");
     const std::string menu = ReadAll(menuFile);
     const std::string loop =
         "getmetatable(p).__gc = function() _ALERT('the handler loops') while true do end end\n";

@@ -37,6 +37,17 @@ std::string StoppedCommandRunRead(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Puts a function of body (from its line 2) on the menu's command queue and
+// has the queue served.
+void StoppedCommandRunQueue(const std::string& body)
+{
+    TScript* script = GetWindowManagerScript();
+    ASSERT_NE(script, nullptr);
+    script->DoLuaString(("table.insert(gCommandQueue, function()\n  " + body + "\nend)").c_str());
+    // A message with no command of its own: the queue is served.
+    EXPECT_TRUE(TGameRun::Click("shell"));
+}
+
 TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
 {
     const std::string shipped =
@@ -56,14 +67,29 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
         {"the Options button's command loops", loopingOptions,
          [] { EXPECT_TRUE(TGameRun::Click("options")); }, "script ran longer than 0.3 s"},
         {"a function on gCommandQueue loops", "",
+         [] { StoppedCommandRunQueue("local q = 0 while true do q = q + 1 end"); },
+         "]:2: script ran longer than 0.3 s"},
+        // One heavy native call after another: the compiler and the
+        // collector look at the clock from inside.
+        {"a function on gCommandQueue compiles a 4 MB text over and over", "",
+         []
+         {
+             StoppedCommandRunQueue(
+                 "local s = string.rep(\"x = 1 \", 700000) while true do loadstring(s) end");
+         },
+         "]:2: script ran longer than 0.3 s"},
+        {"a function on gCommandQueue collects a large heap over and over", "",
          []
          {
              TScript* script = GetWindowManagerScript();
              ASSERT_NE(script, nullptr);
-             script->DoLuaString("table.insert(gCommandQueue, function()\n"
-                                 "  local q = 0 while true do q = q + 1 end\nend)");
-             // A message with no command of its own: the queue is served.
-             EXPECT_TRUE(TGameRun::Click("shell"));
+             SetSetting(kSettingScriptTimeBudget, "");
+             EXPECT_EQ(
+                 script->DoLuaString("heldTables = {} for i = 1, 300000 do heldTables[i] = {} end"), 0);
+             SetSetting(kSettingScriptTimeBudget, "0.3");
+             // Fewer calls than the guard's steps between two looks at the
+             // clock: looked at only between them, they all ran.
+             StoppedCommandRunQueue("for i = 1, 500 do collectgarbage() end");
          },
          "]:2: script ran longer than 0.3 s"},
     };
@@ -89,6 +115,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                 [&]
                 {
                     SetSetting(kSettingScriptTimeBudget, "");
+                    GetWindowManagerScript()->DoLuaString("heldTables = nil");
                     const std::string text = TopModalText("notice");
                     EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
                     EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
