@@ -52,8 +52,8 @@ std::string Stamp(const fs::path& folder)
         << fs::last_write_time(exe, ec).time_since_epoch().count() << "\n";
     fs::file_time_type newest{};
     size_t files = 0;
-    for (auto it = fs::recursive_directory_iterator(folder / "assets",
-                                                    fs::directory_options::follow_directory_symlink, ec);
+    for (auto it = fs::recursive_directory_iterator(
+             folder / "assets", fs::directory_options::follow_directory_symlink, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
         if (!it->is_regular_file(ec)) continue;
@@ -78,8 +78,8 @@ bool CopyOpening(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
     fs::create_directories(to, ec);
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
         const fs::path target = to / fs::relative(it->path(), from, ec);
         if (it->is_directory(ec))
@@ -97,10 +97,11 @@ std::string PlayerSummary()
     const TPlayer* player = TPlayer::GetIfMade();
     if (player == nullptr) return "no player";
     std::ostringstream out;
-    out << "players " << player->GetNumUsers() << "\nname " << player->GetName().CStr() << "\ncurrent "
-        << player->GetCurrentUser() << "\nstory levels " << player->GetCompletedStory() << "\nnext comics "
-        << player->GetComicsNumber() << "\nsaved level " << player->GetSavedLevel().valid << "\nsaves failing "
-        << player->IsSaveFailing() << "\n";
+    out << "players " << player->GetNumUsers() << "\nname " << player->GetName().CStr()
+        << "\ncurrent " << player->GetCurrentUser() << "\nstory levels "
+        << player->GetCompletedStory() << "\ncomics seen " << player->GetComicsSeen()
+        << "\nnext comics " << player->GetComicsNumber() << "\nsaved level "
+        << player->GetSavedLevel().valid << "\nsaves failing " << player->IsSaveFailing() << "\n";
     return out.str();
 }
 
@@ -108,7 +109,8 @@ std::string PlayerSummary()
 class TOpeningLock
 {
 public:
-    explicit TOpeningLock(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    explicit TOpeningLock(const fs::path& file)
+        : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
         if (fd_ >= 0)
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR)
@@ -142,15 +144,17 @@ std::string MakeOpening(const fs::path& kept, const std::string& stamp)
         const fs::path userData = opening.UserData();
         opening.MakeFirstPlayer().Step(
             "the kept opening's menu", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
-            [&] {
+            [&]
+            {
                 copied = CopyOpening(userData, made / "user");
                 std::ofstream(made / "player", std::ios::binary) << PlayerSummary();
                 TGameRun::TerminateFromOutside();
             });
         const int code = opening.Run();
         if (code != 0 || !opening.Failures().empty() || !copied)
-            failure = "the opening did not play (exit " + std::to_string(code) + (copied ? "" : ", not copied") +
-                      "):\n" + opening.FailureText() + opening.Log();
+            failure = "the opening did not play (exit " + std::to_string(code) +
+                      (copied ? "" : ", not copied") + "):\n" + opening.FailureText() +
+                      opening.Log();
     }
     if (!failure.empty())
     {
@@ -184,17 +188,20 @@ TGameRun& StartFromKeptOpening(TGameRun& run, std::function<void()> before)
         EXPECT_TRUE(CopyOpening(kept / "user", run.UserData())) << "from " << kept;
         opening = ReadFile(kept / "player");
     }
-    return run.Step("the menu the kept opening left", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
-                    [before, opening] {
-                        // The game read the player the opening made, as the
-                        // opening's own game held it on its menu: the one
-                        // player, Ann, with nothing played.
-                        EXPECT_EQ(PlayerSummary(), opening);
-                        EXPECT_NE(opening.find("players 1\nname Ann\n"), std::string::npos) << opening;
-                        EXPECT_NE(opening.find("story levels 0\n"), std::string::npos) << opening;
-                        EXPECT_NE(opening.find("saved level 0\n"), std::string::npos) << opening;
-                        if (before) before();
-                    });
+    return run.Step(
+        "the menu the kept opening left",
+        [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
+        [before, opening]
+        {
+            // The game read the player the opening made, as the
+            // opening's own game held it on its menu: the one
+            // player, Ann, with nothing played.
+            EXPECT_EQ(PlayerSummary(), opening);
+            EXPECT_NE(opening.find("players 1\nname Ann\n"), std::string::npos) << opening;
+            EXPECT_NE(opening.find("story levels 0\n"), std::string::npos) << opening;
+            EXPECT_NE(opening.find("saved level 0\n"), std::string::npos) << opening;
+            if (before) before();
+        });
 }
 
 }  // namespace gametest
