@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/FileTestSupport.h"
 #include "game/app/Player.h"
 #include "game/run/support/ScreenReads.h"
 
@@ -24,6 +25,8 @@ namespace gametest
 
 namespace
 {
+
+using filetest::ReadAll;
 
 // Files of the user folder that belong to one run, not to the opening.
 bool OwnToTheRun(const fs::path& file)
@@ -62,14 +65,6 @@ std::string Stamp(const fs::path& folder)
     }
     out << "assets " << files << " " << newest.time_since_epoch().count() << "\n";
     return out.str();
-}
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Copies the files of from into to (made where missing), leaving out what
@@ -180,13 +175,13 @@ TGameRun& StartFromKeptOpening(TGameRun& run, std::function<void()> before)
         TOpeningLock lock(folder / "kept-opening.lock");
         EXPECT_TRUE(lock.Held()) << "no lock beside the test program: " << folder;
         const std::string stamp = Stamp(folder);
-        if (ReadFile(kept / "stamp") != stamp)
+        if (ReadAll(kept / "stamp") != stamp)
         {
             const std::string failure = MakeOpening(kept, stamp);
             EXPECT_EQ(failure, "");
         }
         EXPECT_TRUE(CopyOpening(kept / "user", run.UserData())) << "from " << kept;
-        opening = ReadFile(kept / "player");
+        opening = ReadAll(kept / "player");
     }
     return run.Step(
         "the menu the kept opening left",
