@@ -16,10 +16,27 @@
 #include <sstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECK_UNDER_ASAN 1
+#endif
+#endif
+
 extern char** environ;
 
 namespace
 {
+
+// What these cases read is the leak check's report, which only a build with
+// the address sanitizer makes: without it a lost object is never reported
+// and a clean exit says nothing.
+#if defined(LEAK_CHECK_UNDER_ASAN)
+#define SKIP_WITHOUT_LEAK_CHECK() (void)0
+#else
+#define SKIP_WITHOUT_LEAK_CHECK() GTEST_SKIP() << "built without the address sanitizer: no leak check to test"
+#endif
 
 struct ProbeRun
 {
@@ -65,6 +82,7 @@ ProbeRun RunProbe(const std::string& testCase)
 
 TEST(LeakCheck, ALostGameObjectIsReportedWhereItWasMade)
 {
+    SKIP_WITHOUT_LEAK_CHECK();
     const ProbeRun run = RunProbe("DrawsAndLosesAStall");
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_NE(run.exitCode, 0) << run.report;
@@ -76,6 +94,7 @@ TEST(LeakCheck, ALostGameObjectIsReportedWhereItWasMade)
 
 TEST(LeakCheck, TheDriversAllocationsAloneAreNotReported)
 {
+    SKIP_WITHOUT_LEAK_CHECK();
     const ProbeRun run = RunProbe("DrawsAndLosesNothing");
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.exitCode, 0) << run.report;
@@ -87,6 +106,7 @@ TEST(LeakCheck, TheDriversAllocationsAloneAreNotReported)
 // the check once read a made-up range and crashed at exit).
 TEST(LeakCheck, AnObjectHeldFromAnOpenedLibrarysThreadBlockIsReachable)
 {
+    SKIP_WITHOUT_LEAK_CHECK();
     const ProbeRun run = RunProbe("HoldsAnObjectFromAThreadBlockAtAPageStartPlusSixteen");
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.exitCode, 0) << run.report;

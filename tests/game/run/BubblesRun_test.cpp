@@ -16,6 +16,7 @@
 #include "game/app/screens/GameOverScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
@@ -25,6 +26,7 @@ using gametest::Hud;
 using gametest::IntroOf;
 using gametest::Level;
 using gametest::Shot;
+using gametest::StartFromKeptOpening;
 using gametest::TabPoint;
 using gametest::TGameRun;
 
@@ -52,7 +54,7 @@ TEST(BubblesRun, ABubbleLeftUpGoesWithTheWonLevelAndDoesNotComeToTheNext)
     TGameRun run;
     int32_t mark = 0;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
-    run.MakeFirstPlayer()
+    StartFromKeptOpening(run)
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   TPlayer::GetIfMade()->SetLevelToPlay(1);

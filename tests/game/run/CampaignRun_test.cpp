@@ -24,6 +24,7 @@
 #include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "graphics/TextGraphic.h"
@@ -43,6 +44,7 @@ using gametest::Map;
 using gametest::MapShown;
 using gametest::MenuOpen;
 using gametest::Shot;
+using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TabPoint;
 using gametest::TGameRun;
@@ -121,7 +123,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
     int32_t mark = 0;
     int32_t stalls = 0;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
-    run.MakeFirstPlayer()
+    StartFromKeptOpening(run)
         .Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("comics 1 before the map", [] { return ComicsIn(1); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); })

@@ -22,6 +22,7 @@
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
@@ -29,6 +30,7 @@
 
 using gametest::Level;
 using gametest::Shot;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 
 namespace
@@ -75,7 +77,7 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
 {
     TGameRun run;
     int32_t mark = 0;
-    run.MakeFirstPlayer([] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
+    StartFromKeptOpening(run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   TPlayer::GetIfMade()->SetLevelToPlay(1);
@@ -207,7 +209,7 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
             if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
         return static_cast<TLevelStall*>(nullptr);
     };
-    run.MakeFirstPlayer([] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
+    StartFromKeptOpening(run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
                   // Level 2 opens with a trade stall at work and no tutorial.

@@ -25,6 +25,7 @@
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
@@ -33,6 +34,7 @@
 using gametest::Clock;
 using gametest::Level;
 using gametest::Shot;
+using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
@@ -107,7 +109,7 @@ TEST(LevelDialogsRun, IntroMenuHelpSaveAndResultOverLevelOne)
         TWindowManager* wm = GetWindowManager();
         ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(), "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
     };
-    run.MakeFirstPlayer()
+    StartFromKeptOpening(run)
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); }, startLevelOne)
         .Step("the intro card over level 1", [] { return TGameRun::IsTop("intro") && Level() != nullptr; },
               [&] { mark = Clock(); })

@@ -16,6 +16,7 @@
 #include "game/level/GameLogicScreen.h"
 #include "game/level/Monster.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 #include "ui/WindowManager.h"
@@ -25,6 +26,7 @@ using gametest::Clock;
 using gametest::FreeSlot;
 using gametest::Hud;
 using gametest::Level;
+using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TabPoint;
 using gametest::TGameRun;
@@ -92,7 +94,7 @@ TEST(LevelRun, LevelOnePlayedStoredPausedAndWon)
     int32_t stalls = 0;
     int32_t clicked = -1;
     float health = 0.0f;
-    run.MakeFirstPlayer([] {
+    StartFromKeptOpening(run, [] {
            RegisterStandIns();
            RegisterMemoryFileByName("scripts/game_logic/monsters/monster_0.lua", kQuickMonster,
                                     sizeof(kQuickMonster) - 1);

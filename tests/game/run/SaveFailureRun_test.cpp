@@ -22,6 +22,7 @@
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "ui/Text.h"
@@ -30,6 +31,7 @@
 using gametest::ClosedMenu;
 using gametest::Level;
 using gametest::Shot;
+using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TGameRun;
 using gametest::TopModalText;
@@ -162,7 +164,7 @@ TEST(SaveFailureRun, AProfileThatCannotBeWrittenIsReadAndToldOnce)
 TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
 {
     TGameRun run;
-    run.MakeFirstPlayer([] {
+    StartFromKeptOpening(run, [] {
            RegisterMemoryFileByName("scripts/core/screen/intro.lua", kSaveFailureRunIntro,
                                     sizeof(kSaveFailureRunIntro) - 1);
        })
@@ -204,7 +206,7 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
 TEST(SaveFailureRun, ASaveThatFailsDuringALevelIsToldAtOnceOverIt)
 {
     TGameRun run;
-    run.MakeFirstPlayer([] {
+    StartFromKeptOpening(run, [] {
            RegisterMemoryFileByName("scripts/core/screen/intro.lua", kSaveFailureRunIntro,
                                     sizeof(kSaveFailureRunIntro) - 1);
        })

@@ -14,6 +14,7 @@
 #include "core/AssetIndex.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "game/app/Player.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
 #include "ui/Text.h"
@@ -130,7 +131,13 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                 30000)
             .Step(
                 "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+                []
+                {
+                    // Straight to the map: a new player's first comics would
+                    // play for some 20 s before it, and says nothing of the menu.
+                    TPlayer::GetIfMade()->NoteComicsSeen(0);
+                    EXPECT_TRUE(TGameRun::Click("play_button"));
+                })
             .Step("Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
             .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
                   [] { EXPECT_TRUE(TGameRun::Click("yes")); });
