@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
+#include "script/Script.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
