@@ -503,8 +503,9 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 // A termination while the first screen's script runs away is the game
 // ending, not a start that failed: the screen it stopped is reported to no
 // one (a start-failure box would hold the close until the termination watch
-// cut it short with 143), and the game ends with 0. The signal comes once
-// the game has been held a while, as a player would give up on it.
+// cut it short with 143), and the game ends with 0, whether the menu's
+// script loops or the main loop's own file does. The signal comes once the
+// game has been held a while, as a player would give up on it.
 TEST_F(ProgramRun, TerminationDuringALoopingFirstScreenIsNoFailedStart)
 {
     const fs::path source = ORVELLE_SOURCE_DIR;
@@ -513,35 +514,49 @@ TEST_F(ProgramRun, TerminationDuringALoopingFirstScreenIsNoFailedStart)
     WriteAll(Assets() / "settings.xml",
              "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
              "</settings>\n");
-    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
-    WriteAll(menuFile, "_ALERT('the menu script loops')\nlocal n = 0 while true do n = n + 1 end\n" +
-                           ReadAll(menuFile));
+    const std::string loop = "_ALERT('the first screen loops')\nlocal n = 0 while true do n = n + 1 end\n";
     const fs::path log = userData_ / "logfile.txt";
     const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
-    const RunResult r = Run(
-        {},
-        [&]
-        {
-            if (ReadAll(log).find("the menu script loops") == std::string::npos) return false;
-            const auto now = std::chrono::steady_clock::now();
-            if (*since == std::chrono::steady_clock::time_point()) *since = now;
-            return now - *since > std::chrono::seconds(3);
-        },
-        {"ORVELLE_NO_MESSAGEBOX=1"});
-    const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
-    ASSERT_TRUE(r.reachedLoop) << context;
-    EXPECT_FALSE(r.hung) << context;
-    EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
-    EXPECT_EQ(r.exitCode, 0) << context;
-    EXPECT_NE(r.log.find("main_menu.lua:2: script stopped: the program is ending"), std::string::npos)
-        << context;
-    EXPECT_EQ(r.output.find("cannot start"), std::string::npos) << context;
-    EXPECT_EQ(r.log.find("MessageBox"), std::string::npos) << context;
-    EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << context;
-    EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
-    // Only a guard against a hang: the end comes well within the 3 s a
-    // session waits before it kills.
-    EXPECT_LT(r.signalToEnd.count(), 10000) << context;
+    struct Case
+    {
+        const char* file;
+        const char* stopped;
+    } const cases[] = {
+        {"scripts/core/screen/main_menu.lua", "main_menu.lua:2: script stopped: the program is ending"},
+        {"scripts/mainloop.lua", "mainloop.lua:2: script stopped: the program is ending"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string shipped = ReadAll(source / "assets" / c.file);
+        WriteAll(Assets() / c.file, loop + shipped);
+        *since = {};
+        const RunResult r = Run(
+            {},
+            [&]
+            {
+                if (ReadAll(log).find("the first screen loops") == std::string::npos) return false;
+                const auto now = std::chrono::steady_clock::now();
+                if (*since == std::chrono::steady_clock::time_point()) *since = now;
+                return now - *since > std::chrono::seconds(3);
+            },
+            {"ORVELLE_NO_MESSAGEBOX=1"});
+        WriteAll(Assets() / c.file, shipped);
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        ASSERT_TRUE(r.reachedLoop) << context;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 0) << context;
+        EXPECT_NE(r.log.find(c.stopped), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("cannot start"), std::string::npos) << context;
+        EXPECT_EQ(r.log.find("MessageBox"), std::string::npos) << context;
+        EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        // Only a guard against a hang: the end comes well within the 3 s a
+        // session waits before it kills.
+        EXPECT_LT(r.signalToEnd.count(), 10000) << context;
+        fs::remove_all(userData_);
+    }
 }
 
 // The last line of defence: a main thread held in native code, where the
