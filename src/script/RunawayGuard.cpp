@@ -70,7 +70,7 @@ struct SGuardState
     std::string runStopText;
     int stopCount = 0;
     bool collecting = false;  // the collection after a stop runs
-    bool toldHandlersSkipped = false;
+    bool toldHandlersSkipped = false;  // said once for the close
     std::vector<SStopped> stopped;
     std::vector<SStateStops> stateStops;
 };

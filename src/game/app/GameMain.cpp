@@ -80,6 +80,7 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
     if (IsProgramEnding() || IsTerminationPending())
     {
         LogPrintf("%s did not run to its end: the program is ending", what);
+        NoteProgramEnding();
         return;
     }
     const TString game = GetSetting(kSettingGameName, "Orvelle");

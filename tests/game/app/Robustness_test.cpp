@@ -164,6 +164,32 @@ protected:
 
     fs::path Assets() const { return program_ / "assets"; }
 
+    // The shipped assets in the program folder; with a budget, a settings
+    // file that gives scripts that many seconds.
+    void UseShippedAssets(const char* budget = nullptr)
+    {
+        fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (budget != nullptr)
+            WriteAll(Assets() / "settings.xml",
+                     std::string("<?xml version=\"1.0\"?><settings><scripttimebudget>") + budget +
+                         "</scripttimebudget></settings>\n");
+    }
+
+    // A ready condition that holds once holds() has held for span: the game
+    // is given that long in the state it reached.
+    static std::function<bool()> HeldFor(std::function<bool()> holds, std::chrono::milliseconds span)
+    {
+        auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+        return [holds = std::move(holds), span, since]
+        {
+            if (!holds()) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (*since == std::chrono::steady_clock::time_point()) *since = now;
+            return now - *since > span;
+        };
+    }
+
     // Starts the program, waits until its window is up, asks it to close
     // and waits for it to end; kills it when either wait runs out.
     // ready: what must hold before the close is asked for, besides the
@@ -365,16 +391,9 @@ TEST_F(ProgramRun, TerminationOnTheFirstScreenEndsTheGame)
     fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path prefs = userData_ / "users" / "prefs.dat";
-    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
     // The shipped groups load in a few 10 ms ticks once the profile exists.
     RunClean({"Close requested from outside"}, {},
-             [&]
-             {
-                 if (!fs::exists(prefs)) return false;
-                 const auto now = std::chrono::steady_clock::now();
-                 if (*since == std::chrono::steady_clock::time_point()) *since = now;
-                 return now - *since > std::chrono::milliseconds(1500);
-             });
+             HeldFor([&] { return fs::exists(prefs); }, std::chrono::milliseconds(1500)));
     EXPECT_TRUE(fs::exists(prefs));
 }
 
@@ -383,11 +402,7 @@ TEST_F(ProgramRun, TerminationOnTheFirstScreenEndsTheGame)
 TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
 {
     const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.5</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("0.5");
     const std::string lantern = ReadAll(source / "assets/images/core/main_menu/lantern.xml");
     const std::string animation =
         "function DoAnim() while true do delay(160); frames{1, 2, 3, 2} end end";
@@ -485,12 +500,7 @@ TEST_F(ProgramRun, DamagedFilesAreNamedInTheLog)
 // what stopped it.
 TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     WriteAll(Assets() / "scripts/core/screen/main_menu.lua",
              "_ALERT('the menu script loops')\nwhile true do end\n");
     const fs::path log = userData_ / "logfile.txt";
@@ -509,14 +519,9 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 TEST_F(ProgramRun, TerminationDuringALoopingFirstScreenIsNoFailedStart)
 {
     const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     const std::string loop = "_ALERT('the first screen loops')\nlocal n = 0 while true do n = n + 1 end\n";
     const fs::path log = userData_ / "logfile.txt";
-    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
     struct Case
     {
         const char* file;
@@ -530,17 +535,11 @@ TEST_F(ProgramRun, TerminationDuringALoopingFirstScreenIsNoFailedStart)
         SCOPED_TRACE(c.file);
         const std::string shipped = ReadAll(source / "assets" / c.file);
         WriteAll(Assets() / c.file, loop + shipped);
-        *since = {};
-        const RunResult r = Run(
-            {},
-            [&]
-            {
-                if (ReadAll(log).find("the first screen loops") == std::string::npos) return false;
-                const auto now = std::chrono::steady_clock::now();
-                if (*since == std::chrono::steady_clock::time_point()) *since = now;
-                return now - *since > std::chrono::seconds(3);
-            },
-            {"ORVELLE_NO_MESSAGEBOX=1"});
+        const RunResult r =
+            Run({},
+                HeldFor([&] { return ReadAll(log).find("the first screen loops") != std::string::npos; },
+                        std::chrono::seconds(3)),
+                {"ORVELLE_NO_MESSAGEBOX=1"});
         WriteAll(Assets() / c.file, shipped);
         const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
         ASSERT_TRUE(r.reachedLoop) << context;
@@ -632,19 +631,13 @@ TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
 // budget is far longer than the run may take.
 TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
     const std::string menu = ReadAll(menuFile);
     const std::string loop =
         "getmetatable(p).__gc = function() _ALERT('the handler loops') while true do end end\n";
     const fs::path prefs = userData_ / "users" / "prefs.dat";
     const fs::path log = userData_ / "logfile.txt";
-    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
     struct Case
     {
         const char* what;
@@ -655,19 +648,12 @@ TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
          "local p = newproxy(true)\n" + loop + "p = nil\ncollectgarbage()\n",
          [&] { return ReadAll(log).find("the handler loops") != std::string::npos; }},
         {"run at the close", "p = newproxy(true)\n" + loop + "keptProxy = p\np = nil\n",
-         [&]
-         {
-             if (!fs::exists(prefs)) return false;
-             const auto now = std::chrono::steady_clock::now();
-             if (*since == std::chrono::steady_clock::time_point()) *since = now;
-             return now - *since > std::chrono::milliseconds(1500);
-         }},
+         HeldFor([&] { return fs::exists(prefs); }, std::chrono::milliseconds(1500))},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         WriteAll(menuFile, c.lines + menu);
-        *since = {};
         const RunResult r = RunClean({"the handler loops", "main_menu.lua:2: script stopped: the program is ending"}, {},
                                      c.ready);
         EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
@@ -680,11 +666,7 @@ TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
 // about 50 ms of its own, 20 s for 400).
 TEST_F(ProgramRun, ManyLoopingGcHandlersAtTheCloseShareOneBudget)
 {
-    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
     WriteAll(menuFile,
              "keptProxies = {}\nfor i = 1, 400 do\n  local p = newproxy(true)\n"
@@ -887,12 +869,7 @@ TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
 // closes.
 TEST_F(ProgramRun, AFirstScreenThatFailsEndsTheGameSayingWhy)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("0.3");
     const fs::path menu = Assets() / "scripts/core/screen/main_menu.lua";
     const std::string original = ReadAll(menu);
     // Mode 000 does not keep the superuser out: there a folder stands in the
