@@ -1,11 +1,15 @@
 // The main loop's termination check and pass counter.
 #include "core/MainLoopWatch.h"
 
+#include "core/MonotonicMs.h"
+
 namespace
 {
 
 TTerminationCheck gTerminationCheck = nullptr;
 uint32_t gEventPasses = 0;
+bool gEnding = false;
+uint32_t gEndingMs = 0;
 
 }  // namespace
 
@@ -17,6 +21,29 @@ void SetTerminationCheck(TTerminationCheck check)
 bool IsTerminationPending()
 {
     return gTerminationCheck != nullptr && gTerminationCheck();
+}
+
+void NoteProgramEnding()
+{
+    if (gEnding) return;
+    gEnding = true;
+    gEndingMs = MonotonicMs();
+}
+
+bool IsProgramEnding()
+{
+    return gEnding;
+}
+
+uint32_t GetProgramEndingMs()
+{
+    return gEnding ? gEndingMs : 0;
+}
+
+void ForgetProgramEnding()
+{
+    gEnding = false;
+    gEndingMs = 0;
 }
 
 void MarkEventPass()
@@ -33,4 +60,5 @@ void ResetMainLoopWatch()
 {
     gTerminationCheck = nullptr;
     gEventPasses = 0;
+    ForgetProgramEnding();
 }

@@ -1,6 +1,7 @@
 // What a long run of script code needs to know about the main loop it holds
 // up: whether the program was asked to end from outside (a signal, the window
-// closed), and whether the event loop has taken a turn since (a modal loop
+// closed), whether it has decided to end (what runs from then on is its
+// close), and whether the event loop has taken a turn since (a modal loop
 // run from inside a script).
 #pragma once
 
@@ -14,9 +15,21 @@ void SetTerminationCheck(TTerminationCheck check);
 // The installed check's answer; false without one.
 bool IsTerminationPending();
 
+// The program has decided to end, however it came to (a quit posted: the
+// player's Quit, a window close, a termination from outside, a start that
+// failed): whatever script code still runs belongs to the close, and the
+// runaway guard holds it all to one short budget from the first call's time.
+void NoteProgramEnding();
+// True once NoteProgramEnding was called (until ForgetProgramEnding).
+bool IsProgramEnding();
+// When the ending was first noted (MonotonicMs); 0 before.
+uint32_t GetProgramEndingMs();
+// A new run of the program in the same process (tests) ends nothing yet.
+void ForgetProgramEnding();
+
 // Counts the event loop's passes.
 void MarkEventPass();
 uint32_t GetEventPassCount();
 
-// Back to no check and no passes, for tests.
+// Back to no check, no passes and no ending, for tests.
 void ResetMainLoopWatch();

@@ -258,6 +258,10 @@ bool TAppHost::HasSwitch(const char* text) const
 
 void TAppHost::PostQuit(int exitCode)
 {
+    // Every way the program ends passes here: what runs after it (the rest
+    // of the frame, screens closing, the states' "__gc" handlers) is the
+    // close, which has one short budget however it began.
+    NoteProgramEnding();
     quitPending = true;
     quitCode = exitCode;
 }

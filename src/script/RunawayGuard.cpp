@@ -21,8 +21,9 @@ namespace
 constexpr uint32_t kTerminationCheckMs = 50;
 // What the scripts that run after the program noted its ending (screens
 // closing, "__gc" handlers at the close) may take together: a run that
-// reaches the hook after it is spent is stopped there, so the close takes
-// as long with a thousand looping handlers as with one.
+// reaches the hook after it is spent is stopped there, and "__gc" handlers
+// are not run once it is spent, so the close takes as long with a thousand
+// looping handlers as with one.
 constexpr uint32_t kClosingScriptsMs = 250;
 
 // What the guard stopped since the last ForgetRunawayStops: the script
@@ -73,8 +74,7 @@ struct SGuardState
     std::string runStopText;
     int stopCount = 0;
     bool collecting = false;  // the collection after a stop runs
-    bool programEnding = false;  // asked from outside to end: no script runs long
-    uint32_t endingMs = 0;       // when the ending was noted
+    bool toldHandlersSkipped = false;  // said once for the close
     std::vector<SStopped> stopped;
     std::vector<SStateStops> stateStops;
 };
@@ -125,6 +125,12 @@ void ReadBudget()
     const double ms = gGuard.budgetSeconds * 1000.0;
     gGuard.budgetMs = ms <= 0 ? 0 : ms >= kLongestMs ? 0x7fffffffu : static_cast<uint32_t>(ms + 0.5);
     if (ms > 0 && gGuard.budgetMs == 0) gGuard.budgetMs = 1;
+}
+
+// The program is ending and its scripts' shared time is spent.
+bool ClosingBudgetSpent(uint32_t now)
+{
+    return IsProgramEnding() && now - GetProgramEndingMs() >= kClosingScriptsMs;
 }
 
 void StartBudget()
@@ -227,7 +233,7 @@ void GuardHook(lua_State* L, lua_Debug*)
     const uint32_t now = MonotonicMs();
     NoteEventPass(now);
     if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
-    if (gGuard.programEnding && now - gGuard.endingMs >= kClosingScriptsMs)
+    if (ClosingBudgetSpent(now))
         Stop(L, "script stopped: the program is ending", true);
     if (now - gGuard.lastTerminationCheckMs >= kTerminationCheckMs)
     {
@@ -283,6 +289,17 @@ void StopAfterNativeCall(lua_State* L)
 // failing or stopped handler logged (the engine runs the rest after it).
 void RunFinalisers(lua_State* L, lua_CFunction run)
 {
+    // Once the close's time is spent none runs: the engine keeps them
+    // pending, and the state's close frees their objects unrun. Each run
+    // would be stopped at its first look anyway, after starting a run of its
+    // own and a collection after its stop.
+    if (ClosingBudgetSpent(MonotonicMs()))
+    {
+        if (!gGuard.toldHandlersSkipped)
+            LogPrintf("runaway guard: the \"__gc\" handlers left are not run: the program is ending");
+        gGuard.toldHandlersSkipped = true;
+        return;
+    }
     int status;
     {
         TRunawayGuard guard(L);
@@ -304,7 +321,10 @@ int CollectAll(lua_State* L)
 // state next grows to twice what it held at its peak.
 void CollectAfterStop(lua_State* L)
 {
-    if (gGuard.collecting) return;
+    // The program is ending: its states close soon and free it all, where a
+    // collection for each stopped run of the close would cost the square of
+    // their number.
+    if (gGuard.collecting || IsProgramEnding()) return;
     gGuard.collecting = true;
     int status;
     {
@@ -381,18 +401,6 @@ bool RefuseStoppedScript(const char* chunkName, TString* why)
     return true;
 }
 
-void NoteProgramEnding()
-{
-    if (gGuard.programEnding) return;
-    gGuard.programEnding = true;
-    gGuard.endingMs = MonotonicMs();
-}
-
-bool IsProgramEnding()
-{
-    return gGuard.programEnding;
-}
-
 void ForgetRunawayStops()
 {
     for (const SStopped& s : gGuard.stopped)
@@ -422,6 +430,7 @@ std::string GetLastRunawayStop(lua_State* L)
 void ResetRunawayGuard()
 {
     gGuard = SGuardState();
+    ForgetProgramEnding();
 }
 
 TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)

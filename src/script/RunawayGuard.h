@@ -27,6 +27,7 @@
 
 #include <string>
 
+#include "core/MainLoopWatch.h"
 #include "core/String.h"
 #include "script/lang/lua.h"
 
@@ -70,13 +71,12 @@ void WatchScriptState(lua_State* L);
 // run it again. why gets what to report: the stop's place and reason.
 bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 
-// The program was asked from outside to end and is closing: the request
-// has been taken off the window system's queue, but the scripts that still
-// run (a "__gc" handler at the close) share one short budget from here on,
-// after which each is stopped as at the request.
-void NoteProgramEnding();
-// True once NoteProgramEnding was called (until ResetRunawayGuard).
-bool IsProgramEnding();
+// The program's ending (NoteProgramEnding, IsProgramEnding) is noted in
+// core/MainLoopWatch.h, where the host posts its quit: from then on the
+// scripts that still run (screens closing, "__gc" handlers at the close)
+// share one short budget, after which a run is stopped at its next look and
+// the "__gc" handlers left are not run at all (their objects are freed as
+// the state closes), however many there are.
 
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.
@@ -92,5 +92,6 @@ int GetRunawayStopCount();
 int GetRunawayStopSerial(lua_State* L);
 std::string GetLastRunawayStop(lua_State* L);
 
-// Back to how the program starts (no run, no stops remembered), for tests.
+// Back to how the program starts (no run, no stops remembered, no ending
+// noted), for tests.
 void ResetRunawayGuard();

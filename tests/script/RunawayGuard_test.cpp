@@ -750,6 +750,34 @@ TEST_F(RunawayGuardTest, AProgramAskedToEndStopsWhatRunsAtItsClose)
     EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
 }
 
+// However many handlers loop at the close, each from a chunk of its own (so
+// no stop of one refuses the next), they spend the one closing budget: the
+// handler that runs when it runs out is stopped, the rest are not run, and
+// no collection is made for each stopped one (that made the close of a
+// program ended by a signal cost the square of their number).
+TEST_F(RunawayGuardTest, ManyLoopingHandlersAtTheCloseCostOneBudgetAndNoCollectionEach)
+{
+    SetSetting(kSettingScriptTimeBudget, "1000");
+    unsigned long before = 0;
+    {
+        TScript closing;
+        ASSERT_EQ(closing.DoLuaString("kept = {}\n"
+                                      "for i = 1, 3000 do\n"
+                                      "  local p = newproxy(true)\n"
+                                      "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
+                                      "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
+                                      "  kept[i] = p\n"
+                                      "end"),
+                  0);
+        NoteProgramEnding();
+        before = lua_getcollectioncount();
+    }
+    EXPECT_LE(lua_getcollectioncount() - before, 1u);
+    EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
+    EXPECT_EQ(GuardCount("the \"__gc\" handlers left are not run: the program is ending"), 1)
+        << GuardLines();
+}
+
 // A hook set by someone else stays, and the guard adds none of its own.
 TEST_F(RunawayGuardTest, ExistingHookIsLeftAlone)
 {

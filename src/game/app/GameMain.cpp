@@ -74,6 +74,15 @@ TString MainLoopFailure(TApp& app)
 // stderr and in a message box, and the game ends with kExitNoFirstScreen.
 void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
 {
+    // A first screen stopped because the program ends (a termination from
+    // outside, a quit) is no start that failed: a box would only hold the
+    // close, and the code is the ending's.
+    if (IsProgramEnding() || IsTerminationPending())
+    {
+        LogPrintf("%s did not run to its end: the program is ending", what);
+        NoteProgramEnding();
+        return;
+    }
     const TString game = GetSetting(kSettingGameName, "Orvelle");
     LogPrintf("ERROR: %s did not run: %s; the game ends", what, why.CStr());
     std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());

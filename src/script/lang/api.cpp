@@ -830,6 +830,11 @@ int lua_getgccount(lua_State* L)
     return kb > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(kb);
 }
 
+unsigned long lua_getcollectioncount(void)
+{
+    return GCCollectionCount();
+}
+
 void lua_setgcthreshold(lua_State* L, int newthreshold)
 {
     if (static_cast<unsigned>(newthreshold) >= 0x400000u)

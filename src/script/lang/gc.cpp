@@ -3,6 +3,8 @@
 // clears weak tables, sweeps, then runs the finalisers.
 #include "script/lang/gc.h"
 
+#include <atomic>
+
 #include "script/lang/do.h"
 #include "script/lang/func.h"
 #include "script/lang/memory.h"
@@ -565,9 +567,22 @@ void GCReleaseAllOwnedRefs(lua_State* L)
     ReleaseOwnedRefs(L, TakeAllOwnedRefs(L));
 }
 
+namespace
+{
+
+std::atomic<unsigned long> gCollections{0};
+
+}  // namespace
+
+unsigned long GCCollectionCount()
+{
+    return gCollections.load(std::memory_order_relaxed);
+}
+
 void GCCollect(lua_State* L, int all)
 {
     global_State* g = G(L);
+    if (!all) gCollections.fetch_add(1, std::memory_order_relaxed);
     GCState st{nullptr, nullptr, L};
     GCObject* released = nullptr;
     if (!all)

@@ -23,6 +23,8 @@ void GCLink(lua_State* L, GCObject* o, lu_byte tt);
 void GCCheck(lua_State* L);
 // A full collection; all frees everything but fixed objects (closing).
 void GCCollect(lua_State* L, int all);
+// The collections (all == 0) made so far in the process, every state's.
+unsigned long GCCollectionCount();
 // Runs every pending __gc handler (closing: every userdata's).
 void GCCallGCTM(lua_State* L);
 void GCSeparateAllUdata(lua_State* L);

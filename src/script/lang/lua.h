@@ -214,6 +214,8 @@ int lua_isyielded(lua_State* L);
 int lua_getgcthreshold(lua_State* L);
 int lua_getgccount(lua_State* L);
 void lua_setgcthreshold(lua_State* L, int newthreshold);
+// Full collections made so far in the process, by every state (tests).
+unsigned long lua_getcollectioncount(void);
 
 // Miscellaneous.
 const char* lua_version(void);

@@ -164,16 +164,30 @@ protected:
 
     fs::path Assets() const { return program_ / "assets"; }
 
-    // The shipped assets with the script time budget set to seconds; gives
-    // the main menu's script file.
-    fs::path ShippedAssetsWithBudget(const char* seconds)
+    // The shipped assets in the program folder; with a budget, a settings
+    // file that gives scripts that many seconds.
+    void UseShippedAssets(const char* budget = nullptr)
     {
         fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        WriteAll(Assets() / "settings.xml",
-                 std::string("<?xml version=\"1.0\"?><settings><scripttimebudget>") + seconds +
-                     "</scripttimebudget></settings>\n");
-        return Assets() / "scripts/core/screen/main_menu.lua";
+        if (budget != nullptr)
+            WriteAll(Assets() / "settings.xml",
+                     std::string("<?xml version=\"1.0\"?><settings><scripttimebudget>") + budget +
+                         "</scripttimebudget></settings>\n");
+    }
+
+    // A ready condition that holds once holds() has held for span: the game
+    // is given that long in the state it reached.
+    static std::function<bool()> HeldFor(std::function<bool()> holds, std::chrono::milliseconds span)
+    {
+        auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+        return [holds = std::move(holds), span, since]
+        {
+            if (!holds()) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (*since == std::chrono::steady_clock::time_point()) *since = now;
+            return now - *since > span;
+        };
     }
 
     // Starts the program, waits until its window is up, asks it to close
@@ -377,16 +391,9 @@ TEST_F(ProgramRun, TerminationOnTheFirstScreenEndsTheGame)
     fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path prefs = userData_ / "users" / "prefs.dat";
-    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
     // The shipped groups load in a few 10 ms ticks once the profile exists.
     RunClean({"Close requested from outside"}, {},
-             [&]
-             {
-                 if (!fs::exists(prefs)) return false;
-                 const auto now = std::chrono::steady_clock::now();
-                 if (*since == std::chrono::steady_clock::time_point()) *since = now;
-                 return now - *since > std::chrono::milliseconds(1500);
-             });
+             HeldFor([&] { return fs::exists(prefs); }, std::chrono::milliseconds(1500)));
     EXPECT_TRUE(fs::exists(prefs));
 }
 
@@ -395,11 +402,7 @@ TEST_F(ProgramRun, TerminationOnTheFirstScreenEndsTheGame)
 TEST_F(ProgramRun, RunawayScriptsAreStoppedAndTheGameRunsOn)
 {
     const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.5</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("0.5");
     const std::string lantern = ReadAll(source / "assets/images/core/main_menu/lantern.xml");
     const std::string animation =
         "function DoAnim() while true do delay(160); frames{1, 2, 3, 2} end end";
@@ -497,12 +500,7 @@ TEST_F(ProgramRun, DamagedFilesAreNamedInTheLog)
 // what stopped it.
 TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     WriteAll(Assets() / "scripts/core/screen/main_menu.lua",
              "_ALERT('the menu script loops')\nwhile true do end\n");
     const fs::path log = userData_ / "logfile.txt";
@@ -517,7 +515,8 @@ TEST_F(ProgramRun, TerminationDuringARunawayScriptEndsTheGame)
 // the clock inside a collection, not once every thousand of them).
 TEST_F(ProgramRun, TerminationDuringACollectionLoopEndsTheGame)
 {
-    const fs::path menuFile = ShippedAssetsWithBudget("3600");
+    UseShippedAssets("3600");
+    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
     WriteAll(menuFile,
              "heldTables = {} for i = 1, 1000000 do heldTables[i] = {} end _ALERT('the heap is made')\n"
              "while true do collectgarbage() end\n" +
@@ -528,6 +527,54 @@ TEST_F(ProgramRun, TerminationDuringACollectionLoopEndsTheGame)
                  [&] { return ReadAll(log).find("the heap is made") != std::string::npos; });
     // Generous for a loaded machine; a thousand collections took minutes.
     EXPECT_LT(r.signalToEnd.count(), 10000) << r.log;
+}
+
+// A termination while the first screen's script runs away is the game
+// ending, not a start that failed: the screen it stopped is reported to no
+// one (a start-failure box would hold the close until the termination watch
+// cut it short with 143), and the game ends with 0, whether the menu's
+// script loops or the main loop's own file does. The signal comes once the
+// game has been held a while, as a player would give up on it.
+TEST_F(ProgramRun, TerminationDuringALoopingFirstScreenIsNoFailedStart)
+{
+    const fs::path source = ORVELLE_SOURCE_DIR;
+    UseShippedAssets("3600");
+    const std::string loop = "_ALERT('the first screen loops')\nlocal n = 0 while true do n = n + 1 end\n";
+    const fs::path log = userData_ / "logfile.txt";
+    struct Case
+    {
+        const char* file;
+        const char* stopped;
+    } const cases[] = {
+        {"scripts/core/screen/main_menu.lua", "main_menu.lua:2: script stopped: the program is ending"},
+        {"scripts/mainloop.lua", "mainloop.lua:2: script stopped: the program is ending"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string shipped = ReadAll(source / "assets" / c.file);
+        WriteAll(Assets() / c.file, loop + shipped);
+        const RunResult r =
+            Run({},
+                HeldFor([&] { return ReadAll(log).find("the first screen loops") != std::string::npos; },
+                        std::chrono::seconds(3)),
+                {"ORVELLE_NO_MESSAGEBOX=1"});
+        WriteAll(Assets() / c.file, shipped);
+        const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
+        ASSERT_TRUE(r.reachedLoop) << context;
+        EXPECT_FALSE(r.hung) << context;
+        EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
+        EXPECT_EQ(r.exitCode, 0) << context;
+        EXPECT_NE(r.log.find(c.stopped), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("cannot start"), std::string::npos) << context;
+        EXPECT_EQ(r.log.find("MessageBox"), std::string::npos) << context;
+        EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << context;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
+        // Only a guard against a hang: the end comes well within the 3 s a
+        // session waits before it kills.
+        EXPECT_LT(r.signalToEnd.count(), 10000) << context;
+        fs::remove_all(userData_);
+    }
 }
 
 // The last line of defence: a main thread held in native code, where the
@@ -603,13 +650,13 @@ TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
 // budget is far longer than the run may take.
 TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
 {
-    const fs::path menuFile = ShippedAssetsWithBudget("3600");
+    UseShippedAssets("3600");
+    const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
     const std::string menu = ReadAll(menuFile);
     const std::string loop =
         "getmetatable(p).__gc = function() _ALERT('the handler loops') while true do end end\n";
     const fs::path prefs = userData_ / "users" / "prefs.dat";
     const fs::path log = userData_ / "logfile.txt";
-    const auto since = std::make_shared<std::chrono::steady_clock::time_point>();
     struct Case
     {
         const char* what;
@@ -620,19 +667,12 @@ TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
          "local p = newproxy(true)\n" + loop + "p = nil\ncollectgarbage()\n",
          [&] { return ReadAll(log).find("the handler loops") != std::string::npos; }},
         {"run at the close", "p = newproxy(true)\n" + loop + "keptProxy = p\np = nil\n",
-         [&]
-         {
-             if (!fs::exists(prefs)) return false;
-             const auto now = std::chrono::steady_clock::now();
-             if (*since == std::chrono::steady_clock::time_point()) *since = now;
-             return now - *since > std::chrono::milliseconds(1500);
-         }},
+         HeldFor([&] { return fs::exists(prefs); }, std::chrono::milliseconds(1500))},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         WriteAll(menuFile, c.lines + menu);
-        *since = {};
         const RunResult r = RunClean({"the handler loops", "main_menu.lua:2: script stopped: the program is ending"}, {},
                                      c.ready);
         EXPECT_EQ(r.log.find("ran longer"), std::string::npos) << r.log;
@@ -645,11 +685,7 @@ TEST_F(ProgramRun, TerminationDuringALoopingGcHandlerEndsTheGame)
 // about 50 ms of its own, 20 s for 400).
 TEST_F(ProgramRun, ManyLoopingGcHandlersAtTheCloseShareOneBudget)
 {
-    fs::copy(fs::path(ORVELLE_SOURCE_DIR) / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>3600</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("3600");
     const fs::path menuFile = Assets() / "scripts/core/screen/main_menu.lua";
     WriteAll(menuFile,
              "keptProxies = {}\nfor i = 1, 400 do\n  local p = newproxy(true)\n"
@@ -852,12 +888,7 @@ TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
 // closes.
 TEST_F(ProgramRun, AFirstScreenThatFailsEndsTheGameSayingWhy)
 {
-    const fs::path source = ORVELLE_SOURCE_DIR;
-    fs::copy(source / "assets", Assets(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteAll(Assets() / "settings.xml",
-             "<?xml version=\"1.0\"?><settings><scripttimebudget>0.3</scripttimebudget>"
-             "</settings>\n");
+    UseShippedAssets("0.3");
     const fs::path menu = Assets() / "scripts/core/screen/main_menu.lua";
     const std::string original = ReadAll(menu);
     // Mode 000 does not keep the superuser out: there a folder stands in the

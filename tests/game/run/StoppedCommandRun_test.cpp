@@ -17,6 +17,7 @@
 #include "game/app/Player.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
+#include "script/Script.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
