@@ -95,6 +95,12 @@ protected:
         return prefs.GetValue(key, "<absent>", slot);
     }
     std::string File() const { return filetest::ReadAll(tree / "user/prefs.dat"); }
+    // The damaged-file sweeps' profile: the players of kSweepNames, each
+    // with the saved level of its place when that is valid, and nothing
+    // but the names and the saved levels (a shorter file to go through).
+    // Returns the file's bytes and what it reads as; the file is removed.
+    std::string SweepProfile(const LevelSnapshot (&levels)[3],
+                             std::map<TString, TPrefsSlots, TPrefsLess>& written);
 
     filetest::TempTree tree;
 };
@@ -403,6 +409,44 @@ void ExpectNoChangedLevelOffered(const std::string& where, const std::string& by
     }
 }
 
+std::string PlayerTest::SweepProfile(const LevelSnapshot (&levels)[3],
+                                     std::map<TString, TPrefsSlots, TPrefsLess>& written)
+{
+    {
+        TPlayer player;
+        for (const char* name : kSweepNames) player.CreateNewUser(name);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (!levels[slot].valid) continue;
+            player.SetCurrentUser(slot);
+            EXPECT_TRUE(player.SaveLevelState(levels[slot]));
+        }
+    }
+    {
+        TPrefs prefs(true);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            std::vector<TString> others;
+            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
+                if (key != TString("name") && key != TString("is_save_level") &&
+                    key.Find("save_level_") != 0)
+                    others.push_back(key);
+            for (const TString& key : others) prefs.RemoveValue(key, slot);
+        }
+        EXPECT_TRUE(prefs.Save());
+    }
+    const std::string whole = File();
+    {
+        TPrefs prefs(false);
+        EXPECT_FALSE(prefs.IsDamaged());
+        written = prefs.GetStore();
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_TRUE(ReadStoredLevel(prefs, slot) == levels[slot]) << "player " << slot;
+    }
+    std::filesystem::remove(tree / "user/prefs.dat");
+    return whole;
+}
+
 // The two single-bit flips that lost a player without a word: the player's
 // user index (read as 0, the player's values joined the shared ones and the
 // game asked "Who is playing?") and a value chunk's length (grown to end
@@ -582,34 +626,8 @@ TEST_F(PlayerTest, NoFlipOrCutOffersAChangedLevelOrLeavesAPlayerNameless)
     levels[1] = FullSnapshot();
     levels[1].level = 5;
     levels[1].money = 1520;
-    {
-        TPlayer player;
-        for (const char* name : kSweepNames) player.CreateNewUser(name);
-        player.SetCurrentUser(1);
-        ASSERT_TRUE(player.SaveLevelState(levels[1]));
-    }
-    {
-        // The players' names and Bob's saved level: a shorter file to sweep.
-        TPrefs prefs(true);
-        for (int slot = 0; slot < 3; ++slot)
-        {
-            std::vector<TString> others;
-            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
-                if (key != TString("name") && key != TString("is_save_level") &&
-                    key.Find("save_level_") != 0)
-                    others.push_back(key);
-            for (const TString& key : others) prefs.RemoveValue(key, slot);
-        }
-        ASSERT_TRUE(prefs.Save());
-    }
-    const std::string whole = File();
     std::map<TString, TPrefsSlots, TPrefsLess> written;
-    {
-        TPrefs prefs(false);
-        ASSERT_FALSE(prefs.IsDamaged());
-        written = prefs.GetStore();
-    }
-    std::filesystem::remove(tree / "user/prefs.dat");
+    const std::string whole = SweepProfile(levels, written);
     auto check = [&](const std::string& where, const std::string& bytes)
     { ExpectNoChangedLevelOffered(where, bytes, written, levels); };
     for (size_t bit = 0; bit < whole.size() * 8; ++bit)
@@ -658,39 +676,8 @@ TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersL
     levels[1].level = 5;
     levels[1].money = 1520;
     levels[1].monsterKills = {1};
-    {
-        TPlayer player;
-        for (const char* name : kSweepNames) player.CreateNewUser(name);
-        for (int slot : {0, 1})
-        {
-            player.SetCurrentUser(slot);
-            ASSERT_TRUE(player.SaveLevelState(levels[slot]));
-        }
-    }
-    {
-        // The names and the saved levels: a shorter file to go through.
-        TPrefs prefs(true);
-        for (int slot = 0; slot < 3; ++slot)
-        {
-            std::vector<TString> others;
-            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
-                if (key != TString("name") && key != TString("is_save_level") &&
-                    key.Find("save_level_") != 0)
-                    others.push_back(key);
-            for (const TString& key : others) prefs.RemoveValue(key, slot);
-        }
-        ASSERT_TRUE(prefs.Save());
-    }
-    const std::string whole = File();
     std::map<TString, TPrefsSlots, TPrefsLess> written;
-    {
-        TPrefs prefs(false);
-        ASSERT_FALSE(prefs.IsDamaged());
-        written = prefs.GetStore();
-        ASSERT_TRUE(ReadStoredLevel(prefs, 0) == levels[0]);
-        ASSERT_TRUE(ReadStoredLevel(prefs, 1) == levels[1]);
-    }
-    std::filesystem::remove(tree / "user/prefs.dat");
+    const std::string whole = SweepProfile(levels, written);
     std::vector<std::string> pieces;
     for (const PlayerTestChunk& c : PlayerTestChunks(whole)) pieces.push_back(whole.substr(c.at, 8 + c.length));
     ASSERT_GT(pieces.size(), 40u);
