@@ -1117,7 +1117,6 @@ TEST_F(PlayerTest, ASavedLevelIsTakenWholeOrNotAtAll)
         {"save_level_slot_info", "", true},
         {"save_level_money", "0", true},
         // Each value missing.
-        {"is_save_level", "2", false},
         {"save_level_num", nullptr, false},
         {"save_level_time", nullptr, false},
         {"save_level_money", nullptr, false},
@@ -1134,6 +1133,7 @@ TEST_F(PlayerTest, ASavedLevelIsTakenWholeOrNotAtAll)
         {"save_level_buy_slot", nullptr, false},
         {"save_level_monster_kill", nullptr, false},
         // Not read whole.
+        {"is_save_level", "2", false},
         {"save_level_money", "", false},
         {"save_level_money", "2600x", false},
         {"save_level_money", " 2600", false},
