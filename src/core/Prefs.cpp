@@ -203,7 +203,17 @@ void TPrefs::Load()
     }
     ReadChunks(file.data(), file.size(), state == InstallText::kEmpty);
     badCopyDue_ = damaged_;
-    if (damaged_) damagedFile_ = std::move(file);
+    // Held until the first save also when it read as sound: what reads
+    // sound here may still fail the game's own checks (MarkDamaged).
+    damagedFile_ = std::move(file);
+    fileHeld_ = true;
+}
+
+void TPrefs::MarkDamaged()
+{
+    if (!fileHeld_) return;
+    damaged_ = true;
+    badCopyDue_ = true;
 }
 
 namespace
@@ -360,6 +370,7 @@ const char* TagOf(ChunkKind kind)
 
 void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty)
 {
+    const size_t decipheredBefore = decipheredBytes_;
     size_t pos = 0;
     TString section;
     size_t index = 0;
@@ -467,9 +478,16 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         ++nextCrc;
         return false;
     };
+    // Where the chunks not read begin when the file ends here: a chunk cut
+    // short was passed over as if read.
+    size_t unreadFrom = SIZE_MAX;
     auto consume = [&]
     {
-        if (checkState == CheckState::kHeld) ++nextCrc;
+        if (checkState == CheckState::kHeld)
+        {
+            if (unreadFrom == SIZE_MAX) unreadFrom = nextCrc;
+            ++nextCrc;
+        }
         passedOver = true;
     };
     auto enterSection = [&](const TString& name)
@@ -640,7 +658,11 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             auto decipher = [&](uint32_t bytes)
             {
                 std::vector<unsigned char> plain;
-                if (bytes % 8 == 0) plain = cipher_.DecryptBytes(body, bytes);
+                if (bytes % 8 == 0 && bytes > 0)
+                {
+                    decipheredBytes_ += bytes;
+                    plain = cipher_.DecryptBytes(body, bytes);
+                }
                 if (!plain.empty() && cipher_.EncryptBytes(plain.data(), plain.size()) !=
                                           std::vector<unsigned char>(body, body + bytes))
                     plain.clear();
@@ -653,26 +675,31 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
                     return IsInstallPayload(plain) ? nullptr : "install key damaged";
                 return ValueChunkFault(plain, &keyBytes);
             };
-            payload = decipher(length);
-            const char* fault = faultOf(payload);
-            if (fault)
+            // A chunk header inside the payload: a damaged length that
+            // swallowed the chunks after this one (ciphertext holds a header
+            // only by rare chance). Read with the length up to the first of
+            // them, the chunk may still be whole. The whole length is tried
+            // only while the reading has deciphered less than twice the
+            // file: headers that each claim the rest of the file would have
+            // it deciphered whole at every one of them.
+            const char* fault = "chunk cannot be deciphered";
+            const size_t inner = NextChunkAfter(data, size, at);
+            if (inner < pos)
             {
-                // A damaged length that swallowed the chunks after this one:
-                // read with the length up to the first of them, the chunk
-                // may still be whole.
-                const size_t inner = NextChunkAfter(data, size, at);
-                if (inner < pos)
+                const uint32_t shorter = static_cast<uint32_t>(inner - at - 8);
+                std::vector<unsigned char> retry = decipher(shorter);
+                if (!faultOf(retry))
                 {
-                    const uint32_t shorter = static_cast<uint32_t>(inner - at - 8);
-                    std::vector<unsigned char> retry = decipher(shorter);
-                    if (!faultOf(retry))
-                    {
-                        payload = std::move(retry);
-                        fault = nullptr;
-                        pos = inner;
-                        mend(at, TString::Format("chunk length %u read as %u", length, shorter));
-                    }
+                    payload = std::move(retry);
+                    fault = nullptr;
+                    pos = inner;
+                    mend(at, TString::Format("chunk length %u read as %u", length, shorter));
                 }
+            }
+            if (fault && (inner >= pos || decipheredBytes_ - decipheredBefore + length <= 2 * size))
+            {
+                payload = decipher(length);
+                fault = faultOf(payload);
             }
             if (fault)
             {
@@ -752,7 +779,21 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
             readUser(pendingUser.at, pendingUser.index, true);
         }
         applyHead(true);
+        if (kind == ChunkKind::kValue && keyBytes == sizeof kCheckKey &&
+            std::memcmp(payload.data() + 2, kCheckKey, sizeof kCheckKey) == 0)
+        {
+            // The check anywhere but its place: moved there by damage. Only
+            // a file with no check at all is one written before it; with
+            // the check held, this copy is merely one chunk too many.
+            damaged_ = true;
+            ++dropped;
+            if (checkState == CheckState::kNone) checkState = CheckState::kLost;
+            LogPrintf("prefs: the file's check at byte %zu, out of its place; %s", at,
+                      checkState == CheckState::kHeld ? "dropped" : "the file is read unchecked");
+            continue;
+        }
         const bool sound = passes(crc);
+        unreadFrom = SIZE_MAX;
 
         if (kind == ChunkKind::kInstall)
         {
@@ -783,11 +824,6 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         }
         const size_t n = keyBytes;
         const TString key = TextOf(payload.data() + 2, n);
-        if (key == TString(kCheckKey))
-        {
-            // A copy that a reader without the check kept as a shared value.
-            continue;
-        }
         if (!sound)
         {
             // Which block the damage hit is not known: the key read may be
@@ -845,6 +881,7 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         damaged_ = true;
         lose(TString());
         LogPrintf("prefs: the file ends %zu chunks before its end as written", crcs.size() - nextCrc);
+        NoteUsersCut(crcs, std::min(nextCrc, unreadFrom), !sectionLost && section == installKey_);
     }
     if (headKnown && unnamed.empty() && !namedSections.count(head) && GetSlots(head).empty())
     {
@@ -893,6 +930,46 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
         LogPrintf("prefs: %s is damaged: %d chunks dropped, %d mended; the file as read is kept "
                   "as a .bad copy beside it at the next save",
                   fileName_.CStr(), dropped, mended);
+}
+
+void TPrefs::NoteUsersCut(const std::vector<uint32_t>& crcs, size_t from, bool inOwnSection)
+{
+    // The check lists every chunk: the user chunks among those the cut took
+    // are known by their CRC (a user chunk holds nothing but its index), and
+    // so is the install's own key, which starts its section.
+    std::map<uint32_t, size_t> userIndex;
+    for (size_t i = 0; i <= static_cast<size_t>(kMaxUserSlot) + 1; ++i)
+    {
+        const unsigned char index[2] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)};
+        userIndex.emplace(ChunkCrc("USER", index, 2), i);
+    }
+    const TString ownKey = installKey_;
+    const std::vector<unsigned char> ownCipher =
+        cipher_.EncryptBytes(reinterpret_cast<const unsigned char*>(ownKey.CStr()),
+                             static_cast<size_t>(ownKey.Length()) + 1);
+    const uint32_t ownCrc = ChunkCrc("IKEY", ownCipher.data(), ownCipher.size());
+    bool ours = inOwnSection;
+    bool afterOwnKey = false;
+    for (size_t j = from; j < crcs.size(); ++j)
+    {
+        const auto user = userIndex.find(crcs[j]);
+        if (crcs[j] == ownCrc)
+        {
+            afterOwnKey = true;
+            continue;
+        }
+        if (user != userIndex.end())
+        {
+            // Index 0 begins a section: ours only right after our own key.
+            if (user->second == 0) ours = afterOwnKey;
+            else if (ours)
+            {
+                lostUsers_.push_back(static_cast<int>(user->second) - 1);
+                LogPrintf("prefs: user slot %zu was cut off the file whole", user->second - 1);
+            }
+        }
+        afterOwnKey = false;
+    }
 }
 
 void TPrefs::ImportLegacyXml(const std::vector<unsigned char>& file, InstallText installState,
@@ -1182,6 +1259,7 @@ bool TPrefs::Save()
     if (keepBad) LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
     damaged_ = false;
     badCopyDue_ = false;
+    fileHeld_ = false;
     damagedFile_.clear();
     damagedFile_.shrink_to_fit();
     return true;

@@ -115,8 +115,19 @@ public:
 
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
+    // The loaded chunk file holds what its reader took as sound but its
+    // user found wrong (a value out of its range): it is damaged like any
+    // other, kept as "<name>.bad" at the next save. Nothing once the store
+    // has been saved since it was loaded.
+    void MarkDamaged();
     // The values the damaged file lost while it was read (for the run).
     const std::vector<TPrefsLost>& GetLostValues() const { return lost_; }
+    // The user slots of the current install that the damaged file lost
+    // whole (a cut took them): known from the file's check, when it has one.
+    const std::vector<int>& GetLostUsers() const { return lostUsers_; }
+    // Bytes deciphered while reading chunk files (for the run): reading costs
+    // in proportion to the file, whatever its headers claim.
+    size_t GetDecipheredBytes() const { return decipheredBytes_; }
     const TString& GetInstallKey() const { return installKey_; }
     const std::map<TString, TPrefsSlots, TPrefsLess>& GetStore() const { return store_; }
 
@@ -145,6 +156,9 @@ private:
                          const TString& installText);
     TPrefsSlots& GetSlots(const TString& installKey);
     TString BadCopyName() const;
+    // Notes the user slots of the current install among the chunks the
+    // check lists from `from` on, which a cut took (GetLostUsers).
+    void NoteUsersCut(const std::vector<uint32_t>& crcs, size_t from, bool inOwnSection);
     // Removes what a save that did not finish left beside the file.
     void RemoveLeftovers() const;
 
@@ -158,8 +172,12 @@ private:
     bool damaged_ = false;
     // The file as it was loaded is to be kept as ".bad" (it may be empty).
     bool badCopyDue_ = false;
+    // damagedFile_ holds the file as loaded (no save since).
+    bool fileHeld_ = false;
     std::vector<unsigned char> damagedFile_;
     std::vector<TPrefsLost> lost_;
+    std::vector<int> lostUsers_;
+    size_t decipheredBytes_ = 0;
 };
 
 // The legacy checksum: XOR of each byte (signed, widened) shifted left by

@@ -562,6 +562,39 @@ TEST_F(PrefsTest, ChunkLengthPastTheEndKeepsTheChunksAfterIt)
     EXPECT_EQ(tree.Log().find("no further chunk, reading stops") != std::string::npos, true);
 }
 
+// A file of chunk headers every 8 bytes, each claiming the rest of the
+// file, was deciphered whole at each header: 16 KB took 0.3 s, 512 KB 143 s
+// at start-up. The bytes deciphered grow with the file, not its square.
+TEST_F(PrefsTest, HeadersThatEachClaimTheRestOfTheFileCostInProportion)
+{
+    auto headers = [](size_t size, const char* tag)
+    {
+        ChunkWriter file;
+        file.Install("game");
+        while (file.Bytes().size() + 8 <= size)
+            file.Raw(tag, static_cast<uint32_t>(size - file.Bytes().size() - 8), "");
+        return file.Bytes();
+    };
+    for (const char* tag : {"KVPR", "IKEY"})
+    {
+        SCOPED_TRACE(tag);
+        size_t deciphered[2] = {0, 0};
+        const size_t sizes[2] = {16 * 1024, 64 * 1024};
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string file = headers(sizes[i], tag);
+            TPrefs prefs(false);
+            const size_t before = prefs.GetDecipheredBytes();
+            prefs.ReadChunks(reinterpret_cast<const unsigned char*>(file.data()), file.size(), false);
+            EXPECT_TRUE(prefs.IsDamaged());
+            deciphered[i] = prefs.GetDecipheredBytes() - before;
+            EXPECT_LE(deciphered[i], 3 * file.size());
+        }
+        // Four times the file, about four times the work (its square: 16).
+        EXPECT_LE(deciphered[1], 5 * deciphered[0]);
+    }
+}
+
 TEST_F(PrefsTest, EveryDamagedFileIsKept)
 {
     const std::string whole = TwoPlayerFile(tree / "user/prefs.dat");

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as every list text of a saved level, then writes
 // what was read and reads it again: the second writing must equal the
-// first (what the game writes, it reads back unchanged).
+// first (what the game writes, it reads back unchanged); a text the exact
+// reader takes is the writer's own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,5 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const SavedGroups groups = ParseSavedList(text);
     if (ParseSavedList(SavedListText(groups)) != groups) std::abort();
+
+    // A text taken as exactly the writer's is the writer's text of what it
+    // read, within the bounds asked for.
+    SavedGroups exact;
+    if (ParseSavedListExactly(text, 1, 8, 4, exact))
+    {
+        if (exact != groups || SavedListText(exact) != text || exact.size() > 4) std::abort();
+        for (const std::vector<int32_t>& group : exact)
+            if (group.empty() || group.size() > 8) std::abort();
+    }
     return 0;
 }

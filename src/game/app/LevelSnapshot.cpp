@@ -79,6 +79,38 @@ SavedGroups ParseSavedList(const TString& text)
     return groups;
 }
 
+bool ParseSavedListExactly(const TString& text, size_t minFields, size_t maxFields, size_t maxGroups,
+                           SavedGroups& groups)
+{
+    groups.clear();
+    const char* p = text.CStr();
+    const char* const end = p + text.Length();
+    while (p < end)
+    {
+        if (groups.size() >= maxGroups) return false;
+        std::vector<int32_t>& group = groups.emplace_back();
+        while (p < end && *p != '#')
+        {
+            if (group.size() >= maxFields) return false;
+            const bool negative = *p == '-';
+            if (negative) ++p;
+            const char* const digits = p;
+            int64_t value = 0;
+            for (; p < end && *p >= '0' && *p <= '9' && p - digits < 11; ++p) value = value * 10 + (*p - '0');
+            if (p == digits || p == end || *p != ',') return false;
+            // "-0" and leading zeros are not written: the text would not be the writer's.
+            if ((*digits == '0' && (p - digits > 1 || negative))) return false;
+            if (negative) value = -value;
+            if (value < INT32_MIN || value > INT32_MAX) return false;
+            group.push_back(static_cast<int32_t>(value));
+            ++p;  // the ","
+        }
+        if (p == end || group.size() < minFields) return false;
+        ++p;  // the "#"
+    }
+    return true;
+}
+
 TString SavedListText(const SavedGroups& groups)
 {
     std::string out;

@@ -82,6 +82,20 @@ SavedGroups ParseSavedList(const TString& text);
 // The list text of groups: "%d," per value and "#" after each group.
 TString SavedListText(const SavedGroups& groups);
 
+// What a level can hold in any of its lists (slots, stalls, drafts, the
+// task counters of one kind, pending monsters, kills): the shipped levels
+// hold a dozen or so of each. A stored list longer than this is not one a
+// level wrote.
+constexpr size_t kMaxSavedRecords = 256;
+
+// Parses a list text only when it is exactly as the writer makes it: every
+// value an optionally negative decimal that fits 32 bits, followed by ",";
+// "#" after each group; each group of minFields to maxFields values; at most
+// maxGroups groups. False on anything else; reading stops at the first
+// fault, so a long text costs no more than maxGroups groups.
+bool ParseSavedListExactly(const TString& text, size_t minFields, size_t maxFields, size_t maxGroups,
+                           SavedGroups& groups);
+
 // The stored texts of each list of a snapshot.
 TString SlotListText(const LevelSnapshot& s);
 TString GameObjectListText(const LevelSnapshot& s);

@@ -2,7 +2,10 @@
 // in the preferences store; the screen stack and hand-over values.
 #include "game/app/Player.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <set>
 
 #include "core/Clock.h"
 #include "core/Folders.h"
@@ -32,6 +35,8 @@ void (*gSaveFailureReport)() = nullptr;
 // Story levels are indices 0-49, sandbox 50-54, defender 55-59.
 constexpr int kFirstSandboxIndex = 50;
 constexpr int kFirstDefenderIndex = 55;
+// The game's levels, numbered from 1: 50 story, 5 sandbox, 5 defender.
+constexpr int kLevelCount = 60;
 
 // State of an open-mode level that was never finished.
 constexpr int kNeverFinished = -10;
@@ -98,7 +103,7 @@ TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
     prefs_ = std::make_unique<TPrefs>(true);
     repair_ = RepairProfile(*prefs_);
-    profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty();
+    profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty() || !repair_.withdrawn.empty();
     BindScriptFunctions();
     if (GetNumUsers() > 0)
     {
@@ -203,6 +208,8 @@ TString TPlayer::GetProfileDamageText() const
         out += TString(" ") + text("profile_damaged_name", TString::Format("%d", slot + 1), name);
     for (int slot : repair_.withdrawn)
         out += TString(" ") + text("profile_damaged_level", GetUserName(slot));
+    for (int slot : repair_.lostPlayers)
+        out += TString(" ") + text("profile_damaged_lost", TString::Format("%d", slot + 1));
     return out;
 }
 
@@ -599,54 +606,139 @@ void TPlayer::LoadLevelState()
         saved_.valid = false;
 }
 
+namespace
+{
+
+// The lost values that may be a saved level's, by slot: -2 stands for any
+// slot (the damage hid it).
+std::set<int> SlotsThatLostLevelValues(const TPrefs& prefs)
+{
+    std::set<int> slots;
+    for (const TPrefsLost& lost : prefs.GetLostValues())
+    {
+        const bool ours = lost.section.IsEmpty() || lost.section == prefs.GetInstallKey();
+        const bool savedLevelKey = lost.key.IsEmpty() || lost.key == TString("is_save_level") ||
+                                   lost.key.Find("save_level_") == 0;
+        if (ours && savedLevelKey) slots.insert(lost.slot);
+    }
+    return slots;
+}
+
+// A stored number as the writer makes it ("%d"): the whole text, nothing
+// after it, within 32 bits.
+bool ReadWholeNumber(const TString& text, int32_t& value)
+{
+    SavedGroups groups;
+    if (!ParseSavedListExactly(text + ",#", 1, 1, 1, groups)) return false;
+    value = groups[0][0];
+    return true;
+}
+
+}  // namespace
+
 bool IsStoredLevelLost(const TPrefs& prefs, int slot)
 {
     // A value the damaged file lost, of this player or of a place not known
     // (the damage hid the key, the slot or the install).
-    for (const TPrefsLost& lost : prefs.GetLostValues())
-    {
-        const bool ours = (lost.section.IsEmpty() || lost.section == prefs.GetInstallKey()) &&
-                          (lost.slot == slot || lost.slot == -2);
-        const bool savedLevelKey = lost.key.IsEmpty() || lost.key == TString("is_save_level") ||
-                                   lost.key.Find("save_level_") == 0;
-        if (ours && savedLevelKey) return true;
-    }
-    return false;
+    const std::set<int> slots = SlotsThatLostLevelValues(prefs);
+    return slots.count(slot) != 0 || slots.count(-2) != 0;
+}
+
+bool HasStoredLevel(const TPrefs& prefs, int slot)
+{
+    const TString flag = prefs.GetValue("is_save_level", kMissing, slot);
+    return flag != kMissing && flag != TString("0");
 }
 
 LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot)
 {
     LevelSnapshot saved;
-    saved.valid = prefs.GetInt("is_save_level", 0, slot) != 0;
-    if (!saved.valid) return saved;
-    // Amounts that cannot be below 0: a damaged or edited file's are taken
-    // as 0, and said so.
-    auto amount = [&](const char* key)
+    if (!HasStoredLevel(prefs, slot)) return saved;
+    // Taken whole or not at all: a value missing, not read whole or out of
+    // its range would bring back a level that was never played (a missing
+    // value read as 1 gave level 13 with 1 coin).
+    const char* faultKey = nullptr;
+    TString fault;
+    auto fail = [&](const char* key, const TString& why)
     {
-        const int value = prefs.GetInt(key, 1, slot);
-        if (value >= 0) return value;
-        LogPrintf("prefs.dat: %s %d cannot be negative; taken as 0", key, value);
-        return 0;
+        if (faultKey != nullptr) return;
+        faultKey = key;
+        fault = why;
     };
-    auto text = [&](const char* key) { return prefs.GetValue(key, "", slot); };
-    saved.level = prefs.GetInt("save_level_num", 1, slot);
-    saved.levelTime = amount("save_level_time");
-    saved.money = amount("save_level_money");
-    saved.mana = amount("save_level_mana");
-    saved.workers = amount("save_level_worker");
-    ReadSlotList(text("save_level_slot_info"), saved);
-    ReadGameObjectList(text("save_level_game_object_info"), saved);
-    ReadPayDraftList(text("save_level_pay_draft_info"), saved);
-    ReadMonsterList(text("save_level_monster_info"), saved);
-    ReadTaskList(text("save_level_attr_task_info"), saved.attrTasks);
-    ReadTaskList(text("save_level_trade_task_info"), saved.tradeTasks);
-    ReadTaskList(text("save_level_bonus_task_info"), saved.bonusTasks);
-    saved.goodsSold = amount("save_level_sold_good");
-    saved.slotsBought = amount("save_level_buy_slot");
-    ReadMonsterKills(text("save_level_monster_kill"), saved);
+    auto stored = [&](const char* key)
+    {
+        const TString text = prefs.GetValue(key, kMissing, slot);
+        if (text == kMissing) fail(key, "is missing");
+        return text;
+    };
+    auto number = [&](const char* key, int32_t lowest, int32_t highest)
+    {
+        int32_t value = 0;
+        const TString text = stored(key);
+        if (text == kMissing) return value;
+        if (!ReadWholeNumber(text, value))
+            fail(key, TString::Format("'%.40s' is not a whole number", text.CStr()));
+        else if (value < lowest || value > highest)
+            fail(key, TString::Format("%d is out of its range %d to %d", value, lowest, highest));
+        return value;
+    };
+    auto list = [&](const char* key, size_t minFields, size_t maxFields, void (*read)(const TString&, LevelSnapshot&))
+    {
+        const TString text = stored(key);
+        if (text == kMissing) return;
+        SavedGroups groups;
+        if (!ParseSavedListExactly(text, minFields, maxFields, kMaxSavedRecords, groups))
+            fail(key, TString::Format("is not a list of up to %zu records of %zu values", kMaxSavedRecords, maxFields));
+        else
+            read(text, saved);
+    };
+    auto tasks = [&](const char* key, std::vector<LevelSnapshot::TaskCounters>& into)
+    {
+        const TString text = stored(key);
+        if (text == kMissing) return;
+        SavedGroups groups;
+        if (!ParseSavedListExactly(text, 7, 7, kMaxSavedRecords, groups))
+            fail(key, TString::Format("is not a list of up to %zu records of 7 values", kMaxSavedRecords));
+        else
+            ReadTaskList(text, into);
+    };
+    number("is_save_level", 1, 1);
+    saved.level = number("save_level_num", 1, kLevelCount);
+    saved.levelTime = number("save_level_time", 0, INT32_MAX);
+    saved.money = number("save_level_money", 0, INT32_MAX);
+    saved.mana = number("save_level_mana", 0, INT32_MAX);
+    saved.workers = number("save_level_worker", 0, INT32_MAX);
+    list("save_level_slot_info", 3, 3, ReadSlotList);
+    list("save_level_game_object_info", 7, 7, ReadGameObjectList);
+    list("save_level_pay_draft_info", 2, 2, ReadPayDraftList);
+    // Files from before a monster's last value was stored hold seven.
+    list("save_level_monster_info", 7, 8, ReadMonsterList);
+    tasks("save_level_attr_task_info", saved.attrTasks);
+    tasks("save_level_trade_task_info", saved.tradeTasks);
+    tasks("save_level_bonus_task_info", saved.bonusTasks);
+    saved.goodsSold = number("save_level_sold_good", 0, INT32_MAX);
+    saved.slotsBought = number("save_level_buy_slot", 0, INT32_MAX);
+    {
+        // One record of kills; an empty text is read as none, as ever.
+        const TString text = stored("save_level_monster_kill");
+        SavedGroups groups;
+        if (text != kMissing && !text.IsEmpty() &&
+            !ParseSavedListExactly(text, 0, kMaxSavedRecords, 1, groups))
+            fail("save_level_monster_kill",
+                 TString::Format("is not one record of up to %zu values", kMaxSavedRecords));
+        else if (text != kMissing)
+            ReadMonsterKills(text, saved);
+    }
+    if (faultKey != nullptr)
+    {
+        LogPrintf("prefs.dat: the saved level of player %d: %s %s; not offered", slot + 1, faultKey,
+                  fault.CStr());
+        return LevelSnapshot();
+    }
+    saved.valid = true;
     // A save from before the shown task was kept counts its tasks from the
     // first, as it did; so does one whose kept task is another save's.
-    const TString taskGroup = text("save_level_task_group");
+    const TString taskGroup = prefs.GetValue("save_level_task_group", "", slot);
     if (ReadTaskGroup(taskGroup, saved) == TTaskGroupRead::kOther)
         LogPrintf("prefs.dat: save_level_task_group '%s' is not that of saved level %d at %d ms; its tasks "
                   "are counted from the first",
@@ -658,13 +750,14 @@ TProfileRepair RepairProfile(TPrefs& prefs)
 {
     TProfileRepair repair;
     const int count = prefs.GetUserCount();
-    auto inUse = [&](const TString& name)
-    {
-        for (int slot = 0; slot < count; ++slot)
-            if (prefs.GetValue("name", "", slot) == name) return true;
-        return false;
-    };
+    // The names in use, once: a made-up name is looked up here, not against
+    // every player (a file of a thousand nameless players took seconds).
+    std::set<TString, TPrefsLess> names;
+    for (int slot = 0; slot < count; ++slot) names.insert(prefs.GetValue("name", "", slot));
+    const std::set<int> lostLevelValues = SlotsThatLostLevelValues(prefs);
     TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
+    // Numbers tried only go up: a taken one is not tried again.
+    int nextNumber = 1;
     for (int slot = 0; slot < count; ++slot)
     {
         // A player whose name the damage took keeps the progress under a
@@ -673,27 +766,36 @@ TProfileRepair RepairProfile(TPrefs& prefs)
         if (prefs.GetValue("name", "", slot).IsEmpty())
         {
             TString name;
-            for (int n = slot + 1; name.IsEmpty() || inUse(name); ++n)
+            for (int n = std::max(slot + 1, nextNumber); name.IsEmpty() || names.count(name) != 0; ++n)
+            {
                 name = strings != nullptr
                            ? strings->GetString("profile_lost_name", TString::Format("%d", n))
                            : TString::Format("Player %d", n);
+                nextNumber = n + 1;
+            }
+            names.insert(name);
             prefs.SetValue("name", name, slot);
             repair.renamed.push_back({slot, name});
             LogPrintf("TPlayer: player %d's name was lost; the player is named '%s'", slot + 1,
                       name.CStr());
         }
-        // A saved level that lost a value (or may have) would restore a
-        // level that was never played: it is withdrawn, the player and the
-        // progress stay.
-        if (prefs.GetInt("is_save_level", 0, slot) != 0 && IsStoredLevelLost(prefs, slot))
-        {
+        if (!HasStoredLevel(prefs, slot)) continue;
+        // A saved level that lost a value (or may have), or does not read
+        // whole and within its ranges, would restore a level that was never
+        // played: it is withdrawn, the player and the progress stay.
+        const bool lost = lostLevelValues.count(slot) != 0 || lostLevelValues.count(-2) != 0;
+        if (lost)
             LogPrintf("TPlayer: the saved level of player %d may have lost a value to the damaged "
                       "profile file; it is not offered",
                       slot + 1);
+        if (lost || !ReadStoredLevel(prefs, slot).valid)
+        {
             prefs.SetInt("is_save_level", 0, slot);
             repair.withdrawn.push_back(slot);
         }
     }
+    repair.lostPlayers = prefs.GetLostUsers();
+    if (!repair.withdrawn.empty() || !repair.lostPlayers.empty()) prefs.MarkDamaged();
     return repair;
 }
 
@@ -712,7 +814,8 @@ void TPlayer::EndSavedLevel(int level)
 bool TPlayer::ForgetSavedLevelOf(int level)
 {
     const int slot = GetCurrentUser();
-    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 1, slot) != level)
+    // No level 0: a saved level without its number is no level's.
+    if (ReadInt("is_save_level", 0, slot) == 0 || ReadInt("save_level_num", 0, slot) != level)
         return false;
     LogPrintf("TPlayer: level %d ended; its saved level is forgotten", level);
     saved_.valid = false;

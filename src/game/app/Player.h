@@ -33,20 +33,32 @@ struct TProfileRepair
 {
     std::vector<std::pair<int, TString>> renamed;
     std::vector<int> withdrawn;
+    // Players the damaged file lost whole (a cut), by their slot: the file's
+    // check tells how many there were, not their names.
+    std::vector<int> lostPlayers;
 };
 // Gives every player without a name (a damaged file lost it) a made-up one
 // in the game's words ("profile_lost_name" with the player's place in the
 // list; another number when that name is taken), and marks the saved level
-// of every player that lost a value of it, or may have (GetLostValues), as
-// gone. Logged.
+// of every player that lost a value of it, or may have (GetLostValues), or
+// whose saved level does not read whole (ReadStoredLevel), as gone; the
+// store is then flagged damaged. Notes the players a cut took whole
+// (GetLostUsers). Logged.
 TProfileRepair RepairProfile(TPrefs& prefs);
 // Whether the damaged file the store was read from lost a value of slot's
 // saved level, or may have: one of its keys or one whose key, slot or
 // install is not known.
 bool IsStoredLevelLost(const TPrefs& prefs, int slot);
-// The saved level stored in slot as the player's load reads it; valid false
-// when none is stored. What a damaged file lost is withdrawn before, by
-// RepairProfile, once: a level saved later in the run is whole.
+// Whether slot claims a saved level (is_save_level stored and not 0).
+bool HasStoredLevel(const TPrefs& prefs, int slot);
+// The saved level stored in slot as the player's load reads it, taken whole
+// or not at all: valid false when none is stored, or when any of its values
+// is missing, does not read whole as the writer writes it, or lies outside
+// its range (a level of the game; amounts not negative; lists of records of
+// their size, at most kMaxSavedRecords each; logged naming the player and
+// the key). save_level_task_group alone may be missing (older saves). What a
+// damaged file lost is withdrawn before, by RepairProfile, once: a level
+// saved later in the run is whole.
 LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot);
 
 class TPlayer : public Singleton<TPlayer>, public TScriptObject
@@ -174,9 +186,8 @@ public:
     // save failed.
     bool SaveLevelState(const LevelSnapshot& snapshot);
     // Reads the current slot's saved level into the held snapshot; when none
-    // is stored only the valid flag is cleared. A level time, money, mana,
-    // workers, goods sold or slots bought stored below 0 reads as 0, with one
-    // log line naming the file and the key.
+    // is stored, or what is stored does not read whole (ReadStoredLevel),
+    // only the valid flag is cleared.
     void LoadLevelState();
     // The saved level is gone, held and stored ("New start").
     void ForgetSavedLevel();

@@ -95,6 +95,12 @@ protected:
         return prefs.GetValue(key, "<absent>", slot);
     }
     std::string File() const { return filetest::ReadAll(tree / "user/prefs.dat"); }
+    // The damaged-file sweeps' profile: the players of kSweepNames, each
+    // with the saved level of its place when that is valid, and nothing
+    // but the names and the saved levels (a shorter file to go through).
+    // Returns the file's bytes and what it reads as; the file is removed.
+    std::string SweepProfile(const LevelSnapshot (&levels)[3],
+                             std::map<TString, TPrefsSlots, TPrefsLess>& written);
 
     filetest::TempTree tree;
 };
@@ -356,6 +362,91 @@ std::vector<PlayerTestChunk> PlayerTestChunks(const std::string& file)
     return chunks;
 }
 
+// The players of the damaged-file sweeps, in their places.
+constexpr const char* kSweepNames[3] = {"Ann", "Bob", "Cy"};
+
+// Reads a damaged file as the game does (its reader, the mending, each
+// player's load): a read that changed anything is flagged; every player has
+// a name of its own; a saved level that is offered is exactly the one that
+// player left (levels, by place in kSweepNames; no other player's, none for
+// a player without one).
+void ExpectNoChangedLevelOffered(const std::string& where, const std::string& bytes,
+                                 const std::map<TString, TPrefsSlots, TPrefsLess>& written,
+                                 const LevelSnapshot (&levels)[3])
+{
+    TPrefs prefs(false);
+    prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+    // A read that changed anything is flagged (kept as ".bad", told).
+    if (!prefs.IsDamaged())
+    {
+        EXPECT_TRUE(prefs.GetStore() == written) << where << ": read as sound, changed";
+        return;
+    }
+    RepairProfile(prefs);
+    const int users = prefs.GetUserCount();
+    for (int slot = 0; slot < users; ++slot)
+    {
+        const TString name = prefs.GetValue("name", "", slot);
+        EXPECT_FALSE(name.IsEmpty()) << where << ": player " << slot << " has no name";
+        for (int other = 0; other < slot; ++other)
+            EXPECT_FALSE(prefs.GetValue("name", "", other) == name)
+                << where << ": players " << other << " and " << slot << " share a name";
+        // Heavy damage may move a player (name and values) to another
+        // place in the list; the level goes with the player it is offered
+        // to, by name. One named anew has the level of that place or none.
+        const LevelSnapshot offered = ReadStoredLevel(prefs, slot);
+        if (!offered.valid) continue;
+        int owner = slot;
+        for (int player = 0; player < 3; ++player)
+            if (name == TString(kSweepNames[player])) owner = player;
+        if (owner >= 3)
+        {
+            ADD_FAILURE() << where << ": a level for player " << slot << " (" << name.CStr() << ")";
+            continue;
+        }
+        EXPECT_EQ(offered, levels[owner]) << where << ": " << name.CStr() << " in place " << slot
+                                          << " is offered a changed level or another player's";
+    }
+}
+
+std::string PlayerTest::SweepProfile(const LevelSnapshot (&levels)[3],
+                                     std::map<TString, TPrefsSlots, TPrefsLess>& written)
+{
+    {
+        TPlayer player;
+        for (const char* name : kSweepNames) player.CreateNewUser(name);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (!levels[slot].valid) continue;
+            player.SetCurrentUser(slot);
+            EXPECT_TRUE(player.SaveLevelState(levels[slot]));
+        }
+    }
+    {
+        TPrefs prefs(true);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            std::vector<TString> others;
+            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
+                if (key != TString("name") && key != TString("is_save_level") &&
+                    key.Find("save_level_") != 0)
+                    others.push_back(key);
+            for (const TString& key : others) prefs.RemoveValue(key, slot);
+        }
+        EXPECT_TRUE(prefs.Save());
+    }
+    const std::string whole = File();
+    {
+        TPrefs prefs(false);
+        EXPECT_FALSE(prefs.IsDamaged());
+        written = prefs.GetStore();
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_TRUE(ReadStoredLevel(prefs, slot) == levels[slot]) << "player " << slot;
+    }
+    std::filesystem::remove(tree / "user/prefs.dat");
+    return whole;
+}
+
 // The two single-bit flips that lost a player without a word: the player's
 // user index (read as 0, the player's values joined the shared ones and the
 // game asked "Who is playing?") and a value chunk's length (grown to end
@@ -535,64 +626,10 @@ TEST_F(PlayerTest, NoFlipOrCutOffersAChangedLevelOrLeavesAPlayerNameless)
     levels[1] = FullSnapshot();
     levels[1].level = 5;
     levels[1].money = 1520;
-    {
-        TPlayer player;
-        for (const char* name : {"Ann", "Bob", "Cy"}) player.CreateNewUser(name);
-        player.SetCurrentUser(1);
-        ASSERT_TRUE(player.SaveLevelState(levels[1]));
-    }
-    {
-        // The players' names and Bob's saved level: a shorter file to sweep.
-        TPrefs prefs(true);
-        for (int slot = 0; slot < 3; ++slot)
-        {
-            std::vector<TString> others;
-            for (const auto& [key, value] : prefs.GetStore().at("game")[static_cast<size_t>(slot) + 1])
-                if (key != TString("name") && key != TString("is_save_level") &&
-                    key.Find("save_level_") != 0)
-                    others.push_back(key);
-            for (const TString& key : others) prefs.RemoveValue(key, slot);
-        }
-        ASSERT_TRUE(prefs.Save());
-    }
-    const std::string whole = File();
     std::map<TString, TPrefsSlots, TPrefsLess> written;
-    {
-        TPrefs prefs(false);
-        ASSERT_FALSE(prefs.IsDamaged());
-        written = prefs.GetStore();
-    }
-    std::filesystem::remove(tree / "user/prefs.dat");
+    const std::string whole = SweepProfile(levels, written);
     auto check = [&](const std::string& where, const std::string& bytes)
-    {
-        TPrefs prefs(false);
-        prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
-        // A read that changed anything is flagged (kept as ".bad", told).
-        if (!prefs.IsDamaged())
-        {
-            EXPECT_TRUE(prefs.GetStore() == written) << where << ": read as sound, changed";
-            return;
-        }
-        RepairProfile(prefs);
-        const int users = prefs.GetUserCount();
-        for (int slot = 0; slot < users; ++slot)
-        {
-            const TString name = prefs.GetValue("name", "", slot);
-            EXPECT_FALSE(name.IsEmpty()) << where << ": player " << slot << " has no name";
-            for (int other = 0; other < slot; ++other)
-                EXPECT_FALSE(prefs.GetValue("name", "", other) == name)
-                    << where << ": players " << other << " and " << slot << " share a name";
-            const LevelSnapshot offered = ReadStoredLevel(prefs, slot);
-            if (slot < 3 && offered.valid)
-            {
-                EXPECT_EQ(offered, levels[slot]) << where << ": player " << slot << "'s level changed";
-            }
-            if (slot >= 3)
-            {
-                EXPECT_FALSE(offered.valid) << where << ": a level for player " << slot;
-            }
-        }
-    };
+    { ExpectNoChangedLevelOffered(where, bytes, written, levels); };
     for (size_t bit = 0; bit < whole.size() * 8; ++bit)
     {
         std::string flipped = whole;
@@ -621,6 +658,114 @@ TEST_F(PlayerTest, NoFlipOrCutOffersAChangedLevelOrLeavesAPlayerNameless)
     // A cut file is never read as sound (that would differ from the whole).
     for (size_t cut = 0; cut < whole.size(); ++cut)
         check("cut at " + std::to_string(cut), whole.substr(0, cut));
+}
+
+// Every swap, double, drop and copy of the chunks of a three-player file
+// with two levels in progress. Missing values read as 1 (157 variants
+// offered a changed level, 2 another player's), and a check chunk moved
+// from its place read as a file written before the check (59 variants
+// changed the store without a word; one resumed Ann's level 13 with 1 coin
+// instead of 2,600).
+TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersLevel)
+{
+    LevelSnapshot levels[3];
+    levels[0] = FullSnapshot();
+    levels[0].level = 13;
+    levels[0].money = 2600;
+    levels[1] = FullSnapshot();
+    levels[1].level = 5;
+    levels[1].money = 1520;
+    levels[1].monsterKills = {1};
+    std::map<TString, TPrefsSlots, TPrefsLess> written;
+    const std::string whole = SweepProfile(levels, written);
+    std::vector<std::string> pieces;
+    for (const PlayerTestChunk& c : PlayerTestChunks(whole)) pieces.push_back(whole.substr(c.at, 8 + c.length));
+    ASSERT_GT(pieces.size(), 40u);
+    auto joined = [&](const std::vector<std::string>& parts)
+    {
+        std::string out;
+        for (const std::string& part : parts) out += part;
+        return out;
+    };
+    size_t variants = 0;
+    auto check = [&](const std::string& where, const std::vector<std::string>& parts)
+    {
+        ++variants;
+        ExpectNoChangedLevelOffered(where, joined(parts), written, levels);
+    };
+    const size_t n = pieces.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        std::vector<std::string> parts = pieces;
+        parts.erase(parts.begin() + static_cast<ptrdiff_t>(i));
+        check("chunk " + std::to_string(i) + " dropped", parts);
+        for (size_t j = 0; j <= n; ++j)
+        {
+            // Chunk i copied in before chunk j (before itself or after it:
+            // doubled).
+            parts = pieces;
+            parts.insert(parts.begin() + static_cast<ptrdiff_t>(j), pieces[i]);
+            check("chunk " + std::to_string(i) + " copied before " + std::to_string(j), parts);
+        }
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            parts = pieces;
+            std::swap(parts[i], parts[j]);
+            check("chunks " + std::to_string(i) + " and " + std::to_string(j) + " swapped", parts);
+        }
+    }
+    EXPECT_GT(variants, n * n);
+}
+
+// A cut that drops whole players gave the damage notice without naming
+// them, and the next save wrote the file without Cy (only the ".bad" copy
+// kept Cy). The notice names every player the file's check says was there.
+TEST_F(PlayerTest, PlayersACutTookWholeAreNamedInTheNotice)
+{
+    {
+        TPlayer player;
+        for (const char* name : kSweepNames) player.CreateNewUser(name);
+        player.SetCurrentUser(0);
+    }
+    const std::string whole = File();
+    size_t user[4] = {0, 0, 0, 0};  // where each user chunk begins, by index
+    for (const PlayerTestChunk& c : PlayerTestChunks(whole))
+        if (c.tag == "USER" && static_cast<unsigned char>(whole[c.at + 8]) < 4 && c.at > 64)
+            user[static_cast<unsigned char>(whole[c.at + 8])] = c.at;
+    ASSERT_NE(user[3], 0u);
+    const struct
+    {
+        const char* what;
+        size_t cut;
+        std::vector<int> lost;
+        int usersLeft;
+    } cases[] = {
+        {"before Cy's user chunk", user[3], {2}, 2},
+        {"inside Cy's user chunk", user[3] + 9, {2}, 2},
+        {"inside Bob's values", user[2] + 10 + 20, {2}, 2},
+        {"before Bob's user chunk", user[2], {1, 2}, 1},
+        {"after Cy's user chunk", user[3] + 10, {}, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string cut = whole.substr(0, c.cut);
+        filetest::WriteAll(tree / "user/prefs.dat", cut);
+        std::filesystem::remove(tree / "user/prefs.dat.bad");
+        {
+            TPlayer player;
+            EXPECT_EQ(player.GetNumUsers(), c.usersLeft);
+            EXPECT_TRUE(player.IsProfileDamageDue());
+            EXPECT_EQ(player.GetProfileRepair().lostPlayers, c.lost);
+            const std::string notice = player.GetProfileDamageText().CStr();
+            size_t named = 0;
+            for (size_t at = notice.find("profile_damaged_lost"); at != std::string::npos;
+                 at = notice.find("profile_damaged_lost", at + 1))
+                ++named;
+            EXPECT_EQ(named, c.lost.size()) << notice;
+        }
+        EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), cut);
+    }
 }
 
 TEST_F(PlayerTest, ACurrentUserBeyondTheStoredSlotsWritesNoGhostSlot)
@@ -943,33 +1088,120 @@ TEST_F(PlayerTest, TheSavedLevelRoundTrips)
     EXPECT_EQ(player.GetSavedLevel(), noKills);
 }
 
-TEST_F(PlayerTest, StoredSavedLevelsFromElsewhereRead)
+// A saved level is taken whole or not at all. Missing values read as 1: a
+// profile whose chunks were swapped brought back level 13 with 1 coin
+// instead of 2,600, or "You left level 1 unfinished" with 1 coin, 1 mana and
+// 1 worker. One that is not whole is withdrawn at the start, the notice
+// names whose it was, and the file is kept as ".bad"; the player and the
+// progress stay.
+TEST_F(PlayerTest, ASavedLevelIsTakenWholeOrNotAtAll)
 {
-    WriteStore({{"curuser", 0}}, {{{"is_save_level", 1}}});
+    struct Case
     {
-        TPrefs prefs(true);
-        // Seven values per monster, as earlier files hold them; a short
-        // slot group; surplus values; no kill list at all.
-        prefs.SetValue("save_level_monster_info", "1,2,3,4,5,6,7,#8,9,#", 0);
-        prefs.SetValue("save_level_slot_info", "4,#5,1,1,9,#", 0);
-        ASSERT_TRUE(prefs.Save());
+        const char* key;
+        const char* stored;  // nullptr: the key removed
+        bool offered;
+    };
+    const std::string longList = [] {
+        std::string text;
+        for (size_t i = 0; i <= kMaxSavedRecords; ++i) text += "5000,-1,1,1,2,3,4,5,#";
+        return text;
+    }();
+    const Case cases[] = {
+        // What earlier files hold still reads: seven values a monster, no
+        // kept task, no kills as an empty text.
+        {"save_level_monster_info", "1,2,3,4,5,6,7,#8,9,10,11,12,13,14,#", true},
+        {"save_level_task_group", nullptr, true},
+        {"save_level_monster_kill", "", true},
+        {"save_level_monster_kill", "#", true},
+        {"save_level_slot_info", "", true},
+        {"save_level_money", "0", true},
+        // Each value missing.
+        {"save_level_num", nullptr, false},
+        {"save_level_time", nullptr, false},
+        {"save_level_money", nullptr, false},
+        {"save_level_mana", nullptr, false},
+        {"save_level_worker", nullptr, false},
+        {"save_level_slot_info", nullptr, false},
+        {"save_level_game_object_info", nullptr, false},
+        {"save_level_pay_draft_info", nullptr, false},
+        {"save_level_monster_info", nullptr, false},
+        {"save_level_attr_task_info", nullptr, false},
+        {"save_level_trade_task_info", nullptr, false},
+        {"save_level_bonus_task_info", nullptr, false},
+        {"save_level_sold_good", nullptr, false},
+        {"save_level_buy_slot", nullptr, false},
+        {"save_level_monster_kill", nullptr, false},
+        // Not read whole.
+        {"is_save_level", "2", false},
+        {"save_level_money", "", false},
+        {"save_level_money", "2600x", false},
+        {"save_level_money", " 2600", false},
+        {"save_level_money", "99999999999", false},
+        {"save_level_num", "12,", false},
+        // Out of range.
+        {"save_level_num", "0", false},
+        {"save_level_num", "61", false},
+        {"save_level_time", "-5000", false},
+        {"save_level_money", "-1500", false},
+        {"save_level_mana", "-2147483648", false},
+        {"save_level_worker", "-5", false},
+        {"save_level_sold_good", "-1", false},
+        {"save_level_buy_slot", "-2", false},
+        // Lists that do not parse or hold more than a level can.
+        {"save_level_slot_info", "4,#5,1,1,#", false},
+        {"save_level_slot_info", "5,1,1,9,#", false},
+        {"save_level_slot_info", "5,1,1,", false},
+        {"save_level_slot_info", "5,1,,1,#", false},
+        {"save_level_game_object_info", "1,4,0,1,2,0,x,#", false},
+        {"save_level_pay_draft_info", "1,#", false},
+        {"save_level_attr_task_info", "1,2,3,4,5,6,#", false},
+        {"save_level_monster_info", "1,2,3,4,5,6,#", false},
+        {"save_level_monster_info", longList.c_str(), false},
+        {"save_level_monster_kill", "2,0,5,#1,#", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = " + (c.stored != nullptr ? std::string(c.stored).substr(0, 40) : "missing"));
+        const auto own = FreshStore({{"curuser", 1}}, {{{"cnt_complete_level", 14}}, {}});
+        {
+            TPlayer player;
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+        }
+        {
+            TPrefs prefs(true);
+            if (c.stored != nullptr)
+                prefs.SetValue(c.key, c.stored, 1);
+            else
+                prefs.RemoveValue(c.key, 1);
+            ASSERT_TRUE(prefs.Save());
+        }
+        const size_t logBefore = own->Log().size();
+        {
+            TPlayer player;
+            EXPECT_EQ(player.GetCurrentUser(), 1);
+            EXPECT_EQ(player.GetSavedLevel().valid, c.offered);
+            EXPECT_EQ(player.IsProfileDamageDue(), !c.offered);
+            if (c.offered)
+            {
+                EXPECT_EQ(player.GetSavedLevel().level, 12);
+                EXPECT_EQ(player.GetSavedLevel().money, std::string(c.stored ? c.stored : "") == "0" ? 0 : 40);
+                continue;
+            }
+            EXPECT_EQ(player.GetProfileRepair().withdrawn, std::vector<int>{1});
+            EXPECT_STREQ(player.GetProfileDamageText().CStr(), "profile_damaged_text profile_damaged_level");
+            // The player and the progress stay; choosing the player again
+            // offers nothing.
+            player.SetCurrentUser(0);
+            player.SetCurrentUser(1);
+            EXPECT_FALSE(player.GetSavedLevel().valid);
+        }
+        const std::string log = own->Log().substr(logBefore);
+        EXPECT_NE(log.find(std::string("the saved level of player 2: ") + c.key), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(*own / "user/prefs.dat.bad"));
+        EXPECT_EQ(Stored("is_save_level", 1), 0);
+        EXPECT_EQ(Stored("cnt_complete_level", 0), 14);
     }
-    TPlayer player;
-    const LevelSnapshot& s = player.GetSavedLevel();
-    ASSERT_TRUE(s.valid);
-    ASSERT_EQ(s.monsters.size(), 2u);
-    EXPECT_EQ(s.monsters[0], (LevelSnapshot::Monster{1, 2, 3, 4, 5, 6, 7, 5000}));
-    EXPECT_EQ(s.monsters[1], (LevelSnapshot::Monster{8, 9, 0, 0, 0, 0, 0, 5000}));
-    ASSERT_EQ(s.slots.size(), 2u);
-    EXPECT_EQ(s.slots[0], (LevelSnapshot::Slot{4, false, false}));
-    EXPECT_EQ(s.slots[1], (LevelSnapshot::Slot{5, true, true}));
-    // Missing scalars read 1, missing lists none.
-    EXPECT_EQ(s.level, 1);
-    EXPECT_EQ(s.levelTime, 1);
-    EXPECT_EQ(s.goodsSold, 1);
-    EXPECT_EQ(s.slotsBought, 1);
-    EXPECT_TRUE(s.gameObjects.empty());
-    EXPECT_TRUE(s.monsterKills.empty());
 }
 
 // The task shown when the level was left has a key of its own, which a
@@ -997,12 +1229,17 @@ TEST_F(PlayerTest, TheTaskALevelWasLeftAtIsTakenOnlyFromItsOwnSave)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored != nullptr ? c.stored : "no key");
-        const auto own = FreshStore({{"curuser", 0}}, {{{"is_save_level", 1}, {"save_level_num", 12},
-                                                        {"save_level_time", 123456}}});
-        if (c.stored != nullptr)
+        const auto own = FreshStore({{"curuser", 0}}, {{}});
+        {
+            TPlayer player;
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+        }
         {
             TPrefs prefs(true);
-            prefs.SetValue("save_level_task_group", c.stored, 0);
+            if (c.stored != nullptr)
+                prefs.SetValue("save_level_task_group", c.stored, 0);
+            else
+                prefs.RemoveValue("save_level_task_group", 0);
             ASSERT_TRUE(prefs.Save());
         }
         TPlayer player;
@@ -1081,46 +1318,6 @@ TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
     const std::string before = File();
     player.EndSavedLevel(1);
     EXPECT_EQ(File(), before);
-}
-
-TEST_F(PlayerTest, NegativeAmountsOfAStoredSavedLevelReadAsZeroEachLoggedOnce)
-{
-    struct Case
-    {
-        const char* key;
-        int LevelSnapshot::*field;
-        int stored;
-    };
-    const Case cases[] = {
-        {"save_level_time", &LevelSnapshot::levelTime, -5000},
-        {"save_level_money", &LevelSnapshot::money, -1500},
-        {"save_level_mana", &LevelSnapshot::mana, INT_MIN},
-        {"save_level_worker", &LevelSnapshot::workers, -5},
-        {"save_level_sold_good", &LevelSnapshot::goodsSold, -1},
-        {"save_level_buy_slot", &LevelSnapshot::slotsBought, -2},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.key);
-        const auto own = FreshStore({{"curuser", 0}}, {{{"is_save_level", 1}, {"save_level_num", 4}, {c.key, c.stored}}});
-        const std::string line = TString::Format("prefs.dat: %s %d cannot be negative; taken as 0", c.key, c.stored).CStr();
-        TPlayer player;
-        const LevelSnapshot& s = player.GetSavedLevel();
-        ASSERT_TRUE(s.valid);
-        EXPECT_EQ(s.*c.field, 0);
-        // The others keep what a missing key reads.
-        for (const Case& other : cases)
-        {
-            if (other.field != c.field)
-            {
-                EXPECT_EQ(s.*other.field, 1) << other.key;
-            }
-        }
-        const std::string log = own->Log();
-        const size_t at = log.find(line);
-        EXPECT_NE(at, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once\n" << log;
-    }
 }
 
 TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)

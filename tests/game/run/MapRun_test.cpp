@@ -266,6 +266,9 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
                         EXPECT_NE(run.Log().find(line), std::string::npos) << run.Log();
                         // The file keeps it, as written.
                         EXPECT_EQ(StoredInt("is_save_level"), 1);
+                        // The next start would withdraw it as damage and
+                        // say so over the menu: the next case starts clean.
+                        TPlayer::GetIfMade()->ForgetSavedLevel();
                     });
         }
         run.Do("quit", [] { TGameRun::TerminateFromOutside(); });
