@@ -173,7 +173,7 @@ bool BuyerWaiting(const TLevelStall& stall)
 
 bool WaitsForBuyer(const TLevelStall& stall)
 {
-    return stall.state == kStateFindBuyer || (stall.state == kStateIdle && stall.buyerWaiting && stall.offer <= 0);
+    return stall.state == kStateFindBuyer;
 }
 
 float Fraction(int64_t elapsed, int64_t duration)
