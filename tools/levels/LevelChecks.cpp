@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/FileNames.h"
+#include "game/level/GameObject.h"
 #include "game/level/LevelObjects.h"
 #include "game/app/LevelScript.h"
 #include "script/LuaTable.h"
@@ -76,7 +77,8 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error)
     }
     // Each numbered script of a pattern in turn, up to the first missing one;
     // false when one has no Main table.
-    const auto eachMain = [&error](const char* pattern, const std::function<void(const TLuaTable&)>& read) {
+    const auto eachMain = [&error](const char* pattern,
+                                   const std::function<void(TLevelScript&, const TLuaTable&)>& read) {
         for (int n = 0;; ++n)
         {
             const TString file = TString::Format(pattern, n);
@@ -88,20 +90,27 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error)
                 error = std::string(file.CStr()) + ": no Main table";
                 return false;
             }
-            read(*main);
+            read(script, *main);
         }
     };
     for (int kind = 0; kind < 3; ++kind)
     {
-        const bool ok = eachMain(kStallFiles[kind], [&](const TLuaTable& main) {
+        const bool ok = eachMain(kStallFiles[kind], [&](TLevelScript& script, const TLuaTable& main) {
             SLevelRules::SStall stall;
             stall.rightSide = levelscript::Flag(main, "is_right_side");
             stall.secondPlaces = kind == 1 && levelscript::Int(main, "trade_type") != 0;
+            if (auto money = script.Table("Money", false))
+            {
+                auto build = script.Array(*money, "build", "Money");
+                const int levels = build ? levelscript::Count(*build, "Money.build") : 0;
+                stall.saleValues = levelscript::PerLevel(script.Array(*money, "sell", "Money").get(), levels);
+                stall.prices = levelscript::PerLevel(script.Array(*money, "pay", "Money").get(), levels);
+            }
             rules.stalls[static_cast<size_t>(kind)].push_back(stall);
         });
         if (!ok) return false;
     }
-    const bool ok = eachMain("scripts/game_logic/monsters/monster_%d.lua", [&](const TLuaTable& main) {
+    const bool ok = eachMain("scripts/game_logic/monsters/monster_%d.lua", [&](TLevelScript&, const TLuaTable& main) {
         SLevelRules::SMonster monster;
         monster.actionId = levelscript::Int(main, "action_id", 1);
         monster.flyer = levelscript::Int(main, "move_type") == 1;
@@ -183,6 +192,29 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
             static_cast<size_t>(slot.stallNumber) >= level.stalls[static_cast<size_t>(slot.stallKind)].size())
             fault("stalls", "slot " + std::to_string(i + 1) + " stands a " + kKindNames[slot.stallKind] + " " +
                                 std::to_string(slot.stallNumber) + " the level info has no entry for");
+    }
+
+    // Sales and purchases: every stall the level has an entry for (those
+    // standing from the start among them) is sold for a buyer's offer and,
+    // locked, offered for a price, both drawn around its description's
+    // values; one drawn as 0 finds no buyer.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const auto& files = rules.stalls[static_cast<size_t>(kind)];
+        const size_t entries = std::min(level.stalls[static_cast<size_t>(kind)].size(), files.size());
+        for (size_t n = 0; n < entries; ++n)
+            for (const auto& [what, values] : {std::pair{"an offer", &files[n].saleValues}, {"a price", &files[n].prices}})
+                for (size_t at = 0; at < values->size(); ++at)
+                {
+                    int32_t least = (*values)[at];
+                    for (int32_t draw = 0; draw < GameObject::kPriceDraws; ++draw)
+                        least = std::min(least, GameObject::PriceFromDraw((*values)[at], draw));
+                    if (least <= 0)
+                        fault("money", std::string(kKindNames[kind]) + " " + std::to_string(n) + " at level " +
+                                           std::to_string(at + 1) + " can draw " + what + " of " +
+                                           std::to_string(least) + " (from " + std::to_string((*values)[at]) +
+                                           ")");
+                }
     }
 
     // The HUD's tray covers the screen from y 500 down: a walker whose feet

@@ -4,7 +4,9 @@
 // stall can stand on, and each monster entry a wave uses with the entrances
 // of the stalls its monsters attack; no walker may step under the HUD's
 // tray (the grid's rows from y 500 down are blocked); tasks name stall descriptions the
-// level offers; waves, customers and clock have positive values.
+// level offers; waves, customers and clock have positive values; no stall
+// the level has can be offered a price or sold for 0 (a sale would find no
+// buyer).
 #pragma once
 
 #include <array>
@@ -21,6 +23,11 @@ struct SLevelRules
     {
         bool rightSide = false;
         bool secondPlaces = false;  // a trade stall of a trade type other than 0
+        // By upgrade level (as many as Money.build has; a missing value
+        // reads 0, as the game reads it): what a buyer's offer and a locked
+        // stall's price are drawn around.
+        std::vector<int32_t> saleValues;
+        std::vector<int32_t> prices;
     };
     struct SMonster
     {

@@ -1,6 +1,7 @@
 -- The one notice of the game: a panel with a text and one button that closes
 -- it, built in the modal named t.name (pushed by the caller). It waits for
--- nothing, so it works from the game loop as well as from a screen.
+-- nothing, so it works from the game loop as well as from a screen. Below
+-- it, the game's yes-or-no question on the same panel.
 --   t.name     the modal's name (the button pops it)
 --   t.text     the text: a string id, or "#" and the words themselves
 --   t.button   the button's label (a string id)
@@ -32,6 +33,41 @@ function MakeNotice(t)
                       flags = kHAlignCenter + kVAlignCenter,
                       font = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } },
                       label = t.button } },
+    }
+    DoFitToChildren()
+end
+
+-- A question with two answers on the notice's panel, built in the modal
+-- named t.name (pushed by the caller). Each answer closes the question
+-- first and then acts; Escape ("keep", a button without a picture) only
+-- closes it, leaving everything as it was.
+--   t.name     the modal's name
+--   t.text     the question: a string id, or "#" and the words themselves
+--   t.yes, t.no   the buttons' labels (string ids); "yes" is the default
+--   t.onYes, t.onNo   called after the question is closed
+--   t.textSize the question's size (24)
+function MakeQuestion(t)
+    local function Answer(act)
+        return function()
+            PopModal(t.name)
+            if act then act() end
+        end
+    end
+    local function AnswerButton(name, x, label, act, default)
+        return Button{ name = name, x = x, y = 330, default = default, graphics = buttonGraphics,
+                       sound = clickSound, rolloversound = rolloverSound, command = Answer(act),
+                       Text{ name = name .. "_label", x = 0, y = 0, w = 160, h = 48,
+                             flags = kHAlignCenter + kVAlignCenter,
+                             font = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }, label = label } }
+    end
+    MakeDialog{
+        name = t.name,
+        Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
+        Text{ name = "question", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
+              font = { "fonts/default.mvec", t.textSize or 24, { 0.2, 0.15, 0.3, 1 } }, label = t.text },
+        AnswerButton("yes", 215, t.yes, t.onYes, true),
+        AnswerButton("no", 425, t.no, t.onNo, false),
+        Button{ name = "keep", x = 0, y = 0, w = 0, h = 0, cancel = true, command = Answer(nil) },
     }
     DoFitToChildren()
 end

@@ -8,6 +8,7 @@
 #include "game/app/TextFormat.h"
 #include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
+#include "game/hud/HudNeeds.h"
 #include "game/level/GameLogic.h"
 #include "game/level/Monster.h"
 #include "graphics/TextGraphic.h"
@@ -191,7 +192,7 @@ void HUD::ShowButtonInfo(size_t i)
             else if (id == 0)
             {
                 // Up for sale and no buyer yet: there is nothing to take.
-                const bool waiting = stall != nullptr && stall->state == kStateFindBuyer;
+                const bool waiting = stall != nullptr && hudneeds::WaitsForBuyer(*stall);
                 w.SetLine(1, LayoutText(kAcceptText));
                 w.SetTitle(waiting ? LookUpLabel(kNoOfferLabel) : LayoutText(kAcceptDisc));
             }
@@ -598,7 +599,7 @@ void HUD::StepInfoWindows()
             w.SetLine(3, Number(stall->offer), w.MainColour());
         }
         // An offer refused: the stall waits for the next one.
-        else if (stall != nullptr && stall->state == kStateFindBuyer && w.GetTitle() != LookUpLabel(kNoOfferLabel))
+        else if (stall != nullptr && hudneeds::WaitsForBuyer(*stall) && w.GetTitle() != LookUpLabel(kNoOfferLabel))
         {
             w.ClearTexts();
             w.SetLine(1, LayoutText(kAcceptText));

@@ -171,6 +171,11 @@ bool BuyerWaiting(const TLevelStall& stall)
     return stall.state == kStateIdle && stall.offer > 0;
 }
 
+bool WaitsForBuyer(const TLevelStall& stall)
+{
+    return stall.state == kStateFindBuyer;
+}
+
 float Fraction(int64_t elapsed, int64_t duration)
 {
     if (duration <= 0) return 1.0f;

@@ -83,6 +83,10 @@ int32_t RiskyCost(int32_t cost);
 const TLevelWalker* CourierUnderWay(TGameLogic& level, const TLevelStall& stall);
 // A buyer found and his offer made: the sale panel's accept and reject.
 bool BuyerWaiting(const TLevelStall& stall);
+// Up for sale and looking for a buyer, whose offer is never 0 (the stall
+// draws it from half its sale value up). The sale panel says so for as long
+// as it lasts.
+bool WaitsForBuyer(const TLevelStall& stall);
 // elapsed / duration, 1 for a duration of 0 or less.
 float Fraction(int64_t elapsed, int64_t duration);
 // A running work's fraction for its button: never 0, which would turn the

@@ -461,7 +461,7 @@ void HUD::RefreshStallPanel()
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     if (stall == nullptr || buttons_.size() < 3) return;
     buttons_[2]->SetEnabled(true, -1);
-    buttons_[0]->SetCostNote(stall->state == kStateFindBuyer ? LookUpLabel(kNoteNoOffer) : TString());
+    buttons_[0]->SetCostNote(hudneeds::WaitsForBuyer(*stall) ? LookUpLabel(kNoteNoOffer) : TString());
     for (size_t i = 0; i < 2; ++i)
     {
         if (stall->state == kStateSelling)

@@ -120,7 +120,22 @@ int32_t GameObject::RandomPart(int32_t range)
 
 int32_t GameObject::RandomizePrice(int32_t base)
 {
-    return (15 - level_.Random() % 11) * (base / 10) / 100 * 100;
+    return PriceFromDraw(base, level_.Random());
+}
+
+int32_t GameObject::PriceFromDraw(int32_t base, int32_t draw)
+{
+    if (base <= 0) return 0;
+    // Steps the content's coin values use: round hundreds for the large
+    // bases, tens for the stalls' sale values and prices (20 to 800); a
+    // step of 100 would round a base under 200 down to 0 at its low draws.
+    const int64_t step = base >= 1000 ? 100 : base >= 10 ? 10 : 1;
+    const int64_t tenths = 15 - (draw % kPriceDraws + kPriceDraws) % kPriceDraws;
+    const int64_t raw = tenths * base / 10;
+    // The least step at or above half the base; a half-base interval
+    // always holds one, as the interval is as wide as base >= step.
+    const int64_t least = (int64_t(base) + 2 * step - 1) / (2 * step) * step;
+    return int32_t(std::max(raw / step * step, least));
 }
 
 int32_t GameObject::DescCost(int32_t costKind, int32_t type, int32_t atLevel) const

@@ -142,9 +142,17 @@ public:
     virtual void DrawBadge() {}
 
     // --- Prices ---
-    // 50% to 150% of base in tenths, rounded down to a multiple of 100.
+    // A purchase price or a buyer's offer drawn around base: PriceFromDraw
+    // with the level's next draw.
     int32_t RandomizePrice(int32_t base);
     int32_t RandomizeOffer(int32_t base) { return RandomizePrice(base); }
+    // The number of tenths a draw picks (5 to 15 of them) ...
+    static constexpr int32_t kPriceDraws = 11;
+    // ... of base for draw mod kPriceDraws, rounded down to the base's step
+    // (100 from a base of 1,000, 10 from 10, else 1) and never under half
+    // the base: between half and one and a half times base, so never 0 for
+    // a positive base (0 for any other).
+    static int32_t PriceFromDraw(int32_t base, int32_t draw);
 
     // --- Read by the level, the HUD and tests ---
     int32_t GetMaxLevel() const override { return maxLevel_; }

@@ -241,18 +241,29 @@ TEST_F(HudLevelRunTest, TheSellButtonSaysItPutsTheStallUpForSaleToWaitForAnOffer
     ClickAt(at);
     ASSERT_EQ(stall.state, kStateFindBuyer);
     ASSERT_EQ(hud_->GetCurrentTab(), 8);
-    EXPECT_EQ(std::string(hud_->GetButtons()[0]->GetCostNote().CStr()), "No offer");
+    // The panel is built anew when the buyer comes: its Accept as it stands.
+    const auto acceptButton = [this]() -> const HudButton& { return *hud_->GetButtons().at(0); };
+    EXPECT_EQ(std::string(acceptButton().GetCostNote().CStr()), "Waiting");
     const TPoint accept = ButtonPoint(0);
     level_->OnMouseMove(accept.x, accept.y);
     Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
     ASSERT_TRUE(w.shown);
     const std::string waiting = w.GetTitle().CStr();
     EXPECT_NE(waiting.find("No offer yet"), std::string::npos) << waiting;
-    // The offer comes: the note goes and the bubble names the offer.
-    for (int i = 0; i < 4000 && !stall.buyerWaiting; ++i) Frames(1);
-    ASSERT_TRUE(stall.buyerWaiting);
-    Frames(1);
-    EXPECT_EQ(std::string(hud_->GetButtons()[0]->GetCostNote().CStr()), "");
+    // For as long as no offer can be taken, the Accept row says the stall
+    // waits; then an offer above 0 comes (the stall's sale value was offered
+    // as 0, and the row went blank with Accept grey for good), the note goes
+    // and the bubble names the offer.
+    int frames = 0;
+    for (; frames < 4000 && acceptButton().GetState() == HudButton::kDisabled; ++frames)
+    {
+        ASSERT_EQ(std::string(acceptButton().GetCostNote().CStr()), "Waiting") << "frame " << frames;
+        Frames(1);
+    }
+    ASSERT_NE(acceptButton().GetState(), HudButton::kDisabled) << "no buyer after " << frames << " frames";
+    EXPECT_TRUE(stall.buyerWaiting);
+    EXPECT_GT(stall.offer, 0);
+    EXPECT_EQ(std::string(acceptButton().GetCostNote().CStr()), "");
     EXPECT_EQ(std::string(w.GetLine(3).CStr()), FormatThousands(stall.offer, "%d").CStr());
 }
 

@@ -759,7 +759,7 @@ TEST_F(HudShippedTest, AServiceButtonsNoCostWordFitsItsButton)
         hud.Update();
         EXPECT_EQ(hud.GetCurrentTab(), uint32_t{kTabStallPanel});
     };
-    for (const Case& c : {Case{3, "Get offer"}, Case{4, "Full"}, Case{0, "No offer"}})
+    for (const Case& c : {Case{3, "Get offer"}, Case{4, "Full"}, Case{0, "Waiting"}})
     {
         if (c.button == 0) salePanel();
         const HudButton& b = *hud.GetButtons()[c.button];

@@ -337,21 +337,42 @@ TEST_F(GameObjectTest, AShortListIsLoggedOncePerDescription)
     EXPECT_EQ(count, 1u) << log;
 }
 
-TEST_F(GameObjectTest, PricesAreDrawnInTenthsRoundedToHundreds)
+// Prices and offers are drawn in tenths of the base, from half to one and a
+// half times it, in steps that suit the base: hundreds from 1,000, tens
+// below (a Ring Toss's sale value of 50 was rounded to hundreds, so its low
+// draws offered 0 and no buyer ever came), ones for the smallest bases.
+TEST_F(GameObjectTest, PricesAreDrawnFromHalfToOneAndAHalfTimesTheBaseNeverZero)
 {
     TradeStall& s = Make<TradeStall>(trade_);
-    std::set<int32_t> thousand;
-    std::set<int32_t> small;
-    for (int32_t draw = 0; draw < 22; ++draw)
+    struct Case
     {
-        level_->randomDraws = {draw};
-        level_->nextDraw = 0;
-        thousand.insert(s.RandomizePrice(1000));
-        level_->nextDraw = 0;
-        small.insert(s.RandomizePrice(150));
+        int32_t base;
+        std::set<int32_t> drawn;
+    } const cases[] = {
+        {1000, {500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500}},
+        {1500, {800, 900, 1000, 1200, 1300, 1500, 1600, 1800, 1900, 2100, 2200}},
+        {150, {80, 90, 100, 120, 130, 150, 160, 180, 190, 210, 220}},
+        {50, {30, 40, 50, 60, 70}},
+        {20, {10, 20, 30}},
+        {5, {3, 4, 5, 6, 7}},
+        {1, {1}},
+        {0, {0}},
+        {-40, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.base);
+        std::set<int32_t> drawn;
+        for (int32_t draw = 0; draw < 2 * GameObject::kPriceDraws; ++draw)
+        {
+            level_->randomDraws = {draw};
+            level_->nextDraw = 0;
+            drawn.insert(s.RandomizePrice(c.base));
+            level_->nextDraw = 0;
+            EXPECT_EQ(s.RandomizeOffer(c.base), s.PriceFromDraw(c.base, draw));
+        }
+        EXPECT_EQ(drawn, c.drawn);
     }
-    EXPECT_EQ(thousand, (std::set<int32_t>{500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500}));
-    EXPECT_EQ(small, (std::set<int32_t>{0, 100, 200}));
 }
 
 TEST_F(GameObjectTest, CanDoActionByStateAndLock)

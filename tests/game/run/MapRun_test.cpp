@@ -5,7 +5,8 @@
 // current one and selected, and a double click on it hands level 1 to the
 // level screen (a stand-in that only notes the level it was handed). A held
 // saved level is offered for resuming: "Go on" hands its level over, Escape
-// only closes the question and "New start" forgets the level. The
+// only closes the question and "New start" forgets the level. Any other
+// level started from the map asks first, naming both. The
 // story gallery from the menu shows the comics seen; its picture plays the
 // comics again, which comes back to the gallery.
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/Prefs.h"
+#include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
 #include "game/app/screens/ComicsScreen.h"
 #include "game/app/screens/MainMenuScreen.h"
@@ -334,9 +336,180 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
                     }
                     TGameRun::PressKey(platform::kVkReturn);
                 })
-            .Step("Enter plays the selected checkpoint", [] { return !gLevelsHanded.empty(); },
+            // Level 3 still held: Enter asks before it ends it for level 1.
+            .Step("Enter plays the selected checkpoint",
+                  [&c] { return c.kept ? TGameRun::IsTop("switch_level") : !gLevelsHanded.empty(); },
+                  [&c] {
+                      if (c.kept)
+                      {
+                          ASSERT_TRUE(TGameRun::Click("no"));
+                      }
+                  })
+            .Step("level 1 handed over", [] { return !gLevelsHanded.empty(); },
                   [] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{1}); })
             .Do("quit", [] { TGameRun::TerminateFromOutside(); });
+        EXPECT_EQ(run.Run(StandInSetup()), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+    }
+}
+
+// Level 11 left with its coins, mana and workers, 42 s in.
+LevelSnapshot StoryLevelLeft()
+{
+    LevelSnapshot s;
+    s.level = 11;
+    s.valid = true;
+    s.levelTime = 42000;
+    s.money = 1400;
+    s.mana = 90;
+    s.workers = 3;
+    return s;
+}
+
+// The profile holds one level in progress. Any other level started from the
+// map, by any tab's Play, by a double click on a checkpoint or by Enter, is
+// asked about first, naming both levels: "Go on" hands the held level over,
+// "Start new" ends it and hands the chosen one over, Escape leaves both as
+// they were (the held level is offered again, its values unchanged). The
+// held level's own checkpoint plays it without a question. Before, Play
+// started the other level and its first save replaced the held one.
+TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
+{
+    enum class Way
+    {
+        kPlay,
+        kDoubleClick,
+        kEnter
+    };
+    enum class Answer
+    {
+        kNotAsked,
+        kEscape,
+        kGoOn,
+        kStartNew
+    };
+    struct Case
+    {
+        const char* what;
+        const char* tab;
+        int32_t mode;
+        Way way;
+        int32_t chosen;
+        Answer answer;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"Sandbox tab, Play, Escape", "free_game_button", TMapScreen::kSandbox, Way::kPlay, 51, Answer::kEscape,
+         "You left level 11 unfinished. Go on with it, or end it and start Sandbox level 1?"},
+        {"Defender tab, double click, Go on", "defender_button", TMapScreen::kDefender, Way::kDoubleClick, 56,
+         Answer::kGoOn, "You left level 11 unfinished. Go on with it, or end it and start Defender level 1?"},
+        {"Story tab, Play on the held level", "campain_button", TMapScreen::kCareer, Way::kPlay, 11,
+         Answer::kNotAsked, ""},
+        {"Story tab, double click on level 3, Start new", "campain_button", TMapScreen::kCareer,
+         Way::kDoubleClick, 3, Answer::kStartNew,
+         "You left level 11 unfinished. Go on with it, or end it and start level 3?"},
+        {"Sandbox tab, Enter, Start new", "free_game_button", TMapScreen::kSandbox, Way::kEnter, 51,
+         Answer::kStartNew, "You left level 11 unfinished. Go on with it, or end it and start Sandbox level 1?"},
+    };
+    TGameRun run;
+    run.MakeFirstPlayer();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gLevelsHanded.clear();
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     // The first location cleared, its comics and effect seen:
+                     // the Sandbox and Defender tabs are open.
+                     for (int32_t index = player->GetCompletedStory(); index < 10; ++index)
+                     {
+                         SCompleteLevel won;
+                         won.level = index;
+                         won.result = 0;
+                         player->SetLevelResult(index, won);
+                     }
+                     player->NoteComicsSeen(0);
+                     player->NoteComicsSeen(1);
+                     player->NoteMapEffectSeen(0);
+                     // Kept from the case before unless that one ended it.
+                     if (!player->GetSavedLevel().valid) player->SaveLevelState(StoryLevelLeft());
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+            .Step("level 11 offered as left", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
+                  [] {
+                      EXPECT_EQ(gametest::TopModalText("question"), "You left level 11 unfinished. Go on with it?");
+                      EXPECT_EQ(TPlayer::GetIfMade()->GetSavedLevel(), StoryLevelLeft());
+                      TGameRun::PressKey(platform::kVkEscape);
+                  })
+            .Step("the map", [] { return !TGameRun::IsTop("load_level") && MapShown(); },
+                  [&c] {
+                      if (Map()->GetMapData().mode != c.mode)
+                      {
+                          ASSERT_TRUE(TGameRun::Click(c.tab));
+                      }
+                  })
+            .Step("the tab", [&c] { return MapShown() && Map()->GetMapData().mode == c.mode; },
+                  [&c] {
+                      switch (c.way)
+                      {
+                          case Way::kPlay:
+                              ASSERT_TRUE(TGameRun::Click("play_button"));
+                              return;
+                          case Way::kEnter:
+                              TGameRun::PressKey(platform::kVkReturn);
+                              return;
+                          case Way::kDoubleClick:
+                          {
+                              const TMapScreen::SPlan& plan = Map()->GetPlan();
+                              const size_t index = size_t(c.chosen - plan.levelBase - 1);
+                              ASSERT_LT(index, plan.checkpoints.size());
+                              const TPoint place = plan.checkpoints[index].place;
+                              TGameRun::ClickAt(place.x, place.y);
+                              TGameRun::ClickAt(place.x, place.y);
+                              return;
+                          }
+                      }
+                  });
+        if (c.answer != Answer::kNotAsked)
+            run.Step("the question", [] { return TGameRun::IsTop("switch_level"); },
+                     [&c] {
+                         EXPECT_EQ(gametest::TopModalText("question"), c.question);
+                         EXPECT_TRUE(gLevelsHanded.empty());
+                         if (c.answer == Answer::kEscape)
+                             TGameRun::PressKey(platform::kVkEscape);
+                         else
+                             ASSERT_TRUE(TGameRun::Click(c.answer == Answer::kGoOn ? "yes" : "no"));
+                     });
+        if (c.answer == Answer::kEscape)
+        {
+            run.Step("the question gone", [] { return !TGameRun::IsTop("switch_level"); })
+                .Idle(20)
+                .Do("both levels as they were",
+                    [&c] {
+                        EXPECT_TRUE(MapShown()) << TGameRun::TopModalName().CStr();
+                        EXPECT_EQ(Map()->GetMapData().mode, c.mode);
+                        EXPECT_TRUE(gLevelsHanded.empty());
+                        EXPECT_EQ(TPlayer::GetIfMade()->GetSavedLevel(), StoryLevelLeft());
+                        EXPECT_EQ(StoredInt("is_save_level"), 1);
+                        EXPECT_EQ(StoredInt("save_level_num"), 11);
+                        EXPECT_EQ(StoredInt("save_level_money"), 1400);
+                        EXPECT_EQ(StoredInt("save_level_worker"), 3);
+                    });
+        }
+        else
+        {
+            const int32_t handed = c.answer == Answer::kStartNew ? c.chosen : 11;
+            run.Step("a level handed over", [] { return !gLevelsHanded.empty(); },
+                     [&c, handed] {
+                         EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{handed});
+                         const bool kept = c.answer != Answer::kStartNew;
+                         EXPECT_EQ(TPlayer::GetIfMade()->GetSavedLevel().valid, kept);
+                         EXPECT_EQ(StoredInt("is_save_level"), kept ? 1 : 0);
+                     });
+        }
+        run.Do("quit", [] { TGameRun::TerminateFromOutside(); });
         EXPECT_EQ(run.Run(StandInSetup()), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
     }

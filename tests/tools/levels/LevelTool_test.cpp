@@ -1,6 +1,7 @@
 // orvelle-levels: descriptions and templates read (and faulty ones refused
-// with their line), the checks refusing a level that cannot be played, and
-// the run writing only what changed.
+// with their line), the checks refusing a level that cannot be played (a
+// stall that could be sold or priced at 0 among them), and the run writing
+// only what changed.
 #include "levels/LevelWriter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "core/AssetIndex.h"
 #include "core/FileTestSupport.h"
+#include "game/level/GameObject.h"
+#include "levels/LevelChecks.h"
 
 namespace
 {
@@ -85,6 +88,69 @@ TEST_F(LevelToolTest, RulesComeFromTheGamesScripts)
     EXPECT_EQ(rules_.monsters[1].actionId, 0);
     EXPECT_EQ(rules_.customerTypes, 2);
     EXPECT_EQ(rules_.common.passCnt, 2);
+    EXPECT_EQ(rules_.stalls[0][0].saleValues, (std::vector<int32_t>{50, 100, 150, 200}));
+    EXPECT_EQ(rules_.stalls[0][0].prices, (std::vector<int32_t>{20, 40, 60, 80}));
+}
+
+// Every stall of the shipped content, at each of its levels, is sold for an
+// offer and, locked, offered for a price from half to one and a half times
+// its description's value, never 0: a Ring Toss's sale value of 50 was
+// offered 0 at every draw, and its sale found no buyer.
+TEST_F(LevelToolTest, EveryShippedStallIsSoldAndPricedAboveZeroAtEveryLevel)
+{
+    int rows = 0;
+    for (size_t kind = 0; kind < rules_.stalls.size(); ++kind)
+        for (size_t n = 0; n < rules_.stalls[kind].size(); ++n)
+        {
+            const SLevelRules::SStall& stall = rules_.stalls[kind][n];
+            EXPECT_FALSE(stall.saleValues.empty()) << kind << " " << n;
+            for (const std::vector<int32_t>* values : {&stall.saleValues, &stall.prices})
+                for (size_t at = 0; at < values->size(); ++at)
+                {
+                    const int32_t base = (*values)[at];
+                    SCOPED_TRACE("kind " + std::to_string(kind) + " description " + std::to_string(n) + " level " +
+                                 std::to_string(at + 1) + " base " + std::to_string(base));
+                    for (int32_t draw = 0; draw < GameObject::kPriceDraws; ++draw)
+                    {
+                        const int32_t drawn = GameObject::PriceFromDraw(base, draw);
+                        EXPECT_GT(drawn, 0);
+                        EXPECT_GE(2 * drawn, base);
+                        EXPECT_LE(2 * drawn, 3 * base);
+                    }
+                    ++rows;
+                }
+        }
+    EXPECT_EQ(rows, 3 * 7 * 4 * 2);
+}
+
+// A stall the level has that could be sold or priced at 0 is refused, named
+// with its level; the shipped descriptions give none.
+TEST_F(LevelToolTest, ChecksRefuseAStallThatCouldBeSoldOrPricedAtZero)
+{
+    SLevelDescription level;
+    TLevelError error;
+    ASSERT_TRUE(Parse(kDescription, Template(), level, error)) << error.Text();
+    const auto moneyFaults = [&](const SLevelRules& rules) {
+        std::vector<std::string> found;
+        for (const std::string& f : CheckLevel(level, rules))
+            if (f.rfind("money:", 0) == 0) found.push_back(f);
+        return found;
+    };
+    EXPECT_TRUE(moneyFaults(rules_).empty());
+    // The level's one entry, trade stall 0 (standing on a plot too).
+    SLevelRules rules = rules_;
+    rules.stalls[1][0].saleValues[0] = 0;
+    rules.stalls[1][0].prices[3] = -20;
+    EXPECT_EQ(moneyFaults(rules),
+              (std::vector<std::string>{"money: trade stall 0 at level 1 can draw an offer of 0 (from 0)",
+                                        "money: trade stall 0 at level 4 can draw a price of -20 (from -20)"}));
+    // A small value still draws above 0; a description the level has no
+    // entry for is not its concern.
+    rules = rules_;
+    rules.stalls[1][0].saleValues[0] = 1;
+    rules.stalls[1][5].saleValues[0] = 0;
+    rules.stalls[2][0].prices[0] = 0;
+    EXPECT_TRUE(moneyFaults(rules).empty());
 }
 
 TEST_F(LevelToolTest, ADescriptionGivesTheThreeScripts)

@@ -4,6 +4,7 @@
 -- The play button hands the chosen level to the level screen: the screen
 -- stores the selected checkpoint's level, unless MapButtonDepress(10) has
 -- just stored the saved level to resume (it sets gStartLevelFlag to 0).
+-- While another level is held in progress, Play asks before it starts one.
 local clickSound = "audio/sound/core/click?group=1000"
 local rolloverSound = "audio/sound/core/rollover?group=1000"
 local buttonGraphics = {
@@ -111,12 +112,38 @@ local function Shell()
                       Text{ name = "dis_btn_play_label", x = 0, y = 0, w = 160, h = 48,
                             flags = kHAlignCenter + kVAlignCenter, font = buttonFont,
                             label = "map_play" } })
-    add(BarButton("play_button", 628, "map_play", function()
-        if gStartLevelFlag ~= 0 then
-            MapButtonDepress(11)
-        end
+    local function PlayLevel()
         gStartLevelFlag = 1
         SwapToModal("scripts/core/screen/game_logic.lua")
+    end
+    local function PlayChosen()
+        MapButtonDepress(11)
+        PlayLevel()
+    end
+    -- Every way into a level presses Play (a double click on a checkpoint
+    -- and Enter too). The profile holds one level in progress: starting
+    -- another ends it, so Play asks first, naming both ("Go on" resumes the
+    -- held level, "Start new" forgets it and starts the chosen one, Escape
+    -- leaves both as they were).
+    add(BarButton("play_button", 628, "map_play", function()
+        if gStartLevelFlag == 0 then
+            PlayLevel()
+            return
+        end
+        local question = GetLevelSwitchQuestion()
+        if question == "" then
+            PlayChosen()
+            return
+        end
+        ReadFile("scripts/core/notice.lua")
+        PushModal("switch_level")
+        MakeQuestion{ name = "switch_level", text = "#" .. question, textSize = 20,
+                      yes = "load_level_yes", no = "load_level_switch_no",
+                      onYes = function() MapButtonDepress(10) end,
+                      onNo = function()
+                          NoNeededLoad()
+                          PlayChosen()
+                      end }
     end))
     return Window(shell)
 end

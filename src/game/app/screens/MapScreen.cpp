@@ -616,15 +616,32 @@ void TMapScreen::MoveRings(int32_t index)
     bigRing_.SetPosition(c.x, c.y);
 }
 
-TMapScreen::SSavedLevelWords TMapScreen::SavedLevelWords(int32_t level)
+namespace
 {
-    for (const int32_t mode : {kSandbox, kDefender})
+
+// The label of the level's map (stem, stem "_sandbox" or stem "_defender")
+// and the number the level has there.
+TMapScreen::SSavedLevelWords WordsOnItsMap(const char* stem, int32_t level)
+{
+    for (const int32_t mode : {TMapScreen::kSandbox, TMapScreen::kDefender})
     {
         const int32_t base = kLevelBase[size_t(mode)];
-        if (level > base && level <= base + kLocationCount)
-            return {mode == kSandbox ? "load_level_question_sandbox" : "load_level_question_defender", level - base};
+        if (level > base && level <= base + TMapScreen::kLocationCount)
+            return {TString(stem) + (mode == TMapScreen::kSandbox ? "_sandbox" : "_defender"), level - base};
     }
-    return {"load_level_question", level};
+    return {stem, level};
+}
+
+}  // namespace
+
+TMapScreen::SSavedLevelWords TMapScreen::SavedLevelWords(int32_t level)
+{
+    return WordsOnItsMap("load_level_question", level);
+}
+
+TMapScreen::SSavedLevelWords TMapScreen::LevelNameWords(int32_t level)
+{
+    return WordsOnItsMap("level_name", level);
 }
 
 int32_t TMapScreen::CheckpointAt(TPoint point) const

@@ -140,8 +140,9 @@ public:
     // decorations of cleared locations and of those not yet reached.
     static SPlan Plan(SMapData& data, const SProgress& progress);
 
-    // Publishes "MapButtonDepress" and "SetCurentLevelToPlayer"; starts the
-    // screen and click clocks.
+    // Publishes "MapButtonDepress", "SetCurentLevelToPlayer" and the
+    // questions' words ("GetSavedLevelQuestion", "GetLevelSwitchQuestion");
+    // starts the screen and click clocks.
     TMapScreen();
     // Pauses the music.
     ~TMapScreen() override;
@@ -187,10 +188,18 @@ public:
         int32_t number = 0;
     };
     static SSavedLevelWords SavedLevelWords(int32_t level);
+    // A level's name as its map gives it ("level 5", "Sandbox level 2"):
+    // the string label and the number, as SavedLevelWords.
+    static SSavedLevelWords LevelNameWords(int32_t level);
     // The go-on question naming the held saved level ("You left level 5
     // unfinished. Go on with it?"); the string table's text for the label
     // and the number, or the label itself without a table.
     TString GetSavedLevelQuestion();
+    // The question Play asks before it starts the selected checkpoint's level
+    // while another level is held in progress (starting one ends the other),
+    // naming both; empty when there is nothing to ask: no held level the game
+    // can restore, the held level chosen, or nothing shown to choose.
+    TString GetLevelSwitchQuestion();
 
     bool IsFirstFrame() const { return firstFrame_; }
     const SMapData& GetMapData() const { return data_; }

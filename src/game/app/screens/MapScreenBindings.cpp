@@ -13,6 +13,7 @@ void TMapScreen::PublishBindings()
     Bindings().Member("MapButtonDepress", this, &TMapScreen::MapButtonDepress);
     Bindings().Member("SetCurentLevelToPlayer", this, &TMapScreen::SetCurentLevelToPlayer);
     Bindings().Member("GetSavedLevelQuestion", this, &TMapScreen::GetSavedLevelQuestion);
+    Bindings().Member("GetLevelSwitchQuestion", this, &TMapScreen::GetLevelSwitchQuestion);
 }
 
 void TMapScreen::MapButtonDepress(int32_t n)
@@ -60,14 +61,37 @@ bool TMapScreen::SetCurentLevelToPlayer()
     return SavedLevelToOffer();
 }
 
+namespace
+{
+
+// The words of the string table, or the label itself without a table.
+TString Said(const TMapScreen::SSavedLevelWords& words, const TString& more = TString())
+{
+    const TStringTable* strings = GetWindowAppLink().GetStringTable();
+    return strings != nullptr ? strings->GetString(words.label, TString::Format("%d", int(words.number)), more)
+                              : words.label;
+}
+
+}  // namespace
+
 TString TMapScreen::GetSavedLevelQuestion()
 {
     const TPlayer* player = TPlayer::GetInstance();
     const int32_t level = player != nullptr ? player->GetSavedLevel().level : 0;
-    const SSavedLevelWords words = SavedLevelWords(level);
+    return Said(SavedLevelWords(level));
+}
+
+TString TMapScreen::GetLevelSwitchQuestion()
+{
+    if (!built_ || plan_.shownCount <= 0 || !SavedLevelToOffer()) return TString();
+    const int32_t held = TPlayer::GetInstance()->GetSavedLevel().level;
+    const int32_t chosen = plan_.levelBase + selected_ + 1;
+    if (chosen == held) return TString();
+    const TString heldName = Said(LevelNameWords(held));
+    const TString chosenName = Said(LevelNameWords(chosen));
     const TStringTable* strings = GetWindowAppLink().GetStringTable();
-    return strings != nullptr ? strings->GetString(words.label, TString::Format("%d", int(words.number)))
-                              : words.label;
+    return strings != nullptr ? strings->GetString("load_level_switch", heldName, chosenName)
+                              : TString("load_level_switch");
 }
 
 bool TMapScreen::SavedLevelToOffer()
