@@ -152,6 +152,20 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
                                       "gStoppedScreenScript = nil gStoppedScreenReason = nil") == 0;
 }
 
+// The window script's globals carry no handlers of the game's own: one a
+// failed screen left there (a read of a missing global that loops) would run
+// again for every global read of the screens still up and of the notice,
+// each stopped: it goes with the screen.
+void TakeOffGlobalsHandlers(TScript& script, const TString& file)
+{
+    lua_State* L = script.GetState();
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return;
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+    LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
+}
+
 }  // namespace
 
 bool HandleFailedScreen()
@@ -172,6 +186,7 @@ bool HandleFailedScreen()
         failed = script->GetGlobalTable("gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
+    TakeOffGlobalsHandlers(*script, file);
     TString reason = failed->GetString("reason");
     // A stop ends the screen's script where no protected call of its own
     // can note why: the guard's last stop of the state names place and cause.
