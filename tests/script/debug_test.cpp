@@ -306,6 +306,40 @@ TEST_F(Debug, OnlyCallsNameTheCalledFunction)
     EXPECT_EQ(gNames, (std::vector<std::string>{"global:probe", "local:p", ":(none)"}));
 }
 
+std::vector<int> gCalledByScript;
+
+// Records whether its caller was called by a call in script code.
+int CalledByProbe(lua_State* L)
+{
+    const int depth = lua_getdepth(L);
+    EXPECT_EQ(lua_iscalledbyscript(L, 0), 0);
+    EXPECT_EQ(lua_iscalledbyscript(L, depth + 1), 0);
+    gCalledByScript.push_back(lua_iscalledbyscript(L, depth - 1));
+    return 0;
+}
+
+TEST_F(Debug, ARecordKnowsWhetherAScriptCallMadeIt)
+{
+    gCalledByScript.clear();
+    lua_register(L, "probe", CalledByProbe);
+    ASSERT_EQ(RunScript(L,
+                        "local function called() probe() end\n"
+                        "called()\n"
+                        "local t = setmetatable({}, { __index = function() probe() end })\n"
+                        "local x = t.x\n"
+                        "pcall(function() probe() end)\n"
+                        "probe()\n"
+                        "local function tail() probe() end\n"
+                        "local function tailer() return tail() end\n"
+                        "tailer()\n"
+                        "for k in function() probe() end do end\n"
+                        "local s = {} s.called = called s.called()\n"),
+              0);
+    // A call, a handler, a function native code called, the chunk (first on
+    // its thread), a tail call, an iterator, a call of a field.
+    EXPECT_EQ(gCalledByScript, (std::vector<int>{1, 0, 0, 0, 1, 0, 1}));
+}
+
 int SetLoopState(lua_State* L)
 {
     lua_Debug ar;
