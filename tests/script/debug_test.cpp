@@ -318,23 +318,42 @@ int CalledByProbe(lua_State* L)
     return 0;
 }
 
+// Calls its argument, as a library function calls back into script code.
+int CallBack(lua_State* L)
+{
+    lua_call(L, 0, 0);
+    return 0;
+}
+
 TEST_F(Debug, ARecordKnowsWhetherAScriptCallMadeIt)
 {
     gCalledByScript.clear();
     lua_register(L, "probe", CalledByProbe);
+    lua_register(L, "callback", CallBack);
+    ASSERT_EQ(RunScript(L, "t = {}"), 0);
+    lua_pushstring(L, "t");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_newtable(L);
+    lua_pushstring(L, "__index");
+    ASSERT_EQ(LoadText(L, "probe()"), 0);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    std::string error;
     ASSERT_EQ(RunScript(L,
                         "local function called() probe() end\n"
                         "called()\n"
-                        "local t = setmetatable({}, { __index = function() probe() end })\n"
                         "local x = t.x\n"
-                        "pcall(function() probe() end)\n"
+                        "callback(function() probe() end)\n"
                         "probe()\n"
                         "local function tail() probe() end\n"
                         "local function tailer() return tail() end\n"
                         "tailer()\n"
                         "for k in function() probe() end do end\n"
-                        "local s = {} s.called = called s.called()\n"),
-              0);
+                        "local s = {} s.called = called s.called()\n",
+                        &error),
+              0)
+        << error;
     // A call, a handler, a function native code called, the chunk (first on
     // its thread), a tail call, an iterator, a call of a field.
     EXPECT_EQ(gCalledByScript, (std::vector<int>{1, 0, 0, 0, 1, 0, 1}));
