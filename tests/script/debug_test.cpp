@@ -287,19 +287,28 @@ int NameProbe(lua_State* L)
     return 1;
 }
 
-TEST_F(Debug, OnlyCallsNameTheCalledFunction)
+// Makes a global table "t" whose "__index" handler is the value on the
+// stack top (popped), without the base library's setmetatable.
+void MakeTableWithIndexHandler(lua_State* L)
 {
-    gNames.clear();
-    lua_register(L, "probe", NameProbe);
+    const int handler = lua_gettop(L);
     ASSERT_EQ(RunScript(L, "t = {}"), 0);
     lua_pushstring(L, "t");
     lua_gettable(L, LUA_GLOBALSINDEX);
     lua_newtable(L);
     lua_pushstring(L, "__index");
-    lua_pushcfunction(L, NameProbe);
+    lua_pushvalue(L, handler);
     lua_rawset(L, -3);
     lua_setmetatable(L, -2);
-    lua_pop(L, 1);
+    lua_settop(L, handler - 1);
+}
+
+TEST_F(Debug, OnlyCallsNameTheCalledFunction)
+{
+    gNames.clear();
+    lua_register(L, "probe", NameProbe);
+    lua_pushcfunction(L, NameProbe);
+    MakeTableWithIndexHandler(L);
     ASSERT_EQ(RunScript(L, "probe() local p = probe p() local x = 0 x = t.field"), 0);
     // A handler run by an indexing operation has no name (not that of the
     // local the indexing writes to).
@@ -330,15 +339,8 @@ TEST_F(Debug, ARecordKnowsWhetherAScriptCallMadeIt)
     gCalledByScript.clear();
     lua_register(L, "probe", CalledByProbe);
     lua_register(L, "callback", CallBack);
-    ASSERT_EQ(RunScript(L, "t = {}"), 0);
-    lua_pushstring(L, "t");
-    lua_gettable(L, LUA_GLOBALSINDEX);
-    lua_newtable(L);
-    lua_pushstring(L, "__index");
     ASSERT_EQ(LoadText(L, "probe()"), 0);
-    lua_rawset(L, -3);
-    lua_setmetatable(L, -2);
-    lua_pop(L, 1);
+    MakeTableWithIndexHandler(L);
     std::string error;
     ASSERT_EQ(RunScript(L,
                         "local function called() probe() end\n"
