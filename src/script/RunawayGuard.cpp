@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/String.h"
 #include "script/Binding.h"
+#include "script/lang/object.h"
 
 namespace
 {
@@ -97,17 +98,20 @@ SStateStops* FindStateStops(lua_State* L)
     return nullptr;
 }
 
-// A chunk name as messages show it: a file's without its "@" mark.
-const char* ShownName(const char* source)
-{
-    return source[0] == '@' || source[0] == '=' ? source + 1 : source;
-}
-
-// What a stopped entry is called in messages.
+// What a stopped entry is called in messages: a file by its name (without
+// its "@" mark), a text run by its first words as the engine shows it, never
+// the whole text, however long.
 TString Described(const std::string& source, int line)
 {
-    if (line == 0) return TString::Format("the main chunk of %s", ShownName(source.c_str()));
-    return TString::Format("the function at %s:%d", ShownName(source.c_str()), line);
+    char text[LUA_IDSIZE];
+    const char* shown = source.c_str() + 1;
+    if (source[0] != '@' && source[0] != '=')
+    {
+        ChunkId(text, source.c_str(), sizeof text);
+        shown = text;
+    }
+    if (line == 0) return TString::Format("the main chunk of %s", shown);
+    return TString::Format("the function at %s:%d", shown, line);
 }
 
 // The budget as the setting gives it now.
@@ -170,24 +174,65 @@ bool FindScriptLevel(lua_State* L, lua_Debug* ar)
     return false;
 }
 
-// The script function the outermost run entered: the first one called above
-// where the run began on its state (else the first on the hooked thread).
-bool FindRunEntry(lua_State* L, lua_Debug* ar)
+// A script function a run entered, by its chunk and the line it starts at
+// (0: a main chunk). The source stays valid while the function is on the
+// stack it was read from.
+struct SEntered
 {
-    if (gGuard.runL != nullptr)
-    {
-        lua_State* runL = gGuard.runL;
-        const int top = lua_getdepth(runL);
-        for (int depth = gGuard.runBaseDepth + 1; depth <= top; ++depth)
-            if (lua_getstackat(runL, depth, ar) && lua_getinfo(runL, "S", ar) != 0 &&
-                IsScriptFunction(*ar))
-                return true;
-    }
+    const char* source;
+    int line;
+};
+
+// Adds the script function at depth on L, when it is one.
+bool AddEntered(lua_State* L, int depth, std::vector<SEntered>& entered)
+{
+    lua_Debug ar;
+    if (!lua_getstackat(L, depth, &ar) || lua_getinfo(L, "S", &ar) == 0 || !IsScriptFunction(ar))
+        return false;
+    entered.push_back(SEntered{ar.source, ar.linedefined});
+    return true;
+}
+
+// Adds every script function above depth from on L that no call in script
+// code reached: one that native code called (a file's main chunk, a function
+// a library function calls back) or a table's handler that an operation ran.
+void AddEnteredAbove(lua_State* L, int from, std::vector<SEntered>& entered)
+{
     const int top = lua_getdepth(L);
-    for (int depth = 1; depth <= top; ++depth)
-        if (lua_getstackat(L, depth, ar) && lua_getinfo(L, "S", ar) != 0 && IsScriptFunction(*ar))
-            return true;
-    return false;
+    for (int depth = from + 1; depth <= top; ++depth)
+        if (!lua_iscalledbyscript(L, depth)) AddEntered(L, depth, entered);
+}
+
+// What the outermost run entered, as the stack shows it now: first the
+// function it began with (the first one called above where the run began on
+// its state; a coroutine resumed from a wait begins where it waited, so it is
+// what the coroutine called from there, or, while it runs on in the
+// functions that waited, the innermost of those), then each script function
+// above that which no call in script code reached, however deep (so a
+// handler of a table is what ran away whichever read reached it). Without a
+// run on record, the same from the first function on the hooked thread.
+const std::vector<SEntered>& FindEntered(lua_State* L)
+{
+    static std::vector<SEntered> entered;
+    entered.clear();
+    lua_State* runL = gGuard.runL;
+    if (runL != nullptr)
+    {
+        const int top = lua_getdepth(runL);
+        int depth = gGuard.runBaseDepth + 1;
+        while (depth <= top && !AddEntered(runL, depth, entered)) ++depth;
+        if (entered.empty())
+            for (int below = top < gGuard.runBaseDepth ? top : gGuard.runBaseDepth; below > 0; --below)
+                if (AddEntered(runL, below, entered)) break;
+        AddEnteredAbove(runL, depth, entered);
+    }
+    if (runL == L) return entered;
+    // Another thread the run resumed: what it runs, from its first function.
+    const int top = lua_getdepth(L);
+    int depth = 1;
+    while (depth <= top && !AddEntered(L, depth, entered)) ++depth;
+    AddEnteredAbove(L, depth, entered);
+    return entered;
 }
 
 // Notes a stop of L's state's code, once a run.
@@ -243,33 +288,30 @@ void GuardHook(lua_State* L, lua_Debug*)
     const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
     if (!expired && gGuard.stopped.empty()) return;
     // What ran away before is stopped at its first look rather than after a
-    // whole budget.
-    lua_Debug entry;
-    const bool found = FindRunEntry(L, &entry);
-    if (found && !gGuard.stopped.empty())
-    {
-        if (SStopped* stopped = FindStopped(entry.source, entry.linedefined))
-        {
-            const bool first = stopped->refused++ == 0;
-            const TString text =
-                TString::Format("script stopped at once: %s ran longer than %g s before",
-                                Described(stopped->source, stopped->line).CStr(), stopped->seconds);
-            Stop(L, text.CStr(), first);
-        }
-    }
+    // whole budget, wherever the run reached it from.
+    const std::vector<SEntered>& entered = FindEntered(L);
+    if (!gGuard.stopped.empty())
+        for (const SEntered& e : entered)
+            if (SStopped* stopped = FindStopped(e.source, e.line))
+            {
+                const bool first = stopped->refused++ == 0;
+                const TString text = TString::Format(
+                    "script stopped at once: %s ran longer than %g s before",
+                    Described(stopped->source, stopped->line).CStr(), stopped->seconds);
+                Stop(L, text.CStr(), first);
+            }
     if (expired)
     {
         ++gGuard.stopCount;
         const TString text = TString::Format("script ran longer than %g s", gGuard.budgetSeconds);
-        if (found)
-        {
-            gGuard.stopped.push_back(SStopped{entry.source, entry.linedefined, gGuard.budgetSeconds, {}, 0});
-            lua_Debug at;
-            gGuard.stopped.back().stop =
-                FindScriptLevel(L, &at)
-                    ? TString::Format("%s:%d: %s", at.short_src, at.currentline, text.CStr()).CStr()
-                    : text.CStr();
-        }
+        lua_Debug at;
+        const std::string stop =
+            FindScriptLevel(L, &at)
+                ? TString::Format("%s:%d: %s", at.short_src, at.currentline, text.CStr()).CStr()
+                : text.CStr();
+        for (const SEntered& e : entered)
+            if (FindStopped(e.source, e.line) == nullptr)
+                gGuard.stopped.push_back(SStopped{e.source, e.line, gGuard.budgetSeconds, stop, 0});
         Stop(L, text.CStr(), true);
     }
 }
@@ -441,9 +483,13 @@ TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
         ReadBudget();
         StartBudget();
         gGuard.runL = L_;
-        // A thread resumed from a yield runs the coroutine it holds: that
-        // is what the run entered, from its first record on.
-        gGuard.runBaseDepth = L_ != nullptr && !lua_isyielded(L_) ? lua_getdepth(L_) : 0;
+        // A thread resumed from a yield goes on where it waited: the native
+        // function that yielded returns, and what the functions below it
+        // call from there is what the run entered (a command a screen's
+        // message loop runs), not the coroutine they run in.
+        gGuard.runBaseDepth = L_ == nullptr        ? 0
+                              : lua_isyielded(L_) ? lua_getdepth(L_) - 1
+                                                  : lua_getdepth(L_);
     }
     if (L_ != nullptr && lua_gethook(L_) == nullptr)
     {

@@ -17,11 +17,15 @@
 // stopped code made. "__gc" handlers run under the guard too (see
 // WatchScriptState).
 //
-// One runaway costs one budget: what the stopped run had entered (a file's
-// main chunk, a function native code called, a table's handler) is
+// One runaway costs one budget: what the stopped run had entered is
 // remembered until ForgetRunawayStops (called where a screen changes and a
-// load begins), and a later run of it that reaches the hook is stopped at
-// once rather than after a whole budget, as is a run of that whole file
+// load begins): the function the run began with (for a coroutine resumed
+// from its wait, the one it called from there, such as a screen's command)
+// and every function on its stack that no call in script code reached (a
+// file's main chunk, a function native code called, a table's handler that
+// an operation ran). A later run that reaches one of them, from script code
+// or native code alike, is stopped at the hook's first look rather than after
+// a whole budget, and a run of that whole file is refused
 // (RefuseStoppedScript). Other code of the same file runs as usual.
 #pragma once
 

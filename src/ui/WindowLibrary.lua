@@ -207,7 +207,8 @@ function WaitForCloseMessage(id)
 end
 
 -- The screens DoModal has open and waits for, bottom first: each its modal's
--- id and the script it shows now (SwapToModal changes it).
+-- id, the script it shows now (SwapToModal changes it) and whether that is
+-- the game's first screen.
 gOpenScreens = {}
 
 -- The screen whose script runs now (nil between screens): its script, the
@@ -223,6 +224,7 @@ local gReturning = false
 
 -- Runs a screen's script into the top modal. A script that cannot be read
 -- or does not compile ends the coroutine as one that fails as it runs.
+-- Returns whether it is the game's first screen (no screen to go back to).
 local function OpenScreen(scriptName, id, before)
     local outer = gScreenOpening
     local opening = { script = scriptName, id = id, before = before,
@@ -236,12 +238,13 @@ local function OpenScreen(scriptName, id, before)
     end
     chunk()
     gScreenOpening = outer
+    return opening.first
 end
 
 function DoModal(scriptName)
     local id = PushModal(scriptName)
-    OpenScreen(scriptName, id, nil)
-    local entry = { id = id, script = scriptName }
+    local first = OpenScreen(scriptName, id, nil)
+    local entry = { id = id, script = scriptName, first = first }
     table.insert(gOpenScreens, entry)
     DoFitToChildren()
     WaitForCloseMessage(id)
@@ -398,8 +401,11 @@ function SwapToModal(scriptName)
     local top = gOpenScreens[table.getn(gOpenScreens)]
     local before = top and top.script or ""
     ClearModalChildren()
-    OpenScreen(scriptName, nil, before)
-    if top then top.script = scriptName end
+    local first = OpenScreen(scriptName, nil, before)
+    if top then
+        top.script = scriptName
+        top.first = first
+    end
     DoFitToChildren()
 end
 

@@ -659,6 +659,84 @@ TEST_F(RunawayGuardTest, WhatRanAwayIsNotGivenASecondBudget)
     EXPECT_EQ(GetRunawayStopCount(), stops + 4);
 }
 
+// A table's handler that ran away is refused at once however it is reached
+// again: by a read in script code (an operation, not a call), from native
+// code, from a function native code calls, or in a coroutine. Code that does
+// not reach it runs as usual.
+TEST_F(RunawayGuardTest, AHandlerThatRanAwayIsRefusedWhereverItIsReached)
+{
+    lua_State* L = script_.GetState();
+    ASSERT_EQ(script_.DoLuaString("function Reader()\n  return missingInReader\nend\n"
+                                  "function Count()\n  local n = 0\n"
+                                  "  for i = 1, 100000 do n = n + 1 end\n  return n\nend"),
+              0);
+    ASSERT_EQ(script_.DoLuaString("setmetatable(_G, { __index = function(t, k)\n"
+                                  "  while true do end\nend })"),
+              0);
+    const int stops = GetRunawayStopCount();
+    // First a read in script code, as the screen that set the handler makes.
+    EXPECT_NE(script_.DoLuaString("local first = missingFirst"), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_EQ(GuardCount(":2: script ran longer than 0.2 s"), 1) << GuardLines();
+
+    // A read from native code: the entry gives nil.
+    EXPECT_EQ(script_.GetGlobalNumber("missingNative"), 0);
+    lua_pushstring(L, "Reader");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    EXPECT_NE(script_.RunFunction(0, 1), 0);
+    EXPECT_NE(script_.DoLuaString("local co = coroutine.create(function()\n"
+                                  "  return missingInCoroutine\nend)\n"
+                                  "coroutine.resume(co)"),
+              0);
+    EXPECT_NE(script_.DoLuaString("local again = missingAgain"), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_EQ(GuardCount("script stopped at once: the function at "), 1) << GuardLines();
+
+    lua_pushstring(L, "Count");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    ASSERT_EQ(script_.RunFunction(0, 1), 0) << folder_.Log();
+    EXPECT_EQ(script_.PopNumber(), 100000);
+    ExpectStillWorks();
+}
+
+// A coroutine resumed from its wait runs what it calls from there (the
+// commands of a screen's message loop): a command that ran away is refused
+// at once in the next coroutine of the same code, while the other commands
+// that coroutine runs, however long, are not.
+TEST_F(RunawayGuardTest, ACoroutineRunsWhatItIsGivenNotWhatRanAwayInIt)
+{
+    ASSERT_EQ(script_.DoLuaString("gQueue = {}\n"
+                                  "function Looping()\n  while true do end\nend\n"
+                                  "function Count()\n  local n = 0\n"
+                                  "  for i = 1, 100000 do n = n + 1 end\n  counted = n\nend"),
+              0);
+    const char* const kLoop = "return function()\n"
+                              "  while true do\n"
+                              "    coroutine.yield()\n"
+                              "    local command = table.remove(gQueue)\n"
+                              "    if command then command() end\n"
+                              "  end\n"
+                              "end";
+    const int stops = GetRunawayStopCount();
+    ASSERT_EQ(script_.DoLuaString(kLoop), 0);
+    ASSERT_TRUE(script_.IsYielded());
+    ASSERT_EQ(script_.DoLuaString("table.insert(gQueue, Looping)"), 0);
+    EXPECT_NE(script_.Resume(0), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+
+    // The same loop again: its commands run, the one that ran away does not.
+    ASSERT_EQ(script_.DoLuaString(kLoop), 0);
+    ASSERT_TRUE(script_.IsYielded());
+    ASSERT_EQ(script_.DoLuaString("table.insert(gQueue, Count)"), 0);
+    EXPECT_EQ(script_.Resume(0), 0) << folder_.Log();
+    EXPECT_EQ(script_.GetGlobalNumber("counted"), 100000);
+    ASSERT_EQ(script_.DoLuaString("table.insert(gQueue, Looping)"), 0);
+    EXPECT_NE(script_.Resume(0), 0);
+    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+    EXPECT_EQ(GuardCount("script stopped at once: the function at "), 1) << GuardLines();
+    EXPECT_EQ(GuardCount(":2 ran longer than 0.2 s before"), 1) << GuardLines();
+}
+
 // Twice the budget in all, but each resume yields within it.
 TEST_F(RunawayGuardTest, ScriptThatYieldsInTimeIsNeverStopped)
 {

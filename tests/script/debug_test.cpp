@@ -287,23 +287,78 @@ int NameProbe(lua_State* L)
     return 1;
 }
 
-TEST_F(Debug, OnlyCallsNameTheCalledFunction)
+// Makes a global table "t" whose "__index" handler is the value on the
+// stack top (popped), without the base library's setmetatable.
+void MakeTableWithIndexHandler(lua_State* L)
 {
-    gNames.clear();
-    lua_register(L, "probe", NameProbe);
+    const int handler = lua_gettop(L);
     ASSERT_EQ(RunScript(L, "t = {}"), 0);
     lua_pushstring(L, "t");
     lua_gettable(L, LUA_GLOBALSINDEX);
     lua_newtable(L);
     lua_pushstring(L, "__index");
-    lua_pushcfunction(L, NameProbe);
+    lua_pushvalue(L, handler);
     lua_rawset(L, -3);
     lua_setmetatable(L, -2);
-    lua_pop(L, 1);
+    lua_settop(L, handler - 1);
+}
+
+TEST_F(Debug, OnlyCallsNameTheCalledFunction)
+{
+    gNames.clear();
+    lua_register(L, "probe", NameProbe);
+    lua_pushcfunction(L, NameProbe);
+    MakeTableWithIndexHandler(L);
     ASSERT_EQ(RunScript(L, "probe() local p = probe p() local x = 0 x = t.field"), 0);
     // A handler run by an indexing operation has no name (not that of the
     // local the indexing writes to).
     EXPECT_EQ(gNames, (std::vector<std::string>{"global:probe", "local:p", ":(none)"}));
+}
+
+std::vector<int> gCalledByScript;
+
+// Records whether its caller was called by a call in script code.
+int CalledByProbe(lua_State* L)
+{
+    const int depth = lua_getdepth(L);
+    EXPECT_EQ(lua_iscalledbyscript(L, 0), 0);
+    EXPECT_EQ(lua_iscalledbyscript(L, depth + 1), 0);
+    gCalledByScript.push_back(lua_iscalledbyscript(L, depth - 1));
+    return 0;
+}
+
+// Calls its argument, as a library function calls back into script code.
+int CallBack(lua_State* L)
+{
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+TEST_F(Debug, ARecordKnowsWhetherAScriptCallMadeIt)
+{
+    gCalledByScript.clear();
+    lua_register(L, "probe", CalledByProbe);
+    lua_register(L, "callback", CallBack);
+    ASSERT_EQ(LoadText(L, "probe()"), 0);
+    MakeTableWithIndexHandler(L);
+    std::string error;
+    ASSERT_EQ(RunScript(L,
+                        "local function called() probe() end\n"
+                        "called()\n"
+                        "local x = t.x\n"
+                        "callback(function() probe() end)\n"
+                        "probe()\n"
+                        "local function tail() probe() end\n"
+                        "local function tailer() return tail() end\n"
+                        "tailer()\n"
+                        "for k in function() probe() end do end\n"
+                        "local s = {} s.called = called s.called()\n",
+                        &error),
+              0)
+        << error;
+    // A call, a handler, a function native code called, the chunk (first on
+    // its thread), a tail call, an iterator, a call of a field.
+    EXPECT_EQ(gCalledByScript, (std::vector<int>{1, 0, 0, 0, 1, 0, 1}));
 }
 
 int SetLoopState(lua_State* L)

@@ -124,9 +124,9 @@ bool IsModalUp(const TString& id)
 // command of it, or a function on "gCommandQueue", failed or was stopped):
 // the top open screen is the one that failed. Marks it as such in
 // "gScreenOpening" (not the first screen: it was up) and gives the reason
-// for the log (the stop's place) and for the player; false when no screen
-// was open.
-bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
+// for the log (the stop's place) and for the player, and whether it is the
+// game's first screen; false when no screen was open.
+bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
 {
     if (gStoppedScreensHandled > 1) return false;
     // The screen the player sees: the newest open one whose modal is still up.
@@ -135,7 +135,11 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
     for (int i = open ? open->GetCount() : 0; i > 0 && file.IsEmpty(); --i)
     {
         std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
-        if (entry && IsModalUp(entry->GetString("id"))) file = entry->GetString("script");
+        if (entry && IsModalUp(entry->GetString("id")))
+        {
+            file = entry->GetString("script");
+            firstScreen = entry->GetBool("first");
+        }
     }
     open.reset();
     if (file.IsEmpty()) return false;
@@ -161,6 +165,20 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown)
                                       "gStoppedScreenScript = nil gStoppedScreenReason = nil") == 0;
 }
 
+// The window script's globals carry no handlers of the game's own: one a
+// failed screen after the first left there (a read of a missing global that
+// loops) would run again for every global read of the screens still up and
+// of the notice, each stopped: it goes with the screen.
+void TakeOffGlobalsHandlers(TScript& script, const TString& file)
+{
+    lua_State* L = script.GetState();
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return;
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setmetatable(L, LUA_GLOBALSINDEX);
+    LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
+}
+
 }  // namespace
 
 bool HandleFailedScreen()
@@ -177,7 +195,8 @@ bool HandleFailedScreen()
     if (script->IsYielded() || script->IsRunning()) return false;
     std::unique_ptr<TLuaTable> failed = script->GetGlobalTable("gScreenOpening");
     TString stopped, stoppedShown;
-    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown))
+    bool firstScreen = false;
+    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, firstScreen))
         failed = script->GetGlobalTable("gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
@@ -189,6 +208,9 @@ bool HandleFailedScreen()
     if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();
+    // The game's first screen keeps what it set: its failure ends the game,
+    // at once or as the game comes back to it.
+    if (!first && !firstScreen) TakeOffGlobalsHandlers(*script, file);
     if (!stopped.IsEmpty() && !first)
         LogPrintf("ERROR: the screen %s stopped: %s", file.CStr(), stopped.CStr());
     else

@@ -413,6 +413,20 @@ int lua_getstackat(lua_State* L, int depth, lua_Debug* ar)
     return 1;
 }
 
+int lua_iscalledbyscript(lua_State* L, int depth)
+{
+    if (depth < 1 || depth > L->ci - L->base_ci) return 0;
+    CallInfo* ci = L->base_ci + depth;
+    if (IsLuaCI(ci) && ci->tailcalls > 0) return 1;
+    CallInfo* caller = ci - 1;
+    if (!IsLuaCI(caller)) return 0;
+    Proto* p = ProtoOf(caller);
+    const int pc = DebugCurrentPc(nullptr, caller);
+    if (pc < 0 || pc >= p->sizecode) return 0;
+    const OpCode op = GET_OPCODE(p->code[pc]);
+    return op == OP_CALL || op == OP_TAILCALL ? 1 : 0;
+}
+
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar)
 {
     StkId f = nullptr;

@@ -348,6 +348,11 @@ int lua_getstack(lua_State* L, int level, lua_Debug* ar);  // 0 past the last le
 // levels, a depth names the same record however much is called above it.
 int lua_getdepth(lua_State* L);
 int lua_getstackat(lua_State* L, int depth, lua_Debug* ar);
+// 1 when the record at that depth was called by a call in its caller's script
+// code (a tail call included); 0 when native code called it, an operation of
+// script code ran it (a table's handler, a generic for's iterator), it is
+// the first on L, or there is no record at that depth.
+int lua_iscalledbyscript(lua_State* L, int depth);
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar);
 const char* lua_getlocal(lua_State* L, const lua_Debug* ar, int n);  // NULL when none
 const char* lua_setlocal(lua_State* L, const lua_Debug* ar, int n);

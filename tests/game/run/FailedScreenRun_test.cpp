@@ -1,12 +1,14 @@
 // A screen after the first whose script fails as it opens, in a whole-game
 // run on the shipped content with the options screen's script replaced: the
 // player is back on the main menu under a notice that names the screen and
-// says the log names the file and line; its button closes it and the menu
-// works on (its help opens and closes).
+// says the log names the file and line, a runaway having cost one budget
+// however often its code was reached; the notice's button closes it and the
+// menu works on (its help opens and closes, Quit and Yes end the game).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/AssetIndex.h"
@@ -15,6 +17,7 @@
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
+#include "script/RunawayGuard.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
@@ -29,22 +32,37 @@ namespace
 
 const char kOptionsScript[] = "scripts/core/screen/options.lua";
 
+std::string FailedScreenRunShipped(const char* script)
+{
+    std::ifstream in(std::filesystem::path("assets") / script, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
 {
     struct Case
     {
         const char* what;
-        const char* script;
+        std::string script;
         const char* logged;
+        int budgets;  // spent before the notice
     } const cases[] = {
-        {"not compiling", "MakeDialog{\n  name = \n", "options.lua:3:"},
+        {"not compiling", "MakeDialog{\n  name = \n", "options.lua:3:", 0},
         {"stopped by the guard", "local n = 0\nwhile true do n = n + 1 end\n",
-         "options.lua:2: script ran longer than 0.3 s"},
+         "options.lua:2: script ran longer than 0.3 s", 1},
+        // The handler runs for the screen's own reads and for every global
+        // read the game makes after them, from script or native code: it
+        // ran away once.
+        {"a global read that loops, on top of the shipped screen",
+         "setmetatable(_G, {__index = function(t, k) while true do end end})\n" +
+             FailedScreenRunShipped(kOptionsScript),
+         "options.lua:1: script ran longer than 0.3 s", 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         TGameRun run;
+        int stops = 0;
         run.MakeFirstPlayer()
             .Step("the closed menu", [] { return ClosedMenu(); },
                   [] { TGameRun::PressKey('A'); })
@@ -53,6 +71,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 [&]
                 {
                     SetSetting(kSettingScriptTimeBudget, "0.3");
+                    stops = GetRunawayStopCount();
                     ReplaceScript(kOptionsScript, run.UserData() / "options.lua", c.script);
                     EXPECT_TRUE(TGameRun::Click("options"));
                 })
@@ -60,6 +79,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
+                    EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
                     const std::string text = TopModalText("notice");
                     EXPECT_NE(text.find("The screen options.lua could not be opened: "),
                               std::string::npos)
@@ -74,6 +94,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                               std::string::npos)
                         << log;
                     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+                    EXPECT_EQ(TopModalText("ok_label"), "Back");
                     EXPECT_TRUE(TGameRun::Click("ok"));
                 })
             .Step(
@@ -84,7 +105,9 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 [] { TGameRun::PressKey(platform::kVkEscape); })
             .Step(
                 "the help closes", [] { return TGameRun::IsTop("main_menu"); },
-                [] { TGameRun::TerminateFromOutside(); });
+                [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
         SetSetting(kSettingScriptTimeBudget, "");

@@ -2,8 +2,9 @@
 // "gCommandQueue") that the runaway guard stops, in a whole-game run on the
 // shipped content: the stop ended the window script's coroutine, and the
 // player is on the menu under a notice that names the screen, whose button
-// closes it; the menu works on (Play opens the map), and closing the window
-// asks whether to quit, whose "Yes" ends the game.
+// closes it; the same command given again is refused at once (no second
+// budget) under the same notice; the menu works on (Play opens the map), and
+// closing the window asks whether to quit, whose "Yes" ends the game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "game/run/support/GameRun.h"
 #include "game/run/support/ScreenReads.h"
 #include "script/Script.h"
+#include "script/RunawayGuard.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 
@@ -104,34 +106,59 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             std::filesystem::create_directories(run.UserData());
             ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", c.menu);
         }
+        // Each notice over the menu: it names the menu, the log the stop.
+        auto noticeOverTheMenu = [&](const char* logged)
+        {
+            SetSetting(kSettingScriptTimeBudget, "");
+            GetWindowManagerScript()->DoLuaString("heldTables = nil");
+            const std::string text = TopModalText("notice");
+            EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
+            EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
+            TWindow* under = GetWindowManager()->GetModal(1);
+            ASSERT_NE(under, nullptr);
+            EXPECT_EQ(under->GetName(), TString("main_menu"));
+            const std::string log = run.Log();
+            EXPECT_NE(log.find(logged), std::string::npos) << log;
+            EXPECT_EQ(log.find("cannot resume dead coroutine"), std::string::npos) << log;
+            EXPECT_TRUE(TGameRun::Click("ok"));
+        };
+        int stops = 0;
         run.MakeFirstPlayer()
             .Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
             .Step("the open menu", [] { return MenuOpen(); },
                   [&]
                   {
                       SetSetting(kSettingScriptTimeBudget, "0.3");
+                      stops = GetRunawayStopCount();
                       c.act();
                   })
             .Step(
                 "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
-                    SetSetting(kSettingScriptTimeBudget, "");
-                    GetWindowManagerScript()->DoLuaString("heldTables = nil");
-                    const std::string text = TopModalText("notice");
-                    EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
-                    EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
-                    TWindow* under = GetWindowManager()->GetModal(1);
-                    ASSERT_NE(under, nullptr);
-                    EXPECT_EQ(under->GetName(), TString("main_menu"));
-                    const std::string log = run.Log();
-                    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-                    EXPECT_EQ(log.find("cannot resume dead coroutine"), std::string::npos) << log;
-                    EXPECT_TRUE(TGameRun::Click("ok"));
+                    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                    noticeOverTheMenu(c.logged);
                 },
                 30000)
             .Step(
                 "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [&]
+                {
+                    // A whole budget again would show as a second stop for
+                    // running too long.
+                    SetSetting(kSettingScriptTimeBudget, "0.3");
+                    c.act();
+                })
+            .Step(
+                "the command refused at once", [] { return TGameRun::IsTop("screen_failed"); },
+                [&]
+                {
+                    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                    noticeOverTheMenu("script stopped at once: ");
+                },
+                30000)
+            .Step(
+                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 []
                 {
                     // Straight to the map: a new player's first comics would
