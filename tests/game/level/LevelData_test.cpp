@@ -890,7 +890,6 @@ namespace
 // cause, in the failed run's line as in the level's; no status number.
 TEST_F(LevelDataTest, AFailedLevelScriptSaysWhereAndWhy)
 {
-    SetSetting(kSettingScriptTimeBudget, "0.05");
     SetSetting(kSettingScriptMemoryCeiling, "8");
     PutPlain();
     const std::string info = "Trade = {}\nBonus = {}\nAttr = {}\nMonsters = {}\nCustomer = { prob = {} }\n"
@@ -901,6 +900,9 @@ TEST_F(LevelDataTest, AFailedLevelScriptSaysWhereAndWhy)
         std::string info;
         const char* failed;  // the run's failure in words
         const char* where;   // after the file's name
+        // The time budget: short only where the row is the runaway, so a
+        // loaded machine cannot turn a memory bomb into a stop for time.
+        const char* budget = "60";
     } const rows[] = {
         {"a table.concat memory bomb",
          "local t, s = {}, string.rep(\"x\", 65536)\nfor i = 1, 4096 do t[i] = s end\n"
@@ -909,13 +911,14 @@ TEST_F(LevelDataTest, AFailedLevelScriptSaysWhereAndWhy)
         {"a string doubling", "local s = \"x\" while true do s = s .. s end\n" + info, "stopped",
          ":1: script stopped: it needed more memory than the 8 MB"},
         {"a loop", "local n = 0\nwhile true do n = n + 1 end\n" + info, "stopped",
-         ":2: script ran longer than 0.05 s"},
+         ":2: script ran longer than 0.05 s", "0.05"},
         {"an error", "local x = 1\nerror(\"broken\")\n" + info, "a run-time error", ":2: broken"},
     };
     int n = 40;
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
+        SetSetting(kSettingScriptTimeBudget, row.budget);
         PutLevel(++n, row.info);
         const std::string file = "level_" + std::to_string(n) + "_info.lua";
         ForgetRunawayStops();
