@@ -26,6 +26,7 @@ using gametest::MenuOpen;
 using gametest::ReplaceScript;
 using gametest::TGameRun;
 using gametest::TopModalText;
+using gametest::TopModalWordsFit;
 
 namespace
 {
@@ -86,6 +87,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                         << text;
                     EXPECT_NE(text.find("The log names the file and line."), std::string::npos)
                         << text;
+                    EXPECT_TRUE(TopModalWordsFit("notice")) << text;
                     TWindow* under = GetWindowManager()->GetModal(1);
                     ASSERT_NE(under, nullptr);
                     EXPECT_EQ(under->GetName(), TString("main_menu"));
@@ -99,6 +101,24 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 })
             .Step(
                 "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { EXPECT_TRUE(TGameRun::Click("options")); })
+            .Step(
+                // Refused at once, or failing again as it did: no second
+                // budget, and the longer words of a refusal (it names the
+                // place of the first stop too) still fit the panel.
+                "the notice again", [] { return TGameRun::IsTop("screen_failed"); },
+                [&]
+                {
+                    EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
+                    const std::string text = TopModalText("notice");
+                    EXPECT_NE(text.find("The screen options.lua could not be opened: "),
+                              std::string::npos)
+                        << text;
+                    EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+                    EXPECT_TRUE(TGameRun::Click("ok"));
+                })
+            .Step(
+                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 [] { EXPECT_TRUE(TGameRun::Click("help")); })
             .Step(
                 "the menu works on", [] { return TGameRun::IsTop("help"); },

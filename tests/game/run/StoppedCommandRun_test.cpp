@@ -29,6 +29,7 @@ using gametest::MenuOpen;
 using gametest::ReplaceScript;
 using gametest::TGameRun;
 using gametest::TopModalText;
+using gametest::TopModalWordsFit;
 
 namespace
 {
@@ -114,6 +115,9 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             const std::string text = TopModalText("notice");
             EXPECT_NE(text.find("main_menu.lua"), std::string::npos) << text;
             EXPECT_NE(text.find("The log names the file and line."), std::string::npos) << text;
+            // The words stay within their box on the panel, however long
+            // the places they name (a refusal names two).
+            EXPECT_TRUE(TopModalWordsFit("notice")) << text;
             TWindow* under = GetWindowManager()->GetModal(1);
             ASSERT_NE(under, nullptr);
             EXPECT_EQ(under->GetName(), TString("main_menu"));

@@ -15,6 +15,7 @@
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/MapScreen.h"
 #include "game/run/support/GameRun.h"
+#include "graphics/TextGraphic.h"
 #include "ui/Text.h"
 #include "ui/Window.h"
 #include "ui/WindowManager.h"
@@ -73,6 +74,21 @@ inline std::string TopModalText(const char* name)
     TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
     TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
     return w != nullptr && w->IsKindOf(TText::ClassId()) ? static_cast<TText*>(w)->GetText().CStr() : "";
+}
+
+// Whether the top modal's text window of that name lays its words out within
+// its own box (none above its top, none below its bottom); false when there
+// is no such window or it holds no line.
+inline bool TopModalWordsFit(const char* name)
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    TWindow* w = top != nullptr ? top->FindChild(name, -1) : nullptr;
+    if (w == nullptr || !w->IsKindOf(TText::ClassId())) return false;
+    TTextGraphic* graphic = static_cast<TText*>(w)->GetTextGraphic();
+    if (graphic == nullptr || graphic->GetLineCount() == 0) return false;
+    const TRect bounds = graphic->GetTextBounds(1.0f);
+    return bounds.top >= 0 && bounds.bottom <= w->GetHeight();
 }
 
 // The script (a name under assets/) as the file at path, written with text,
