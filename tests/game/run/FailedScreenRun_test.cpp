@@ -64,6 +64,16 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
         SCOPED_TRACE(c.what);
         TGameRun run;
         int stops = 0;
+        // The notice over the menu names the screen, fits its panel, and came
+        // after the case's budgets and no more; gives its words.
+        auto noticeSaysOptionsFailed = [&]
+        {
+            EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
+            const std::string text = TopModalText("notice");
+            EXPECT_NE(text.find("The screen options.lua could not be opened: "), std::string::npos) << text;
+            EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+            return text;
+        };
         run.MakeFirstPlayer()
             .Step("the closed menu", [] { return ClosedMenu(); },
                   [] { TGameRun::PressKey('A'); })
@@ -80,14 +90,9 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
-                    EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
-                    const std::string text = TopModalText("notice");
-                    EXPECT_NE(text.find("The screen options.lua could not be opened: "),
-                              std::string::npos)
-                        << text;
+                    const std::string text = noticeSaysOptionsFailed();
                     EXPECT_NE(text.find("The log names the file and line."), std::string::npos)
                         << text;
-                    EXPECT_TRUE(TopModalWordsFit("notice")) << text;
                     TWindow* under = GetWindowManager()->GetModal(1);
                     ASSERT_NE(under, nullptr);
                     EXPECT_EQ(under->GetName(), TString("main_menu"));
@@ -109,12 +114,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
                 "the notice again", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
-                    EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
-                    const std::string text = TopModalText("notice");
-                    EXPECT_NE(text.find("The screen options.lua could not be opened: "),
-                              std::string::npos)
-                        << text;
-                    EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+                    noticeSaysOptionsFailed();
                     EXPECT_TRUE(TGameRun::Click("ok"));
                 })
             .Step(
