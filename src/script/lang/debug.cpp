@@ -388,6 +388,12 @@ void lua_countsteps(lua_State* L, int steps)
     DoCallHook(L, LUA_HOOKCOUNT, -1);
 }
 
+void lua_countbytes(lua_State* L, size_t bytes)
+{
+    constexpr size_t kBytesPerStep = 256;
+    if (bytes >= kBytesPerStep) lua_countsteps(L, static_cast<int>(bytes / kBytesPerStep));
+}
+
 int lua_getstack(lua_State* L, int level, lua_Debug* ar)
 {
     CallInfo* ci;

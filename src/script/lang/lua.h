@@ -374,3 +374,5 @@ int lua_gethookcount(lua_State* L);
 // values (no collection runs then) but must store nothing into the state's
 // objects; one that raises inside a collection has it given up.
 void lua_countsteps(lua_State* L, int steps);
+// Counts a stretch of bytes scanned or copied: one step each 256 bytes.
+void lua_countbytes(lua_State* L, size_t bytes);

@@ -352,9 +352,9 @@ void VMConcat(lua_State* L, int total, int last)
             }
             if (tl >= 0xFFFFFFFEu) DebugRunError(L, "string size overflow");
             size_t unit = wide ? 2 : 1;
-            // The copy counts toward the loop-counting hook, 256 bytes a step,
-            // as the library's copies do.
-            if (tl * unit >= 256) lua_countsteps(L, static_cast<int>(tl * unit / 256));
+            // The copy counts toward the loop-counting hook, as the library's
+            // copies do.
+            lua_countbytes(L, tl * unit);
             char* buffer = SharedBufferOpen(L, tl * unit);
             top = L->base + last + 1;  // the buffer may have run a collection-free resize only
             size_t pos = 0;

@@ -21,16 +21,6 @@ inline unsigned char uchar(char c)
     return static_cast<unsigned char>(c);
 }
 
-// Bytes scanned or copied per step counted toward the loop-counting hook
-// (each pattern matcher call is one step).
-constexpr int kBytesPerStep = 256;
-
-// Counts a stretch of n bytes scanned or copied as steps of work.
-inline void CountBytes(lua_State* L, size_t n)
-{
-    if (n >= kBytesPerStep) lua_countsteps(L, static_cast<int>(n / kBytesPerStep));
-}
-
 // Relative string positions: negative counts from the end.
 long PosRelative(long pos, size_t len)
 {
@@ -55,7 +45,7 @@ int S_sub(lua_State* L)
     if (end > static_cast<long>(l)) end = static_cast<long>(l);
     if (start <= end)
     {
-        CountBytes(L, static_cast<size_t>(end - start + 1));
+        lua_countbytes(L, static_cast<size_t>(end - start + 1));
         lua_pushlstring(L, s + start - 1, static_cast<size_t>(end - start + 1));
     }
     else
@@ -68,7 +58,7 @@ int MapBytes(lua_State* L, int (*map)(int))
 {
     size_t l;
     const char* s = luaL_checklstring(L, 1, &l);
-    CountBytes(L, l);
+    lua_countbytes(L, l);
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (size_t i = 0; i < l; i++) luaL_putchar(&b, map(uchar(s[i])));
@@ -97,7 +87,7 @@ int S_rep(lua_State* L)
     {
         // The count, not the piece, decides how long this takes.
         lua_countsteps(L, 1);
-        CountBytes(L, l);
+        lua_countbytes(L, l);
         luaL_addlstring(&b, s, l);
     }
     luaL_pushresult(&b);
@@ -318,7 +308,7 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p)
             cont++;
         }
     }
-    CountBytes(ms->L, static_cast<size_t>(s - start));
+    lua_countbytes(ms->L, static_cast<size_t>(s - start));
     return res;
 }
 
@@ -326,7 +316,7 @@ const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* 
 {
     long i = 0;
     while (s + i < ms->src_end && SingleMatch(uchar(*(s + i)), p, ep)) i++;
-    CountBytes(ms->L, static_cast<size_t>(i));
+    lua_countbytes(ms->L, static_cast<size_t>(i));
     while (i >= 0)
     {  // try with the longest run first
         const char* res = Match(ms, s + i, ep + 1);
@@ -516,7 +506,7 @@ const char* MemFind(lua_State* L, const char* s1, size_t l1, const char* s2, siz
     {
         init++;
         lua_countsteps(L, 1);
-        CountBytes(L, l2);
+        lua_countbytes(L, l2);
         if (std::memcmp(init, s2 + 1, l2) == 0) return init - 1;
         l1 -= static_cast<size_t>(init - s1);
         s1 = init;
@@ -608,7 +598,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b, const char* s, const char* e
     {
         const char* news = lua_tostring(L, 3);
         size_t l = lua_strlen(L, 3);
-        CountBytes(L, l);
+        lua_countbytes(L, l);
         for (size_t i = 0; i < l; i++)
         {
             if (news[i] != kEsc)
