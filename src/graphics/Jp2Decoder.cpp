@@ -420,6 +420,9 @@ bool SizeSegmentFits(TFileHandle* file, int64_t at, const TString& name)
 constexpr uint64_t kFreeParts = 32768;
 constexpr uint64_t kSamplesPerPart = 256;
 constexpr uint64_t kFreePackets = 4096;
+// Coding style segments a header may give (a COD counts once for each
+// component); the standard has one COD and a COC for each component.
+constexpr size_t kMaxStylesPerHeader = 64;
 
 // One coding style segment's say on a component: levels, code-block and
 // precinct exponents (precinct exponents per level, 15 when not given).
@@ -513,76 +516,6 @@ struct Geometry
     uint64_t across = 0, down = 0;
 };
 
-// The coding styles of the main header and of each tile.
-struct Styles
-{
-    CodingStyle main;
-    CodingStyle mainComponent[kMaxComponents];
-    uint32_t mainLayers = 0;
-    struct Tile
-    {
-        CodingStyle all;
-        CodingStyle component[kMaxComponents];
-        uint32_t layers = 0;
-    };
-    std::vector<Tile> tiles;
-};
-
-// Reads the marker segments from `at` to the first of `stop` (SOT in the
-// main header, SOD in a tile-part header) into the given styles. False for
-// a segment that is cut short, damaged or given twice (logged).
-bool ReadStyleSegments(TFileHandle* file, int64_t at, int64_t end, unsigned stop,
-                       const Geometry& g, CodingStyle* all, CodingStyle* component,
-                       uint32_t* layers, int64_t* stoppedAt, const TString& name)
-{
-    bool haveAll = false, haveComponent[kMaxComponents] = {};
-    for (;;)
-    {
-        unsigned char head[4];
-        if (at + 2 > end || !ReadAt(file, at, head, 2)) return true;  // the decoder fails on it
-        const unsigned marker = unsigned(head[0]) << 8 | head[1];
-        if (marker == stop)
-        {
-            *stoppedAt = at;
-            return true;
-        }
-        if (marker == 0xFFD9 || (marker & 0xFF00) != 0xFF00) return true;
-        if (!ReadAt(file, at + 2, head + 2, 2)) return true;
-        const size_t length = size_t(head[2]) << 8 | head[3];
-        if (length < 2) return true;
-        if (marker == 0xFF52 || marker == 0xFF53)
-        {
-            unsigned char body[64];
-            const size_t count = std::min<size_t>(length - 2, sizeof body);
-            if (!ReadAt(file, at + 4, body, int(count))) return true;
-            bool fine = true;
-            if (marker == 0xFF52)
-            {
-                // Scod, progression order, layers, colour transform, SPcod.
-                fine = !haveAll && count >= 5 && ReadCodingStyle(body + 5, count - 5, body[0], all);
-                haveAll = true;
-                if (fine) *layers = uint32_t(body[2]) << 8 | body[3];
-            }
-            else
-            {
-                const size_t idBytes = g.components < 257 ? 1 : 2;
-                const uint32_t c = count > idBytes ? (idBytes == 1 ? body[0] : uint32_t(body[0]) << 8 | body[1]) : 0;
-                fine = count > idBytes + 1 && c < g.components && !haveComponent[c] &&
-                       ReadCodingStyle(body + idBytes + 1, count - idBytes - 1, body[idBytes],
-                                       &component[c]);
-                if (c < kMaxComponents) haveComponent[c] = true;
-            }
-            if (!fine)
-            {
-                LogPrintf("LoadJp2Image: %s has a damaged or repeated coding style segment; refused",
-                          name.CStr());
-                return false;
-            }
-        }
-        at += 2 + int64_t(length);
-    }
-}
-
 bool ReadGeometry(TFileHandle* file, int64_t at, Geometry* g)
 {
     unsigned char siz[42 + 3 * kMaxComponents];
@@ -612,21 +545,195 @@ bool ReadGeometry(TFileHandle* file, int64_t at, Geometry* g)
     return true;
 }
 
+// The markers the decoder knows in a main header and in a tile-part header,
+// found by trying every code on it: it reads each of these by its length.
+// Any other code it takes for an unknown marker whose length it ignores: it
+// searches on from it, two bytes at a time, for a code it knows, so what
+// such a marker's body holds (a coding style segment, say) is read as the
+// header's own. And it reads coding style segments in their order, the last
+// one for a component holding, a COD for every component even after a COC.
+bool KnownInMainHeader(unsigned marker)
+{
+    switch (marker)
+    {
+    case 0xFF50:  // capabilities
+    case 0xFF55:  // tile-part lengths
+    case 0xFF57:  // packet lengths, main header
+    case 0xFF59:  // corresponding profile
+    case 0xFF5C:  // quantization default
+    case 0xFF5D:  // quantization of a component
+    case 0xFF5E:  // region of interest
+    case 0xFF5F:  // progression order change
+    case 0xFF60:  // packed packet headers, main header
+    case 0xFF63:  // component registration
+    case 0xFF64:  // comment
+    case 0xFF74:  // multiple component transformation
+    case 0xFF75:  // multiple component collection
+    case 0xFF77:  // multiple component transform ordering
+    case 0xFF78:  // component bit depth
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KnownInTilePartHeader(unsigned marker)
+{
+    switch (marker)
+    {
+    case 0xFF58:  // packet lengths, tile-part header
+    case 0xFF5C:
+    case 0xFF5D:
+    case 0xFF5E:
+    case 0xFF5F:
+    case 0xFF61:  // packed packet headers, tile-part header
+    case 0xFF64:
+    case 0xFF74:
+    case 0xFF75:
+    case 0xFF77:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A header's coding style segments, read in order as the decoder reads them.
+struct HeaderStyles
+{
+    CodingStyle component[kMaxComponents];  // the one in force at the end
+    uint32_t layers = 0;
+    std::vector<std::pair<uint32_t, CodingStyle>> given;  // every one given, by component
+    uint32_t maxLayers = 0;
+};
+
+// Reads the marker segments from `at` to the first `stop` (SOT in the main
+// header, SOD in a tile-part header) into styles. False for a segment that is
+// damaged or a marker the decoder does not read by its length (logged); a
+// header cut short is left to the decoder, which fails on it.
+bool ReadStyleSegments(TFileHandle* file, int64_t at, int64_t end, unsigned stop,
+                       const Geometry& g, HeaderStyles* styles, int64_t* stoppedAt,
+                       const TString& name)
+{
+    const bool mainHeader = stop == 0xFF90;
+    for (;;)
+    {
+        unsigned char head[4];
+        if (at + 2 > end || !ReadAt(file, at, head, 2)) return true;
+        const unsigned marker = unsigned(head[0]) << 8 | head[1];
+        if (marker == stop)
+        {
+            *stoppedAt = at;
+            return true;
+        }
+        if ((marker & 0xFF00) != 0xFF00) return true;  // the decoder fails on it
+        if (marker != 0xFF52 && marker != 0xFF53 &&
+            !(mainHeader ? KnownInMainHeader(marker) : KnownInTilePartHeader(marker)))
+        {
+            LogPrintf("LoadJp2Image: %s refused: marker 0x%04X in a %s header", name.CStr(), marker,
+                      mainHeader ? "main" : "tile-part");
+            return false;
+        }
+        if (!ReadAt(file, at + 2, head + 2, 2)) return true;
+        const size_t length = size_t(head[2]) << 8 | head[3];
+        if (length < 2) return true;
+        if (marker == 0xFF52 || marker == 0xFF53)
+        {
+            unsigned char body[64];
+            const size_t count = std::min<size_t>(length - 2, sizeof body);
+            if (!ReadAt(file, at + 4, body, int(count))) return true;
+            bool fine = true;
+            CodingStyle style;
+            if (marker == 0xFF52)
+            {
+                // Scod, progression order, layers, colour transform, SPcod.
+                fine = count >= 5 && ReadCodingStyle(body + 5, count - 5, body[0], &style);
+                if (fine)
+                {
+                    styles->layers = uint32_t(body[2]) << 8 | body[3];
+                    styles->maxLayers = std::max(styles->maxLayers, styles->layers);
+                    for (uint32_t c = 0; c < g.components; ++c)
+                    {
+                        styles->component[c] = style;
+                        styles->given.emplace_back(c, style);
+                    }
+                }
+            }
+            else
+            {
+                const size_t idBytes = g.components < 257 ? 1 : 2;
+                const uint32_t c = count > idBytes ? (idBytes == 1 ? body[0] : uint32_t(body[0]) << 8 | body[1]) : 0;
+                fine = count > idBytes + 1 && c < g.components &&
+                       ReadCodingStyle(body + idBytes + 1, count - idBytes - 1, body[idBytes], &style);
+                if (fine)
+                {
+                    styles->component[c] = style;
+                    styles->given.emplace_back(c, style);
+                }
+            }
+            if (!fine)
+            {
+                LogPrintf("LoadJp2Image: %s has a damaged coding style segment; refused", name.CStr());
+                return false;
+            }
+            // A header of a few bytes may not make the count below run long.
+            if (styles->given.size() > kMaxStylesPerHeader)
+            {
+                LogPrintf("LoadJp2Image: %s refused: more than %u coding style segments in a header",
+                          name.CStr(), unsigned(kMaxStylesPerHeader));
+                return false;
+            }
+        }
+        at += 2 + int64_t(length);
+    }
+}
+
+// The sample area of component c in tile `index`, and what a style builds
+// there.
+Built TileBuilt(const Geometry& g, uint64_t index, uint32_t c, const CodingStyle& style)
+{
+    const uint64_t p = index % g.across, q = index / g.across;
+    const uint64_t tx0 = std::max(g.tileLeft + p * g.tileWidth, g.x0);
+    const uint64_t tx1 = std::min(g.tileLeft + (p + 1) * g.tileWidth, g.x1);
+    const uint64_t ty0 = std::max(g.tileTop + q * g.tileHeight, g.y0);
+    const uint64_t ty1 = std::min(g.tileTop + (q + 1) * g.tileHeight, g.y1);
+    const uint64_t dx = g.dx[c], dy = g.dy[c];
+    return CountBuilt(style, (tx0 + dx - 1) / dx, (ty0 + dy - 1) / dy, (tx1 + dx - 1) / dx,
+                      (ty1 + dy - 1) / dy);
+}
+
+void KeepWorse(Built* worst, const Built& b)
+{
+    worst->parts = std::max(worst->parts, b.parts);
+    worst->precincts = std::max(worst->precincts, b.precincts);
+}
+
 // Counts what the decoder will build for the codestream at `at` and refuses
 // (with a log line) a picture that asks for more than its size needs. A
-// header the decoder refuses by itself is left to it.
+// header the decoder refuses by itself is left to it. Each tile is counted
+// at the worst of what may be in force for it: the main header's styles as
+// the decoder reads them, and every one its tile-part headers give.
 bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
 {
     Geometry g;
     if (!ReadGeometry(file, at, &g)) return true;
     const int64_t end = file->GetLength();
     const int64_t mainStart = at + 4 + int64_t(g.sizeLength);
-    Styles styles;
-    styles.tiles.resize(size_t(g.across * g.down));  // at most kMaxTiles, checked before
+    HeaderStyles main;
     int64_t sot = -1;
-    if (!ReadStyleSegments(file, mainStart, end, 0xFF90, g, &styles.main, styles.mainComponent,
-                           &styles.mainLayers, &sot, name))
-        return false;
+    if (!ReadStyleSegments(file, mainStart, end, 0xFF90, g, &main, &sot, name)) return false;
+    struct TileCost
+    {
+        Built worst[kMaxComponents];
+        uint32_t layers = 0;
+    };
+    const uint64_t tileCount = g.across * g.down;  // at most kMaxTiles, checked before
+    std::vector<TileCost> tiles(size_t(tileCount), TileCost{});
+    for (uint64_t i = 0; i < tileCount; ++i)
+    {
+        tiles[size_t(i)].layers = main.layers;
+        for (uint32_t c = 0; c < g.components; ++c)
+            tiles[size_t(i)].worst[c] = TileBuilt(g, i, c, main.component[c]);
+    }
     // Every tile-part header, each from its start-of-tile segment.
     while (sot >= 0 && sot + 12 <= end)
     {
@@ -634,13 +741,14 @@ bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
         if (!ReadAt(file, sot, head, 12) || head[0] != 0xFF || head[1] != 0x90) break;
         const uint32_t tile = uint32_t(head[4]) << 8 | head[5];
         const uint32_t length = BigEndian32(head + 6);
-        if (tile < styles.tiles.size())
+        if (tile < tileCount)
         {
-            Styles::Tile& t = styles.tiles[tile];
+            HeaderStyles part;
             int64_t sod = -1;
-            if (!ReadStyleSegments(file, sot + 12, end, 0xFF93, g, &t.all, t.component, &t.layers,
-                                   &sod, name))
-                return false;
+            if (!ReadStyleSegments(file, sot + 12, end, 0xFF93, g, &part, &sod, name)) return false;
+            TileCost& t = tiles[tile];
+            t.layers = std::max(t.layers, part.maxLayers);
+            for (const auto& [c, style] : part.given) KeepWorse(&t.worst[c], TileBuilt(g, tile, c, style));
         }
         if (length < 14) break;
         sot += int64_t(length);
@@ -649,32 +757,14 @@ bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
     uint64_t samples = 0, parts = 0, packets = 0;
     for (uint32_t c = 0; c < g.components; ++c)
         samples += ((g.x1 + g.dx[c] - 1) / g.dx[c] - (g.x0 + g.dx[c] - 1) / g.dx[c]) *
-                       ((g.y1 + g.dy[c] - 1) / g.dy[c] - (g.y0 + g.dy[c] - 1) / g.dy[c]);
-    for (uint64_t q = 0; q < g.down; ++q)
-        for (uint64_t p = 0; p < g.across; ++p)
+                   ((g.y1 + g.dy[c] - 1) / g.dy[c] - (g.y0 + g.dy[c] - 1) / g.dy[c]);
+    for (const TileCost& t : tiles)
+        for (uint32_t c = 0; c < g.components; ++c)
         {
-            const Styles::Tile& t = styles.tiles[size_t(q * g.across + p)];
-            const uint64_t tx0 = std::max(g.tileLeft + p * g.tileWidth, g.x0);
-            const uint64_t tx1 = std::min(g.tileLeft + (p + 1) * g.tileWidth, g.x1);
-            const uint64_t ty0 = std::max(g.tileTop + q * g.tileHeight, g.y0);
-            const uint64_t ty1 = std::min(g.tileTop + (q + 1) * g.tileHeight, g.y1);
-            const uint64_t layers = t.all.present ? t.layers : styles.mainLayers;
-            for (uint32_t c = 0; c < g.components; ++c)
-            {
-                // A tile's own styles come before the main header's, a
-                // component's own before the one for all.
-                const CodingStyle& style = t.component[c].present ? t.component[c]
-                                           : t.all.present        ? t.all
-                                           : styles.mainComponent[c].present
-                                               ? styles.mainComponent[c]
-                                               : styles.main;
-                const uint64_t dx = g.dx[c], dy = g.dy[c];
-                const Built b = CountBuilt(style, (tx0 + dx - 1) / dx, (ty0 + dy - 1) / dy,
-                                           (tx1 + dx - 1) / dx, (ty1 + dy - 1) / dy);
-                parts += b.parts;
-                packets += b.precincts * layers;
-            }
+            parts += t.worst[c].parts;
+            packets += t.worst[c].precincts * t.layers;
         }
+
     const uint64_t partLimit = kFreeParts + samples / kSamplesPerPart;
     const uint64_t packetLimit = kFreePackets + uint64_t(std::max<int64_t>(end, 0));
     if (parts <= partLimit && packets <= packetLimit) return true;

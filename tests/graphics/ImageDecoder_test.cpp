@@ -892,6 +892,127 @@ TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
     }
 }
 
+// Codestream segments for the tests below: a marker and its body; a COD of
+// `levels` levels, code-blocks of 2^blockExp and (with precinctExp >= 0)
+// precincts of 2^precinctExp (2 x 2 at least above the lowest level); the
+// same for one component as a COC.
+std::string J2kSegment(unsigned marker, const std::string& body)
+{
+    const size_t n = body.size() + 2;
+    return std::string{char(0xFF), char(marker & 0xFF), char(n >> 8), char(n & 0xFF)} + body;
+}
+
+std::string J2kStyle(int levels, int blockExp, int precinctExp)
+{
+    std::string s{char(levels), char(blockExp - 2), char(blockExp - 2), 0, 1};
+    if (precinctExp >= 0)
+        for (int r = 0; r <= levels; ++r) s += char((r == 0 ? precinctExp : std::max(precinctExp, 1)) * 0x11);
+    return s;
+}
+
+std::string J2kCod(int levels, int blockExp, int precinctExp)
+{
+    return J2kSegment(0x52, std::string{char(precinctExp >= 0 ? 1 : 0), 0, 0, 1, 0} +
+                                J2kStyle(levels, blockExp, precinctExp));
+}
+
+std::string J2kCoc(int component, int levels, int blockExp, int precinctExp)
+{
+    return J2kSegment(0x53, std::string{char(component), char(precinctExp >= 0 ? 1 : 0)} +
+                                J2kStyle(levels, blockExp, precinctExp));
+}
+
+// A one-tile grey codestream of side x side whose main header holds
+// mainHead (before its quantization segment) and whose tile comes in one
+// tile-part for each of tileHeads, each with a few bytes of data.
+std::string J2kWithHeaders(uint32_t side, const std::string& mainHead,
+                           const std::vector<std::string>& tileHeads)
+{
+    auto be32 = [](uint32_t v)
+    { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::string bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);
+    for (uint32_t v : {side, side, 0u, 0u, side, side, 0u, 0u}) bytes += be32(v);
+    bytes += std::string("\x00\x01\x07\x01\x01", 5) + mainHead;
+    bytes += J2kSegment(0x5C, std::string{char(0x40)} + std::string(16, char(0x48)));
+    const std::string data("\x80\x00\x00\x00", 4);
+    for (size_t i = 0; i < tileHeads.size(); ++i)
+    {
+        const uint32_t psot = uint32_t(12 + tileHeads[i].size() + 2 + data.size());
+        bytes += std::string("\xFF\x90\x00\x0A\x00\x00", 6) + be32(psot) + char(i) +
+                 char(tileHeads.size()) + tileHeads[i] + std::string("\xFF\x93", 2) + data;
+    }
+    return bytes + std::string("\xFF\xD9", 2);
+}
+
+// The coding is counted as the decoder reads it. The decoder takes coding
+// style segments in their order, a COD after a COC applying to every
+// component, and reads an unknown marker not by its length but by searching
+// on for a marker it knows, so a segment inside one counts. A COC and then a
+// COD with 1 x 1 precincts (94 bytes at 2048 x 2048: 16.5 s and 2.36 GB) was
+// counted at the COC; so was the same in a JP2 file or a tile-part header,
+// and a COC inside an unknown marker was not counted at all. (At 512 x 512
+// here: what the decoder builds is still past the limit, and loads take
+// seconds instead of minutes where the count is wrong.)
+TEST_F(ImageDecoder, Jp2CodingIsCountedAsTheDecoderReadsIt)
+{
+    const std::string plain = J2kCod(5, 6, -1), costly = J2kCod(5, 4, 0);
+    const std::string plainCoc = J2kCoc(0, 5, 6, -1), costlyCoc = J2kCoc(0, 5, 4, 0);
+    const std::string cocThenCod = J2kWithHeaders(512, plainCoc + costly, {""});
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"coc-then-cod.j2k", cocThenCod, "precinct and code-block records"},
+        {"coc-then-cod.jp2", WithImageHeaderSize(GridHeaderInJp2(cocThenCod, false), 512, 512),
+         "precinct and code-block records"},
+        {"coc-then-cod-in-tile.j2k", J2kWithHeaders(512, plain, {plainCoc + costly}),
+         "precinct and code-block records"},
+        {"cod-then-coc.j2k", J2kWithHeaders(512, plain + costlyCoc, {""}),
+         "precinct and code-block records"},
+        {"second-cod.j2k", J2kWithHeaders(512, plain + costly, {""}), "precinct and code-block records"},
+        // The worst of a tile's tile-part headers counts.
+        {"tile-parts.j2k", J2kWithHeaders(512, plain, {costly, plain}), "precinct and code-block records"},
+        {"coc-in-unknown.j2k",
+         J2kWithHeaders(512, plain + J2kSegment(0x70, std::string(2, '\0') + costlyCoc), {""}),
+         "marker 0xFF70 in a main header"},
+        {"cod-after-end.j2k",
+         J2kWithHeaders(512, plain + J2kSegment(0xD9, std::string(2, '\0') + costly), {""}),
+         "marker 0xFFD9 in a main header"},
+        {"unknown-in-tile.j2k", J2kWithHeaders(512, plain, {J2kSegment(0x70, std::string(2, '\0'))}),
+         "marker 0xFF70 in a tile-part header"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string log = Jp2Refused(c.name, c.bytes, c.logged);
+        EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
+    }
+
+    // Coded at their own size, the same headers load: the check reads them
+    // as the decoder does, a COC after the COD, a comment between them.
+    struct Loads
+    {
+        const char* name;
+        std::string bytes;
+    } const loads[] = {
+        {"cod-then-coc.j2k", J2kWithHeaders(64, plain + plainCoc, {""})},
+        {"coc-then-cod.j2k", J2kWithHeaders(64, plainCoc + plain, {""})},
+        {"comment.j2k", J2kWithHeaders(64, plain + J2kSegment(0x64, std::string("\0\x01note", 6)), {plainCoc})},
+    };
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.name);
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, c.name, 0);
+        EXPECT_TRUE(d.ok) << assets_.NewLog();
+        EXPECT_EQ(d.w, 64);
+    }
+}
+
 // A JPEG's bytes with the picture size in its frame header replaced and its
 // scan data cut to `keep` bytes.
 std::string ClaimingJpeg(std::string file, uint16_t width, uint16_t height, size_t keep)
