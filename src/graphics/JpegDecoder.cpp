@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -27,28 +29,64 @@ struct FileSource
     TFileHandle* file;
     JOCTET* buffer;
     bool startOfFile;
-    bool ended;       // the file ran out; end-of-image codes are supplied since
     size_t consumed;  // bytes read from the file
 };
 
-// Once a stream has ended (or its data is lost), the rows still to come are
-// all made up; they may
-// cost at most this many bytes of block, or kMadeUpPerByte for each byte
-// the file gave, whichever is more. A file cut short keeps loading as far as
-// its data reaches in proportion; a header claiming 8192 x 8192 over a few
-// bytes is refused before its block grows past what it has.
+// Once a scan's data has ended (or is lost), the rows still to come are
+// all made up, whatever the coding; they may cost at most this many bytes
+// of block, or so many for each byte the file gave, whichever is more. A
+// file cut short keeps loading as far as its data reaches in proportion; a
+// header claiming 8192 x 8192 over a few bytes is refused before its block
+// grows past what it has. An arithmetic-coded scan ends its data where what
+// remains codes as zeros (a picture's plain lower part: a few kilobytes of
+// a smooth band over one grey make a picture of 2048 x 2048), so reaching
+// its end early is how such a picture is made, and it is given far more
+// for each byte; a scan whose data ends at once is refused either way.
 constexpr size_t kMadeUpFree = size_t(4) << 20;
 constexpr size_t kMadeUpPerByte = 64;
+constexpr size_t kMadeUpPerArithmeticByte = 16384;
+
+// A picture of several scans costs the decoder each scan's blocks, however
+// little data a scan holds (ten bytes say "nothing in this band"): 25,000
+// such scans over 2048 x 2048 took 18 s. The blocks all scans cover may
+// come to kFreeScanBlocks, beyond that kScanPasses times the picture's
+// blocks (a progressive picture takes about ten scans, some over one
+// component); a scan counts at least kLeastScanBlocks.
+constexpr uint64_t kFreeScanBlocks = uint64_t(1) << 20;
+constexpr uint64_t kScanPasses = 64;
+constexpr uint64_t kLeastScanBlocks = 64;
 
 struct ErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    // The entropy decoder gave up on the data (a marker or a damaged stretch
-    // where data should be): what it makes from here on is made up, as after
-    // the file's end.
-    bool dataLost = false;
+    // The first picture row from which some scan's data is made up: the
+    // scan's entropy-coded data ended (at a marker other than a restart
+    // marker, or at the file's end) or was given up on, and the decoder
+    // goes on with zeros. INT_MAX while none is.
+    int madeUpFrom = INT_MAX;
 };
+
+// Notes that the current scan's data is made up from the row the decoder
+// has reached, when a scan is under way.
+void NoteMadeUp(j_decompress_ptr cinfo)
+{
+    if (cinfo->total_iMCU_rows == 0 || cinfo->input_iMCU_row >= cinfo->total_iMCU_rows) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const long row = long(cinfo->input_iMCU_row) * long(cinfo->max_v_samp_factor) * DCTSIZE;
+    err->madeUpFrom = int(std::min<long>(err->madeUpFrom, row));
+}
+
+// The entropy decoders read a scan's data up to the next marker and then go
+// on with zeros: the Huffman decoder warns once it needs bits past the
+// marker, the arithmetic decoder never does. So the marker reached counts
+// as the end of the scan's data for both (a restart marker is read in its
+// turn and does not).
+void NoteScanEnd(j_decompress_ptr cinfo)
+{
+    const int marker = cinfo->unread_marker;
+    if (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7)) NoteMadeUp(cinfo);
+}
 
 void InitSource(j_decompress_ptr cinfo)
 {
@@ -63,7 +101,6 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
     if (got <= 0)
     {
         if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
-        src->ended = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         // A stream that stops early ends the image where it stops.
         src->buffer[0] = JOCTET(0xFF);
@@ -111,7 +148,6 @@ void UseFileSource(j_decompress_ptr cinfo, TFileHandle* file)
     src->pub.next_input_byte = nullptr;
     src->file = file;
     src->startOfFile = true;
-    src->ended = false;
     src->consumed = 0;
 }
 
@@ -128,8 +164,9 @@ void EmitMessage(j_common_ptr cinfo, int level)
     if (level >= 0) return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     const int code = err->pub.msg_code;
-    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC)
-        err->dataLost = true;
+    if ((code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF || code == JWRN_MUST_RESYNC) &&
+        cinfo->is_decompressor)
+        NoteMadeUp(reinterpret_cast<j_decompress_ptr>(cinfo));
     if (err->pub.num_warnings++ == 0) (*err->pub.output_message)(cinfo);
 }
 
@@ -141,14 +178,67 @@ void OutputMessage(j_common_ptr cinfo)
     LogPrintf("JPEG: %s", text);
 }
 
+struct JpegJob;
+
+// The decoder's progress monitor, called before each step of reading: counts
+// the blocks of every scan it starts and notes where scan data ends.
+struct ScanWatch
+{
+    jpeg_progress_mgr pub{};
+    JpegJob* job = nullptr;
+    int scan = 0;
+    uint64_t blocks = 0, blockLimit = 0;
+};
+
 struct JpegJob
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    ScanWatch watch;
     TFileHandle* file = nullptr;
     uint8_t* block = nullptr;
     int width = 0, height = 0, side = 0;
+    size_t stride = 0;
 };
+
+// False (logged) once the rows made up from nothing cost more of the block
+// than the file's bytes warrant.
+bool MadeUpFits(JpegJob* job)
+{
+    const int from = job->err.madeUpFrom;
+    if (from >= job->height) return true;
+    const auto* src = reinterpret_cast<const FileSource*>(job->cinfo.src);
+    const size_t perByte = job->cinfo.arith_code ? kMadeUpPerArithmeticByte : kMadeUpPerByte;
+    if (size_t(job->height - from) * job->stride <= std::max(kMadeUpFree, src->consumed * perByte))
+        return true;
+    LogPrintf("JPEG: the data ends after row %d of a %dx%d picture; refused", from, job->width,
+              job->height);
+    return false;
+}
+
+void MonitorProgress(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* watch = reinterpret_cast<ScanWatch*>(cinfo->progress);
+    JpegJob* job = watch->job;
+    if (cinfo->input_scan_number != watch->scan)
+    {
+        watch->scan = cinfo->input_scan_number;
+        const uint64_t blocks =
+            uint64_t(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan * uint64_t(cinfo->blocks_in_MCU);
+        watch->blocks += std::max(blocks, kLeastScanBlocks);
+        if (watch->blocks > watch->blockLimit)
+        {
+            LogPrintf("JPEG: %d scans of a %dx%d picture cover more than %llu blocks; refused",
+                      watch->scan, job->width, job->height,
+                      static_cast<unsigned long long>(watch->blockLimit));
+            longjmp(job->err.jump, 1);
+        }
+    }
+    // What a scan made up is weighed once the rows are made, against all
+    // the bytes read by then: a picture of several scans is read whole first.
+    NoteScanEnd(cinfo);
+}
 
 // The library part of a load. An error jumps back here; nothing in this
 // frame or the callbacks needs destruction.
@@ -176,6 +266,14 @@ bool JpegDecode(JpegJob* job)
     job->height = int(cinfo->image_height);
     const int blockHeight = ImageBlockSide(job->height);
     const size_t stride = size_t(ImageBlockSide(job->width)) * 4u;
+    job->stride = stride;
+    uint64_t pictureBlocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        pictureBlocks += uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    job->watch.pub.progress_monitor = MonitorProgress;
+    job->watch.job = job;
+    job->watch.blockLimit = kFreeScanBlocks + kScanPasses * pictureBlocks;
+    cinfo->progress = &job->watch.pub;
     jpeg_start_decompress(cinfo);
     const int components = cinfo->output_components;
     if (int(cinfo->output_width) != job->width || int(cinfo->output_height) != job->height ||
@@ -184,7 +282,6 @@ bool JpegDecode(JpegJob* job)
 
     // The block grows with the rows decoded, so a header that claims more
     // than its data holds costs what the data reaches, not what it claims.
-    const auto* src = reinterpret_cast<const FileSource*>(cinfo->src);
     int rowsHeld = 0;
     if (stride * size_t(blockHeight) <= kMadeUpFree)
     {
@@ -196,13 +293,8 @@ bool JpegDecode(JpegJob* job)
     while (cinfo->output_scanline < cinfo->output_height)
     {
         const int at = int(cinfo->output_scanline);
-        if ((src->ended || job->err.dataLost) &&
-            size_t(job->height - at) * stride > std::max(kMadeUpFree, src->consumed * kMadeUpPerByte))
-        {
-            LogPrintf("JPEG: the data ends after row %d of a %dx%d picture; refused", at,
-                      job->width, job->height);
-            return false;
-        }
+        NoteScanEnd(cinfo);
+        if (!MadeUpFits(job)) return false;
         if (at >= rowsHeld)
         {
             const int want = at == 0 ? std::min(blockHeight, 16) : std::min(blockHeight, rowsHeld * 2);

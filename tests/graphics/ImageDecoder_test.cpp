@@ -1142,4 +1142,198 @@ TEST_F(ImageDecoder, EveryLoadCostsWhatItsPictureHolds)
     EXPECT_EQ(large.At(4095, 511), 0u);
 }
 
+// A JPEG marker segment.
+std::string JpegSegment(unsigned marker, const std::string& body)
+{
+    const size_t n = body.size() + 2;
+    return std::string{char(0xFF), char(marker & 0xFF), char(n >> 8), char(n & 0xFF)} + body;
+}
+
+// The start of a JPEG of side x side in `components` components (each
+// sampled 1 x 1) with frame marker `frame`: a quantization table of ones,
+// the frame and, for a Huffman frame, a DC table whose one code (0) says
+// "no change" and an AC table whose codes 0 to 14 (four bits each) are the
+// runs of 2^r or more blocks with nothing in the band.
+std::string JpegHead(uint16_t side, unsigned frame, int components)
+{
+    std::string b("\xFF\xD8", 2);
+    b += JpegSegment(0xDB, std::string(1, '\0') + std::string(64, '\x01'));
+    std::string sof{8, char(side >> 8), char(side & 0xFF), char(side >> 8), char(side & 0xFF),
+                    char(components)};
+    for (int c = 1; c <= components; ++c) sof += std::string{char(c), 0x11, 0};
+    b += JpegSegment(frame, sof);
+    if (frame == 0xC0 || frame == 0xC2)
+    {
+        std::string dc(1, '\0');
+        dc += std::string{1} + std::string(15, '\0') + std::string(1, '\0');
+        std::string ac(1, '\x10');
+        ac += std::string(3, '\0') + char(15) + std::string(12, '\0');
+        for (int r = 0; r < 15; ++r) ac += char(r << 4);
+        b += JpegSegment(0xC4, dc) + JpegSegment(0xC4, ac);
+    }
+    return b;
+}
+
+// A scan header of the given components (1-based ids) over band ss..se.
+std::string JpegScan(int firstComponent, int count, int ss, int se)
+{
+    std::string sos(1, char(count));
+    for (int c = firstComponent; c < firstComponent + count; ++c) sos += std::string{char(c), 0};
+    return JpegSegment(0xDA, sos + std::string{char(ss), char(se), 0});
+}
+
+// A JPEG whose one scan of every component holds no data: the end follows.
+std::string EmptyScanJpeg(uint16_t side, unsigned frame, int components)
+{
+    const bool progressive = frame == 0xC2 || frame == 0xCA;
+    return JpegHead(side, frame, components) + JpegScan(1, components, 0, progressive ? 0 : 63) +
+           std::string("\xFF\xD9", 2);
+}
+
+// Bits written as a scan's entropy-coded data (0xFF stuffed, the last byte
+// filled with ones).
+struct ScanBits
+{
+    std::string bytes;
+    uint32_t acc = 0;
+    int count = 0;
+    void Put(uint32_t bits, int n)
+    {
+        for (int i = n - 1; i >= 0; --i)
+        {
+            acc = acc << 1 | ((bits >> i) & 1u);
+            if (++count == 8)
+            {
+                bytes += char(acc);
+                if (acc == 0xFF) bytes += '\0';
+                acc = 0;
+                count = 0;
+            }
+        }
+    }
+    std::string Done()
+    {
+        if (count > 0) Put(0xFF, 8 - count);
+        return bytes;
+    }
+};
+
+// A flat grey progressive JPEG of side x side (a multiple of 8): a DC scan
+// saying "no change" for every block, then `acScans` scans of the whole AC
+// band each saying in runs that no block has anything in it (a few bytes
+// each), or with `empty` holding no data at all.
+std::string ManyScanJpeg(uint16_t side, int acScans, bool empty = false)
+{
+    const uint32_t blocks = uint32_t(side / 8) * uint32_t(side / 8);
+    ScanBits dc;
+    for (uint32_t i = 0; i < blocks; ++i) dc.Put(0, 1);
+    ScanBits ac;
+    for (uint32_t left = blocks; left > 0;)
+    {
+        const uint32_t run = std::min<uint32_t>(left, 32767);
+        int r = 0;
+        while ((2u << r) <= run) ++r;
+        ac.Put(uint32_t(r), 4);
+        ac.Put(run - (1u << r), r);
+        left -= run;
+    }
+    const std::string acData = empty ? std::string() : ac.Done();
+    std::string b = JpegHead(side, 0xC2, 1) + JpegScan(1, 1, 0, 0) + dc.Done();
+    for (int i = 0; i < acScans; ++i) b += JpegScan(1, 1, 1, 63) + acData;
+    return b + std::string("\xFF\xD9", 2);
+}
+
+// A scan whose data ends at once is made up from nothing: the Huffman
+// decoder warns when it needs bits past the end and such a picture was
+// refused, but the arithmetic decoder goes on with zeros silently, and 96
+// bytes (a frame of 8192 x 8192, a scan, the end) gave the whole picture
+// (1.5 s, 266 MB). The end of a scan's data is now taken where the decoder
+// reaches a marker, whatever the coding, and the rows made up from there
+// count against the file's bytes as for a file cut short. Real pictures
+// coded either way still load.
+TEST_F(ImageDecoder, JpegScanDataThatEndsAtOnceIsRefusedWhateverItsCoding)
+{
+    const std::string arithmetic = EmptyScanJpeg(8192, 0xC9, 1);
+    EXPECT_EQ(arithmetic.size(), 96u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } const refused[] = {
+        {"arithmetic.jpg", arithmetic},
+        {"arithmetic-colour.jpg", EmptyScanJpeg(4096, 0xC9, 3)},
+        {"arithmetic-progressive.jpg", EmptyScanJpeg(2048, 0xCA, 1)},
+        {"huffman.jpg", EmptyScanJpeg(8192, 0xC0, 1)},
+        {"huffman-progressive.jpg", EmptyScanJpeg(2048, 0xC2, 1)},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jpeg(d, c.name);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find("the data ends after row"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+    }
+
+    // Arithmetic coding ends a scan's data early where the rest is plain: a
+    // picture whose lower seven eighths are one grey ends its data at row
+    // 264 of 2048, and loads.
+    std::vector<uint8_t> grey(size_t(2048) * 2048, 100);
+    for (size_t i = 0; i < grey.size() / 8; ++i) grey[i] = uint8_t((i % 2048) / 16 + (i / 2048) / 4);
+    for (const bool progressive : {false, true})
+    {
+        SCOPED_TRACE(progressive);
+        assets_.Put("coded.jpg", EncodeJpeg(2048, 2048, 1, grey, 90, progressive, true));
+        Decoded d;
+        Jpeg(d, "coded.jpg");
+        ASSERT_TRUE(d.ok) << assets_.NewLog();
+        for (int y : {0, 200, 255, 1000, 2047})
+            for (int x : {0, 1024, 2047})
+                EXPECT_NEAR(int(d.At(x, y) & 0xFF), int(grey[size_t(y) * 2048 + size_t(x)]), 4);
+    }
+}
+
+// Each scan costs the decoder its blocks however little data it holds: a
+// progressive file of 25,000 scans in 250 KB took 18 s at 2048 x 2048. The
+// blocks the scans cover are bounded by the picture's (plus a free share
+// for small ones); a progressive picture of a few scans still loads.
+TEST_F(ImageDecoder, JpegScansAreBoundedByThePicture)
+{
+    const std::string few = ManyScanJpeg(512, 10);
+    assets_.Put("few.jpg", few);
+    Decoded d;
+    Jpeg(d, "few.jpg");
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.At(0, 0), 0xFF808080u);
+    EXPECT_EQ(d.At(511, 511), 0xFF808080u);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } const refused[] = {
+        {"many.jpg", ManyScanJpeg(512, 400)},
+        // Empty scans of a picture small enough to be made up whole.
+        {"many-empty.jpg", ManyScanJpeg(1024, 400, true)},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded many;
+        Jpeg(many, c.name);
+        EXPECT_FALSE(many.ok);
+        EXPECT_EQ(many.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find("scans of a"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+    }
+}
+
 }  // namespace

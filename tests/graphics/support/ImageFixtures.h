@@ -30,7 +30,7 @@ std::string PngFromArgb(int width, int height, const std::vector<uint32_t>& argb
 // --- JPEG ---
 // samples: width x height x components (1 grey or 3 RGB) bytes.
 std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                       int quality = 100, bool progressive = false);
+                       int quality = 100, bool progressive = false, bool arithmetic = false);
 std::string JpegFromArgb(int width, int height, const std::vector<uint32_t>& argb);
 
 // --- JPEG-2000 ---
