@@ -31,10 +31,7 @@ void SetMaxImageSide(int side)
 int ImageSquareSide(int width, int height)
 {
     if (width < 1 || height < 1 || width > gMaxImageSide || height > gMaxImageSide) return 0;
-    const int larger = width > height ? width : height;
-    int side = 1;
-    while (side < larger) side <<= 1;
-    return side;
+    return ImageBlockSide(width > height ? width : height);
 }
 
 int ImageBlockSide(int length)

@@ -30,8 +30,9 @@ void SetMaxImageSide(int side);
 // 0 when a side is below 1 or above GetMaxImageSide().
 int ImageSquareSide(int width, int height);
 
-// The smallest power of two not less than length (at least 1): the block's
-// side along an image side of that length.
+// The smallest power of two not less than length (at least 1, at most
+// 2^30): the block's side along an image side of that length. The one
+// power-of-two rounding of the graphics code (loaders and textures alike).
 int ImageBlockSide(int length);
 
 // The bytes of the block of a width x height image.

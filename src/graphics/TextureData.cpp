@@ -98,9 +98,7 @@ uint8_t* SquareImageBlock(const uint8_t* block, int across, int down, int side, 
 
 int TexturePowerOfTwo(int value, int minimum)
 {
-    int p = 1;
-    while (p < value && p < (1 << 30)) p <<= 1;
-    return std::max(p, minimum);
+    return std::max(ImageBlockSide(value), minimum);
 }
 
 TDxTextureData::TDxTextureData()

@@ -106,6 +106,6 @@ private:
     int mipRequest_ = 0;
 };
 
-// Power-of-two helper of the loader: smallest power of two >= value, and at
+// Power-of-two helper of the loader: ImageBlockSide(value), and at
 // least minimum.
 int TexturePowerOfTwo(int value, int minimum);
