@@ -1,14 +1,19 @@
 // Speed of the script compiler on a generated script of typical shape
 // (functions, loops, tables, calls, string building). Baseline in the same
 // run: scanning the same text with the lexer alone. Also: long chains of one
-// construct, and interning strings, alike or ordinary.
+// construct, and interning strings, alike or ordinary, and short strings
+// computed to collide under the hash short strings once had, against random
+// ones.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/lang/lexer.h"
 #include "script/lang/lua.h"
 #include "script/lang/parser.h"
+#include "script/lib/auxlib.h"
 #include "KeepHeapBlocks.h"
 
 namespace
@@ -236,6 +241,105 @@ void BM_InternDistinct(benchmark::State& state)
     InternSet(state, 64, 64000, false);
 }
 BENCHMARK(BM_InternDistinct)->Unit(benchmark::kMillisecond);
+
+// 9-byte strings that all shared one hash when short strings were hashed
+// from their length alone (every byte from the last shifted and added in):
+// three blocks of three bytes (1 to 127), each one of the 47 or 48 that take
+// the running hash to the same value, found ahead as a script's author
+// could. Random ones of the same length and bytes are the baseline.
+std::vector<std::string> ShortStrings(size_t count, bool colliding)
+{
+    std::vector<std::string> out;
+    std::string s(9, ' ');
+    if (!colliding)
+    {
+        uint32_t x = 12345;
+        while (out.size() < count)
+        {
+            for (char& c : s)
+            {
+                x = x * 1103515245u + 12345u;
+                c = static_cast<char>(1 + (x >> 16) % 127);
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+    const auto step = [](uint32_t h, uint32_t c) { return h ^ ((h << 5) + (h >> 2) + c); };
+    const uint32_t reached[3] = {0x00060918u, 0x1E4113E2u, 0x2A50B630u};
+    uint32_t h = 9;
+    std::vector<uint32_t> blocks[3];
+    for (int b = 0; b < 3; b++)
+    {
+        for (uint32_t x = 1; x < 128; x++)
+            for (uint32_t y = 1; y < 128; y++)
+                for (uint32_t z = 1; z < 128; z++)
+                    if (step(step(step(h, x), y), z) == reached[b])
+                        blocks[b].push_back(x | y << 7 | z << 14);
+        h = reached[b];
+    }
+    for (uint32_t a : blocks[0])
+        for (uint32_t b : blocks[1])
+            for (uint32_t c : blocks[2])
+            {
+                if (out.size() == count) return out;
+                const uint32_t packed[3] = {a, b, c};
+                for (int k = 0; k < 3; k++)
+                    for (int j = 0; j < 3; j++)
+                        s[8 - 3 * k - j] = static_cast<char>(packed[k] >> (7 * j) & 127);
+                out.push_back(s);
+            }
+    return out;
+}
+
+// Interning 64,000 short strings into a new state, each kept in a table:
+// state.range(0) 1 for the colliding set, 0 for random ones.
+void BM_InternShort(benchmark::State& state)
+{
+    const std::vector<std::string> strings = ShortStrings(64000, state.range(0) != 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        lua_State* L = lua_open();
+        lua_newtable(L);
+        state.ResumeTiming();
+        for (size_t i = 0; i < strings.size(); i++)
+        {
+            lua_pushlstring(L, strings[i].data(), strings[i].size());
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        state.PauseTiming();
+        lua_close(L);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InternShort)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Loading a chunk that is one table of the same 64,000 strings as literals
+// (each byte escaped).
+void BM_LoadShortLiterals(benchmark::State& state)
+{
+    std::string chunk = "return {";
+    for (const std::string& s : ShortStrings(64000, state.range(0) != 0))
+    {
+        chunk += '"';
+        for (char c : s) chunk += "\\" + std::to_string(static_cast<unsigned char>(c));
+        chunk += "\",";
+    }
+    chunk += "}";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        lua_State* L = lua_open();
+        state.ResumeTiming();
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=literals") != 0)
+            state.SkipWithError("the chunk did not load");
+        state.PauseTiming();
+        lua_close(L);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadShortLiterals)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Ordinary interning, for the cost of hashing every byte of a long string:
 // 4,000 distinct strings of 16 bytes (hashed as always), of 64 and of 1,024

@@ -335,12 +335,23 @@ TEST(Codegen, Closures)
     EXPECT_EQ(mp.locvars[2].name, "arg");
 }
 
+// Every function of a chunk holds the chunk's one name, not a copy.
+TEST(Codegen, NestedFunctionsShareTheChunkName)
+{
+    auto f = CompileString("local function g() return function() end end", "=shared");
+    ASSERT_EQ(f->p.size(), 1u);
+    ASSERT_EQ(f->p[0]->p.size(), 1u);
+    EXPECT_EQ(f->p[0]->source, f->source);
+    EXPECT_EQ(f->p[0]->p[0]->source, f->source);
+}
+
 TEST(Codegen, DebugInformation)
 {
     auto f = CompileString("local a = 1\n\nlocal b = a +\n 2\nfor i = 1, 2 do\nend", "=t");
     EXPECT_TRUE(f->is_vararg);
     EXPECT_EQ(f->numparams, 0);
-    EXPECT_EQ(f->source, "=t");
+    ASSERT_TRUE(f->source);
+    EXPECT_EQ(*f->source, "=t");
     EXPECT_EQ(f->lineinfo.size(), f->code.size());
     EXPECT_EQ(f->lineinfo[0], 1);
     EXPECT_EQ(f->lineinfo[1], 4);  // ADD is emitted after reading "2"

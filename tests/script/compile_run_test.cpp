@@ -202,9 +202,11 @@ TEST_F(CompileRun, LoaderStatusAndUtf16Source)
 }
 
 // Long chains of one construct, each as a script hands them to the loader:
-// the compile's work (jump-list entries visited) grows with the chain, not
-// with its square, and what the compile gives (code, or the error at the
-// same token) is what it always was.
+// the compile's work (the source it reads and the jump-list entries it
+// visits, each counted toward the loop-counting hook, as the runaway guard
+// sees them) grows with the chain, not with its square, and what the
+// compile gives (code, or the error at the same token) is what it always
+// was.
 struct ChainCase
 {
     const char* name;
@@ -242,8 +244,15 @@ const ChainCase kChains[] = {
      kConditionTooComplex, kConditionTooComplex},
 };
 
+int gCompileRunHookCalls = 0;
+void CountCompileRunSteps(lua_State*, lua_Debug*)
+{
+    gCompileRunHookCalls++;
+}
+
 TEST_F(CompileRun, ChainCostGrowsWithItsLength)
 {
+    lua_sethook(L, CountCompileRunSteps, LUA_MASKCOUNT, 1);  // a call for every count
     for (const ChainCase& c : kChains)
     {
         SCOPED_TRACE(c.name);
@@ -253,9 +262,9 @@ TEST_F(CompileRun, ChainCostGrowsWithItsLength)
         for (int i = 0; i < 2; i++)
         {
             std::string src = c.make(terms[i]);
-            unsigned long long before = compileWorkSteps;
+            const int before = gCompileRunHookCalls;
             int status = Load(src);
-            steps[i] = compileWorkSteps - before;
+            steps[i] = static_cast<unsigned long long>(gCompileRunHookCalls - before);
             EXPECT_EQ(status == 0 ? "" : lua_tostring(L, -1), std::string(expected[i]));
             lua_settop(L, 0);
         }

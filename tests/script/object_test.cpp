@@ -2,6 +2,7 @@
 // float-to-integer truncation, and interning of strings and wide strings.
 #include <cmath>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -184,7 +185,10 @@ TEST_F(Interning, StringsAndWideStringsNeverShareAnObject)
     EXPECT_NE(static_cast<GCObject*>(s), static_cast<GCObject*>(w));
     EXPECT_EQ(s->tt, LUA_TSTRING);
     EXPECT_EQ(w->tt, LUA_TWSTRING);
-    EXPECT_EQ(s->hash, w->hash);  // same hash rule, different tag
+    // The tag is part of the match: the narrow string's own hash and bytes,
+    // looked up as a wide string's, find nothing.
+    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TWSTRING, s->hash), nullptr);
+    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, s->hash), s);
     EXPECT_EQ(StrNew(L, "abc", 3), s);
     EXPECT_EQ(StrNewWide(L, units, 3), w);
     EXPECT_EQ(w->WData()[3], 0);  // terminated
@@ -228,11 +232,6 @@ TEST_F(Interning, EveryByteOfALongStringCountsInItsHash)
     // A few 32-bit collisions among 64,000 are expected; thousands are not.
     EXPECT_GE(narrow.size(), size_t{n - 10});
     EXPECT_GE(wide.size(), size_t{n - 10});
-    // Short strings keep the hash they always had (tables walk their keys in
-    // its order): every byte from the end, shifted and added.
-    lu_hash h = 3;
-    for (char c : std::string("cba")) h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(c);
-    EXPECT_EQ(StrHash("abc", 3), h);
 }
 
 // The same strings interned the way a script makes them: each lands in a
@@ -257,6 +256,110 @@ TEST_F(Interning, StringsAlikeButForSkippedBytesSpreadOverTheTable)
         longest = std::max(longest, chain);
     }
     EXPECT_LE(longest, 16u);
+}
+
+// 9-byte strings that all shared one hash when short strings were hashed
+// from their length alone, every byte from the last shifted and added in:
+// three blocks of three bytes (1 to 127), each block one of the 47 or 48
+// that take the running hash to the same value, so that any choice of one
+// per block collides with every other (108,288 strings in all). The values
+// were found ahead, as a script's author could: of all blocks from the
+// hash before them, the value most of them reach.
+std::vector<std::string> ObjectTestClassicCollisions(size_t count)
+{
+    const auto step = [](uint32_t h, uint32_t c) { return h ^ ((h << 5) + (h >> 2) + c); };
+    const uint32_t reached[3] = {0x00060918u, 0x1E4113E2u, 0x2A50B630u};
+    uint32_t h = 9;
+    std::vector<uint32_t> blocks[3];  // per block, its bytes packed 7 bits each, last first
+    for (int b = 0; b < 3; b++)
+    {
+        for (uint32_t x = 1; x < 128; x++)
+        {
+            const uint32_t hx = step(h, x);
+            for (uint32_t y = 1; y < 128; y++)
+            {
+                const uint32_t hy = step(hx, y);
+                for (uint32_t z = 1; z < 128; z++)
+                    if (step(hy, z) == reached[b]) blocks[b].push_back(x | y << 7 | z << 14);
+            }
+        }
+        h = reached[b];
+    }
+    std::vector<std::string> out;
+    std::string s(9, ' ');
+    for (uint32_t a : blocks[0])
+        for (uint32_t b : blocks[1])
+            for (uint32_t c : blocks[2])
+            {
+                if (out.size() == count) return out;
+                const uint32_t packed[3] = {a, b, c};
+                for (int k = 0; k < 3; k++)  // the hash read the bytes from the last one
+                    for (int j = 0; j < 3; j++)
+                        s[8 - 3 * k - j] = static_cast<char>(packed[k] >> (7 * j) & 127);
+                out.push_back(s);
+            }
+    return out;
+}
+
+size_t ObjectTestLongestChain(lua_State* L)
+{
+    const StringTable& tb = G(L)->strt;
+    size_t longest = 0;
+    for (int b = 0; b < tb.size; b++)
+    {
+        size_t chain = 0;
+        for (GCObject* o = tb.hash[b]; o; o = o->next) chain++;
+        longest = std::max(longest, chain);
+    }
+    return longest;
+}
+
+// Short strings computed to share one chain under a hash that started from
+// the length alone each land in a chain of their own, whether a script
+// builds them or writes them as literals, and hash apart in every process.
+TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTable)
+{
+    const size_t n = 64000;
+    const std::vector<std::string> crafted = ObjectTestClassicCollisions(n);
+    ASSERT_EQ(crafted.size(), n);
+    std::set<lu_hash> hashes, wide, classic;
+    for (const std::string& s : crafted)
+    {
+        lu_hash h = 9;
+        for (size_t i = s.size(); i >= 1; i--)
+            h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(s[i - 1]);
+        classic.insert(h);
+        hashes.insert(StrHash(s.data(), s.size()));
+        std::vector<lua_WChar> units(s.begin(), s.end());
+        wide.insert(StrHashWide(units.data(), units.size()));
+    }
+    ASSERT_EQ(classic.size(), 1u);  // they did all collide
+    EXPECT_GE(hashes.size(), n - 10);
+    EXPECT_GE(wide.size(), n - 10);
+
+    // Built by a script's native calls, each kept in a table.
+    lua_newtable(L);
+    for (size_t i = 0; i < n; i++)
+    {
+        lua_pushlstring(L, crafted[i].data(), crafted[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    EXPECT_LE(ObjectTestLongestChain(L), 16u);
+    lua_settop(L, 0);
+
+    // Written as the literals of one chunk (escaped byte by byte).
+    lua_State* other = lua_open();
+    std::string chunk = "return {";
+    for (size_t i = 0; i < n; i++)
+    {
+        chunk += '"';
+        for (char c : crafted[i]) chunk += "\\" + std::to_string(static_cast<unsigned char>(c));
+        chunk += "\",";
+    }
+    chunk += "}";
+    ASSERT_EQ(LoadText(other, chunk, "=literals"), 0) << lua_tostring(other, -1);
+    EXPECT_LE(ObjectTestLongestChain(other), 16u);
+    lua_close(other);
 }
 
 TEST_F(Interning, TableGrowsAndStaysAPowerOfTwo)

@@ -7,11 +7,15 @@
 #include <cstdlib>
 
 #include "script/lang/lua.h"
+#include "script/lang/strings.h"
 
 namespace
 {
 
 constexpr int kMaxCode = 2147483645;
+
+// What a node of a constant lookup table costs beside its key's text.
+constexpr size_t kLookupNodeBytes = 64;
 
 [[noreturn]] void RuntimeLimit(const char* msg)
 {
@@ -52,7 +56,7 @@ bool NeedValue(FuncState* fs, int list, int cond)
 {
     for (; list != NO_JUMP; list = GetJump(fs, list))
     {
-        compileWorkSteps++;
+        CompileWork(fs->ls);
         Instruction i = *GetJumpControl(fs, list);
         if (GET_OPCODE(i) != OP_TEST || GETARG_C(i) != cond) return true;
     }
@@ -70,7 +74,7 @@ void PatchListAux(FuncState* fs, int list, int ttarget, int treg, int ftarget, i
 {
     while (list != NO_JUMP)
     {
-        compileWorkSteps++;
+        CompileWork(fs->ls);
         int next = GetJump(fs, list);
         Instruction* i = GetJumpControl(fs, list);
         if (GET_OPCODE(*i) != OP_TEST)
@@ -111,7 +115,11 @@ int AddK(FuncState* fs, const KConstant& k)
 {
     int n = static_cast<int>(fs->f->k.size());
     if (n >= MAXARG_Bx) RuntimeLimit("constant table overflow");
+    size_t had = fs->f->k.capacity();
     fs->f->k.push_back(k);
+    // The entry, its text, and the lookup's node and copy of the text.
+    CompileHold(fs->ls, (fs->f->k.capacity() - had) * sizeof(KConstant) + 2 * k.s.size() +
+                            4 * k.w.size() + kLookupNodeBytes);
     return n;
 }
 
@@ -285,6 +293,7 @@ int luaK_code(FuncState* fs, Instruction i, int line)
 {
     DischargeJpc(fs);  // pending jumps land on this instruction
     if (fs->pc >= kMaxCode) RuntimeLimit("code size overflow");
+    size_t had = fs->f->code.capacity() + fs->f->lineinfo.capacity() + fs->jumptail.capacity();
     fs->f->code.push_back(i);
     fs->f->lineinfo.push_back(line);
     // Code dropped and emitted again (a moved `while' condition) starts
@@ -293,6 +302,8 @@ int luaK_code(FuncState* fs, Instruction i, int line)
         fs->jumptail[fs->pc] = fs->pc;
     else
         fs->jumptail.push_back(fs->pc);
+    size_t has = fs->f->code.capacity() + fs->f->lineinfo.capacity() + fs->jumptail.capacity();
+    if (has != had) CompileHold(fs->ls, (has - had) * sizeof(int));
     return fs->pc++;
 }
 
@@ -377,7 +388,8 @@ void luaK_concat(FuncState* fs, int* l1, int l2)
     // last known to lie on l1's list is still on it: the walk resumes there.
     int list = fs->jumptail[*l1];
     int next;
-    for (compileWorkSteps++; (next = GetJump(fs, list)) != NO_JUMP; compileWorkSteps++) list = next;
+    for (CompileWork(fs->ls); (next = GetJump(fs, list)) != NO_JUMP; CompileWork(fs->ls))
+        list = next;
     FixJump(fs, list, l2);
     fs->jumptail[*l1] = fs->jumptail[l2];
 }
@@ -402,6 +414,11 @@ void luaK_patchtohere(FuncState* fs, int list)
 
 // ---------------------------------------------------------------------------
 // Constants
+
+size_t KeyedTextHash::operator()(const std::string& s) const noexcept
+{
+    return StrHash(s.data(), s.size());
+}
 
 int luaK_stringK(FuncState* fs, const std::string& s)
 {

@@ -38,7 +38,7 @@ struct CompiledProto
         int startpc = 0;
         int endpc = 0;
     };
-    std::string source;
+    std::shared_ptr<const std::string> source;  // the chunk's one name
     int lineDefined = 0;
     int numparams = 0;
     bool is_vararg = false;
@@ -113,6 +113,13 @@ enum : int
     kMaxLoopLevel = 100,
 };
 
+// The constant lookup's hash of a text: the engine's keyed string hash, so
+// that no set of literals can be chosen to share one bucket.
+struct KeyedTextHash
+{
+    size_t operator()(const std::string& s) const noexcept;
+};
+
 struct FuncState
 {
     CompiledProto* f = nullptr;
@@ -135,7 +142,7 @@ struct FuncState
     int actvar[kMaxVars];  // indices into f->locvars
     // Constant lookup: each value enters the table once.
     std::map<double, int> numk;
-    std::unordered_map<std::string, int> strk;
+    std::unordered_map<std::string, int, KeyedTextHash> strk;
     std::map<std::u16string, int> wstrk;
     int nilk = -1;
 };
@@ -210,12 +217,6 @@ void luaK_patchlist(FuncState* fs, int list, int target);
 void luaK_patchtohere(FuncState* fs, int list);
 void luaK_concat(FuncState* fs, int* l1, int l2);
 int luaK_getlabel(FuncState* fs);
-
-// Entries visited by the compiler's walks over its lists on this thread so
-// far (jump lists appended to, tested and patched; the earlier targets of a
-// multiple assignment checked for a conflict): the compiler tests read it to
-// show that a compile's work grows with its input.
-inline thread_local unsigned long long compileWorkSteps = 0;
 
 void luaK_prefix(FuncState* fs, UnOpr op, expdesc* e);
 void luaK_infix(FuncState* fs, BinOpr op, expdesc* v);

@@ -27,7 +27,7 @@ constexpr size_t kMaxSrc = 80;
 [[noreturn]] void ErrorNear(LexState* ls, const std::string& msg, const std::string& near)
 {
     char id[kMaxSrc];
-    ChunkId(id, ls->source.c_str(), sizeof id);
+    ChunkId(id, ls->source ? ls->source->c_str() : "?", sizeof id);
     std::string text = id;
     text += ':';
     text += std::to_string(ls->linenumber);
@@ -471,11 +471,11 @@ void ReadToken(LexState* ls, Token* tok)
 
 }  // namespace
 
-void LexSetInput(LexState* ls, LexInput z, bool wide, const std::string& source)
+void LexSetInput(LexState* ls, LexInput z, bool wide, std::shared_ptr<const std::string> source)
 {
     ls->z = z;
     ls->wide = wide;
-    ls->source = source;
+    ls->source = std::move(source);
     ls->linenumber = 1;
     ls->lastline = 1;
     ls->nestlevel = 0;

@@ -6,7 +6,9 @@
 // LUA_ERRSYNTAX; ParseChunk (parser.h) turns it into the engine's error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct lua_State;
@@ -92,6 +94,26 @@ struct Token
 
 struct FuncState;
 
+// What a compile costs, reported while it runs: its work (the entries its
+// walks over jump lists and assignment targets visit, in steps of
+// kCompileWorkPerStep) and the bytes its tree and tables come to hold. The
+// loader's meter counts the steps toward the running script's hook and
+// charges the bytes to the state's memory ceiling; either may raise the
+// engine's error, which unwinds through the compiler (its memory is its
+// own and goes with it). A compile without a meter (tools) reports nothing.
+struct CompileMeter
+{
+    virtual void Steps(size_t steps) = 0;
+    virtual void Hold(size_t bytes) = 0;
+
+protected:
+    ~CompileMeter() = default;
+};
+
+inline constexpr size_t kCompileWorkPerStep = 256;
+// Bytes gathered before the meter is told of them.
+inline constexpr size_t kCompileHoldBatch = 16 * 1024;
+
 struct LexState
 {
     int current = -1;    // current character (-1 end of input)
@@ -103,14 +125,45 @@ struct LexState
     FuncState* fs = nullptr;
     LexInput z{};
     bool wide = false;
-    std::string buff;    // token text being read
-    std::string source;  // chunk name
+    std::string buff;  // token text being read
+    // The chunk name, held once for every function of the chunk: a
+    // loadstring's name is its whole text.
+    std::shared_ptr<const std::string> source;
     int nestlevel = 0;
+    CompileMeter* meter = nullptr;
+    size_t workPending = 0;   // work units not yet counted as steps
+    size_t bytesPending = 0;  // bytes not yet reported as held
 };
+
+// Counts units of the compile's work (see CompileMeter).
+inline void CompileWork(LexState* ls, size_t units = 1)
+{
+    if (ls->meter == nullptr) return;
+    ls->workPending += units;
+    if (ls->workPending < kCompileWorkPerStep) return;
+    size_t steps = ls->workPending / kCompileWorkPerStep;
+    ls->workPending %= kCompileWorkPerStep;
+    ls->meter->Steps(steps);
+}
+
+// Reports bytes the compile has come to hold (see CompileMeter).
+inline void CompileHold(LexState* ls, size_t bytes)
+{
+    if (ls->meter == nullptr) return;
+    ls->bytesPending += bytes;
+    if (ls->bytesPending < kCompileHoldBatch) return;
+    size_t held = ls->bytesPending;
+    ls->bytesPending = 0;
+    ls->meter->Hold(held);
+}
 
 // Prepares ls to read from z (UTF-16 units when wide); reads the first
 // character and skips a first line that starts with '#'.
-void LexSetInput(LexState* ls, LexInput z, bool wide, const std::string& source);
+void LexSetInput(LexState* ls, LexInput z, bool wide, std::shared_ptr<const std::string> source);
+inline void LexSetInput(LexState* ls, LexInput z, bool wide, const std::string& source)
+{
+    LexSetInput(ls, z, wide, std::make_shared<const std::string>(source));
+}
 
 // Advances to the next token (from the look-ahead when one is held).
 void LexNext(LexState* ls);

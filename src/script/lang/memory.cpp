@@ -58,6 +58,18 @@ void* MemRealloc(lua_State* L, void* block, size_t oldsize, size_t newsize)
     return result;
 }
 
+void MemCharge(lua_State* L, size_t bytes)
+{
+    global_State* g = G(L);
+    if (g->nblocks + bytes > g->memceiling) Refuse(L, bytes);
+    g->nblocks += bytes;
+}
+
+void MemRelease(lua_State* L, size_t bytes)
+{
+    G(L)->nblocks -= bytes;
+}
+
 void* MemReallocVector(lua_State* L, void* block, size_t oldn, size_t newn, size_t elemsize)
 {
     if (elemsize != 0 && newn >= MAX_BLOCK_SIZE / elemsize)

@@ -18,6 +18,12 @@
 // function (newsize 0 frees it and returns NULL).
 void* MemRealloc(lua_State* L, void* block, size_t oldsize, size_t newsize);
 
+// Counts bytes held outside the state for its sake (a compile's tree and
+// tables) as in use, refused past the ceiling as MemRealloc refuses them;
+// MemRelease gives them back.
+void MemCharge(lua_State* L, size_t bytes);
+void MemRelease(lua_State* L, size_t bytes);
+
 // Doubles *size (at least 4; up to limit once half of it is reached; the error
 // message errormsg past it) and reallocates the vector; *size changes only
 // after success.

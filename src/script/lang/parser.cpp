@@ -113,7 +113,9 @@ int RegisterLocalVar(LexState* ls, const std::string& name)
     FuncState* fs = ls->fs;
     CompiledProto::Local v;
     v.name = name;
+    size_t had = fs->f->locvars.capacity();
     fs->f->locvars.push_back(std::move(v));
+    CompileHold(ls, (fs->f->locvars.capacity() - had) * sizeof(CompiledProto::Local) + name.size());
     return static_cast<int>(fs->f->locvars.size()) - 1;
 }
 
@@ -151,6 +153,7 @@ int IndexUpvalue(FuncState* fs, const std::string& name, const expdesc* v)
     }
     LexCheckLimit(fs->ls, fs->nups + 1, kMaxUpvalues, "upvalues");
     fs->f->upvalues.push_back(name);
+    CompileHold(fs->ls, sizeof(std::string) + name.size());
     fs->upvalues[fs->nups].k = v->k;
     fs->upvalues[fs->nups].info = v->info;
     return fs->nups++;
@@ -261,6 +264,7 @@ void OpenFunc(LexState* ls, FuncState* fs, CompiledProto* f)
     ls->fs = fs;
     f->source = ls->source;
     f->maxstacksize = 2;
+    CompileHold(ls, sizeof(CompiledProto));
 }
 
 void CloseFunc(LexState* ls)
@@ -283,7 +287,9 @@ void PushClosure(LexState* ls, FuncState* func, std::unique_ptr<CompiledProto> p
     FuncState* fs = ls->fs;
     if (fs->f->p.size() >= static_cast<size_t>(MAXARG_Bx))
         throw CompileError{LUA_ERRRUN, "constant table overflow"};
+    size_t had = fs->f->p.capacity();
     fs->f->p.push_back(std::move(proto));
+    CompileHold(ls, (fs->f->p.capacity() - had) * sizeof(std::unique_ptr<CompiledProto>));
     InitExp(v, VRELOCABLE, luaK_codeABx(fs, OP_CLOSURE, 0, static_cast<int>(fs->f->p.size()) - 1));
     for (int i = 0; i < func->nups; i++)
     {
@@ -831,7 +837,7 @@ void CheckConflict(LexState* ls, AssignTargets& targets, const expdesc* v)
     std::vector<int>& users = targets.indexedBy[v->info];
     for (int i : users)
     {
-        compileWorkSteps++;
+        CompileWork(ls);
         expdesc& e = targets.lhs[i];
         if (e.info == v->info)
         {
@@ -1335,12 +1341,16 @@ int StringNext(void* ud)
 
 }  // namespace
 
-std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide, const std::string& source)
+std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide,
+                                             std::shared_ptr<const std::string> source,
+                                             CompileMeter* meter)
 {
     LexState ls;
     FuncState fs;
     auto main = std::make_unique<CompiledProto>();
-    LexSetInput(&ls, in, wide, source);
+    ls.meter = meter;
+    CompileHold(&ls, source->size());
+    LexSetInput(&ls, in, wide, std::move(source));
     OpenFunc(&ls, &fs, main.get());
     main->is_vararg = true;
     Next(&ls);
@@ -1348,6 +1358,12 @@ std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide, const std::
     CheckCondition(&ls, ls.t.token == TK_EOS, "<eof> expected");
     CloseFunc(&ls);
     return main;
+}
+
+std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide, const std::string& source,
+                                             CompileMeter* meter)
+{
+    return CompileSource(in, wide, std::make_shared<const std::string>(source), meter);
 }
 
 std::unique_ptr<CompiledProto> CompileString(const std::string& text, const std::string& source,

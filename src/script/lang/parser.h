@@ -20,16 +20,24 @@ struct TextBuffer;
 struct LString;
 
 // Compiles a whole chunk read from in (UTF-16LE units when wide) named
-// source; the result is the main function (vararg, no parameters).
-std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide, const std::string& source);
+// source; the result is the main function (vararg, no parameters). Every
+// function of the tree shares the one copy of the name. A meter, when given,
+// is told of the compile's work and memory as it goes (lexer.h).
+std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide,
+                                             std::shared_ptr<const std::string> source,
+                                             CompileMeter* meter = nullptr);
+std::unique_ptr<CompiledProto> CompileSource(LexInput in, bool wide, const std::string& source,
+                                             CompileMeter* meter = nullptr);
 
 // Convenience for tools and tests: compiles the bytes of text.
 std::unique_ptr<CompiledProto> CompileString(const std::string& text, const std::string& source,
                                              bool wide = false);
 
 // Builds engine prototypes (strings interned, memory charged to L) from a
-// compiled tree. Raises the memory error on failure.
-Proto* MakeProto(lua_State* L, const CompiledProto& f, LString* parentSource);
+// compiled tree: the chunk name is interned once, and nested functions that
+// share it share its string. Counts its work toward L's hook (which may
+// raise). Raises the memory error on failure.
+Proto* MakeProto(lua_State* L, const CompiledProto& f);
 
 // The loader's entry: compiles the source text of z (its `wide' flag set
 // when the chunk began with FF FE) and returns the main prototype.

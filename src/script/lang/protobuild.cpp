@@ -2,6 +2,7 @@
 // loader's entry ParseChunk, engine prototypes built from compiled trees, and
 // the reserved words interned when a state is made.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "script/lang/do.h"
@@ -39,6 +40,30 @@ struct CountedInput
     int left = kSourceBytesPerStep;
 };
 
+// A loaded compile's meter: its work counts toward the hook as the reading
+// does, and what its tree and tables hold is in use in the state (refused
+// past its ceiling) until the compile is over, however it ends.
+struct LoaderMeter final : CompileMeter
+{
+    explicit LoaderMeter(lua_State* state) : L(state) {}
+    LoaderMeter(const LoaderMeter&) = delete;
+    LoaderMeter& operator=(const LoaderMeter&) = delete;
+    ~LoaderMeter() { MemRelease(L, held); }
+
+    void Steps(size_t steps) override
+    {
+        lua_countsteps(L, static_cast<int>(steps > 0x7fffffff ? 0x7fffffff : steps));
+    }
+    void Hold(size_t bytes) override
+    {
+        MemCharge(L, bytes);
+        held += bytes;
+    }
+
+    lua_State* L;
+    size_t held = 0;
+};
+
 int StreamNext(void* ud)
 {
     CountedInput* in = static_cast<CountedInput*>(ud);
@@ -52,14 +77,42 @@ int StreamNext(void* ud)
 
 }  // namespace
 
-Proto* MakeProto(lua_State* L, const CompiledProto& c, LString* parentSource)
+namespace
+{
+
+// Bytes of prototypes built per step counted toward the loop-counting hook.
+constexpr size_t kBuiltBytesPerStep = 256;
+
+struct Builder
+{
+    lua_State* L;
+    size_t built = 0;  // bytes built not yet counted
+
+    void Count(size_t bytes)
+    {
+        built += bytes;
+        if (built < kBuiltBytesPerStep) return;
+        size_t steps = built / kBuiltBytesPerStep;
+        built %= kBuiltBytesPerStep;
+        lua_countsteps(L, static_cast<int>(steps > 0x7fffffff ? 0x7fffffff : steps));
+    }
+
+    Proto* Build(const CompiledProto& c, const CompiledProto* parent, LString* parentSource);
+};
+
+Proto* Builder::Build(const CompiledProto& c, const CompiledProto* parent, LString* parentSource)
 {
     Proto* f = ProtoNew(L);
     // Keep the prototype reachable from the stack while its parts are made.
     L->top->SetObj(f);
     DoIncrTop(L);
-    LString* source = StrNew(L, c.source.data(), c.source.size());
-    f->source = (parentSource && parentSource == source) ? parentSource : source;
+    // Nested functions share their chunk's name: it is interned once.
+    if (parent != nullptr && c.source == parent->source)
+        f->source = parentSource;
+    else if (c.source)
+        f->source = StrNew(L, c.source->data(), c.source->size());
+    else
+        f->source = StrNew(L, "?", 1);
     f->lineDefined = c.lineDefined;
     f->numparams = static_cast<lu_byte>(c.numparams);
     f->is_vararg = c.is_vararg ? 1 : 0;
@@ -117,10 +170,20 @@ Proto* MakeProto(lua_State* L, const CompiledProto& c, LString* parentSource)
     f->p = MemNewVector<Proto*>(L, np);
     for (size_t i = 0; i < np; i++) f->p[i] = nullptr;
     f->sizep = static_cast<int>(np);
-    for (size_t i = 0; i < np; i++) f->p[i] = MakeProto(L, *c.p[i], f->source);
+    for (size_t i = 0; i < np; i++) f->p[i] = Build(*c.p[i], &c, f->source);
 
+    Count(sizeof(Proto) + ncode * (sizeof(Instruction) + sizeof(int)) + nk * sizeof(TValue) +
+          nloc * sizeof(LocVar) + (nup + np) * sizeof(void*));
     L->top--;
     return f;
+}
+
+}  // namespace
+
+Proto* MakeProto(lua_State* L, const CompiledProto& c)
+{
+    Builder builder{L};
+    return builder.Build(c, nullptr, nullptr);
 }
 
 Proto* ParseChunk(lua_State* L, Stream* z, TextBuffer* buff)
@@ -128,12 +191,14 @@ Proto* ParseChunk(lua_State* L, Stream* z, TextBuffer* buff)
     (void)buff;  // the lexer keeps its own token text
     std::unique_ptr<CompiledProto> compiled;
     const char* name = z->name ? z->name : "?";
+    LoaderMeter meter(L);
     int status = 0;
     std::string message;
     try
     {
         CountedInput in{z};
-        compiled = CompileSource(LexInput{StreamNext, &in}, z->wide != 0, name);
+        compiled = CompileSource(LexInput{StreamNext, &in}, z->wide != 0,
+                                 std::make_shared<const std::string>(name), &meter);
     }
     catch (CompileError& e)
     {
@@ -152,5 +217,5 @@ Proto* ParseChunk(lua_State* L, Stream* z, TextBuffer* buff)
         PushFString(L, "%s", message.c_str());
         DoThrow(L, status);
     }
-    return MakeProto(L, *compiled, nullptr);
+    return MakeProto(L, *compiled);
 }

@@ -2,8 +2,12 @@
 // part of every match.
 #include "script/lang/strings.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "script/lang/gc.h"
 #include "script/lang/memory.h"
@@ -13,9 +17,8 @@
 namespace
 {
 
-// Below this length every byte goes through the classic shift-add step, so
-// the hashes of short strings (names, keys, most texts) are what they always
-// were, and so is the order a table walks them in.
+// Below this length (in bytes) a string is hashed with a keyed
+// pseudo-random function; longer ones by eight lanes (below).
 constexpr size_t kBlockHashFrom = 32;
 
 uint64_t Load64(const unsigned char* p)
@@ -25,12 +28,99 @@ uint64_t Load64(const unsigned char* p)
     return w;
 }
 
+uint64_t Rotl(uint64_t x, int b)
+{
+    return (x << b) | (x >> ((64 - b) & 63));
+}
+
+// The process's secret hash key, drawn once from the kernel. Every state of
+// the process hashes with it (a shared chunk's strings carry their hash from
+// one state to another); nothing stores a hash beyond the process, so a
+// script cannot know which texts would share a chain, and interning costs
+// the same whatever its bytes. (Tables walk their string keys in hash
+// order, which is therefore not the same from one run to the next.)
+struct HashKey
+{
+    uint64_t k[4];
+};
+
+const HashKey& Key()
+{
+    static const HashKey key = []
+    {
+        HashKey made{};
+        auto* bytes = reinterpret_cast<unsigned char*>(made.k);
+        size_t got = 0;
+        while (got < sizeof made.k)
+        {
+            ssize_t n = getrandom(bytes + got, sizeof made.k - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got < sizeof made.k)
+        {
+            std::random_device device;
+            for (uint64_t& w : made.k) w = (uint64_t{device()} << 32) ^ device();
+        }
+        return made;
+    }();
+    return key;
+}
+
+void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
+{
+    v0 += v1;
+    v1 = Rotl(v1, 13) ^ v0;
+    v0 = Rotl(v0, 32);
+    v2 += v3;
+    v3 = Rotl(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = Rotl(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = Rotl(v1, 17) ^ v2;
+    v2 = Rotl(v2, 32);
+}
+
+// Short strings (names, keys, most texts): a keyed pseudo-random function of
+// every byte and the length (one round per word, three to finish), so no
+// set of texts can be computed ahead to share one chain.
+lu_hash ShortHash(const void* data, size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    const HashKey& key = Key();
+    uint64_t v0 = key.k[0] ^ 0x736F6D6570736575ull;
+    uint64_t v1 = key.k[1] ^ 0x646F72616E646F6Dull;
+    uint64_t v2 = key.k[0] ^ 0x6C7967656E657261ull;
+    uint64_t v3 = key.k[1] ^ 0x7465646279746573ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        uint64_t m = Load64(p + i);
+        v3 ^= m;
+        SipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    }
+    uint64_t last = uint64_t{bytes & 0xFF} << 56;
+    for (size_t k = 0; i + k < bytes; k++) last |= uint64_t{p[i + k]} << (8 * k);
+    v3 ^= last;
+    SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    for (int r = 0; r < 3; r++) SipRound(v0, v1, v2, v3);
+    uint64_t h = v0 ^ v1 ^ v2 ^ v3;
+    return static_cast<lu_hash>(h ^ (h >> 32));
+}
+
 // One word into a lane: each step is one-to-one in the word, so two texts
-// that differ in one word differ in that lane.
+// that differ in one word differ in that lane. The word is added rather than
+// XORed in: a difference in a word's top bit alone, which passes a multiply
+// unchanged whatever the lane holds, then changes the next step's carries,
+// which depend on the (secret) lane.
 uint64_t Step(uint64_t lane, uint64_t w)
 {
-    lane = (lane ^ w) * 0xFF51AFD7ED558CCDull;
-    return (lane << 31) | (lane >> 33);
+    lane = (lane + w) * 0xFF51AFD7ED558CCDull;
+    return Rotl(lane, 31);
 }
 
 uint64_t Fold(uint64_t h, uint64_t lane)
@@ -40,15 +130,17 @@ uint64_t Fold(uint64_t h, uint64_t lane)
 }
 
 // Longer strings hash every byte too, eight at a time in eight independent
-// lanes (which the compiler can run side by side): a string that differs
-// from another in any byte, not only in bytes a sample would reach, lands in
-// a chain of its own, for a few times the cost of copying it.
+// lanes (which the compiler can run side by side), each started from the
+// secret key: a string that differs from another in any byte lands in a
+// chain of its own, for a few times the cost of copying it.
 lu_hash BlockHash(const void* data, size_t bytes, size_t len)
 {
     const auto* p = static_cast<const unsigned char*>(data);
+    const HashKey& key = Key();
     constexpr int kLanes = 8;
     uint64_t lane[kLanes];
-    for (int k = 0; k < kLanes; k++) lane[k] = len + k * 0x9E3779B97F4A7C15ull;
+    for (int k = 0; k < kLanes; k++)
+        lane[k] = (len + k * 0x9E3779B97F4A7C15ull) ^ key.k[k % 4] ^ Rotl(key.k[(k + 1) % 4], k);
     size_t i = 0;
     for (; i + 8 * kLanes <= bytes; i += 8 * kLanes)
         for (int k = 0; k < kLanes; k++) lane[k] = Step(lane[k], Load64(p + i + 8 * k));
@@ -58,7 +150,7 @@ lu_hash BlockHash(const void* data, size_t bytes, size_t len)
     lane[kLanes - 1] = Step(lane[kLanes - 1], rest);
     uint64_t h = lane[0];
     for (int k = 1; k < kLanes; k++) h = Fold(h, lane[k]);
-    h *= 0x9E3779B97F4A7C15ull;
+    h = (h ^ key.k[2]) * 0x9E3779B97F4A7C15ull;
     return static_cast<lu_hash>(h ^ (h >> 29));
 }
 
@@ -67,18 +159,13 @@ lu_hash BlockHash(const void* data, size_t bytes, size_t len)
 lu_hash StrHash(const char* s, size_t len)
 {
     if (len >= kBlockHashFrom) return BlockHash(s, len, len);
-    lu_hash h = static_cast<lu_hash>(len);
-    for (size_t i = len; i >= 1; i--)
-        h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(s[i - 1]));
-    return h;
+    return ShortHash(s, len);
 }
 
 lu_hash StrHashWide(const lua_WChar* s, size_t len)
 {
     if (len >= kBlockHashFrom) return BlockHash(s, len * sizeof(lua_WChar), len);
-    lu_hash h = static_cast<lu_hash>(len);
-    for (size_t i = len; i >= 1; i--) h = h ^ ((h << 5) + (h >> 2) + s[i - 1]);
-    return h;
+    return ShortHash(s, len * sizeof(lua_WChar));
 }
 
 void StrResize(lua_State* L, int newsize)
