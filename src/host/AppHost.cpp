@@ -54,7 +54,7 @@ bool IsTerminationWaiting()
 int OnDisplayLost(const char* why)
 {
     const TString product = GetSetting(kSettingGameName, kVersionProductName);
-    LogPrintf("ERROR: %s: the game ends with exit code %d, its profile kept as a quit keeps it", why,
+    LogPrintf("ERROR: %s: the game ends with exit code %d, keeping what a quit keeps", why,
               kExitCannotRun & 0xff);
     std::fprintf(stderr, "%s: %s; the game ends\n", product.CStr(), why);
     if (const auto& keep = GetFrameworkServices().keepOnDisplayLost) keep();
