@@ -10,7 +10,7 @@ PACKAGES="$*"
  libogg-dev libvorbis-dev libsdl2-dev libcurl4-openssl-dev libssl-dev ca-certificates
  libgtest-dev libgmock-dev libbenchmark-dev
  libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
- libfreetype-dev fonts-dejavu-core"
+ libfreetype-dev fonts-dejavu-core xvfb"
 
 missing=""
 for p in $PACKAGES; do

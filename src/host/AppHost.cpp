@@ -16,6 +16,7 @@
 #include "core/Version.h"
 #include "host/CommandLine.h"
 #include "host/SystemCursor.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Process.h"
 #include "platform/Time.h"
 
@@ -46,6 +47,19 @@ bool IsTerminationWaiting()
     // (the event being handled came before it) counts as waiting.
     if (gTerminationHost != nullptr && gTerminationHost->Flags().closeFromOutside) return true;
     return gTerminationWindow != nullptr && gTerminationWindow->IsTerminationPending();
+}
+
+// The display is gone (DisplayLoss.h): said, what a quit keeps is kept, and
+// the process ends with kExitCannotRun, none of its shutdown run.
+int OnDisplayLost(const char* why)
+{
+    const TString product = GetSetting(kSettingGameName, kVersionProductName);
+    LogPrintf("ERROR: %s: the game ends with exit code %d, keeping what a quit keeps", why,
+              kExitCannotRun & 0xff);
+    std::fprintf(stderr, "%s: %s; the game ends\n", product.CStr(), why);
+    if (const auto& keep = GetFrameworkServices().keepOnDisplayLost) keep();
+    LogPrintf("The game ended: its display was lost");
+    return kExitCannotRun;
 }
 
 }  // namespace
@@ -182,6 +196,7 @@ TAppHost::~TAppHost()
             gTerminationWindow = nullptr;
             gTerminationHost = nullptr;
             SetTerminationCheck(nullptr);
+            platform::SetDisplayLostHandler(nullptr);
         }
         window_->Destroy();
         window_.reset();
@@ -228,6 +243,7 @@ bool TAppHost::CreateMainWindow()
     gTerminationWindow = window_.get();
     gTerminationHost = this;
     SetTerminationCheck(&IsTerminationWaiting);
+    platform::SetDisplayLostHandler(&OnDisplayLost);
     return true;
 }
 

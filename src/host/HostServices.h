@@ -155,6 +155,10 @@ struct TFrameworkServices
     // The game-state manager (made on first use, destroyed at shutdown).
     std::function<THostGameState*()> makeGameState;
     std::function<std::unique_ptr<THostHttp>()> makeHttp;
+    // The display the game runs on is gone and the process ends at once:
+    // keeps what a quit keeps without drawing or calling the window system
+    // (the game's profile and a level in progress). Main thread.
+    std::function<void()> keepOnDisplayLost;
     // Time source of the host (ms) and its sleep; defaults: monotonic clock.
     std::function<uint32_t()> tickSource;
     std::function<void(uint32_t)> sleep;

@@ -2,6 +2,7 @@
 // with it.
 #include "platform/Globals.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationWatch.h"
 #include "platform/audio/AudioDevice.h"
@@ -12,4 +13,5 @@ void ResetPlatformGlobals()
     platform::SetMessageBoxesToLog(false);
     platform::TakeTerminationRequest();
     platform::MarkEventLoopRunning(false);
+    platform::SetDisplayLostHandler(nullptr);
 }

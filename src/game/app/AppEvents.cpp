@@ -236,6 +236,19 @@ void OnDisplayModeChange()
     if (GetRunningLevel().IsRunning()) GetGameHelper().RebuildBubble();
 }
 
+void KeepForLostDisplay()
+{
+    // No notice can be shown any more.
+    TPlayer::SetSaveFailureReport(nullptr);
+    IRunningLevel& level = GetRunningLevel();
+    if (level.IsRunning()) level.SaveLevelState();
+    TPlayer* player = TPlayer::GetIfMade();
+    if (player == nullptr) return;
+    if (player->IsSaveFailing())
+        LogPrintf("ERROR: the game ends with its profile not saved; the latest progress is lost");
+    player->ClosePlayerData();
+}
+
 void OnSaveFailure()
 {
     // In the middle of a script run (a save made by a script, or by native

@@ -52,6 +52,12 @@ void OnSaveFailure();
 // first start's name box. The main loop's safe point, after every event.
 void ShowDueNotices();
 
+// The display is gone and the game ends at once (the platform host's
+// keepOnDisplayLost): what a quit keeps is kept, a running level stored in
+// the profile and the profile written and closed. Nothing is drawn and no
+// notice opens (a save that fails is logged).
+void KeepForLostDisplay();
+
 // The name of the window manager's top modal; "" with none.
 TString GetTopModalName();
 

@@ -197,18 +197,24 @@ private:
     std::unique_ptr<TQvMiniVecDraw> vecDraw_;
 };
 
-std::unique_ptr<TDisplayLink> gLink;
+// Made and destroyed by the start function alone: a process that ends
+// without its shutdown (exit() from inside a call) leaves it as it is, as
+// its exit handlers must not tear down the device (its display may be gone)
+// nor reach the font registry, a static that may already be destroyed.
+TDisplayLink* gLink = nullptr;
 
 }  // namespace
 
 THostDisplay* MakeDisplayLink(TAppHost& host)
 {
     if (!host.GetWindow() || !host.GetWindow()->GetNativeHandle()) return nullptr;
-    gLink = std::make_unique<TDisplayLink>(host);
-    return gLink.get();
+    DestroyDisplayLink();
+    gLink = new TDisplayLink(host);
+    return gLink;
 }
 
 void DestroyDisplayLink()
 {
-    gLink.reset();
+    delete gLink;
+    gLink = nullptr;
 }

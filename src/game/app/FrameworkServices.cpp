@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Random.h"
+#include "game/app/AppEvents.h"
 #include "game/app/DisplayLink.h"
 #include "graphics/AnimatedTexture.h"
 #include "graphics/AnimationHost.h"
@@ -131,6 +132,7 @@ void RegisterFrameworkServices()
     services.makeHttp = &MakeHostHttp;
     services.makeDisplay = &MakeDisplayLink;
     services.destroyDisplay = &DestroyDisplayLink;
+    services.keepOnDisplayLost = &KeepForLostDisplay;
     RegisterTextureAssetLoader();
     RegisterAnimatedTextureAssetLoader();
     static TAppAnimationHost animationHost;

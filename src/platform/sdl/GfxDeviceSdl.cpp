@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/DisplayLoss.h"
 #include "platform/gfx/Device.h"
 
 namespace
@@ -155,7 +156,7 @@ public:
     {
         SDL_DelEventWatch(&SdlDevice::EventWatch, this);
         DestroyDisplay();
-        if (cursor_) SDL_FreeCursor(cursor_);
+        if (cursor_ && !platform::IsDisplayLost()) SDL_FreeCursor(cursor_);
         for (SdlTexture* t : textures_) delete t;
     }
 
@@ -267,13 +268,20 @@ public:
 
     void DestroyDisplay() override
     {
-        for (SdlTexture* t : textures_) ForgetGpu(t);
+        // Objects of a display that is gone go with the process: no call
+        // reaches it (nothing can be read back either).
+        const bool lost = platform::IsDisplayLost();
+        for (SdlTexture* t : textures_)
+            if (lost)
+                DropGpuObjects(t);
+            else
+                ForgetGpu(t);
         DropGpuObjects(&pointer_);
-        if (back_) SDL_DestroyTexture(back_);
+        if (back_ && !lost) SDL_DestroyTexture(back_);
         back_ = nullptr;
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (renderer_ && !lost) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        if (window_ && fullScreen_) SDL_SetWindowFullscreen(window_, 0);
+        if (window_ && fullScreen_ && !lost) SDL_SetWindowFullscreen(window_, 0);
         window_ = nullptr;
         backW_ = backH_ = 0;
     }
@@ -818,9 +826,10 @@ private:
     // next use.
     static void DropGpuObjects(SdlTexture* t)
     {
-        if (t->handle) SDL_DestroyTexture(t->handle);
+        const bool lost = platform::IsDisplayLost();
+        if (t->handle && !lost) SDL_DestroyTexture(t->handle);
         for (auto& v : t->variant)
-            if (v) SDL_DestroyTexture(v);
+            if (v && !lost) SDL_DestroyTexture(v);
         t->handle = t->variant[0] = t->variant[1] = nullptr;
         t->modesFor = nullptr;
         t->cpuNewer = true;

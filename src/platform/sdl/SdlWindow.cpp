@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/Log.h"
+#include "platform/DisplayLoss.h"
 #include "platform/TerminationWatch.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/X11Display.h"
 
 namespace platform
 {
@@ -68,6 +70,9 @@ public:
         videoStarted_ = true;
         // After SDL's own handlers, which queue the close request.
         StartTerminationWatch();
+        // From the display's first request on, an X error never ends the
+        // process from inside a call.
+        GuardX11Errors();
         const char* driver = SDL_GetCurrentVideoDriver();
         if (IsUnseenVideoDriver(driver) && !IsVideoDriverAsked())
         {
@@ -87,12 +92,20 @@ public:
             Destroy();
             return false;
         }
+        GuardX11Window(window_);
         SDL_StartTextInput();
         return true;
     }
 
     void Destroy() override
     {
+        // A display that is gone takes no more calls (the process is ending).
+        if (IsDisplayLost())
+        {
+            window_ = nullptr;
+            videoStarted_ = false;
+            return;
+        }
         if (window_)
         {
             SDL_DestroyWindow(window_);
@@ -205,7 +218,23 @@ public:
     bool SetClipboardText(const std::string& utf8) override
     {
         if (!videoStarted_) return false;
-        return SDL_SetClipboardText(utf8.c_str()) == 0;
+        // What the display cannot take in one request, it refuses with an
+        // error the program would not survive: such a text is not sent.
+        const size_t length = std::strlen(utf8.c_str());
+        const size_t limit = GetX11ClipboardLimit(window_);
+        if (length > limit)
+        {
+            LogPrintf("ERROR: a text of %zu bytes is not put on the clipboard: the display takes at "
+                      "most %zu",
+                      length, limit);
+            return false;
+        }
+        if (SDL_SetClipboardText(utf8.c_str()) != 0)
+        {
+            LogPrintf("ERROR: the clipboard refused the text: %s", SDL_GetError());
+            return false;
+        }
+        return true;
     }
 
     std::string GetClipboardText() override

@@ -1,0 +1,110 @@
+// The SDL window on a real X display (a private Xvfb the test starts; the
+// cases skip, saying why, where Xvfb is not installed): the clipboard takes
+// what the display can carry and refuses the rest, saying so, and the
+// program goes on; an error the X server answers ends nothing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/PrivateXServer.h"
+#include "core/Log.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/X11Display.h"
+
+using namespace platform;
+
+namespace
+{
+
+// The log of this case, in a folder of its own.
+class SdlWindowOnX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server_.Available()) GTEST_SKIP() << "no X server for the case: " << server_.Why();
+        server_.UseInThisProcess();
+        logFolder_ = std::filesystem::temp_directory_path() /
+                     ("orvelle-sdlwindowx-" + std::to_string(getpid()));
+        std::filesystem::create_directories(logFolder_);
+        SetLogFolder(logFolder_.c_str());
+    }
+    void TearDown() override
+    {
+        SetLogFolder(nullptr);
+        std::error_code ec;
+        if (!logFolder_.empty()) std::filesystem::remove_all(logFolder_, ec);
+    }
+    std::string XWindowLog() const
+    {
+        std::ifstream in(logFolder_ / "logfile.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testx::PrivateXServer server_;
+    std::filesystem::path logFolder_;
+};
+
+}  // namespace
+
+// 20 MB is more than the server takes in one request (16 MB with the
+// big-requests extension): it used to answer BadLength, and libX11 ended
+// the process with exit() from inside the call, its exit handlers running
+// against the live game. The text is refused with a log line instead, and
+// what fits is still taken, up to the byte.
+TEST_F(SdlWindowOnX, AClipboardTextTooLargeForTheDisplayIsRefusedAndTheGameGoesOn)
+{
+    auto window = CreateSdlWindow();
+    ASSERT_TRUE(window->Create(WindowParams()));
+    ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
+    const size_t limit = GetX11ClipboardLimit(GetSdlWindow(*window));
+    ASSERT_GT(limit, 8000000u);
+    ASSERT_LT(limit, 20000000u);
+
+    EXPECT_FALSE(window->SetClipboardText(std::string(20000000, 'x')));
+    EXPECT_NE(XWindowLog().find("a text of 20000000 bytes is not put on the clipboard"), std::string::npos)
+        << XWindowLog();
+
+    const std::string eight(8000000, 'e');
+    EXPECT_TRUE(window->SetClipboardText(eight));
+    EXPECT_TRUE(window->GetClipboardText() == eight);
+
+    const std::string largest(limit, 'l');
+    EXPECT_TRUE(window->SetClipboardText(largest));
+    EXPECT_EQ(largest.size(), window->GetClipboardText().size());
+    EXPECT_FALSE(window->SetClipboardText(largest + "m"));
+    // The last text taken is still there.
+    EXPECT_EQ(largest.size(), window->GetClipboardText().size());
+
+    // The connection works on.
+    window->SetTitle("after");
+    EXPECT_STREQ("after", SDL_GetWindowTitle(GetSdlWindow(*window)));
+    EXPECT_TRUE(window->SetClipboardText("short"));
+    EXPECT_EQ("short", window->GetClipboardText());
+    window->Destroy();
+}
+
+// A request the server refuses for any other reason is logged, and the
+// connection and the program go on.
+TEST_F(SdlWindowOnX, ARequestTheServerRefusesIsLoggedAndEndsNothing)
+{
+    auto window = CreateSdlWindow();
+    ASSERT_TRUE(window->Create(WindowParams()));
+    ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
+    // A window id that names no window: the server answers BadWindow.
+    SDL_Window* bogus = SDL_CreateWindowFrom(reinterpret_cast<void*>(uintptr_t(0x1fffff0)));
+    if (bogus != nullptr) SDL_DestroyWindow(bogus);
+    window->SetTitle("after");
+    EXPECT_TRUE(window->SetClipboardText("still here"));
+    EXPECT_EQ("still here", window->GetClipboardText());
+    EXPECT_NE(XWindowLog().find("the X server refused a request"), std::string::npos) << XWindowLog();
+    window->Destroy();
+}
