@@ -43,7 +43,7 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{0, 100000, "1-0"},
+		{0, 15000, "1-0"},
 	},
 	start_gold = 3000,
 	start_mana = 400,

@@ -8,7 +8,11 @@
 // hint or message the panel shows, then clicks monsters, repairs, orders
 // goods, buys land, workers and drafts, builds and upgrades what the shown
 // task asks for (attractions first, to cover a stall that needs coverage). A story level must be won within its clock limit; a
-// sandbox or defender level runs its whole time without an error line. The
+// sandbox or defender level runs its whole time without an error line, but
+// for each mode's first level (Sandbox level 1, Defender level 1): a player
+// meets it after ten story levels, which have not yet asked them to clear
+// land, so the player plays it with what those levels showed (no plot
+// cleared) and must win it within its clock limit. The
 // money never goes below 0, checked after every frame and every press and
 // release. On level 45 the coverage stall works while attractions cover it,
 // breaks when they are crashed and works again when they come back.
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -46,6 +51,7 @@
 #include "game/wiring/GameWiring.h"
 #include "script/LuaTable.h"
 #include "graphics/AnimatedTexture.h"
+#include "graphics/TextGraphic.h"
 #include "graphics/Texture.h"
 #include "graphics/support/ImageDisplay.h"
 #include "graphics/support/ImageFixtures.h"
@@ -61,6 +67,14 @@ namespace
 constexpr uint32_t kFrameMs = 16;
 // The player looks at the level every this many frames (a person's pace).
 constexpr int kThinkFrames = 12;
+// The first level of the sandbox and of the defender mode.
+constexpr int kFirstSandboxLevel = 51;
+constexpr int kFirstDefenderLevel = 56;
+
+bool IsModesFirstLevel(int n)
+{
+    return n == kFirstSandboxLevel || n == kFirstDefenderLevel;
+}
 
 // A point inside the rectangle around (x, y) where hit answers true;
 // nothing when none does.
@@ -88,6 +102,9 @@ protected:
     {
         playing_ = true;
         levelNumber_ = n;
+        // Clearing land is first asked for on story level 12; the modes
+        // open after level 10.
+        landShown_ = !IsModesFirstLevel(n);
         StartShippedLevel(n, 1234u + static_cast<uint32_t>(n));
         if (HasFatalFailure()) return;
         hud_->InitDraftCounters();
@@ -262,9 +279,19 @@ protected:
     }
     SSlot* SlotForSale()
     {
+        if (!landShown_) return nullptr;
         for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
             if (SSlot* slot = level_->GetSlot(i); slot && slot->forSale && !slot->beingBought) return slot;
         return nullptr;
+    }
+    // The plots a stall may still go on: the free ones and, once clearing
+    // land has been shown, those for sale.
+    int32_t Room()
+    {
+        int32_t room = 0;
+        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
+            if (SSlot* slot = level_->GetSlot(i); slot && (slot->free || (landShown_ && slot->forSale))) ++room;
+        return room;
     }
     bool SlotBeingBought()
     {
@@ -444,9 +471,7 @@ protected:
     // a new plot.
     bool Cover()
     {
-        int32_t room = 0;
-        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
-            if (SSlot* slot = level_->GetSlot(i); slot && (slot->free || slot->forSale)) ++room;
+        const int32_t room = Room();
         const auto& attr = level_->GetDescriptions(kStallAttraction);
         if (FreeSlot() != nullptr && room > 1)
         {
@@ -538,9 +563,7 @@ protected:
         const int32_t target = MoneyTarget();
         if (target > 0 && Eco().GetMoney() * 10 >= target * 6) return false;
         // One plot stays for what a later task asks.
-        int32_t room = 0;
-        for (int32_t i = 0; i < level_->GetSlotCount(); ++i)
-            if (SSlot* slot = level_->GetSlot(i); slot && (slot->free || slot->forSale)) ++room;
+        const int32_t room = Room();
         if (room <= 1) return false;
         const auto& trade = level_->GetDescriptions(kStallTrade);
         if (FreeSlot() != nullptr)
@@ -614,6 +637,8 @@ protected:
 
     // The level is started for the player (not for the layout checks).
     bool playing_ = false;
+    // The player clears land (buys plots for sale).
+    bool landShown_ = true;
     std::vector<TPoint> tabPoints_;
     std::map<int32_t, std::optional<TPoint>> stallPoints_;
     std::map<int32_t, std::optional<TPoint>> slotPoints_;
@@ -646,7 +671,7 @@ void ReferencePlayerTest::PlayTheLevel(int n)
         limitMs = (levelscript::Int(*main, "time_min") * 60 + levelscript::Int(*main, "time_sec")) * 1000;
     }
     const int frames = Play(limitMs / static_cast<int>(kFrameMs));
-    if (n <= 50)
+    if (n <= 50 || IsModesFirstLevel(n))
     {
         EXPECT_TRUE(won_) << "level " << n << " not won in " << frames * kFrameMs / 1000 << " s: " << UnmetTask();
     }
@@ -737,6 +762,56 @@ TEST_F(CoverageStallTest, Level45sCoverageStallWorksWhileAttractionsCoverIt)
     const bool back = playUntil([&] { return stall()->state == kStateWorking; }, [&] { return Cover(); });
     EXPECT_TRUE(back) << state();
     EXPECT_EQ(belowZero_, "");
+}
+
+using NotFreePlotTest = ReferencePlayerTest;
+
+std::string ReferenceLowerCase(const TString& text)
+{
+    std::string out = text.CStr();
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// A plot that is not free to build on (a log plot, for sale) says why when
+// the pointer is on it, and the helper names the same reason when a stall
+// is put down on it: nothing of the stall's kind or the plot's shape.
+TEST_F(NotFreePlotTest, TheHudAndTheHelperNameTheSameReason)
+{
+    StartLevel(kFirstDefenderLevel);
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t index = -1;
+    for (int32_t i = 0; i < level_->GetSlotCount() && index < 0; ++i)
+        if (SSlot* slot = level_->GetSlot(i); slot && slot->forSale) index = i;
+    ASSERT_GE(index, 0) << "Defender level 1 has plots for sale";
+    SSlot& plot = *level_->GetSlot(index);
+    const std::optional<TPoint> p = SlotPoint(plot);
+    ASSERT_TRUE(p);
+
+    level_->OnMouseMove(p->x, p->y);
+    Frames(1);
+    HUD& hud = *hud_;
+    ASSERT_TRUE(hud.IsMiddleInfoShownFor(0, index));
+    const std::string status = ReferenceLowerCase(hud.GetMiddleInfo().text->GetText());
+    EXPECT_EQ(status, ReferenceLowerCase(hud.GetMiddleInfo().textSlotBreake));
+
+    const size_t stalls = Stalls().size();
+    // The Lemonade Stand dragged from the Shops tab onto the plot.
+    OpenTab(2 + static_cast<uint32_t>(kStallTrade));
+    ASSERT_EQ(hud.GetCurrentTab(), static_cast<int32_t>(kTabBuildAttraction) + static_cast<int32_t>(kStallTrade));
+    ASSERT_TRUE(Press(0));
+    ASSERT_TRUE(level_->IsDragging());
+    Frames(6);
+    level_->OnMouseMove(p->x, p->y);
+    Frames(1);
+    Click(*p);
+    Helper& helper = TheHelper();
+    ASSERT_TRUE(helper.IsHintShown()) << "the helper answers the stall put down on the plot";
+    const std::string said = ReferenceLowerCase(helper.GetText().GetText());
+    EXPECT_NE(said.find(status), std::string::npos)
+        << "the HUD says \"" << status << "\", the helper \"" << said << "\"";
+    EXPECT_FALSE(level_->IsDragging());
+    EXPECT_EQ(Stalls().size(), stalls) << "nothing was built on the plot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ReferencePlayerTest, ::testing::ValuesIn(AllLevels()),

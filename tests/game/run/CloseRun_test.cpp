@@ -13,12 +13,14 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
 #include "script/Script.h"
 #include "ui/WindowManager.h"
 
 using gametest::ClosedMenu;
 using gametest::MenuOpen;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 
 namespace
@@ -41,7 +43,7 @@ TEST(CloseRun, QuitAndYesWithLoopingHandlersFromManyChunksEndsWithinOneBudget)
     {
         SCOPED_TRACE(std::to_string(handlers) + " handlers");
         auto yesAt = std::make_shared<std::chrono::steady_clock::time_point>();
-        if (first) run.MakeFirstPlayer();
+        if (first) StartFromKeptOpening(run);
         first = false;
         run.Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
             .Step(

@@ -15,11 +15,13 @@
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/editor/Editor.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
 #include "game/run/support/LevelReads.h"
 #include "platform/Keys.h"
 
 using gametest::Menu;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 
 namespace
@@ -57,7 +59,7 @@ std::string ReadAll(const std::filesystem::path& path)
 TEST(EditorRun, TheMenusHotKeyOpensTheEditorWhichSavesAndLeaves)
 {
     TGameRun run;
-    run.MakeFirstPlayer()
+    StartFromKeptOpening(run)
         .Step("the closed menu", [] { return TGameRun::IsTop("main_menu"); }, [] { TGameRun::PressKey('A'); })
         .Step("the open menu",
               []

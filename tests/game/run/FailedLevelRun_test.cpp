@@ -14,10 +14,12 @@
 #include "core/Settings.h"
 #include "game/app/Player.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
 #include "ui/WindowManager.h"
 
 using gametest::MapShown;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 
 namespace
@@ -50,7 +52,7 @@ TEST(FailedLevelRun, ALevelWhoseInfoFailsGivesTheMapWithAMessage)
     {
         SCOPED_TRACE(c.what);
         TGameRun run;
-        run.MakeFirstPlayer()
+        StartFromKeptOpening(run)
             .Step(
                 "the main menu", [] { return TGameRun::IsTop("main_menu"); },
                 [&]

@@ -15,6 +15,7 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
 #include "script/RunawayGuard.h"
@@ -24,6 +25,7 @@
 using gametest::ClosedMenu;
 using gametest::MenuOpen;
 using gametest::ReplaceScript;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 using gametest::TopModalText;
 using gametest::TopModalWordsFit;
@@ -74,7 +76,7 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
             EXPECT_TRUE(TopModalWordsFit("notice")) << text;
             return text;
         };
-        run.MakeFirstPlayer()
+        StartFromKeptOpening(run)
             .Step("the closed menu", [] { return ClosedMenu(); },
                   [] { TGameRun::PressKey('A'); })
             .Step(

@@ -23,6 +23,7 @@
 #include "game/app/screens/MapScreen.h"
 #include "game/app/screens/StoryScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "game/wiring/GameWiring.h"
@@ -37,6 +38,7 @@ using gametest::Map;
 using gametest::MapShown;
 using gametest::Menu;
 using gametest::MenuOpen;
+using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TGameRun;
 
@@ -104,7 +106,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     gLevelsHanded.clear();
     TGameRun run;
     TPoint first;
-    run.MakeFirstPlayer()
+    StartFromKeptOpening(run)
         .Step("the closed menu", ClosedMenu,
               [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
@@ -227,7 +229,7 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
     // 61 and above have no level scripts; 3 is a shipped level.
     const Case cases[] = {{999, false}, {-5, false}, {0, false}, {61, false}, {3, true}};
     TGameRun run;
-    run.MakeFirstPlayer();
+    StartFromKeptOpening(run);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.level);
@@ -294,7 +296,7 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
     };
     const Case cases[] = {{"Escape", true, true}, {"New start", false, false}};
     TGameRun run;
-    run.MakeFirstPlayer();
+    StartFromKeptOpening(run);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.answer);
@@ -412,7 +414,7 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
          Answer::kStartNew, "You left level 11 unfinished. Go on with it, or end it and start Sandbox level 1?"},
     };
     TGameRun run;
-    run.MakeFirstPlayer();
+    StartFromKeptOpening(run);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -128,7 +128,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
 TEST(SaveFailureRun, AProfileThatCannotBeWrittenIsReadAndToldOnce)
 {
     TGameRun run;
-    run.MakeFirstPlayer().Step("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
+    StartFromKeptOpening(run).Step("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
     ASSERT_EQ(run.Run(), 0);
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 

@@ -31,6 +31,7 @@
 #include "game/level/GameLogic.h"
 #include "game/level/LevelRecords.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
 #include "platform/Keys.h"
@@ -45,6 +46,7 @@ using gametest::Level;
 using gametest::MenuOpen;
 using gametest::Shot;
 using gametest::StoredInt;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 using gametest::TopModalText;
 
@@ -54,10 +56,10 @@ namespace
 // Loading a level's groups takes a while under the sanitizers.
 constexpr uint32_t kSavedLevelLoadMs = 120000;
 
-// A new player named and chosen, the closed menu up.
+// A new player named and chosen, the closed menu up (from the kept opening).
 void NewPlayer(TGameRun& run)
 {
-    run.MakeFirstPlayer();
+    StartFromKeptOpening(run);
 }
 
 // What the level keeps when it is left: level 2 with 4321 money, 5 s in.

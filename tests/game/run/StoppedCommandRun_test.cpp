@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "game/app/Player.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
 #include "script/Script.h"
 #include "script/RunawayGuard.h"
@@ -27,6 +28,7 @@ using gametest::ClosedMenu;
 using gametest::MapShown;
 using gametest::MenuOpen;
 using gametest::ReplaceScript;
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
 using gametest::TopModalText;
 using gametest::TopModalWordsFit;
@@ -102,6 +104,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
     {
         SCOPED_TRACE(c.what);
         TGameRun run;
+        StartFromKeptOpening(run);
         if (!c.menu.empty())
         {
             std::filesystem::create_directories(run.UserData());
@@ -127,8 +130,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             EXPECT_TRUE(TGameRun::Click("ok"));
         };
         int stops = 0;
-        run.MakeFirstPlayer()
-            .Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
+        run.Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
             .Step("the open menu", [] { return MenuOpen(); },
                   [&]
                   {
