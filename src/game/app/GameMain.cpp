@@ -244,6 +244,24 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
     return true;
 }
 
+// Pushes the metatable a new table gets: no handlers of a script's own (the
+// engine gives every table one).
+void PushPlainMetatable(lua_State* L)
+{
+    lua_newtable(L);
+    if (lua_getmetatable(L, -1) == 0) lua_pushnil(L);
+    lua_remove(L, -2);
+}
+
+// The globals' metatable is another than a new table's: a script set it.
+bool GlobalsCarryHandlers(lua_State* L)
+{
+    TLuaStackGuard stack(L);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return false;
+    PushPlainMetatable(L);
+    return lua_rawequal(L, -1, -2) == 0;
+}
+
 // The window script's globals carry no handlers of the game's own: one a
 // failed screen after the first left there (a read of a missing global that
 // loops) would run again for every global read of the screens still up and
@@ -251,9 +269,9 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
 void TakeOffGlobalsHandlers(TScript& script, const TString& file)
 {
     lua_State* L = script.GetState();
-    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return;
-    lua_pop(L, 1);
-    lua_pushnil(L);
+    if (!GlobalsCarryHandlers(L)) return;
+    TLuaStackGuard stack(L);
+    PushPlainMetatable(L);
     lua_setmetatable(L, LUA_GLOBALSINDEX);
     LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
 }
