@@ -291,8 +291,9 @@ bool HandleFailedScreen()
         gStopSerialWhileWaiting = GetRunawayStopSerial(script->GetState());
     }
     if (script->IsYielded() || script->IsRunning()) return false;
+    // Every read and write below leaves the stack as it found it: the
+    // script's thread may be waiting again before the end.
     lua_State* L = script->GetState();
-    TLuaStackGuard stack(L);
     std::unique_ptr<TLuaTable> failed = RawGlobalTable(L, "gScreenOpening");
     TString stopped, stoppedShown;
     bool firstScreen = false;
