@@ -37,6 +37,7 @@ struct SStopped
     int line = 0;
     double seconds = 0;  // the budget it ran past
     std::string stop;    // the stop's message: where it was made
+    std::string place;   // "file:line" of the code that ran long ("" when none had a line)
     int refused = 0;
 };
 
@@ -48,6 +49,7 @@ struct SStateStops
     int serial = 0;         // runs of the state's code that were stopped
     unsigned run = 0;       // the last of them
     std::string last;       // its first stop's message
+    std::string place;      // "file:line" of the code that ran long, for a refusal the stop's it repeats
 };
 
 // Everything the guard keeps, reset whole for tests.
@@ -236,29 +238,40 @@ const std::vector<SEntered>& FindEntered(lua_State* L)
 }
 
 // Notes a stop of L's state's code, once a run.
-void NoteStateStop(lua_State* L, const char* message)
+void NoteStateStop(lua_State* L, const char* message, const std::string& place)
 {
     SStateStops* stops = FindStateStops(L);
     if (stops == nullptr)
     {
-        gGuard.stateStops.push_back(SStateStops{lua_mainthread(L), 0, 0, {}});
+        gGuard.stateStops.push_back(SStateStops{lua_mainthread(L), 0, 0, {}, {}});
         stops = &gGuard.stateStops.back();
     }
     if (stops->serial > 0 && stops->run == gGuard.run) return;
     ++stops->serial;
     stops->run = gGuard.run;
     stops->last = message;
+    stops->place = place;
+}
+
+// Where the script had reached ("file:line"); "" when no script function
+// with a line is on the stack.
+std::string PlaceReached(lua_State* L)
+{
+    lua_Debug at;
+    if (!FindScriptLevel(L, &at)) return std::string();
+    return TString::Format("%s:%d", at.short_src, at.currentline).CStr();
 }
 
 // Ends the outermost run with text at the point the script had reached
 // ("file:line: ..."): a stop, which no protected call of a script keeps,
 // logged first when log is set (wherever it goes, the stop must be named).
-// Every later look in the run stops it again.
-[[noreturn]] void Stop(lua_State* L, const char* text, bool log)
+// Every later look in the run stops it again. ranLong names the code that ran
+// long when another place than the one reached (a refusal repeats a stop).
+[[noreturn]] void Stop(lua_State* L, const char* text, bool log, const std::string* ranLong = nullptr)
 {
-    lua_Debug at;
-    if (FindScriptLevel(L, &at))
-        lua_pushfstring(L, "%s:%d: %s", at.short_src, at.currentline, text);
+    const std::string place = PlaceReached(L);
+    if (!place.empty())
+        lua_pushfstring(L, "%s: %s", place.c_str(), text);
     else
         lua_pushstring(L, text);
     if (log) LogPrintf("runaway guard: %s", lua_tostring(L, -1));
@@ -267,7 +280,7 @@ void NoteStateStop(lua_State* L, const char* message)
         gGuard.runStopped = true;
         gGuard.runStopText = text;
     }
-    NoteStateStop(L, lua_tostring(L, -1));
+    NoteStateStop(L, lua_tostring(L, -1), ranLong != nullptr ? *ranLong : place);
     lua_stop(L);
     __builtin_unreachable();
 }
@@ -295,23 +308,21 @@ void GuardHook(lua_State* L, lua_Debug*)
             if (SStopped* stopped = FindStopped(e.source, e.line))
             {
                 const bool first = stopped->refused++ == 0;
-                const TString text = TString::Format(
+                TString text = TString::Format(
                     "script stopped at once: %s ran longer than %g s before",
                     Described(stopped->source, stopped->line).CStr(), stopped->seconds);
-                Stop(L, text.CStr(), first);
+                if (!stopped->place.empty()) text += TString(" (stopped at ") + stopped->place.c_str() + ")";
+                Stop(L, text.CStr(), first, &stopped->place);
             }
     if (expired)
     {
         ++gGuard.stopCount;
         const TString text = TString::Format("script ran longer than %g s", gGuard.budgetSeconds);
-        lua_Debug at;
-        const std::string stop =
-            FindScriptLevel(L, &at)
-                ? TString::Format("%s:%d: %s", at.short_src, at.currentline, text.CStr()).CStr()
-                : text.CStr();
+        const std::string place = PlaceReached(L);
+        const std::string stop = place.empty() ? text.CStr() : place + ": " + text.CStr();
         for (const SEntered& e : entered)
             if (FindStopped(e.source, e.line) == nullptr)
-                gGuard.stopped.push_back(SStopped{e.source, e.line, gGuard.budgetSeconds, stop, 0});
+                gGuard.stopped.push_back(SStopped{e.source, e.line, gGuard.budgetSeconds, stop, place, 0});
         Stop(L, text.CStr(), true);
     }
 }
@@ -467,6 +478,12 @@ std::string GetLastRunawayStop(lua_State* L)
 {
     const SStateStops* stops = FindStateStops(L);
     return stops != nullptr ? stops->last : std::string();
+}
+
+std::string GetLastRunawayPlace(lua_State* L)
+{
+    const SStateStops* stops = FindStateStops(L);
+    return stops != nullptr ? stops->place : std::string();
 }
 
 void ResetRunawayGuard()

@@ -95,6 +95,11 @@ int GetRunawayStopCount();
 // the file and line. Other states' stops do not count.
 int GetRunawayStopSerial(lua_State* L);
 std::string GetLastRunawayStop(lua_State* L);
+// The file and line ("main_menu.lua:4") of the code that ran long in that
+// stop: where it was stopped, or, for a run refused at once, where the run
+// it repeats was stopped; "" when the stop was made where no script line was
+// on the stack.
+std::string GetLastRunawayPlace(lua_State* L);
 
 // Back to how the program starts (no run, no stops remembered, no ending
 // noted), for tests.

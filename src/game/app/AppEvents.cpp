@@ -6,7 +6,9 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "game/app/GameHelper.h"
+#include "game/app/GameMain.h"
 #include "game/app/MySoundManager.h"
+#include "game/app/NativeDialogs.h"
 #include "game/app/Player.h"
 #include "game/app/Res.h"
 #include "game/app/RunningLevel.h"
@@ -15,6 +17,7 @@
 #include "host/App.h"
 #include "script/RunawayGuard.h"
 #include "script/Script.h"
+#include "ui/Button.h"
 #include "ui/Window.h"
 #include "ui/WindowAppLink.h"
 #include "ui/WindowManager.h"
@@ -111,6 +114,61 @@ void ResetAppEvents()
     gKeptSavedLevel.reset();
 }
 
+namespace
+{
+
+// A "quit" modal that can be answered: its two buttons are there.
+bool IsAnswerable(TWindow* modal)
+{
+    if (modal == nullptr || modal->GetName() != TString("quit")) return false;
+    for (const char* answer : {"yes", "no"})
+    {
+        TWindow* button = modal->FindChild(answer, -1);
+        if (button == nullptr || !button->IsKindOf(TButton::ClassId())) return false;
+    }
+    return true;
+}
+
+bool IsQuestionUp()
+{
+    TWindowManager* wm = GetWindowManager();
+    return wm != nullptr && IsAnswerable(wm->GetTopModal());
+}
+
+// The program's own question; when even that cannot be shown, the game ends
+// as the question's "Yes" would end it.
+void AskNatively()
+{
+    if (ShowNativeQuitQuestion()) return;
+    LogPrintf("ERROR: no quit question can be shown; the game ends");
+    gKeptSavedLevel.reset();
+    GetWindowAppLink().Quit(0);
+}
+
+}  // namespace
+
+bool IsQuitQuestionUp()
+{
+    TWindowManager* wm = GetWindowManager();
+    for (int depth = 0; wm != nullptr && depth < wm->GetModalCount(); ++depth)
+        if (IsAnswerable(wm->GetModal(depth))) return true;
+    return false;
+}
+
+bool DropUnanswerableQuestion()
+{
+    TWindowManager* wm = GetWindowManager();
+    bool dropped = false;
+    while (wm != nullptr && wm->GetTopModal() != nullptr && GetTopModalName() == TString("quit") &&
+           !IsAnswerable(wm->GetTopModal()))
+    {
+        LogPrintf("the \"quit\" window on top has no answers (its script did not finish it): it goes");
+        wm->PopTopModal();
+        dropped = true;
+    }
+    return dropped;
+}
+
 TString GetTopModalName()
 {
     TWindowManager* wm = GetWindowManager();
@@ -140,8 +198,9 @@ TWindow* FindOnModalStack(TWindowClassId id)
     return nullptr;
 }
 
-void OnQuitRequest(bool fromOutside)
+void OnQuitRequest(bool fromOutside, bool programsQuestion)
 {
+    DropUnanswerableQuestion();
     const bool asking = GetTopModalName() == TString("quit");
     if (!asking)
     {
@@ -159,27 +218,39 @@ void OnQuitRequest(bool fromOutside)
         return;
     }
     if (asking) return;
+    if (TPlayer* player = TPlayer::GetIfMade()) player->TakeSaveFailureNotice();
+    if (programsQuestion)
+    {
+        AskNatively();
+        return;
+    }
     TScript* script = GetWindowManagerScript();
-    // The question's buttons run in the window script's coroutine: when it
-    // ran and has ended (a screen's script failed and nothing took its
-    // place), no answer would ever be heard.
+    // The scripted question's buttons run in the window script's coroutine:
+    // when it ran and has ended (a screen's script failed and nothing took
+    // its place), no answer of it would ever be heard. The program's own
+    // question needs nothing of the script.
     const auto* windowScript = dynamic_cast<const TWindowScript*>(script);
     if (windowScript != nullptr && windowScript->GetWaitState() != kScriptStarted &&
         !script->IsYielded() && !script->IsRunning())
     {
-        LogPrintf("ERROR: the window script no longer runs: the game ends without asking");
-        gKeptSavedLevel.reset();
-        GetWindowAppLink().Quit(0);
+        LogPrintf("ERROR: the window script no longer runs: the quit question is the program's own");
+        AskNatively();
         return;
     }
     // The question says itself that the profile could not be saved.
-    if (TPlayer* player = TPlayer::GetIfMade()) player->TakeSaveFailureNotice();
     const bool ran = script != nullptr && script->RunScript(kQuitScript);
-    if (ran && GetTopModalName() == TString("quit")) return;
-    // A close that asks nothing would leave the player unable to quit.
-    LogPrintf("ERROR: %s did not put up its \"quit\" window; the game ends", kQuitScript);
-    gKeptSavedLevel.reset();
-    GetWindowAppLink().Quit(0);
+    if (ran && IsQuestionUp()) return;
+    // A close that cannot be answered would leave the player unable to quit
+    // (the script failed or was stopped, or what it put up has no answers):
+    // what it left goes, and the program asks.
+    LogPrintf("ERROR: %s did not put up its \"quit\" window with its answers: the quit question is the "
+              "program's own",
+              kQuitScript);
+    // The script may have ended the window script's coroutine as it failed:
+    // that is told first, and the question comes over the notice.
+    HandleFailedScreen();
+    DropUnanswerableQuestion();
+    AskNatively();
 }
 
 void MyCloseNon()

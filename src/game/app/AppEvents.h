@@ -11,13 +11,17 @@
 class TScript;
 class TWindow;
 
-// A close request. Unless the question ("quit") is on top already: a
+// A close request. A "quit" window on top without its answers goes first
+// (DropUnanswerableQuestion). Unless the question ("quit") is on top already: a
 // running level is stored in the profile and paused, the system cursor
 // shows during loading, the profile's held clock stops. From the window
 // (fromOutside false) "scripts/core/quitverify.lua" then asks; when it does
-// not put up its "quit" window the game ends at once (logged). From outside
+// not put up its "quit" window with its answers (or the window script's
+// coroutine has ended, so no answer of it would be heard), the program asks
+// itself (ShowNativeQuitQuestion), logged; with programsQuestion (the
+// script's question failed already) it asks itself at once. From outside
 // (a signal, the session's end) nobody can answer: the game ends.
-void OnQuitRequest(bool fromOutside);
+void OnQuitRequest(bool fromOutside, bool programsQuestion = false);
 
 // The quit question answered "No": the saved level goes back to what it was
 // before the question, a level resumes unless a dialog that holds it lies
@@ -57,6 +61,15 @@ void ShowDueNotices();
 // the profile and the profile written and closed. Nothing is drawn and no
 // notice opens (a save that fails is logged).
 void KeepForLostDisplay();
+
+// A quit question that can be answered (a "quit" modal with its "yes" and
+// "no" buttons) lies somewhere on the modal stack.
+bool IsQuitQuestionUp();
+
+// "quit" modals on top that cannot be answered (their script failed or was
+// stopped as it built them) go, logged: each would hold every input. True
+// when one went.
+bool DropUnanswerableQuestion();
 
 // The name of the window manager's top modal; "" with none.
 TString GetTopModalName();

@@ -18,6 +18,7 @@
 #include "game/app/Log.h"
 #include "game/app/MyCursor.h"
 #include "game/app/MySoundManager.h"
+#include "game/app/NativeDialogs.h"
 #include "game/app/Player.h"
 #include "game/app/RunningLevel.h"
 #include "game/app/ScreenSize.h"
@@ -31,6 +32,8 @@
 #include "script/Binding.h"
 #include "script/RunawayGuard.h"
 #include "script/Script.h"
+#include "script/LuaPush.h"
+#include "script/LuaStackGuard.h"
 #include "script/LuaTable.h"
 #include "script/ScriptCode.h"
 #include "services/HostHttp.h"
@@ -41,7 +44,6 @@ namespace
 {
 
 constexpr const char* kMainLoopScript = "scripts/mainloop.lua";
-constexpr const char* kScreenFailedScript = "scripts/core/screen_failed.lua";
 
 // What StartGame hands the main function (a plain function pointer).
 const TGameSetup* gSetup = nullptr;
@@ -111,6 +113,33 @@ int gStopSerialWhileWaiting = 0;
 // notice).
 int gStoppedScreensHandled = 0;
 
+// The handlers on the window script's globals when its coroutine first
+// waited, the game's first screen opened (held in the registry under this
+// variable's address): what the first screen set itself, kept when it fails,
+// where what a command set later goes with the stop.
+bool gFirstWaitSeen = false;
+
+void NoteFirstWait(lua_State* L)
+{
+    if (gFirstWaitSeen) return;
+    gFirstWaitSeen = true;
+    lua_pushlightuserdata(L, &gFirstWaitSeen);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The globals' handlers are not those the first screen left as it opened
+// (a stop before its first wait was in its opening: what it set is its own).
+bool GlobalsHandlersSetLater(lua_State* L)
+{
+    if (!gFirstWaitSeen) return false;
+    TLuaStackGuard stack(L);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return false;
+    lua_pushlightuserdata(L, &gFirstWaitSeen);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    return lua_rawequal(L, -1, -2) == 0;
+}
+
 bool IsModalUp(const TString& id)
 {
     TWindowManager* wm = GetWindowManager();
@@ -118,6 +147,61 @@ bool IsModalUp(const TString& id)
         if (TWindow* modal = wm->GetModal(depth); modal != nullptr && modal->GetIdString() == id)
             return true;
     return false;
+}
+
+// The window script's globals as they are, without running any handler a
+// script left on them: what a failed screen did to the globals must not
+// decide whether the player hears of it.
+std::unique_ptr<TLuaTable> RawGlobalTable(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_type(L, -1) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    return std::make_unique<TLuaTable>(L);
+}
+
+// Sets (raw) "gScreenOpening" to a table of the screen that failed: its
+// script, whether it counts as the game's first screen, and the reason.
+void SetScreenOpening(lua_State* L, const TString& file, bool first, const TString& reason)
+{
+    lua_pushstring(L, "gScreenOpening");
+    lua_newtable(L);
+    lua_pushstring(L, "script");
+    PushLuaString(L, file);
+    lua_rawset(L, -3);
+    if (first)
+    {
+        lua_pushstring(L, "first");
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+    }
+    if (!reason.IsEmpty())
+    {
+        lua_pushstring(L, "reason");
+        PushLuaString(L, reason);
+        lua_rawset(L, -3);
+    }
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+void ClearScreenOpening(lua_State* L)
+{
+    lua_pushstring(L, "gScreenOpening");
+    lua_pushnil(L);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// The player's words for a stop of the window script since its coroutine
+// last waited: the file and line that ran long, as the guard logged it.
+TString StopShown(lua_State* L)
+{
+    const std::string place = GetLastRunawayPlace(L);
+    if (place.empty()) return "its script ran too long and was stopped";
+    return TString("its script ran too long at ") + place.c_str() + " and was stopped";
 }
 
 // The window script's coroutine ended while a screen was up and waiting (a
@@ -129,8 +213,9 @@ bool IsModalUp(const TString& id)
 bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
 {
     if (gStoppedScreensHandled > 1) return false;
+    lua_State* L = script.GetState();
     // The screen the player sees: the newest open one whose modal is still up.
-    std::unique_ptr<TLuaTable> open = script.GetGlobalTable("gOpenScreens");
+    std::unique_ptr<TLuaTable> open = RawGlobalTable(L, "gOpenScreens");
     TString file;
     for (int i = open ? open->GetCount() : 0; i > 0 && file.IsEmpty(); --i)
     {
@@ -144,11 +229,10 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
     open.reset();
     if (file.IsEmpty()) return false;
     const bool again = ++gStoppedScreensHandled > 1;
-    lua_State* L = script.GetState();
     if (GetRunawayStopSerial(L) != gStopSerialWhileWaiting)
     {
         reason = GetLastRunawayStop(L).c_str();
-        shown = "its script ran too long and was stopped";
+        shown = StopShown(L);
     }
     else
     {
@@ -156,13 +240,26 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         shown = "its script failed";
     }
     if (again) reason += " (again, as the game came back to the screen)";
-    script.SetGlobalString("gStoppedScreenScript", file);
-    script.SetGlobalString("gStoppedScreenReason", TString("its script stopped: ") + reason);
-    return script.DoLuaString(again ? "gScreenOpening = { script = gStoppedScreenScript, first = true,\n"
-                                      "  reason = gStoppedScreenReason }\n"
-                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil"
-                                    : "gScreenOpening = { script = gStoppedScreenScript }\n"
-                                      "gStoppedScreenScript = nil gStoppedScreenReason = nil") == 0;
+    SetScreenOpening(L, file, again, again ? TString("its script stopped: ") + reason : TString());
+    return true;
+}
+
+// Pushes the metatable a new table gets: no handlers of a script's own (the
+// engine gives every table one).
+void PushPlainMetatable(lua_State* L)
+{
+    lua_newtable(L);
+    if (lua_getmetatable(L, -1) == 0) lua_pushnil(L);
+    lua_remove(L, -2);
+}
+
+// The globals' metatable is another than a new table's: a script set it.
+bool GlobalsCarryHandlers(lua_State* L)
+{
+    TLuaStackGuard stack(L);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return false;
+    PushPlainMetatable(L);
+    return lua_rawequal(L, -1, -2) == 0;
 }
 
 // The window script's globals carry no handlers of the game's own: one a
@@ -172,9 +269,9 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
 void TakeOffGlobalsHandlers(TScript& script, const TString& file)
 {
     lua_State* L = script.GetState();
-    if (lua_getmetatable(L, LUA_GLOBALSINDEX) == 0) return;
-    lua_pop(L, 1);
-    lua_pushnil(L);
+    if (!GlobalsCarryHandlers(L)) return;
+    TLuaStackGuard stack(L);
+    PushPlainMetatable(L);
     lua_setmetatable(L, LUA_GLOBALSINDEX);
     LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
 }
@@ -189,35 +286,42 @@ bool HandleFailedScreen()
     if (IsProgramEnding() || IsTerminationPending()) return false;
     if (script->IsYielded())
     {
+        NoteFirstWait(script->GetState());
         gStoppedScreensHandled = 0;
         gStopSerialWhileWaiting = GetRunawayStopSerial(script->GetState());
     }
     if (script->IsYielded() || script->IsRunning()) return false;
-    std::unique_ptr<TLuaTable> failed = script->GetGlobalTable("gScreenOpening");
+    // Every read and write below leaves the stack as it found it: the
+    // script's thread may be waiting again before the end.
+    lua_State* L = script->GetState();
+    std::unique_ptr<TLuaTable> failed = RawGlobalTable(L, "gScreenOpening");
     TString stopped, stoppedShown;
     bool firstScreen = false;
     if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, firstScreen))
-        failed = script->GetGlobalTable("gScreenOpening");
+        failed = RawGlobalTable(L, "gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
-    TString reason = failed->GetString("reason");
+    const TString given = failed->GetString("reason");
+    TString reason = given;
+    const bool stoppedSinceWaiting = GetRunawayStopSerial(L) != gStopSerialWhileWaiting;
     // A stop ends the screen's script where no protected call of its own
     // can note why: the guard's last stop of the state names place and cause.
-    if (reason.IsEmpty() && GetRunawayStopSerial(script->GetState()) != gStopSerialWhileWaiting)
-        reason = TString("its script stopped: ") + GetLastRunawayStop(script->GetState()).c_str();
+    if (reason.IsEmpty() && stoppedSinceWaiting)
+        reason = TString("its script stopped: ") + GetLastRunawayStop(L).c_str();
     if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();
-    // The game's first screen keeps what it set: its failure ends the game,
-    // at once or as the game comes back to it.
-    if (!first && !firstScreen) TakeOffGlobalsHandlers(*script, file);
+    // The game's first screen keeps what it set as it opened: its failure
+    // ends the game, at once or as the game comes back to it. What a command
+    // set later goes.
+    if (!first && (!firstScreen || GlobalsHandlersSetLater(L))) TakeOffGlobalsHandlers(*script, file);
     if (!stopped.IsEmpty() && !first)
         LogPrintf("ERROR: the screen %s stopped: %s", file.CStr(), stopped.CStr());
     else
         LogPrintf("ERROR: the screen %s could not be opened: %s", file.CStr(), reason.CStr());
     if (first)
     {
-        script->DoLuaString("gScreenOpening = nil");
+        ClearScreenOpening(L);
         TApp* app = GetApp();
         if (app != nullptr)
             EndWithoutFirstScreen(*app, file.CStr(),
@@ -228,17 +332,24 @@ bool HandleFailedScreen()
     // The screens still open get a coroutine that waits for them again; the
     // notice comes over the screen the player is back on.
     script->DoLuaString("return ResumeAfterFailedScreen()");
+    // A quit question that the failed run had begun and not finished would
+    // hold every input under the notice.
+    DropUnanswerableQuestion();
+    // What the script that failed may have left (a shared function replaced,
+    // the coroutine's new body stopped): the notice is the program's own and
+    // runs none of it. Its words name the file and line that ran long.
+    TString shown = !stopped.IsEmpty()                     ? stoppedShown
+                    : given.IsEmpty() && stoppedSinceWaiting ? StopShown(L)
+                                                             : reason;
     // A text window reads "<...>" as markup: the loader's "<eof>" would vanish.
-    TString shown = stopped.IsEmpty() ? reason : stoppedShown;
     shown.Replace("<", "(", kReplaceAll);
     shown.Replace(">", ")", kReplaceAll);
+    TString words;
     if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
-        script->SetGlobalString(
-            "gFailedScreenText",
-            strings->GetString(stopped.IsEmpty() ? "screen_failed_text" : "screen_stopped_text",
-                               ScreenName(file), shown, "", "", ""));
-    if (!script->RunScript(kScreenFailedScript))
-        LogPrintf("ERROR: %s did not run: the player is not told", kScreenFailedScript);
+        words = strings->GetString(stopped.IsEmpty() ? "screen_failed_text" : "screen_stopped_text",
+                                   ScreenName(file), shown, "", "", "");
+    if (!ShowNativeNotice("screen_failed", words, "screen_failed_ok"))
+        LogPrintf("ERROR: the notice that %s failed could not be shown", file.CStr());
     return true;
 }
 
@@ -293,6 +404,9 @@ void GameMain(TApp& app, const TString&)
     level.ClearRunningFlags();
     GetGameHelper().SetClock(level.GetMainClock());
 
+    gFirstWaitSeen = false;
+    gStoppedScreensHandled = 0;
+    gStopSerialWhileWaiting = 0;
     TScript* script = GetWindowManagerScript();
     if (script != nullptr && script->GetState() != nullptr)
     {
@@ -307,6 +421,7 @@ void GameMain(TApp& app, const TString&)
         EndGame();
         return;
     }
+    if (script->IsYielded()) NoteFirstWait(script->GetState());
 
     RunEventLoop(app);
     EndGame();

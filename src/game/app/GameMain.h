@@ -49,8 +49,10 @@ inline constexpr int kExitProfileNotSaved = 3;
 // (it could not be read, did not compile, failed or was stopped as it ran;
 // the window library leaves it in "gScreenOpening"): logged, and when it was
 // the first screen of all the game ends as without mainloop.lua; otherwise
-// the player is back on the screen before under the notice
-// "scripts/core/screen_failed.lua" (text in "gFailedScreenText"). A screen
+// the player is back on the screen before under the notice "screen_failed",
+// which the program builds itself (ShowNativeNotice: nothing the failed
+// script left in the window script runs for it) and whose words name the
+// file and line that ran long when the runaway guard stopped it. A screen
 // that was up when a command of it (or a function on "gCommandQueue") ended
 // the coroutine, failing or stopped by the runaway guard, is handled the
 // same way: the player is back on it under the notice, and the screens still

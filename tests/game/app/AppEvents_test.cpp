@@ -220,20 +220,43 @@ TEST_F(AppEventsTest, EffectsPauseAndResumeWithTheLevel)
     TFakeAudio::Uninstall();
 }
 
-TEST_F(AppEventsTest, CloseWithoutAWorkingQuestionQuitsAtOnce)
+// A quit script that is missing, puts up something else, does not compile,
+// or puts up a "quit" window without its answers: the program asks itself,
+// and its question answers as the script's would ("No" goes on, "Yes" ends
+// the game).
+TEST_F(AppEventsTest, CloseWithoutAWorkingQuestionAsksWithTheProgramsOwn)
 {
-    for (const char* text : {"", "PushModal('not the question')", "this is not a script ("})
+    for (const char* text : {"", "PushModal('not the question')", "this is not a script (",
+                             "PushModal('quit')"})
     {
-        SCOPED_TRACE(text);
-        if (*text == '\0')
-            assets_.Remove("scripts/core/quitverify.lua");
-        else
-            assets_.Put("scripts/core/quitverify.lua", text);
-        app.quits.clear();
-        OnQuitRequest(false);
-        EXPECT_EQ(app.quits, std::vector<int>{0});
-        EXPECT_NE(assets_.NewLog().find("did not put up its \"quit\" window"), std::string::npos);
-        while (wm->GetTopModal() != wm->GetScreen()) wm->PopTopModal();
+        for (const bool yes : {false, true})
+        {
+            SCOPED_TRACE(std::string(text) + (yes ? ", answered yes" : ", answered no"));
+            if (*text == '\0')
+                assets_.Remove("scripts/core/quitverify.lua");
+            else
+                assets_.Put("scripts/core/quitverify.lua", text);
+            app.quits.clear();
+            level_.calls.clear();
+            OnQuitRequest(false);
+            EXPECT_TRUE(app.quits.empty());
+            EXPECT_NE(assets_.NewLog().find("did not put up its \"quit\" window"), std::string::npos);
+            ASSERT_EQ(TopName(), "quit");
+            EXPECT_EQ(Count("quit"), 1);
+            Press(yes ? "yes" : "no");
+            if (yes)
+            {
+                EXPECT_EQ(app.quits, std::vector<int>{0});
+            }
+            else
+            {
+                EXPECT_TRUE(app.quits.empty());
+                EXPECT_EQ(Count("quit"), 0);
+                EXPECT_EQ(level_.calls, (std::vector<std::string>{"save", "pause", "resume"}));
+            }
+            while (wm->GetTopModal() != wm->GetScreen()) wm->PopTopModal();
+            Pass(1);
+        }
     }
 }
 

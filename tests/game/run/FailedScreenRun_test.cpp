@@ -137,4 +137,110 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
     }
 }
 
+// A screen that replaces a function every screen shares (the window
+// library's MakeDialog) with one that loops: the notice that it failed comes
+// over the menu at the cost of that one budget (it runs nothing of the
+// window script) and names the file and line that ran long, also when
+// Options is refused at once the second time; the menu's Quit, whose
+// scripted question the same function stops, still reaches a question, and
+// so does the window's close button: "No" goes on, "Yes" ends the game.
+TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits)
+{
+    TGameRun run;
+    int stops = 0;
+    // The notice on top: its words name the screen and the looping line.
+    auto noticeNamesTheLoop = [](const char* screen)
+    {
+        const std::string text = TopModalText("notice");
+        EXPECT_NE(text.find(std::string("The screen ") + screen), std::string::npos) << text;
+        EXPECT_NE(text.find("ran too long at assets/scripts/core/screen/options.lua:1 and was stopped."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("main_menu.lua:"), std::string::npos) << text;
+        EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+        EXPECT_EQ(TopModalText("ok_label"), "Back");
+    };
+    // The question on top, as the scripted one asks it.
+    auto questionAsked = []
+    {
+        EXPECT_EQ(TopModalText("question"), "Do you really want to quit?");
+        EXPECT_EQ(TopModalText("yes_label"), "Yes");
+        EXPECT_EQ(TopModalText("no_label"), "No");
+    };
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+        .Step(
+            "the open menu", [] { return MenuOpen(); },
+            [&]
+            {
+                SetSetting(kSettingScriptTimeBudget, "0.3");
+                stops = GetRunawayStopCount();
+                ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                              "MakeDialog = function(t) while true do end end\n" +
+                                  FailedScreenRunShipped(kOptionsScript));
+                EXPECT_TRUE(TGameRun::Click("options"));
+            })
+        .Step(
+            "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                // One budget: the notice ran nothing of the broken function.
+                EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                noticeNamesTheLoop("options.lua could not be opened");
+                const std::string log = run.Log();
+                EXPECT_NE(log.find("runaway guard: assets/scripts/core/screen/options.lua:1: script ran longer than 0.3 s"),
+                          std::string::npos)
+                    << log;
+                EXPECT_TRUE(TGameRun::Click("ok"));
+            },
+            30000)
+        .Step(
+            "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [] { EXPECT_TRUE(TGameRun::Click("options")); })
+        .Step(
+            "Options refused at once", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                noticeNamesTheLoop("options.lua could not be opened");
+                EXPECT_TRUE(TGameRun::Click("ok"));
+            },
+            30000)
+        .Step(
+            "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+        .Step(
+            "Quit asks over the notice of the menu's stop", [] { return TGameRun::IsTop("quit"); },
+            [&]
+            {
+                questionAsked();
+                TWindow* under = GetWindowManager()->GetModal(1);
+                ASSERT_NE(under, nullptr);
+                EXPECT_EQ(under->GetName(), TString("screen_failed"));
+                EXPECT_TRUE(TGameRun::Click("no"));
+            },
+            30000)
+        .Step(
+            "the notice under the question", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                noticeNamesTheLoop("main_menu.lua stopped");
+                EXPECT_TRUE(TGameRun::Click("ok"));
+            })
+        .Step(
+            "back on the menu once more", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [] { TGameRun::CloseWindow(); })
+        .Step(
+            "the close button asks", [] { return TGameRun::IsTop("quit"); },
+            [&]
+            {
+                questionAsked();
+                EXPECT_TRUE(TGameRun::Click("yes"));
+            },
+            30000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kOptionsScript, {}, "");
+}
+
 }  // namespace

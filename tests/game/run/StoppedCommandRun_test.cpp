@@ -182,4 +182,72 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
     }
 }
 
+// A function the menu's script puts on "gCommandQueue" that leaves handlers
+// on the window script's globals that loop on every read of a missing global
+// and every write of a new one: the write after the function is stopped,
+// and the notice of it comes over the menu, naming the file and line that
+// ran long; the menu's Quit asks (the program asks itself when the script's
+// question is refused), and "Yes" ends the game.
+TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
+{
+    const std::string poison =
+        "function StoppedCommandRunPoison()\n"
+        "  table.insert(gCommandQueue, function()\n"
+        "    setmetatable(_G, { __index = function(t, k) while true do end end,\n"
+        "                       __newindex = function(t, k, v) while true do end end })\n"
+        "  end)\n"
+        "end\n";
+    TGameRun run;
+    std::filesystem::create_directories(run.UserData());
+    ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua",
+                  poison + StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu));
+    int stops = 0;
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+        .Step("the open menu", [] { return MenuOpen(); },
+              [&]
+              {
+                  SetSetting(kSettingScriptTimeBudget, "0.3");
+                  stops = GetRunawayStopCount();
+                  StoppedCommandRunQueue("StoppedCommandRunPoison()");
+              })
+        .Step(
+            "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                // The place the guard logged, in the notice's words.
+                const std::string log = run.Log();
+                const std::string logged = "runaway guard: ";
+                const size_t at = log.find(logged);
+                ASSERT_NE(at, std::string::npos) << log;
+                const size_t from = at + logged.size();
+                const std::string place = log.substr(from, log.find(": script ran longer", from) - from);
+                EXPECT_TRUE(place == "assets/scripts/core/screen/main_menu.lua:3" ||
+                            place == "assets/scripts/core/screen/main_menu.lua:4")
+                    << place;
+                const std::string text = TopModalText("notice");
+                EXPECT_NE(text.find("The screen main_menu.lua stopped: its script ran too long at " + place +
+                                    " and was stopped."),
+                          std::string::npos)
+                    << text;
+                EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+                EXPECT_TRUE(TGameRun::Click("ok"));
+            },
+            30000)
+        .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+              [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+        .Step(
+            "the quit question", [] { return TGameRun::IsTop("quit"); },
+            []
+            {
+                EXPECT_EQ(TopModalText("question"), "Do you really want to quit?");
+                EXPECT_TRUE(TGameRun::Click("yes"));
+            },
+            30000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kStoppedCommandRunMenu, {}, "");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "host/App.h"
 #include "game/app/AppEvents.h"
+#include "game/app/GameMain.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MyParticle.h"
 #include "game/app/MySoundManager.h"
@@ -20,6 +21,7 @@
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
+#include "ui/Message.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowStyle.h"
@@ -348,8 +350,22 @@ void TMainMenuScreen::DrawOverlay()
     }
 }
 
-bool TMainMenuScreen::OnMessage(TMessage*)
+bool TMainMenuScreen::OnMessage(TMessage* message)
 {
+    // The press of "quit" has run its command: when that put up no question
+    // (the script that failed left the window script unable to: the
+    // command was stopped or refused), the way out is still there. A screen
+    // failure that the command ended in is told first, then the program asks.
+    if (message != nullptr && message->GetKind() == kButtonPress && message->GetName() == TString("quit") &&
+        !IsQuitQuestionUp())
+    {
+        LogPrintf("the main menu's Quit put up no question that can be answered");
+        DropUnanswerableQuestion();
+        HandleFailedScreen();
+        // The script's question was tried: running it again would fail as
+        // it did, in the coroutine just given back.
+        if (!IsQuitQuestionUp()) OnQuitRequest(false, true);
+    }
     return true;
 }
 

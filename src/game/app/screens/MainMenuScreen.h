@@ -43,7 +43,10 @@ public:
     // menu), then the flash, while it is part of the menu. No cursor trail.
     void DrawOverlay() override;
     bool DrawsCursorTrail() const override { return false; }
-    // Every message is the menu's.
+    // Every message is the menu's. A press of "quit" whose command put up
+    // no quit question that can be answered (stopped, or refused after a
+    // stop) tells the screen's failure and then asks with the program's own
+    // question.
     bool OnMessage(TMessage* message) override;
     // Swallowed while the groups load; the first one while the flash waits
     // starts it. Under a dialog nothing (not handled).
