@@ -12,6 +12,7 @@
 #include "core/FileNames.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/MainLoopWatch.h"
 
 namespace
 {
@@ -79,6 +80,9 @@ bool PrepareFileReplace(const char* who, const TString& name, const void* bytes,
 bool PrepareFileReplaceAtPath(const char* who, const std::string& path, const void* bytes,
                               size_t size, TPreparedFile& out)
 {
+    // A write and a sync take long whatever their size: a script that made
+    // this one is looked at as soon as its call returns.
+    NoteSlowWork();
     CreateFolderChain(FolderOf(path).c_str());
     const std::string temporary = path + ".tmp";
 

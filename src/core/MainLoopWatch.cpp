@@ -1,10 +1,17 @@
 // The main loop's termination check and pass counter.
 #include "core/MainLoopWatch.h"
 
+#include <thread>
+
 #include "core/MonotonicMs.h"
 
 namespace
 {
+
+// The thread that first asked to hear of slow work: the main thread, where
+// scripts run.
+TSlowWorkListener gSlowWorkListener = nullptr;
+std::thread::id gSlowWorkThread;
 
 TTerminationCheck gTerminationCheck = nullptr;
 uint32_t gEventPasses = 0;
@@ -44,6 +51,18 @@ void ForgetProgramEnding()
 {
     gEnding = false;
     gEndingMs = 0;
+}
+
+void SetSlowWorkListener(TSlowWorkListener listener)
+{
+    gSlowWorkListener = listener;
+    gSlowWorkThread = std::this_thread::get_id();
+}
+
+void NoteSlowWork()
+{
+    if (gSlowWorkListener != nullptr && std::this_thread::get_id() == gSlowWorkThread)
+        gSlowWorkListener();
 }
 
 void MarkEventPass()

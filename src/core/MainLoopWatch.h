@@ -27,6 +27,14 @@ uint32_t GetProgramEndingMs();
 // A new run of the program in the same process (tests) ends nothing yet.
 void ForgetProgramEnding();
 
+// Work that takes long whatever a script handed it (a file written and
+// synced): the code that watches scripts is told, and looks at its clock as
+// soon as the native call that did the work returns to the script. Any
+// thread may note it; only the main thread's notes are passed on.
+using TSlowWorkListener = void (*)();
+void SetSlowWorkListener(TSlowWorkListener listener);
+void NoteSlowWork();
+
 // Counts the event loop's passes.
 void MarkEventPass();
 uint32_t GetEventPassCount();

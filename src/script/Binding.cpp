@@ -17,7 +17,13 @@ TString LuaArgString(lua_State* L, int idx)
     int type = lua_type(L, idx);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return TString();
     const char* s = lua_tostring(L, idx);
-    return s != nullptr ? TString(s, static_cast<int>(lua_strlen(L, idx))) : TString();
+    if (s == nullptr) return TString();
+    const size_t length = lua_strlen(L, idx);
+    // The host's copy, and what it does with the text, cost its length: a
+    // script calling with long texts reaches the guard's clock once the
+    // call returns, however few steps its loop counts.
+    lua_chargebytes(L, length);
+    return TString(s, static_cast<int>(length));
 }
 
 TScriptObject* LuaToObject(lua_State* L, int idx)

@@ -76,7 +76,28 @@ struct SGuardState
     bool runStopped = false;
     std::string runStopText;
     int stopCount = 0;
-    bool collecting = false;  // the collection after a stop runs
+    // A collection runs (the one after a stop, or the one whose "__gc"
+    // handlers run): a stop in it is followed by no collection of its own.
+    bool collecting = false;
+    // The thread the innermost entry runs on: where the hook is made due when
+    // a native call did slow work (NoteSlowWork).
+    lua_State* innermost = nullptr;
+    // A state being closed outside any run (CloseScriptState): its "__gc"
+    // handlers share one short budget from closeStartMs.
+    lua_State* closing = nullptr;
+    uint32_t closeStartMs = 0;
+    // The last look that found nothing the run entered among what was
+    // stopped: while no entry was made since (on the thread looked at, or on
+    // the run's own), only the function the run began with can be new.
+    struct
+    {
+        bool valid = false;
+        unsigned run = 0;
+        lua_State* L = nullptr;
+        unsigned entries = 0;
+        unsigned runEntries = 0;
+        size_t stopped = 0;
+    } clear;
     bool toldHandlersSkipped = false;  // said once for the close
     std::vector<SStopped> stopped;
     std::vector<SStateStops> stateStops;
@@ -137,6 +158,21 @@ void ReadBudget()
 bool ClosingBudgetSpent(uint32_t now)
 {
     return IsProgramEnding() && now - GetProgramEndingMs() >= kClosingScriptsMs;
+}
+
+// L's state is being closed and its handlers' shared time is spent.
+bool StateCloseSpent(lua_State* L, uint32_t now)
+{
+    return gGuard.closing != nullptr && lua_mainthread(L) == gGuard.closing &&
+           now - gGuard.closeStartMs >= kClosingScriptsMs;
+}
+
+// Slow work done in a native call (a file written): the hook looks at the
+// clock before the script's next instruction.
+void LookSoon()
+{
+    if (gGuard.depth > 0 && gGuard.innermost != nullptr)
+        lua_chargesteps(gGuard.innermost, kRunawayGuardSteps);
 }
 
 void StartBudget()
@@ -285,6 +321,59 @@ std::string PlaceReached(lua_State* L)
     __builtin_unreachable();
 }
 
+// Stops the run when one of entered ran away before (since the last
+// ForgetRunawayStops).
+void StopIfStoppedBefore(lua_State* L, const std::vector<SEntered>& entered)
+{
+    for (const SEntered& e : entered)
+        if (SStopped* stopped = FindStopped(e.source, e.line))
+        {
+            const bool first = stopped->refused++ == 0;
+            TString text = TString::Format(
+                "script stopped at once: %s ran longer than %g s before",
+                Described(stopped->source, stopped->line).CStr(), stopped->seconds);
+            if (!stopped->place.empty()) text += TString(" (stopped at ") + stopped->place.c_str() + ")";
+            Stop(L, text.CStr(), first, &stopped->place);
+        }
+}
+
+// What ran away before is stopped at its first look rather than after a
+// whole budget, wherever the run reached it from. The whole stack is read
+// only when something was entered since the last look found it clear;
+// otherwise only the function the run began with, which returns alone can
+// change.
+void StopIfReachedStopped(lua_State* L)
+{
+    lua_State* runL = gGuard.runL;
+    const unsigned entries = lua_getentrycount(L);
+    const unsigned runEntries = runL != nullptr ? lua_getentrycount(runL) : 0;
+    auto& clear = gGuard.clear;
+    if (clear.valid && clear.run == gGuard.run && clear.L == L && clear.entries == entries &&
+        clear.runEntries == runEntries && clear.stopped == gGuard.stopped.size())
+    {
+        static std::vector<SEntered> first;
+        first.clear();
+        if (runL != nullptr)
+        {
+            const int top = lua_getdepth(runL);
+            int depth = gGuard.runBaseDepth + 1;
+            while (depth <= top && !AddEntered(runL, depth, first)) ++depth;
+            if (first.empty())
+                for (int below = top < gGuard.runBaseDepth ? top : gGuard.runBaseDepth; below > 0; --below)
+                    if (AddEntered(runL, below, first)) break;
+        }
+        StopIfStoppedBefore(L, first);
+        return;
+    }
+    StopIfStoppedBefore(L, FindEntered(L));
+    clear.valid = true;
+    clear.run = gGuard.run;
+    clear.L = L;
+    clear.entries = entries;
+    clear.runEntries = runEntries;
+    clear.stopped = gGuard.stopped.size();
+}
+
 void GuardHook(lua_State* L, lua_Debug*)
 {
     if (gGuard.depth == 0) return;  // a thread left hooked after its run
@@ -293,6 +382,7 @@ void GuardHook(lua_State* L, lua_Debug*)
     if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
     if (ClosingBudgetSpent(now))
         Stop(L, "script stopped: the program is ending", true);
+    if (StateCloseSpent(L, now)) Stop(L, "script stopped: its state is closing", true);
     if (now - gGuard.lastTerminationCheckMs >= kTerminationCheckMs)
     {
         gGuard.lastTerminationCheckMs = now;
@@ -300,22 +390,10 @@ void GuardHook(lua_State* L, lua_Debug*)
     }
     const bool expired = gGuard.budgetMs != 0 && now - gGuard.budgetStartMs > gGuard.budgetMs;
     if (!expired && gGuard.stopped.empty()) return;
-    // What ran away before is stopped at its first look rather than after a
-    // whole budget, wherever the run reached it from.
-    const std::vector<SEntered>& entered = FindEntered(L);
-    if (!gGuard.stopped.empty())
-        for (const SEntered& e : entered)
-            if (SStopped* stopped = FindStopped(e.source, e.line))
-            {
-                const bool first = stopped->refused++ == 0;
-                TString text = TString::Format(
-                    "script stopped at once: %s ran longer than %g s before",
-                    Described(stopped->source, stopped->line).CStr(), stopped->seconds);
-                if (!stopped->place.empty()) text += TString(" (stopped at ") + stopped->place.c_str() + ")";
-                Stop(L, text.CStr(), first, &stopped->place);
-            }
+    if (!gGuard.stopped.empty()) StopIfReachedStopped(L);
     if (expired)
     {
+        const std::vector<SEntered>& entered = FindEntered(L);
         ++gGuard.stopCount;
         const TString text = TString::Format("script ran longer than %g s", gGuard.budgetSeconds);
         const std::string place = PlaceReached(L);
@@ -337,31 +415,49 @@ void StopAfterNativeCall(lua_State* L)
     if (gGuard.runStopped) Stop(L, gGuard.runStopText.c_str(), false);
 }
 
-// Runs a state's "__gc" handlers as any other entry into script code: under
-// the budget of the run they fall in (or one of their own), protected, a
-// failing or stopped handler logged (the engine runs the rest after it).
-void RunFinalisers(lua_State* L, lua_CFunction run)
+// True when the time of the close the handlers run in is spent, said once
+// for the program's close.
+bool HandlersLeftUnrun(lua_State* L)
 {
-    // Once the close's time is spent none runs: the engine keeps them
-    // pending, and the state's close frees their objects unrun. Each run
-    // would be stopped at its first look anyway, after starting a run of its
-    // own and a collection after its stop.
-    if (ClosingBudgetSpent(MonotonicMs()))
+    const uint32_t now = MonotonicMs();
+    if (ClosingBudgetSpent(now))
     {
         if (!gGuard.toldHandlersSkipped)
             LogPrintf("runaway guard: the \"__gc\" handlers left are not run: the program is ending");
         gGuard.toldHandlersSkipped = true;
-        return;
+        return true;
     }
+    return StateCloseSpent(L, now);
+}
+
+// Runs a state's "__gc" handlers as any other entry into script code: under
+// the budget of the run they fall in (or one of their own), protected, a
+// failing handler logged (the engine runs the rest after it). Once one was
+// stopped, the rest of them wait for the state's next collection (at its
+// close they are freed unrun): each would be stopped at its first look
+// anyway, so many looping handlers cost one budget, not one each.
+int RunFinalisers(lua_State* L, lua_CFunction run)
+{
+    // Once the close's time is spent none runs: the engine keeps them
+    // pending, and the state's close frees their objects unrun.
+    if (HandlersLeftUnrun(L)) return 1;
     int status;
+    // They run in a collection or a close: no collection follows a stop in
+    // them (the close frees it all; a collection's garbage waits for the next).
+    const bool collecting = gGuard.collecting;
+    gGuard.collecting = true;
     {
         TRunawayGuard guard(L);
         status = lua_cpcall(L, run, nullptr);
     }
-    if (status == 0) return;
+    gGuard.collecting = collecting;
+    if (status == 0) return 0;
     // A stop is logged by the guard, with its place.
     if (status != LUA_ERRSTOP) LogPrintf("__gc handler failed: %s", LuaErrorText(L, -1).CStr());
     lua_pop(L, 1);
+    if (status != LUA_ERRSTOP) return 0;
+    HandlersLeftUnrun(L);
+    return 1;
 }
 
 int CollectAll(lua_State* L)
@@ -435,6 +531,21 @@ size_t MemoryCeiling()
 
 }  // namespace
 
+void CloseScriptState(lua_State* L)
+{
+    if (L == nullptr) return;
+    if (gGuard.depth > 0 || gGuard.closing != nullptr)
+    {
+        // Inside a run its budget holds.
+        lua_close(L);
+        return;
+    }
+    gGuard.closing = lua_mainthread(L);
+    gGuard.closeStartMs = MonotonicMs();
+    lua_close(L);
+    gGuard.closing = nullptr;
+}
+
 void WatchScriptState(lua_State* L)
 {
     if (L == nullptr) return;
@@ -492,10 +603,12 @@ void ResetRunawayGuard()
     ForgetProgramEnding();
 }
 
-TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
+TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L), outer_(gGuard.innermost)
 {
+    gGuard.innermost = L_;
     if (gGuard.depth++ == 0)
     {
+        SetSlowWorkListener(LookSoon);
         ++gGuard.run;
         ReadBudget();
         StartBudget();
@@ -518,6 +631,7 @@ TRunawayGuard::TRunawayGuard(lua_State* L) : L_(L)
 TRunawayGuard::~TRunawayGuard()
 {
     if (installed_ && lua_gethook(L_) == GuardHook) lua_sethook(L_, nullptr, 0, 0);
+    gGuard.innermost = outer_;
     if (--gGuard.depth != 0) return;
     lua_State* stopped = gGuard.runStopped ? gGuard.runL : nullptr;
     gGuard.runL = nullptr;

@@ -53,6 +53,7 @@ public:
 
 private:
     lua_State* L_;
+    lua_State* outer_;  // the entry this one is nested in runs there
     bool installed_ = false;
 };
 
@@ -68,6 +69,12 @@ inline constexpr double kDefaultScriptMemoryCeilingMb = 256.0;
 // asked for the memory, before it is allocated, as a runaway is (no pcall
 // keeps the stop), with the file and line in the log.
 void WatchScriptState(lua_State* L);
+
+// Closes a state (lua_close). Outside a run, its "__gc" handlers are its
+// clean-up and share one short budget, as those of the program's close do:
+// a handler that runs past it is stopped, and the handlers left are freed
+// unrun. Inside a run, the run's budget holds.
+void CloseScriptState(lua_State* L);
 
 // True, with a log line (the first time), when the guard stopped a run of
 // this chunk's main function (a loaded function's source: "@" and the name

@@ -205,7 +205,7 @@ TScript::~TScript()
     }
     else if (ownsState_ && L_ != nullptr)
     {
-        lua_close(L_);
+        CloseScriptState(L_);
     }
     L_ = nullptr;
 }

@@ -14,6 +14,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <cstdlib>
 #include <cstring>
 
+#include "common/TestDeadline.h"
 #include "core/FileTestSupport.h"
 #include "graphics/ImageDecoder.h"
 #include "support/ImageAssets.h"
@@ -849,6 +850,8 @@ std::string CodingJ2k(uint32_t width, uint32_t height, int levels, int layers, i
 // layers at their own size still load.
 TEST_F(ImageDecoder, Jp2CodingThatBuildsMoreThanThePictureNeedsIsRefused)
 {
+    // Each refusal is at once; a coding let through decodes for minutes.
+    const testdeadline::TTestDeadline deadline(120, "a coding that builds too much was decoded, not refused");
     struct Case
     {
         const char* name;

@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "HostTestSupport.h"
+#include "common/TestDeadline.h"
 #include "core/AssetManager.h"
+#include "core/FileReplace.h"
 #include "core/MainLoopWatch.h"
 #include "core/MonotonicMs.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "script/Binding.h"
 #include "script/LuaTable.h"
 #include "script/Script.h"
 
@@ -518,8 +522,10 @@ TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
     const char* const heap =
         "heap = {} for i = 1, 2000 do local row = {sub = {i}} for j = 1, 300 do row[j] = j end "
         "heap[i] = row end";
-    // About a megabyte of source.
-    const std::string text = "local s = string.rep(\"x = x + 1\\n\", 100000)\n";
+    // About a megabyte of source, made before the budget starts: a loaded
+    // machine may take half a second to build it.
+    const char* const source = "bigSource = string.rep(\"x = x + 1\\n\", 100000)";
+    const std::string text = "local s = bigSource\n";
     std::string big;
     for (int i = 0; i < 100000; ++i) big += "x = x + 1\n";
     const std::string bigFile = folder_.Write("big.lua", big).CStr();
@@ -530,15 +536,23 @@ TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
         std::string code;  // the compile, collection or copy on line 2
         const char* stop;
     } const rows[] = {
-        {"loadstring", "", text + "Wait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
-        {"loadstring with a syntax error at the end", "",
+        {"loadstring", source, text + "Wait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
+        {"loadstring with a syntax error at the end", source,
          text + "Wait(600) local f = loadstring(s .. \"+\")", "script ran longer than 0.5 s"},
         {"dofile", "", "local path = \"" + bigFile + "\"\nWait(600) dofile(path)",
          "script ran longer than 0.5 s"},
+        // The same megabyte's compiled chunk (some 3 MB): written and read
+        // back.
+        {"string.dump", "bigFunction = loadstring(string.rep(\"x = x + 1\\n\", 100000))",
+         "local f = bigFunction\nWait(600) local d = string.dump(f)", "script ran longer than 0.5 s"},
+        {"loadstring of a precompiled chunk",
+         "bigChunk = string.dump(loadstring(string.rep(\"x = x + 1\\n\", 100000)))",
+         "local s = bigChunk\nWait(600) local f = loadstring(s)", "script ran longer than 0.5 s"},
         // Copies of the same megabyte.
-        {"string.upper", "", text + "Wait(600) local u = string.upper(s)", "script ran longer than 0.5 s"},
-        {"string.sub", "", text + "Wait(600) local u = string.sub(s, 2)", "script ran longer than 0.5 s"},
-        {"concatenation", "", text + "Wait(600) local u = s .. s", "script ran longer than 0.5 s"},
+        {"string.upper", source, text + "Wait(600) local u = string.upper(s)",
+         "script ran longer than 0.5 s"},
+        {"string.sub", source, text + "Wait(600) local u = string.sub(s, 2)", "script ran longer than 0.5 s"},
+        {"concatenation", source, text + "Wait(600) local u = s .. s", "script ran longer than 0.5 s"},
         {"collectgarbage", heap, "local x\nWait(600) collectgarbage()", "script ran longer than 0.5 s"},
         {"collectgarbage as the program ends", heap, "local x\nWaitForTermination() collectgarbage()",
          "script stopped: the program is ending"},
@@ -559,12 +573,73 @@ TEST_F(RunawayGuardTest, CompilesCollectionsAndCopiesAreStoppedFromInside)
                                       "if heap then for i = 1, 2000 do\n"
                                       "  assert(heap[i][300] == 300 and heap[i].sub[1] == i)\n"
                                       "end end\n"
-                                      "heap = nil collectgarbage()"),
+                                      "heap = nil bigSource = nil bigFunction = nil bigChunk = nil\n"
+                                      "collectgarbage()"),
                   0)
             << folder_.Log();
         ExpectStillWorks();
     }
     SetTerminationCheck(nullptr);
+}
+
+// A host function that formats a text from long ones (the window script's
+// _GetString): its copies and its work cost their bytes, and here some
+// time of their own (slept) that no step shows.
+TString GuardTestFormat(TString label, TString a, TString b, TString c, TString d, TString e)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return label + TString::Format("%d", a.Length() + b.Length() + c.Length() + d.Length() + e.Length());
+}
+
+// A host function that writes a file (a new player, the profile saved): slow
+// whatever the script handed it.
+std::string gGuardTestSavePath;
+void GuardTestSave()
+{
+    ReplaceFileAtPath("guard test", gGuardTestSavePath, "x", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// A loop over a native function is stopped within its budget and one call,
+// at its line, whatever the calls cost: each call's cost reaches the clock
+// (bytes handed over or made, a chunk loaded, a file written), not one step
+// of the thousand between two looks. Each loop gives up with its own error
+// after 100 calls, which a loop looked at only every thousand steps reaches.
+TEST_F(RunawayGuardTest, LoopsOverCostlyNativeCallsAreStoppedWithinTheBudget)
+{
+    gGuardTestSavePath = (folder_.Root() / "saved.dat").string();
+    LuaBindFunction(script_.GetState(), "Format", &GuardTestFormat);
+    LuaBindFunction(script_.GetState(), "Save", &GuardTestSave);
+    lua_register(script_.GetState(), "Wait", Wait);
+    const char* const giveUp = " n = n + 1 if n > 100 then error('not stopped after 100 calls') end end";
+    struct Row
+    {
+        const char* what;
+        const char* setup;
+        std::string loop;  // the call on line 2
+    } const rows[] = {
+        {"a host function given long texts", "long = string.rep('x', 1000000)",
+         std::string("local n, s = 0, long\nwhile true do Format('menu_play', s, s, s, s, s)") + giveUp},
+        {"a host function that writes a file", "", std::string("local n = 0\nwhile true do Save()") + giveUp},
+        {"loading a precompiled chunk",
+         "chunk = string.dump(loadstring(string.rep('x = x + 1\\n', 30000)))",
+         std::string("local n, c = 0, chunk\nwhile true do loadstring(c) Wait(20)") + giveUp},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SetSetting(kSettingScriptTimeBudget, "");
+        ASSERT_EQ(script_.DoLuaString(row.setup), 0) << folder_.Log();
+        SetSetting(kSettingScriptTimeBudget, "0.3");
+        const int stops = GuardCount(":2: script ran longer than 0.3 s");
+        const uint32_t start = MonotonicMs();
+        EXPECT_NE(script_.DoLuaString(row.loop.c_str()), 0);
+        EXPECT_LT(MonotonicMs() - start, 1300u);
+        EXPECT_EQ(GuardCount(":2: script ran longer than 0.3 s"), stops + 1) << folder_.Log();
+        EXPECT_EQ(folder_.LogCount("not stopped after 100 calls"), 0) << folder_.Log();
+        ExpectStillWorks();
+    }
+    script_.DoLuaString("long = nil chunk = nil");
 }
 
 TEST_F(RunawayGuardTest, TerminationStopsANativeCallAtOnce)
@@ -835,6 +910,7 @@ TEST_F(RunawayGuardTest, AProgramAskedToEndStopsWhatRunsAtItsClose)
 // program ended by a signal cost the square of their number).
 TEST_F(RunawayGuardTest, ManyLoopingHandlersAtTheCloseCostOneBudgetAndNoCollectionEach)
 {
+    const testdeadline::TTestDeadline deadline(120, "the close ran its looping handlers one by one");
     SetSetting(kSettingScriptTimeBudget, "1000");
     unsigned long before = 0;
     {
@@ -854,6 +930,63 @@ TEST_F(RunawayGuardTest, ManyLoopingHandlersAtTheCloseCostOneBudgetAndNoCollecti
     EXPECT_EQ(GuardCount(":2: script stopped: the program is ending"), 1) << GuardLines();
     EXPECT_EQ(GuardCount("the \"__gc\" handlers left are not run: the program is ending"), 1)
         << GuardLines();
+}
+
+// A state closed while the game goes on (a level's scripts, read and done
+// with) runs its "__gc" handlers as its clean-up: they share one short
+// budget, as the program's close does, and once one is stopped the rest are
+// freed unrun, with no collection for each: many looping handlers cost the
+// close well under one budget rather than one each (a level waited a minute
+// for its info script's).
+TEST_F(RunawayGuardTest, ManyLoopingHandlersOfAClosedStateCostOneShortBudget)
+{
+    const testdeadline::TTestDeadline deadline(120, "the close ran its looping handlers one by one");
+    SetSetting(kSettingScriptTimeBudget, "1000");
+    unsigned long before = 0;
+    int stops = 0;
+    {
+        TScript closing;
+        ASSERT_EQ(closing.DoLuaString("kept = {}\n"
+                                      "for i = 1, 3000 do\n"
+                                      "  local p = newproxy(true)\n"
+                                      "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
+                                      "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
+                                      "  kept[i] = p\n"
+                                      "end"),
+                  0);
+        before = lua_getcollectioncount();
+        stops = GetRunawayStopSerial(closing.GetState());
+    }
+    EXPECT_LE(lua_getcollectioncount() - before, 1u);
+    EXPECT_EQ(GuardCount(":2: script stopped: its state is closing"), 1) << GuardLines();
+    EXPECT_EQ(folder_.LogCount(kStopLine), 1) << GuardLines();
+    EXPECT_EQ(stops, 0);
+    ExpectStillWorks();
+}
+
+// Handlers that one collection runs share the budget of one run: the first
+// that loops is stopped, and the rest wait for a later collection instead of
+// each being run, stopped and followed by a collection of its own.
+TEST_F(RunawayGuardTest, ManyLoopingHandlersOfOneCollectionCostOneBudget)
+{
+    const testdeadline::TTestDeadline deadline(120, "the collection ran its looping handlers one by one");
+    SetSetting(kSettingScriptTimeBudget, "");
+    EXPECT_EQ(script_.DoLuaString("kept = {}\n"
+                                  "for i = 1, 3000 do\n"
+                                  "  local p = newproxy(true)\n"
+                                  "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
+                                  "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
+                                  "  kept[i] = p\n"
+                                  "end"),
+              0);
+    EXPECT_EQ(script_.DoLuaString("kept = nil"), 0);
+    SetSetting(kSettingScriptTimeBudget, "0.3");
+    const unsigned long before = lua_getcollectioncount();
+    lua_setgcthreshold(script_.GetState(), 0);
+    EXPECT_LE(lua_getcollectioncount() - before, 1u);
+    EXPECT_EQ(GuardCount(":2: script ran longer than 0.3 s"), 1) << GuardLines();
+    EXPECT_EQ(folder_.LogCount(kStopLine), 1) << GuardLines();
+    ExpectStillWorks();
 }
 
 // A hook set by someone else stays, and the guard adds none of its own.

@@ -213,7 +213,6 @@ void OnQuitRequest(bool fromOutside, bool programsQuestion)
         // What the question's "Yes" would have kept stays: the saved level.
         gKeptSavedLevel.reset();
         LogPrintf("Close requested from outside: the game ends without asking");
-        NoteProgramEnding();
         GetWindowAppLink().Quit(0);
         return;
     }

@@ -90,8 +90,8 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
     std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
     platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
                              platform::TMessageBoxKind::kError);
-    // What scripts the close still runs share the closing budget.
-    NoteProgramEnding();
+    // The quit notes the ending: what scripts the close still runs share
+    // the closing budget.
     app.Quit(kExitNoFirstScreen);
 }
 

@@ -390,6 +390,8 @@ void lua_pushlstring(lua_State* L, const char* s, size_t len)
     GCCheck(L);
     L->top->SetStr(StrNew(L, s, len));
     IncrTop(L);
+    // What a native function made: its cost reaches the hook once it returns.
+    lua_chargebytes(L, len);
 }
 
 void lua_pushstring(lua_State* L, const char* s)

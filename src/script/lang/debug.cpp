@@ -394,6 +394,26 @@ void lua_countbytes(lua_State* L, size_t bytes)
     if (bytes >= kBytesPerStep) lua_countsteps(L, static_cast<int>(bytes / kBytesPerStep));
 }
 
+void lua_chargesteps(lua_State* L, int steps)
+{
+    if (!(L->hookmask & (LUA_MASKLOOP | LUA_MASKCOUNT)) || steps <= 0) return;
+    if (steps < L->hookcount)
+    {
+        L->hookcount -= steps;
+        return;
+    }
+    L->hookcount = 0;
+    L->hookmask = static_cast<lu_byte>(L->hookmask | kHookCountDue);
+}
+
+void lua_chargebytes(lua_State* L, size_t bytes)
+{
+    constexpr size_t kBytesPerStep = 256;
+    if (bytes < kBytesPerStep) return;
+    const size_t steps = bytes / kBytesPerStep;
+    lua_chargesteps(L, steps > 0x7fffffff ? 0x7fffffff : static_cast<int>(steps));
+}
+
 int lua_getstack(lua_State* L, int level, lua_Debug* ar)
 {
     CallInfo* ci;
@@ -431,6 +451,11 @@ int lua_iscalledbyscript(lua_State* L, int depth)
     if (pc < 0 || pc >= p->sizecode) return 0;
     const OpCode op = GET_OPCODE(p->code[pc]);
     return op == OP_CALL || op == OP_TAILCALL ? 1 : 0;
+}
+
+unsigned lua_getentrycount(lua_State* L)
+{
+    return L->entries;
 }
 
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar)

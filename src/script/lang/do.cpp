@@ -293,6 +293,7 @@ void CallBody(lua_State* L, StkId func, int nResults)
         else if (L->nCcalls >= (LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3)))
             DoThrow(L, LUA_ERRERR);  // error while handling the overflow
     }
+    ++L->entries;
     StkId firstResult = DoPreCall(L, func);
     if (firstResult == nullptr)
     {
@@ -427,6 +428,7 @@ static void ResumeBody(lua_State* L, void* ud)
     if (ci == L->base_ci)
     {
         // First resume: call the body with the arguments above it.
+        ++L->entries;
         firstResult = DoPreCall(L, L->top - (nargs + 1));
         if (firstResult != nullptr)
         {

@@ -34,17 +34,28 @@ bool MachineIsLittleEndian()
 // ---------------------------------------------------------------------------
 // Writing
 
+// Bytes written or read between two counts toward the loop-counting hook: a
+// dump or a load of a large chunk is watched from inside, as a compile is.
+constexpr size_t kCountEvery = 4096;
+
 struct DumpState
 {
     lua_State* L;
     lua_Chunkwriter writer;
     void* data;
     int status;
+    size_t uncounted;  // bytes written since the last count
 };
 
 void DumpBlock(DumpState* D, const void* b, size_t size)
 {
     if (D->status == 0) D->status = D->writer(D->L, b, size, D->data);
+    D->uncounted += size;
+    if (D->uncounted >= kCountEvery)
+    {
+        lua_countbytes(D->L, D->uncounted);
+        D->uncounted = 0;
+    }
 }
 
 void DumpByte(DumpState* D, int y)
@@ -168,6 +179,7 @@ struct LoadState
     bool swap;
     std::string name;
     int depth;  // nesting of function records being read
+    const unsigned char* counted;  // read up to here when last counted
 };
 
 // Deeper nesting than the compiler can produce only serves to exhaust the
@@ -202,6 +214,14 @@ const unsigned char* Take(LoadState* S, uint64_t n)
     Need(S, n);
     const unsigned char* b = S->p;
     S->p += n;
+    // What is read is made into prototypes, strings and checked code, each
+    // in proportion to its bytes.
+    if (static_cast<size_t>(S->p - S->counted) >= kCountEvery)
+    {
+        const unsigned char* from = S->counted;
+        S->counted = S->p;
+        lua_countbytes(S->L, static_cast<size_t>(S->p - from));
+    }
     return b;
 }
 
@@ -414,6 +434,7 @@ size_t ReadAll(lua_State* L, Stream* z, TextBuffer* b)
         TextBufferOpen(L, b, got + want);
         size_t missing = StreamRead(z, b->buffer + got, want);
         got += want - missing;
+        lua_countbytes(L, want - missing);
         if (missing != 0) return got;
     }
 }
@@ -422,7 +443,7 @@ size_t ReadAll(lua_State* L, Stream* z, TextBuffer* b)
 
 int DumpProto(lua_State* L, const Proto* f, lua_Chunkwriter w, void* data)
 {
-    DumpState D{L, w, data, 0};
+    DumpState D{L, w, data, 0, 0};
     DumpHeader(&D);
     DumpFunction(&D, f, nullptr);
     return D.status;
@@ -444,6 +465,7 @@ Proto* UndumpChunk(lua_State* L, Stream* z, TextBuffer* buff)
     size_t size = ReadAll(L, z, buff);
     S.p = reinterpret_cast<const unsigned char*>(buff->buffer);
     S.end = S.p + size;
+    S.counted = S.p;
     LoadHeader(&S);
     Proto* f = LoadFunction(&S, nullptr);
     // The loader makes the main closure without upvalues; code that reads

@@ -552,7 +552,7 @@ void GCCallGCTM(lua_State* L)
     while (g->tmudata != nullptr)
     {
         const GCObject* next = g->tmudata;
-        g->tmrunner(L, RunPendingGCTM);
+        if (g->tmrunner(L, RunPendingGCTM) != 0) break;
         if (g->tmudata == next) break;
     }
 }

@@ -233,12 +233,14 @@ int lua_stop(lua_State* L);
 // running them there; it runs them by calling run (directly, so that what a
 // handler raises goes on to the code that caused the collection, or through
 // lua_cpcall, which keeps it) and may wrap that in a time budget. While
-// handlers are left and the last call ran one, it is called again.
+// handlers are left, the last call ran one and it returned 0, it is called
+// again; when it returns non-zero, the handlers left wait for the next
+// collection (at the state's close their objects are freed unrun).
 // Collections that the handlers cause run theirs in place.
 // stopcheck: called when a native function returns after a stop (lua_stop)
 // was raised inside it and did not pass it on, so the host can raise the
 // stop again where the stopped run should end; any state's stop counts.
-typedef void (*lua_FinalizerRunner)(lua_State* L, lua_CFunction run);
+typedef int (*lua_FinalizerRunner)(lua_State* L, lua_CFunction run);
 typedef void (*lua_StopCheck)(lua_State* L);
 void lua_setwatch(lua_State* L, lua_FinalizerRunner runner, lua_StopCheck stopcheck);
 // The host's runner of entries into the state's code (null: none, the
@@ -353,6 +355,12 @@ int lua_getstackat(lua_State* L, int depth, lua_Debug* ar);
 // script code ran it (a table's handler, a generic for's iterator), it is
 // the first on L, or there is no record at that depth.
 int lua_iscalledbyscript(lua_State* L, int depth);
+// Counts the records opened on L that no call in script code made (a call
+// from native code, a table's handler an operation ran, a coroutine's
+// start; wrapping): while it stands, every record on L that is not the
+// first was made by a script call, or is one that was there when it was
+// read last.
+unsigned lua_getentrycount(lua_State* L);
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar);
 const char* lua_getlocal(lua_State* L, const lua_Debug* ar, int n);  // NULL when none
 const char* lua_setlocal(lua_State* L, const lua_Debug* ar, int n);
@@ -376,3 +384,11 @@ int lua_gethookcount(lua_State* L);
 void lua_countsteps(lua_State* L, int steps);
 // Counts a stretch of bytes scanned or copied: one step each 256 bytes.
 void lua_countbytes(lua_State* L, size_t bytes);
+// The same counts for work done where the hook must not run (host code that
+// an error must not leave halfway, a value half made): when the count runs
+// out, the hook is made due and runs before the script's next instruction,
+// once the native function has returned, as a loop's jump makes it due.
+// Strings pushed count their bytes this way, so a native call that makes a
+// long text reaches the hook however few steps it counted itself.
+void lua_chargesteps(lua_State* L, int steps);
+void lua_chargebytes(lua_State* L, size_t bytes);

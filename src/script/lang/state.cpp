@@ -85,6 +85,7 @@ void PreInitThread(lua_State* L, global_State* g)
     L->gclist = nullptr;
     L->allocflag = 0;
     L->status = 0;
+    L->entries = 0;
     L->_gt.SetNil();
 }
 

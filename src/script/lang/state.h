@@ -122,6 +122,7 @@ struct lua_State : GCObject
     ptrdiff_t errfunc;  // error handler (stack offset) or 0
     int allocflag;
     int status;  // 0, or LUA_YIELD... kept by resume (see do.cpp)
+    unsigned entries;  // calls made from native code or a coroutine's start (wraps)
 };
 
 #define G(L) ((L)->l_G)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestDeadline.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "game/app/LevelScript.h"
@@ -959,6 +960,28 @@ TEST_F(LevelDataTest, ALevelIsJudgedByItsOwnScriptsNotByAnotherScriptsStop)
     ASSERT_TRUE(level.Failed(&why));
     const std::string said = why.CStr();
     EXPECT_NE(said.find("level_30_info.lua:2: script ran longer than 0.05 s"), std::string::npos) << said;
+}
+
+// A level's info script that leaves 20,000 looping "__gc" handlers: its
+// state's close, as the reader goes, gives them one short budget together,
+// the first is stopped there and the rest are freed unrun (a level once
+// waited a minute for them, and a signal in that time was not taken).
+TEST_F(LevelDataTest, ALevelScriptsLoopingFinalisersCostItsCloseOneShortBudget)
+{
+    const testdeadline::TTestDeadline deadline(120, "the level script's handlers ran one budget each");
+    SetSetting(kSettingScriptTimeBudget, "1");
+    PutAsset("scripts/levels/level_31_info.lua",
+             "local spin = function()\n  local n = 0 while true do n = n + 1 end\nend\n"
+             "kept = {}\nfor i = 1, 20000 do\n"
+             "  local p = newproxy(true) getmetatable(p).__gc = spin kept[i] = p\nend\n"
+             "Main = { task = {} }\n");
+    {
+        TLevelScript level(TString("scripts/levels/level_31_info.lua"));
+        EXPECT_FALSE(level.Failed());
+    }
+    EXPECT_EQ(LogCount("runaway guard: "), 1) << Log();
+    EXPECT_EQ(LogCount("level_31_info.lua:2: script stopped: its state is closing"), 1) << Log();
+    SetSetting(kSettingScriptTimeBudget, "");
 }
 
 }  // namespace

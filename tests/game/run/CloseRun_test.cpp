@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "common/TestDeadline.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "game/run/support/GameRun.h"
@@ -35,6 +36,9 @@ int CloseRunCount(const std::string& text, const std::string& part)
 
 TEST(CloseRun, QuitAndYesWithLoopingHandlersFromManyChunksEndsWithinOneBudget)
 {
+    // Without one budget for the close, each handler takes one of its own.
+    const testdeadline::TTestDeadline deadline(
+        200, "the close ran its looping \"__gc\" handlers one budget each");
     // The same folders for both runs: the second starts with the first's
     // player, on the closed menu.
     TGameRun run;

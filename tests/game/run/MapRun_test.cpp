@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestDeadline.h"
 #include "core/Prefs.h"
 #include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
@@ -377,6 +378,9 @@ LevelSnapshot StoryLevelLeft()
 // started the other level and its first save replaced the held one.
 TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
 {
+    // Without the question, each way waits out its steps' limits for it.
+    const testdeadline::TTestDeadline deadline(
+        280, "the map never asked before another level ended the one in progress");
     enum class Way
     {
         kPlay,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "common/TestDeadline.h"
 #include "core/AssetIndex.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
@@ -85,6 +86,15 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                  "local s = string.rep(\"x = 1 \", 700000) while true do loadstring(s) end");
          },
          "]:2: script ran longer than 0.3 s"},
+        // A host function whose every call copies long texts: each call's
+        // bytes reach the clock.
+        {"a function on gCommandQueue formats a text from long ones over and over", "",
+         []
+         {
+             StoppedCommandRunQueue("local s = string.rep(\"x\", 3000000) "
+                                    "while true do _GetString(\"menu_play\", s, s, s, s, s) end");
+         },
+         "]:2: script ran longer than 0.3 s"},
         {"a function on gCommandQueue collects a large heap over and over", "",
          []
          {
@@ -103,6 +113,8 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // A command the guard does not stop holds the game for good.
+        const testdeadline::TTestDeadline deadline(150, std::string(c.what) + ": not stopped");
         TGameRun run;
         StartFromKeptOpening(run);
         if (!c.menu.empty())
