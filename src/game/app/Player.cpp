@@ -559,10 +559,27 @@ int TPlayer::GetComicDue() const
 
 // --- saved level ---
 
+bool TPlayer::RefusesLevelSave(int level) const
+{
+    if (!prefs_) return false;
+    const int slot = GetCurrentUser();
+    return HasStoredLevel(*prefs_, slot) && ReadInt("save_level_num", 0, slot) != level;
+}
+
 bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
 {
-    saved_ = snapshot;
     const int slot = GetCurrentUser();
+    // The profile holds one level in progress, and only the player ends it
+    // for another (the map asks, and "Start new" forgets it): a level
+    // started any other way must not replace it at its first save.
+    if (RefusesLevelSave(snapshot.level))
+    {
+        LogPrintf("TPlayer: level %d is not saved: player %d holds level %d unfinished, which only "
+                  "the player's word ends",
+                  snapshot.level, slot + 1, ReadInt("save_level_num", 0, slot));
+        return false;
+    }
+    saved_ = snapshot;
     WriteInt("last_played_level", snapshot.level, slot);
     if (!snapshot.valid)
     {

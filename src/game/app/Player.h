@@ -183,8 +183,13 @@ public:
     // Held snapshot := snapshot; stores it in the current slot (or only
     // marks the saved level gone when it is not valid). All keys are saved
     // together: a failed save leaves the earlier file whole. False when the
-    // save failed.
+    // save failed, or when it was refused (RefusesLevelSave; logged, nothing
+    // written, the held snapshot unchanged).
     bool SaveLevelState(const LevelSnapshot& snapshot);
+    // Whether a save of that level would be refused: the current slot holds
+    // another level unfinished, which only the player's word ends
+    // (ForgetSavedLevel, the map's "Start new"), or that level's own end.
+    bool RefusesLevelSave(int level) const;
     // Reads the current slot's saved level into the held snapshot; when none
     // is stored, or what is stored does not read whole (ReadStoredLevel),
     // only the valid flag is cleared.

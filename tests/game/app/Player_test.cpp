@@ -593,7 +593,12 @@ TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
             ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
             player.SetCurrentUser(0);
             EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
-            ASSERT_TRUE(player.SaveLevelState(held));
+            if (held.valid)
+            {
+                ASSERT_TRUE(player.SaveLevelState(held));
+            }
+            else
+                player.ForgetSavedLevel();  // (another level's save would be refused)
         }
         const std::string log = tree.Log().substr(logBefore);
         EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
@@ -1256,12 +1261,13 @@ TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)
     WriteStore({{"curuser", 0}}, {{}});
     TPlayer player;
     player.SaveLevelState(FullSnapshot());
+    // The level's own end (won, lost): another level's would be refused.
     LevelSnapshot invalid;
-    invalid.level = 30;
+    invalid.level = 12;
     invalid.money = 999;
     player.SaveLevelState(invalid);
     EXPECT_EQ(Stored("is_save_level", 0), 0);
-    EXPECT_EQ(Stored("last_played_level", 0), 30);
+    EXPECT_EQ(Stored("last_played_level", 0), 12);
     EXPECT_EQ(Stored("save_level_num", 0), 12);  // the earlier lists stay...
     EXPECT_STREQ(StoredText("save_level_monster_kill", 0).CStr(), "2,0,5,#");
     player.LoadLevelState();  // ...and are not read
@@ -1272,6 +1278,65 @@ TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)
     player.ForgetSavedLevel();
     EXPECT_FALSE(player.GetSavedLevel().valid);
     EXPECT_EQ(Stored("is_save_level", 0), 0);
+}
+
+// The map asks before another level ends the one held, but a level started
+// any other way (a later screen, the editor, a script) replaced it at its
+// first save. The profile refuses that save until the player's word (the
+// map's "Start new", "No" to the question) has ended the held level.
+TEST_F(PlayerTest, AnotherLevelsSaveDoesNotReplaceTheHeldLevelWithoutThePlayersWord)
+{
+    LevelSnapshot other = FullSnapshot();
+    other.level = 5;
+    other.money = 77;
+    LevelSnapshot otherEnded;
+    otherEnded.level = 5;
+    const struct
+    {
+        const char* what;
+        const LevelSnapshot* save;
+        bool word;  // the held level ended by the player first
+        bool saved;
+    } cases[] = {
+        {"another level in progress", &other, false, false},
+        {"another level ended (nothing to resume)", &otherEnded, false, false},
+        {"another level once the player ended the held one", &other, true, true},
+        {"the held level itself", nullptr, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto own = FreshStore({{"curuser", 0}}, {{}});
+        {
+            TPlayer player;
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+            if (c.word) player.ForgetSavedLevel();
+            LevelSnapshot again = FullSnapshot();
+            again.money = 1;
+            const LevelSnapshot& save = c.save != nullptr ? *c.save : again;
+            EXPECT_EQ(player.RefusesLevelSave(save.level), !c.saved);
+            EXPECT_EQ(player.SaveLevelState(save), c.saved);
+            EXPECT_EQ(player.GetSavedLevel(), c.saved ? save : FullSnapshot());
+            EXPECT_FALSE(player.IsSaveFailing());
+        }
+        TPrefs prefs(false);
+        const LevelSnapshot stored = ReadStoredLevel(prefs, 0);
+        if (c.saved)
+        {
+            EXPECT_EQ(stored.valid, c.save == nullptr || c.save->valid);
+            if (c.save != nullptr && c.save->valid)
+            {
+                EXPECT_EQ(stored, *c.save);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(stored, FullSnapshot());
+            EXPECT_EQ(prefs.GetInt("last_played_level", 0, 0), 12);
+            EXPECT_NE(own->Log().find("TPlayer: level 5 is not saved: player 1 holds level 12 unfinished"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
@@ -1322,8 +1387,10 @@ TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
 
 TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)
 {
+    // The level resumed from the earlier save (another level would not be
+    // saved over it), further on.
     LevelSnapshot running = FullSnapshot();
-    running.level = 20;
+    running.levelTime += 5000;
     running.monsterKills = {9};
     struct Case
     {
@@ -1365,7 +1432,7 @@ TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)
     player.SetCurrentUser(1);
     player.SaveLevelState(running);
     player.PutBackSavedLevel(kept);
-    EXPECT_EQ(Stored("save_level_num", 1), 20);
+    EXPECT_EQ(Stored("save_level_num", 1), 12);
     EXPECT_EQ(Stored("save_level_num", 0), kAbsent);
 }
 
@@ -1381,7 +1448,7 @@ TEST_F(PlayerTest, ASaveAbandonedHalfWayKeepsTheEarlierSavedLevel)
     WriteStore({{"curuser", 0}}, {{}});
     const LevelSnapshot first = FullSnapshot();
     LevelSnapshot second = first;
-    second.level = 13;
+    second.levelTime += 9000;
     second.slots.push_back({9, false, false});
     second.monsterKills = {1};
     {
