@@ -144,6 +144,8 @@ public:
     static void SetSaveHookForTest(TSaveHook hook);
 
 private:
+    friend class TPrefsPlacer;
+
     enum class InstallText
     {
         kMissing,
