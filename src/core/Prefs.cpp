@@ -966,6 +966,13 @@ TString TPrefs::BadCopyName() const
     return name;
 }
 
+TString TPrefs::GetBadCopyPath() const
+{
+    const TString name = badCopyDue_ || keptBadName_.IsEmpty() ? BadCopyName() : keptBadName_;
+    const TString path = ResolveFileName(name, false);
+    return path.IsEmpty() ? name : path;
+}
+
 bool TPrefs::Save()
 {
     if (!saveEnabled_) return true;
@@ -991,7 +998,11 @@ bool TPrefs::Save()
         return false;
     }
     if (CommitFileReplace("prefs", files) >= 0) return false;
-    if (keepBad) LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
+    if (keepBad)
+    {
+        keptBadName_ = badName;
+        LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
+    }
     damaged_ = false;
     badCopyDue_ = false;
     fileHeld_ = false;

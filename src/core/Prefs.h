@@ -113,6 +113,9 @@ public:
     // section), then every section.
     std::vector<unsigned char> BuildImage() const;
 
+    // Where the damaged file is kept (a path when the name resolves): the
+    // copy the last save made, or the one the next save makes.
+    TString GetBadCopyPath() const;
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
     // The loaded chunk file holds what its reader took as sound but its
@@ -177,6 +180,7 @@ private:
     // damagedFile_ holds the file as loaded (no save since).
     bool fileHeld_ = false;
     std::vector<unsigned char> damagedFile_;
+    TString keptBadName_;
     std::vector<TPrefsLost> lost_;
     std::vector<int> lostUsers_;
     size_t decipheredBytes_ = 0;

@@ -117,6 +117,7 @@ void TGameLogic::SaveLevelState()
               !stored    ? (player->RefusesLevelSave(s.level)
                                     ? "NOT saved: the profile holds another level unfinished"
                                     : "NOT saved: the profile could not be written")
+              : s.valid && SavedListOverLimit(s) != nullptr ? "NOT saved for resuming: a list is too long"
               : s.valid ? "saved"
                         : "nothing to resume");
 }
