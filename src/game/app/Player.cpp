@@ -619,10 +619,10 @@ bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
     const char* overLimit = snapshot.valid ? SavedListOverLimit(snapshot) : nullptr;
     if (overLimit != nullptr)
     {
-        // Written, it would read back as damage: not offered, and said so.
+        // Written, it would read back as damage: not stored for a later run,
+        // and said so (the held copy serves this run).
         LogPrintf("TPlayer: level %d is not saved for resuming: %s would hold more than %zu records",
                   snapshot.level, overLimit, kMaxSavedRecords);
-        saved_.valid = false;
     }
     if (!snapshot.valid || overLimit != nullptr)
     {

@@ -203,8 +203,8 @@ public:
     // together: a failed save leaves the earlier file whole. False when the
     // save failed, or when it was refused (RefusesLevelSave; logged, nothing
     // written, the held snapshot unchanged). A snapshot with a list longer
-    // than the reader takes (SavedListOverLimit) is stored as nothing to
-    // resume (logged).
+    // than the reader takes (SavedListOverLimit) is held for this run but
+    // stored as nothing to resume (logged).
     bool SaveLevelState(const LevelSnapshot& snapshot);
     // Whether a save of that level would be refused: the current slot holds
     // another level unfinished, which only the player's word ends
