@@ -81,8 +81,13 @@ public:
     // the file). installTextEmpty: "install.txt" exists but is empty, so the
     // file's first install key becomes the current one.
     // The file's check (see BuildImage) holds a CRC-32 of every chunk; a file
-    // written before it is read unchecked. Every fault is logged and marks
-    // the store damaged (IsDamaged):
+    // written before it is read unchecked. Reading goes in steps
+    // (PrefsChunks.h): the chunks are found, the check is found wherever
+    // damage put it, the chunks are matched to its list (a chunk dropped,
+    // doubled, moved or damaged fails only itself: the chunks after it match
+    // again, and a lost user chunk still begins its player's values), and
+    // then placed in the sections and slots (TPrefsPlacer). Every fault is
+    // logged and marks the store damaged (IsDamaged):
     // - a chunk whose header or payload is not one the writer makes is
     //   passed over to the first chunk header found behind its own header
     //   (its length is not trusted); reading stops only where no further
