@@ -19,6 +19,7 @@
 #include "core/FileNames.h"
 #include "core/FileReplace.h"
 #include "core/Log.h"
+#include "core/PrefsChunks.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Xml.h"
@@ -50,12 +51,6 @@ TString TextOf(const std::string& bytes)
 std::string ValueBytes(const TString& text)
 {
     return std::string(text.CStr(), static_cast<size_t>(text.Length()) + 1);
-}
-
-uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void PutLe32(std::vector<unsigned char>& out, uint32_t v)
@@ -216,756 +211,496 @@ void TPrefs::MarkDamaged()
     badCopyDue_ = true;
 }
 
-namespace
+// Places the chunks found and matched to the file's check in the store's
+// sections and slots, as the writer wrote them: install key, user chunk 0,
+// its values, user chunk 1, ... Mends what the damage allows to be mended
+// and lists what it lost (GetLostValues).
+class TPrefsPlacer
 {
-
-// A chunk header as the writer makes them: one of its three tags and a length
-// the reader takes that fits in the rest of the data.
-bool IsChunkAt(const unsigned char* data, size_t size, size_t pos)
-{
-    if (pos > size || size - pos < 8) return false;
-    const unsigned char* tag = data + pos;
-    const bool user = std::memcmp(tag, "USER", 4) == 0;
-    if (!user && std::memcmp(tag, "IKEY", 4) != 0 && std::memcmp(tag, "KVPR", 4) != 0)
-        return false;
-    const uint32_t length = Le32(data + pos + 4);
-    if (length == 0 || length > TPrefs::kMaxChunk || size - pos - 8 < length) return false;
-    return user ? length == 2 : length % 8 == 0;
-}
-
-// Where reading goes on after the failed chunk at pos: at the first chunk
-// header behind its own header. That is where its length leads when the
-// length is sound (ciphertext does not hold a header by chance), and the
-// chunks a damaged length would swallow are read after all. size when there
-// is none.
-size_t NextChunkAfter(const unsigned char* data, size_t size, size_t pos)
-{
-    for (size_t at = pos + 8; at + 8 <= size; ++at)
-        if (IsChunkAt(data, size, at)) return at;
-    return size;
-}
-
-enum class ChunkKind
-{
-    kInstall,
-    kUser,
-    kValue,
-    kUnknown
-};
-
-// The writer's three tags differ from each other in at least three of their
-// four letters, so a tag with one damaged letter is still known for what it
-// was. A tag further from all three is a user chunk when it is two bytes
-// long (the enciphered chunks are multiples of 8), else unknown.
-ChunkKind KindOf(const unsigned char* tag, uint32_t length, bool* exact)
-{
-    static const struct
+public:
+    TPrefsPlacer(TPrefs& prefs, const TPrefsChunks& found, const TPrefsCheck& check, bool installTextEmpty,
+                 size_t fileSize)
+        : prefs_(prefs), found_(found), check_(check), installTextEmpty_(installTextEmpty), fileSize_(fileSize)
     {
-        const char* tag;
-        ChunkKind kind;
-    } kTags[] = {{"IKEY", ChunkKind::kInstall}, {"USER", ChunkKind::kUser}, {"KVPR", ChunkKind::kValue}};
-    for (const auto& known : kTags)
-    {
-        int differ = 0;
-        for (int i = 0; i < 4; ++i) differ += tag[i] != static_cast<unsigned char>(known.tag[i]);
-        if (differ <= 1)
-        {
-            *exact = differ == 0;
-            return known.kind;
-        }
+        const TString own = prefs_.installKey_;
+        const std::vector<unsigned char> cipher = prefs_.cipher_.EncryptBytes(
+            reinterpret_cast<const unsigned char*>(own.CStr()), static_cast<size_t>(own.Length()) + 1);
+        ownKeyCrc_ = PrefsChunkCrc("IKEY", cipher.data(), cipher.size());
     }
-    *exact = false;
-    return length == 2 ? ChunkKind::kUser : ChunkKind::kUnknown;
-}
 
-// Why a value chunk's plain payload is not one the writer makes (nullptr when
-// it is): the key's length, the key and its NUL, the value and its NUL. Keys
-// are the program's own names (printable ASCII); a stored value never holds
-// a NUL inside. A value chunk whose length was damaged so that it swallowed
-// the chunks after it shows here too.
-const char* ValueChunkFault(const std::vector<unsigned char>& payload, size_t* keyBytes)
-{
-    if (payload.size() < 2) return "value chunk too short";
-    const size_t n = static_cast<size_t>(payload[0]) | (static_cast<size_t>(payload[1]) << 8);
-    *keyBytes = n;
-    if (n == 0 || payload.size() < n + 2) return "key longer than its chunk";
-    for (size_t i = 2; i + 1 < n + 2; ++i)
-        if (payload[i] < 0x20 || payload[i] > 0x7E) return "key damaged";
-    if (payload[n + 1] != 0) return "key damaged";
-    if (payload.size() == n + 2 || payload.back() != 0) return "value without its end";
-    for (size_t i = n + 2; i + 1 < payload.size(); ++i)
-        if (payload[i] == 0) return "value longer than its text";
-    return nullptr;
-}
+    void Place(const TPrefsMatch& match);
 
-// The same for an install key: its text and its NUL.
-bool IsInstallPayload(const std::vector<unsigned char>& payload)
-{
-    if (payload.empty() || payload.back() != 0) return false;
-    for (size_t i = 0; i + 1 < payload.size(); ++i)
-        if (payload[i] == 0) return false;
-    return true;
-}
+private:
+    bool Held() const { return check_.state == TPrefsCheckState::kHeld; }
+    // The user index the check lists at a place, or -1.
+    int UserAt(size_t place) const
+    {
+        return Held() && place < check_.crcs.size() ? PrefsUserIndexOfCrc(check_.crcs[place]) : -1;
+    }
+    bool OwnKeyAt(size_t place) const
+    {
+        return Held() && place < check_.crcs.size() && check_.crcs[place] == ownKeyCrc_;
+    }
+    void Mend(size_t at, const TString& what)
+    {
+        prefs_.damaged_ = true;
+        ++mended_;
+        LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
+    }
+    void Drop(size_t at, const TString& what)
+    {
+        prefs_.damaged_ = true;
+        ++dropped_;
+        LogPrintf("prefs: %s at byte %zu; dropped", what.CStr(), at);
+    }
+    // A chunk the damage took whose place is not known (its header was
+    // damaged, or its user chunk or install key was): it may have been a
+    // value of any slot of the section being read, or of one that follows.
+    void LoseUnplaced() { prefs_.lost_.push_back({sectionLost_ ? TString() : section_, -2, TString()}); }
+    // A value of the slot being read that the damage took.
+    void Lose(const TString& key)
+    {
+        if (!sectionLost_ && !slotLost_)
+            prefs_.lost_.push_back({section_, static_cast<int>(index_) - 1, key});
+        else
+            LoseUnplaced();
+    }
+    static TString SlotName(size_t slotIndex)
+    {
+        return slotIndex == 0 ? TString("the shared values") : TString::Format("user slot %zu", slotIndex - 1);
+    }
+    void EnterSection(const TString& name)
+    {
+        section_ = name;
+        slots_ = &prefs_.GetSlots(section_);
+        sectionLost_ = false;
+        slotLost_ = false;
+        nextIndex_ = 0;
+        countKnown_ = true;
+    }
+    // Its values are kept aside: the install they belong to is known only
+    // at the end, if at all.
+    void EnterUnnamed()
+    {
+        section_ = TString();
+        slots_ = &unnamed_.emplace_back();
+        sectionLost_ = false;
+        slotLost_ = false;
+        nextIndex_ = 0;
+        countKnown_ = true;
+    }
+    void EnterSlot(size_t index)
+    {
+        index_ = index;
+        nextIndex_ = index + 1;
+        countKnown_ = true;
+        slotLost_ = false;
+        if (slots_->size() < index + 1) slots_->resize(index + 1);
+    }
+    // A place of the check's list whose chunk was lost, or is not read: a
+    // user chunk begins its slot all the same (the check names its index),
+    // the install's own key its section; any other was a value of the slot
+    // being read.
+    void PlaceLost(size_t place, size_t at, bool missing);
+    void PlaceHead(const TPrefsChunk& chunk, bool sound);
+    void PlaceUser(size_t i, const TPrefsChunk& chunk, bool sound);
+    void PlaceValue(const TPrefsChunk& chunk, bool sound);
+    void PlaceNotRead(size_t i, const TPrefsChunk& chunk);
+    void Settle(const TPrefsMatch& match);
 
-}  // namespace
+    TPrefs& prefs_;
+    const TPrefsChunks& found_;
+    const TPrefsCheck& check_;
+    const bool installTextEmpty_;
+    const size_t fileSize_;
+    uint32_t ownKeyCrc_ = 0;
 
-namespace
-{
-
-// The file's check: right after the head's install-key chunk, a user chunk
-// 0 and one value chunk under this key, holding a CRC-32 of every other
-// chunk's tag and stored payload, in file order. A reader that does not know
-// it takes it for a shared value; this store neither keeps nor writes it as
-// one (SetValue refuses the key).
-const char kCheckKey[] = "#filecheck";
-constexpr unsigned char kCheckVersion = 1;
-// How far ahead in the list a chunk is looked for when chunks before it
-// were lost.
-constexpr size_t kCheckResync = 64;
-
-uint32_t ChunkCrc(const char* tag, const unsigned char* payload, size_t size)
-{
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(tag), 4);
-    // zlib takes at most a uInt at a time; chunks stay far below.
-    crc = crc32(crc, payload, static_cast<uInt>(size));
-    return static_cast<uint32_t>(crc);
-}
-
-// The check's value: base64 of the version, the count, the CRCs and a CRC
-// over all of that (the value carries its own check).
-TString EncodeCheck(const std::vector<uint32_t>& crcs)
-{
-    std::vector<unsigned char> raw;
-    raw.push_back(kCheckVersion);
-    PutLe32(raw, static_cast<uint32_t>(crcs.size()));
-    for (uint32_t crc : crcs) PutLe32(raw, crc);
-    PutLe32(raw, static_cast<uint32_t>(crc32(0L, raw.data(), static_cast<uInt>(raw.size()))));
-    std::string text(Base64EncodedLength(raw.size()), '\0');
-    text.resize(Base64Encode(text.data(), raw.data(), raw.size()));
-    return TString(text.c_str(), static_cast<int>(text.size()));
-}
-
-bool DecodeCheck(const std::vector<unsigned char>& value, std::vector<uint32_t>& crcs)
-{
-    const size_t textSize = value.empty() ? 0 : value.size() - 1;  // the NUL
-    std::vector<unsigned char> raw(Base64DecodedLength(textSize) + 4);
-    raw.resize(Base64Decode(raw.data(), reinterpret_cast<const char*>(value.data()), textSize));
-    if (raw.size() < 9 || raw[0] != kCheckVersion) return false;
-    const uint32_t count = Le32(raw.data() + 1);
-    if ((raw.size() - 9) / 4 != count || (raw.size() - 9) % 4 != 0) return false;
-    const size_t body = raw.size() - 4;
-    if (Le32(raw.data() + body) != static_cast<uint32_t>(crc32(0L, raw.data(), static_cast<uInt>(body))))
-        return false;
-    crcs.clear();
-    for (size_t i = 5; i < body; i += 4) crcs.push_back(Le32(raw.data() + i));
-    return true;
-}
-
-const char* TagOf(ChunkKind kind)
-{
-    return kind == ChunkKind::kInstall ? "IKEY" : kind == ChunkKind::kUser ? "USER" : "KVPR";
-}
-
-}  // namespace
-
-void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty)
-{
-    const size_t decipheredBefore = decipheredBytes_;
-    size_t pos = 0;
-    TString section;
-    size_t index = 0;
+    TString section_;
+    size_t index_ = 0;
     // The slot vector the chunks go to: the section's, or one kept aside for
     // a section whose install key failed the file's check.
-    TPrefsSlots* slots = nullptr;
-    std::list<TPrefsSlots> unnamed;
-    std::set<TString, TPrefsLess> namedSections;
+    TPrefsSlots* slots_ = nullptr;
+    std::list<TPrefsSlots> unnamed_;
+    std::set<TString, TPrefsLess> namedSections_;
     // Chunks that belong to a failed install-key or user chunk have no known
     // home: they are passed over until the next good chunk of that kind.
-    bool sectionLost = true;  // none yet
-    bool slotLost = false;
+    bool sectionLost_ = true;  // none yet
+    bool slotLost_ = false;
     // The writer numbers a section's user chunks 0, 1, 2, ... in order, so
     // the next one's index is known unless a user chunk was lost. An index
     // off that count is a damaged one: taken as counted, since read as it
     // stands it would move a player into the shared values or behind empty
     // slots (gone from the game, and the next save would make that final).
-    size_t nextIndex = 0;
-    bool countKnown = true;
-    int dropped = 0;
-    int mended = 0;
-    // The chunks as the writer counted them, and the file's check.
-    size_t ordinal = 0;
-    enum class CheckState
-    {
-        kNone,      // a file written before the check: read unchecked
-        kExpected,  // the head was followed by the check's user chunk
-        kHeld,
-        kLost       // the check is damaged: read unchecked, flagged
-    } checkState = CheckState::kNone;
-    std::vector<uint32_t> crcs;
-    size_t nextCrc = 0;
-    // The head's install key, applied once it is known whether the file has
-    // a check that covers it.
-    bool headPending = false;
-    bool headKnown = false;
-    TString head;
-    uint32_t headCrc = 0;
+    size_t nextIndex_ = 0;
+    bool countKnown_ = true;
+    bool headKnown_ = false;
+    TString head_;
+    int dropped_ = 0;
+    int mended_ = 0;
+};
 
-    // A failed chunk is passed over to the first chunk header behind its
-    // own header (where a sound length leads; a damaged length would swallow
-    // the chunks after it); reading stops only where no further chunk can be
-    // found, so one damaged value does not take the rest.
-    auto skip = [&](size_t at, const TString& what)
+void TPrefsPlacer::PlaceLost(size_t place, size_t at, bool missing)
+{
+    prefs_.damaged_ = true;
+    const int user = UserAt(place);
+    if (user >= 0 && !sectionLost_)
     {
-        damaged_ = true;
-        ++dropped;
-        pos = NextChunkAfter(data, size, at);
-        if (pos < size)
-            LogPrintf("prefs: %s at byte %zu; chunk dropped", what.CStr(), at);
-        else
-            LogPrintf("prefs: %s at byte %zu; no further chunk, reading stops", what.CStr(), at);
-    };
-    auto mend = [&](size_t at, const TString& what)
+        ++mended_;
+        LogPrintf("prefs: the user chunk of %s %s at byte %zu; the values after it are read as its",
+                  SlotName(static_cast<size_t>(user)).CStr(), missing ? "is missing" : "is damaged", at);
+        EnterSlot(static_cast<size_t>(user));
+        return;
+    }
+    if (OwnKeyAt(place))
     {
-        damaged_ = true;
-        ++mended;
-        LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
-    };
-    // A chunk the damage took whose place is not known (its header was
-    // damaged, or its user chunk or install key was): it may have been a
-    // value of any slot of the section being read, or of one that follows.
-    auto loseUnplaced = [&]
-    { lost_.push_back({sectionLost ? TString() : section, -2, TString()}); };
-    // A value of the slot being read that the damage took.
-    auto lose = [&](const TString& key)
-    {
-        if (!sectionLost && !slotLost)
-            lost_.push_back({section, static_cast<int>(index) - 1, key});
-        else
-            loseUnplaced();
-    };
-    auto slotName = [&](size_t slotIndex)
-    {
-        return slotIndex == 0 ? TString("the shared values")
-                              : TString::Format("user slot %zu", slotIndex - 1);
-    };
-    // A chunk dropped for its header: a value chunk (its tag at most one
-    // letter off) was one of the slot being read; any other may have been
-    // a user chunk or an install key, and its place is not known.
-    auto loseHeader = [&](ChunkKind kind)
-    {
-        if (kind == ChunkKind::kValue)
-            lose(TString());
-        else
-            loseUnplaced();
-    };
-    bool passedOver = false;
-    // Whether a chunk is the one the writer wrote at its place: looked for
-    // a little further on when chunks before it were lost. True without a
-    // check.
-    auto passes = [&](uint32_t crc)
-    {
-        if (checkState != CheckState::kHeld) return true;
-        // Only behind chunks that were passed over may the place be off
-        // (user chunks of one index are alike in every section).
-        const size_t last = std::min(crcs.size(), nextCrc + (passedOver ? kCheckResync : 1));
-        passedOver = false;
-        for (size_t j = nextCrc; j < last; ++j)
-        {
-            if (crcs[j] != crc) continue;
-            nextCrc = j + 1;
-            return true;
-        }
-        ++nextCrc;
-        return false;
-    };
-    // Where the chunks not read begin when the file ends here: a chunk cut
-    // short was passed over as if read.
-    size_t unreadFrom = SIZE_MAX;
-    auto consume = [&]
-    {
-        if (checkState == CheckState::kHeld)
-        {
-            if (unreadFrom == SIZE_MAX) unreadFrom = nextCrc;
-            ++nextCrc;
-        }
-        passedOver = true;
-    };
-    auto enterSection = [&](const TString& name)
-    {
-        section = name;
-        slots = &GetSlots(section);
-        sectionLost = false;
-        slotLost = false;
-        nextIndex = 0;
-        countKnown = true;
-    };
-    // Its values are kept aside: the install they belong to is known only
-    // at the end, if at all.
-    auto enterUnnamed = [&]
-    {
-        section = TString();
-        slots = &unnamed.emplace_back();
-        sectionLost = false;
-        slotLost = false;
-        nextIndex = 0;
-        countKnown = true;
-    };
-    auto applyHead = [&](bool sound)
-    {
-        if (!headPending) return;  // it was dropped
-        headPending = false;
-        if (!sound)
-        {
-            sectionLost = true;
-            mend(0, "the install key at the head of the file failed its check; not used");
-            return;
-        }
-        headKnown = true;
-        enterSection(head);
-        if (installTextEmpty)
-        {
-            installKey_ = head;
-            current_ = &GetSlots(installKey_);
-        }
-    };
+        ++mended_;
+        LogPrintf("prefs: the install's own key %s at byte %zu; what follows is read as its",
+                  missing ? "is missing" : "is damaged", at);
+        EnterSection(prefs_.installKey_);
+        namedSections_.insert(section_);
+        return;
+    }
+    ++dropped_;
+    Lose(TString());
+    LogPrintf("prefs: a chunk of %s %s at byte %zu", SlotName(index_).CStr(),
+              missing ? "is missing" : "failed the file's check", at);
+}
 
-    // A user chunk's index (sound: it passed the check, or there is none).
-    auto readUser = [&](size_t at, const unsigned char* bytes, bool sound)
+void TPrefsPlacer::PlaceHead(const TPrefsChunk& chunk, bool sound)
+{
+    head_ = Lowered(chunk.Text());
+    if (!sound)
     {
-        if (sectionLost) return;
-        const size_t resume = pos;  // the skips below only log
-        const size_t read = static_cast<size_t>(bytes[0]) | (static_cast<size_t>(bytes[1]) << 8);
-        index = countKnown ? nextIndex : read;
-        // One off the count followed by the user chunk the count expects is
-        // not one the writer wrote here: passed over, the count goes on.
-        const bool extra = countKnown && read != nextIndex && size - resume >= 10 &&
-                           std::memcmp(data + resume, "USER", 4) == 0 &&
-                           Le32(data + resume + 4) == 2 &&
-                           (static_cast<size_t>(data[resume + 8]) |
-                            (static_cast<size_t>(data[resume + 9]) << 8)) == nextIndex;
-        if (extra)
-        {
-            skip(at, TString::Format("user index %zu where %zu comes next, and %zu follows", read,
-                                     nextIndex, nextIndex));
-            pos = resume;
-            return;
-        }
-        if (!countKnown && !sound)
-            skip(at, TString::Format("user index %zu failed the file's check", read));
-        else if (index > static_cast<size_t>(kMaxUserSlot) + 1)
-            skip(at, TString::Format("user index %zu out of range", read));
-        else
-        {
-            if (countKnown && (read != nextIndex || !sound))
-                mend(at, read != nextIndex
-                             ? TString::Format("user index %zu where %zu comes next; read as %s",
-                                               read, nextIndex, slotName(index).CStr())
-                             : TString::Format("user index %zu failed the file's check; read as %s",
-                                               read, slotName(index).CStr()));
-            nextIndex = index + 1;
-            countKnown = true;
-            slotLost = false;
-            if (slots->size() < index + 1) slots->resize(index + 1);
-            pos = resume;
-            return;
-        }
-        slotLost = true;
-        countKnown = false;
-        pos = resume;
-    };
-    struct
+        sectionLost_ = true;
+        Mend(chunk.at, "the install key at the head of the file failed its check; not used");
+        return;
+    }
+    headKnown_ = true;
+    EnterSection(head_);
+    if (installTextEmpty_)
     {
-        size_t at = 0;
-        unsigned char index[2] = {0, 0};
-    } pendingUser;
+        prefs_.installKey_ = head_;
+        prefs_.current_ = &prefs_.GetSlots(prefs_.installKey_);
+    }
+}
 
-    while (size - pos >= 8)
+void TPrefsPlacer::PlaceUser(size_t i, const TPrefsChunk& chunk, bool sound)
+{
+    if (sectionLost_) return;
+    const size_t read = chunk.UserIndex();
+    if (Held() && sound && read == 0 && countKnown_ && nextIndex_ > 0)
     {
-        const size_t at = pos;
-        const size_t chunk = ordinal++;
-        if (chunk == 3 && checkState == CheckState::kExpected)
+        // A section begins with user chunk 0 right after its install key:
+        // that key was lost, and the values that follow are not this
+        // section's.
+        Mend(chunk.at, "a section without its install key");
+        EnterUnnamed();
+    }
+    const size_t index = countKnown_ ? nextIndex_ : read;
+    // One off the count followed by the user chunk the count expects is not
+    // one the writer wrote here: passed over, the count goes on.
+    const TPrefsChunk* next = i + 1 < found_.chunks.size() ? &found_.chunks[i + 1] : nullptr;
+    const bool extra = !Held() && countKnown_ && read != nextIndex_ && next != nullptr && next->read &&
+                       next->kind == TPrefsChunkKind::kUser && next->UserIndex() == nextIndex_;
+    if (extra)
+    {
+        Drop(chunk.at, TString::Format("user index %zu where %zu comes next, and %zu follows", read,
+                                       nextIndex_, nextIndex_));
+        return;
+    }
+    if (!countKnown_ && !sound)
+        Drop(chunk.at, TString::Format("user index %zu failed the file's check", read));
+    else if (index > static_cast<size_t>(TPrefs::kMaxUserSlot) + 1)
+        Drop(chunk.at, TString::Format("user index %zu out of range", read));
+    else
+    {
+        if (countKnown_ && (read != nextIndex_ || !sound))
+            Mend(chunk.at, read != nextIndex_
+                               ? TString::Format("user index %zu where %zu comes next; read as %s", read,
+                                                 nextIndex_, SlotName(index).CStr())
+                               : TString::Format("user index %zu failed the file's check; read as %s", read,
+                                                 SlotName(index).CStr()));
+        EnterSlot(index);
+        return;
+    }
+    slotLost_ = true;
+    countKnown_ = false;
+}
+
+void TPrefsPlacer::PlaceValue(const TPrefsChunk& chunk, bool sound)
+{
+    if (sectionLost_ || slotLost_)
+    {
+        // Its user chunk was lost (logged): the value has no known home.
+        ++dropped_;
+        prefs_.damaged_ = true;
+        LoseUnplaced();
+        return;
+    }
+    const TString key = chunk.Key();
+    if (!sound)
+    {
+        // Which block the damage hit is not known: the key read may be
+        // another than the one written, so the value lost is not named.
+        prefs_.damaged_ = true;
+        ++dropped_;
+        Lose(TString());
+        LogPrintf("prefs: the value read as '%s' of %s failed the file's check at byte %zu; dropped",
+                  key.CStr(), SlotName(index_).CStr(), chunk.at);
+        return;
+    }
+    if (!slots_ || slots_->size() <= index_)
+    {
+        LoseUnplaced();
+        Drop(chunk.at, "value for a missing user slot");
+        return;
+    }
+    (*slots_)[index_][key] =
+        std::string(chunk.payload.begin() + 2 + static_cast<ptrdiff_t>(chunk.keyBytes), chunk.payload.end());
+}
+
+void TPrefsPlacer::PlaceNotRead(size_t i, const TPrefsChunk& chunk)
+{
+    prefs_.damaged_ = true;
+    ++dropped_;
+    if (chunk.payloadFault)
+    {
+        if (chunk.kind == TPrefsChunkKind::kInstall && i > 0)
+            EnterUnnamed();
+        else if (chunk.kind == TPrefsChunkKind::kInstall)
+            sectionLost_ = true;
+        else if (chunk.kind == TPrefsChunkKind::kValue)
+            Lose(TString());
+        return;
+    }
+    // Its header was damaged: a value chunk (its tag at most one letter off)
+    // was one of the slot being read; a short user chunk loses its slot;
+    // any other may have been a user chunk or an install key, and its place
+    // is not known.
+    if (chunk.kind == TPrefsChunkKind::kUser)
+    {
+        slotLost_ = true;
+        countKnown_ = false;
+        LoseUnplaced();
+    }
+    else if (chunk.kind == TPrefsChunkKind::kValue)
+        Lose(TString());
+    else
+        LoseUnplaced();
+}
+
+void TPrefsPlacer::Place(const TPrefsMatch& match)
+{
+    if (check_.damaged) prefs_.damaged_ = true;
+    if (found_.notRead > 0 || found_.mended > 0) prefs_.damaged_ = true;
+    for (size_t s = 0; s < match.steps.size(); ++s)
+    {
+        const TPrefsMatchStep& step = match.steps[s];
+        if (step.chunk == TPrefsMatchStep::kNoPlace)
         {
-            // What followed the first user chunk was passed over (logged):
-            // whether the file has a check is not known.
-            checkState = CheckState::kLost;
-            applyHead(true);
-            readUser(pendingUser.at, pendingUser.index, true);
-        }
-        const unsigned char* tag = data + at;
-        uint32_t length = Le32(data + at + 4);
-        // The kind first: a user chunk's index stands in its two bytes
-        // whatever its length says, and dropping it would move every later
-        // player into the slot before.
-        bool exact = false;
-        const ChunkKind kind = KindOf(tag, length, &exact);
-        if (kind == ChunkKind::kUser && length != 2)
-        {
-            // Unless the next chunk begins within its two bytes: then the
-            // index is not there.
-            if (size - at < 10 || IsChunkAt(data, size, at + 8) || IsChunkAt(data, size, at + 9))
-            {
-                slotLost = true;
-                countKnown = false;
-                loseUnplaced();
-                skip(at, "short user chunk");
-                consume();
-                continue;
-            }
-            // The chunks it swallowed are read after all.
-            mend(at, TString::Format("user chunk of %u bytes read as 2", length));
-            length = 2;
-        }
-        if (length == 0 || length > kMaxChunk)
-        {
-            loseHeader(kind);
-            skip(at, TString::Format("chunk of %u bytes refused", length));
-            consume();
+            // Logged where the next chunk begins.
+            size_t at = SIZE_MAX;
+            for (size_t later = s + 1; later < match.steps.size() && at == SIZE_MAX; ++later)
+                if (match.steps[later].chunk != TPrefsMatchStep::kNoPlace)
+                    at = found_.chunks[match.steps[later].chunk].at;
+            PlaceLost(step.place, at == SIZE_MAX ? fileSize_ : at, true);
             continue;
         }
-        if (size - at - 8 < length)
+        const size_t i = step.chunk;
+        const TPrefsChunk& chunk = found_.chunks[i];
+        if (Held() && step.place == TPrefsMatchStep::kNoPlace)
         {
-            loseHeader(kind);
-            skip(at, "chunk longer than the file");
-            consume();
+            // Not the writer's at any place: a copy, or one moved out of its
+            // place (the place it left is missing).
+            Drop(chunk.at, chunk.read ? "a chunk the file's check does not list here"
+                                      : "a damaged chunk the file's check has no place for");
             continue;
         }
-        if (kind == ChunkKind::kUnknown)
+        if (!chunk.read)
         {
-            loseUnplaced();
-            skip(at, TString::Format("unknown chunk '%.4s'", reinterpret_cast<const char*>(tag)));
-            consume();
+            if (Held())
+                PlaceLost(step.place, chunk.at, false);
+            else
+                PlaceNotRead(i, chunk);
             continue;
         }
-        if (!exact)
-            mend(at, TString::Format("damaged tag '%.4s' read as %s",
-                                     reinterpret_cast<const char*>(tag), TagOf(kind)));
-        const unsigned char* body = data + at + 8;
-        pos = at + 8 + length;
-
-        std::vector<unsigned char> payload;
-        size_t keyBytes = 0;
-        if (kind == ChunkKind::kUser)
+        if (i == 0)
         {
-            payload.assign(body, body + length);
-            if (!IsChunkAt(data, size, pos) && pos < size && length != Le32(data + at + 4))
-                pos = NextChunkAfter(data, size, at);
-        }
-        else
-        {
-            // The writer pads every enciphered chunk to whole blocks, each pad
-            // byte holding the pad count: a payload that does not encipher
-            // back to the same bytes was damaged in its last block.
-            auto decipher = [&](uint32_t bytes)
-            {
-                std::vector<unsigned char> plain;
-                if (bytes % 8 == 0 && bytes > 0)
-                {
-                    decipheredBytes_ += bytes;
-                    plain = cipher_.DecryptBytes(body, bytes);
-                }
-                if (!plain.empty() && cipher_.EncryptBytes(plain.data(), plain.size()) !=
-                                          std::vector<unsigned char>(body, body + bytes))
-                    plain.clear();
-                return plain;
-            };
-            auto faultOf = [&](const std::vector<unsigned char>& plain) -> const char*
-            {
-                if (plain.empty()) return "chunk cannot be deciphered";
-                if (kind == ChunkKind::kInstall)
-                    return IsInstallPayload(plain) ? nullptr : "install key damaged";
-                return ValueChunkFault(plain, &keyBytes);
-            };
-            // A chunk header inside the payload: a damaged length that
-            // swallowed the chunks after this one (ciphertext holds a header
-            // only by rare chance). Read with the length up to the first of
-            // them, the chunk may still be whole. The whole length is tried
-            // only while the reading has deciphered less than twice the
-            // file: headers that each claim the rest of the file would have
-            // it deciphered whole at every one of them.
-            const char* fault = "chunk cannot be deciphered";
-            const size_t inner = NextChunkAfter(data, size, at);
-            if (inner < pos)
-            {
-                const uint32_t shorter = static_cast<uint32_t>(inner - at - 8);
-                std::vector<unsigned char> retry = decipher(shorter);
-                if (!faultOf(retry))
-                {
-                    payload = std::move(retry);
-                    fault = nullptr;
-                    pos = inner;
-                    mend(at, TString::Format("chunk length %u read as %u", length, shorter));
-                }
-            }
-            if (fault && (inner >= pos || decipheredBytes_ - decipheredBefore + length <= 2 * size))
-            {
-                payload = decipher(length);
-                fault = faultOf(payload);
-            }
-            if (fault)
-            {
-                consume();
-                if (chunk == 2 && checkState == CheckState::kExpected)
-                {
-                    checkState = CheckState::kLost;
-                    skip(at, TString::Format("the file's check: %s", fault));
-                    applyHead(true);
-                    readUser(pendingUser.at, pendingUser.index, true);
-                    continue;
-                }
-                if (kind == ChunkKind::kInstall && chunk > 0)
-                    enterUnnamed();
-                else if (kind == ChunkKind::kInstall)
-                    sectionLost = true;
-                if (kind == ChunkKind::kValue) lose(TString());
-                skip(at, kind == ChunkKind::kInstall
-                             ? TString(fault)
-                             : TString::Format("%s (a value of %s)", fault, slotName(index).CStr()));
-                continue;
-            }
-        }
-        const uint32_t crc = ChunkCrc(TagOf(kind), body, pos - at - 8 < length ? pos - at - 8 : length);
-
-        if (chunk == 0)
-        {
-            if (kind != ChunkKind::kInstall)
+            if (chunk.kind != TPrefsChunkKind::kInstall)
             {
                 LogPrintf("prefs: file does not begin with an install key; nothing read");
-                damaged_ = true;
-                loseUnplaced();
+                prefs_.damaged_ = true;
+                LoseUnplaced();
                 return;
             }
-            head = Lowered(TextOf(payload.data(), payload.size()));
-            headCrc = crc;
-            headPending = true;
+            PlaceHead(chunk, step.sound);
             continue;
         }
-        if (chunk == 1 && kind == ChunkKind::kUser)
+        if (!step.sound && chunk.kind != TPrefsChunkKind::kValue)
         {
-            // The check's user chunk when the check follows; else an
-            // ordinary one, read once that is known.
-            checkState = CheckState::kExpected;
-            pendingUser = {at, payload[0], payload[1]};
-            continue;
-        }
-        if (chunk == 2 && checkState == CheckState::kExpected)
-        {
-            const bool isCheck = kind == ChunkKind::kValue && keyBytes == sizeof kCheckKey &&
-                                 std::memcmp(payload.data() + 2, kCheckKey, sizeof kCheckKey) == 0;
-            if (isCheck)
+            // A user chunk or install key at a place where the check names
+            // one: as the check names it (a user chunk as counted, when the
+            // count agrees).
+            const int user = UserAt(step.place);
+            const bool counted = chunk.kind == TPrefsChunkKind::kUser && !sectionLost_ && countKnown_ &&
+                                 user >= 0 && static_cast<size_t>(user) == nextIndex_;
+            if (!counted && (user >= 0 || OwnKeyAt(step.place)))
             {
-                const std::vector<unsigned char> value(
-                    payload.begin() + 2 + static_cast<ptrdiff_t>(keyBytes), payload.end());
-                if (pendingUser.index[0] != 0 || pendingUser.index[1] != 0)
-                    mend(pendingUser.at, "the file check's user chunk damaged");
-                if (DecodeCheck(value, crcs))
-                {
-                    checkState = CheckState::kHeld;
-                    if (headPending)
-                        applyHead(passes(headCrc));
-                    else
-                        nextCrc = 1;  // the head was dropped
-                }
-                else
-                {
-                    checkState = CheckState::kLost;
-                    mend(at, "the file's check is damaged: what follows is read unchecked");
-                    applyHead(true);
-                }
+                PlaceLost(step.place, chunk.at, false);
                 continue;
             }
-            // A file without the check.
-            checkState = CheckState::kNone;
-            applyHead(true);
-            readUser(pendingUser.at, pendingUser.index, true);
         }
-        applyHead(true);
-        if (kind == ChunkKind::kValue && keyBytes == sizeof kCheckKey &&
-            std::memcmp(payload.data() + 2, kCheckKey, sizeof kCheckKey) == 0)
+        if (chunk.kind == TPrefsChunkKind::kInstall)
         {
-            // The check anywhere but its place: moved there by damage. Only
-            // a file with no check at all is one written before it; with
-            // the check held, this copy is merely one chunk too many.
-            damaged_ = true;
-            ++dropped;
-            if (checkState == CheckState::kNone) checkState = CheckState::kLost;
-            LogPrintf("prefs: the file's check at byte %zu, out of its place; %s", at,
-                      checkState == CheckState::kHeld ? "dropped" : "the file is read unchecked");
-            continue;
-        }
-        const bool sound = passes(crc);
-        unreadFrom = SIZE_MAX;
-
-        if (kind == ChunkKind::kInstall)
-        {
-            if (sound)
+            if (step.sound)
             {
-                enterSection(Lowered(TextOf(payload.data(), payload.size())));
-                namedSections.insert(section);
+                EnterSection(Lowered(chunk.Text()));
+                namedSections_.insert(section_);
                 continue;
             }
-            mend(at, "an install key failed the file's check");
-            enterUnnamed();
+            Mend(chunk.at, "an install key failed the file's check");
+            EnterUnnamed();
             continue;
         }
-
-        if (kind == ChunkKind::kUser)
+        if (chunk.kind == TPrefsChunkKind::kUser)
         {
-            readUser(at, payload.data(), sound);
+            PlaceUser(i, chunk, step.sound);
             continue;
         }
-
-        // A value chunk.
-        if (sectionLost || slotLost)
+        if (chunk.IsCheck())
         {
-            // Its user chunk was lost (logged): the value has no known home.
-            ++dropped;
-            loseUnplaced();
+            // A copy of the check (found damaged) where no check is held: the
+            // file is read unchecked (FindPrefsCheck).
+            Drop(chunk.at, "the file's check, out of its place");
             continue;
         }
-        const size_t n = keyBytes;
-        const TString key = TextOf(payload.data() + 2, n);
-        if (!sound)
-        {
-            // Which block the damage hit is not known: the key read may be
-            // another than the one written, so the value lost is not named.
-            damaged_ = true;
-            ++dropped;
-            lose(TString());
-            LogPrintf("prefs: the value read as '%s' of %s failed the file's check at byte %zu; "
-                      "dropped",
-                      key.CStr(), slotName(index).CStr(), at);
-            continue;
-        }
-        if (!slots || slots->size() <= index)
-        {
-            loseUnplaced();
-            skip(at, "value for a missing user slot");
-            continue;
-        }
-        (*slots)[index][key] =
-            std::string(payload.begin() + 2 + static_cast<ptrdiff_t>(n), payload.end());
+        PlaceValue(chunk, step.sound);
     }
-    applyHead(true);
+    Settle(match);
+}
+
+void TPrefsPlacer::Settle(const TPrefsMatch& match)
+{
+    const std::vector<TPrefsChunk>& chunks = found_.chunks;
     // The writer always writes the head, then the check or the current
     // install's own key: a file that ends before that was cut (or is empty).
-    const bool endsAtHead = ordinal < 2 || (ordinal == 2 && checkState == CheckState::kExpected);
+    const bool endsAtHead = chunks.size() < 2 || (chunks.size() == 2 && chunks[1].read &&
+                                                  chunks[1].kind == TPrefsChunkKind::kUser);
     if (endsAtHead)
     {
-        damaged_ = true;
-        loseUnplaced();
-        LogPrintf(size == 0 ? "prefs: the file is empty"
-                            : "prefs: the file ends after its head; what followed is lost");
+        prefs_.damaged_ = true;
+        LoseUnplaced();
+        LogPrintf(chunks.empty() && found_.strayBytes == 0 ? "prefs: the file is empty"
+                                                           : "prefs: the file ends after its head; what followed is lost");
     }
-    if (checkState == CheckState::kExpected)
+    if (found_.strayBytes > 0)
     {
-        // The file ends after its first user chunk, or a chunk after it was
-        // passed over: the check cannot be told from an ordinary one.
-        checkState = CheckState::kNone;
-        readUser(pendingUser.at, pendingUser.index, true);
+        LogPrintf("prefs: %zu stray bytes at the end ignored", found_.strayBytes);
+        prefs_.damaged_ = true;
     }
-    if (pos < size)
-    {
-        LogPrintf("prefs: %zu stray bytes at the end ignored", size - pos);
-        damaged_ = true;
-    }
-    if (checkState == CheckState::kLost)
+    if (check_.state == TPrefsCheckState::kLost)
     {
         // The file had its check, and the check was damaged: a value the
         // damage changed may have been read as it stands, in any slot.
-        damaged_ = true;
-        lost_.push_back({TString(), -2, TString()});
+        prefs_.damaged_ = true;
+        prefs_.lost_.push_back({TString(), -2, TString()});
     }
-    if (checkState == CheckState::kHeld && nextCrc < crcs.size())
+    if (Held() && match.cutFrom < check_.crcs.size())
     {
-        // Cut: the slot being read may have lost its last values.
-        damaged_ = true;
-        lose(TString());
-        LogPrintf("prefs: the file ends %zu chunks before its end as written", crcs.size() - nextCrc);
-        NoteUsersCut(crcs, std::min(nextCrc, unreadFrom), !sectionLost && section == installKey_);
+        // Cut: the slot being read lost its last values, unless the cut
+        // came where the next slot or section begins.
+        prefs_.damaged_ = true;
+        if (UserAt(match.cutFrom) < 0 && !OwnKeyAt(match.cutFrom)) Lose(TString());
+        LogPrintf("prefs: the file ends %zu chunks before its end as written",
+                  check_.crcs.size() - match.cutFrom);
+        prefs_.NoteUsersCut(check_.crcs, match.cutFrom, !sectionLost_ && section_ == prefs_.installKey_);
     }
-    if (headKnown && unnamed.empty() && !namedSections.count(head) && GetSlots(head).empty())
+    if (headKnown_ && unnamed_.empty() && !namedSections_.count(head_) && prefs_.GetSlots(head_).empty())
     {
         // The writer always writes the head's install key as a section of
         // its own: without the check a damaged key reads as another one.
         // The one section of a file written by this install is its own.
-        damaged_ = true;
-        const TString only = namedSections.size() == 1 ? *namedSections.begin() : TString();
-        if (!only.IsEmpty() && head == installKey_)
+        prefs_.damaged_ = true;
+        const TString only = namedSections_.size() == 1 ? *namedSections_.begin() : TString();
+        if (!only.IsEmpty() && head_ == prefs_.installKey_)
         {
-            GetSlots(head) = std::move(GetSlots(only));
-            store_.erase(only);
+            prefs_.GetSlots(head_) = std::move(prefs_.GetSlots(only));
+            prefs_.store_.erase(only);
             LogPrintf("prefs: the install '%s' named at the head has no section; the file's one "
                       "section is read as its own",
-                      head.CStr());
+                      head_.CStr());
         }
         else
-            LogPrintf("prefs: the install '%s' named at the head has no section", head.CStr());
+            LogPrintf("prefs: the install '%s' named at the head has no section", head_.CStr());
     }
-    if (!unnamed.empty())
+    if (!unnamed_.empty())
     {
         // The writer always writes the head's install key as a section of
         // its own: when that section is missing, the one whose key failed is
         // that one.
-        if (unnamed.size() == 1 && headKnown && !namedSections.count(head) && GetSlots(head).empty())
+        if (unnamed_.size() == 1 && headKnown_ && !namedSections_.count(head_) && prefs_.GetSlots(head_).empty())
         {
-            GetSlots(head) = std::move(unnamed.front());
-            for (TPrefsLost& entry : lost_)
-                if (entry.section.IsEmpty()) entry.section = head;
+            prefs_.GetSlots(head_) = std::move(unnamed_.front());
+            for (TPrefsLost& entry : prefs_.lost_)
+                if (entry.section.IsEmpty()) entry.section = head_;
             LogPrintf("prefs: the values under the damaged install key are read as those of '%s'",
-                      head.CStr());
+                      head_.CStr());
         }
         else
         {
-            for (const TPrefsSlots& lost : unnamed)
+            for (const TPrefsSlots& lost : unnamed_)
             {
-                dropped += static_cast<int>(lost.size());
-                lost_.push_back({TString(), -2, TString()});
+                dropped_ += static_cast<int>(lost.size());
+                prefs_.lost_.push_back({TString(), -2, TString()});
                 LogPrintf("prefs: %zu slots of an install whose key failed the file's check are "
                           "dropped",
                           lost.size());
             }
         }
     }
-    if (damaged_)
+    if (prefs_.damaged_)
         LogPrintf("prefs: %s is damaged: %d chunks dropped, %d mended; the file as read is kept "
                   "as a .bad copy beside it at the next save",
-                  fileName_.CStr(), dropped, mended);
+                  prefs_.fileName_.CStr(), dropped_ + found_.notRead, mended_ + found_.mended);
 }
+
+void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty)
+{
+    const TPrefsChunks found = FindPrefsChunks(data, size, cipher_, decipheredBytes_);
+    const TPrefsCheck check = FindPrefsCheck(found);
+    const TPrefsMatch match = MatchPrefsChunks(found, check);
+    TPrefsPlacer(*this, found, check, installTextEmpty, size).Place(match);
+}
+
 
 void TPrefs::NoteUsersCut(const std::vector<uint32_t>& crcs, size_t from, bool inOwnSection)
 {
     // The check lists every chunk: the user chunks among those the cut took
     // are known by their CRC (a user chunk holds nothing but its index), and
     // so is the install's own key, which starts its section.
-    std::map<uint32_t, size_t> userIndex;
-    for (size_t i = 0; i <= static_cast<size_t>(kMaxUserSlot) + 1; ++i)
-    {
-        const unsigned char index[2] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)};
-        userIndex.emplace(ChunkCrc("USER", index, 2), i);
-    }
     const TString ownKey = installKey_;
     const std::vector<unsigned char> ownCipher =
         cipher_.EncryptBytes(reinterpret_cast<const unsigned char*>(ownKey.CStr()),
                              static_cast<size_t>(ownKey.Length()) + 1);
-    const uint32_t ownCrc = ChunkCrc("IKEY", ownCipher.data(), ownCipher.size());
+    const uint32_t ownCrc = PrefsChunkCrc("IKEY", ownCipher.data(), ownCipher.size());
     bool ours = inOwnSection;
     bool afterOwnKey = false;
     for (size_t j = from; j < crcs.size(); ++j)
     {
-        const auto user = userIndex.find(crcs[j]);
+        const int user = PrefsUserIndexOfCrc(crcs[j]);
         if (crcs[j] == ownCrc)
         {
             afterOwnKey = true;
             continue;
         }
-        if (user != userIndex.end())
+        if (user >= 0)
         {
             // Index 0 begins a section: ours only right after our own key.
-            if (user->second == 0) ours = afterOwnKey;
+            if (user == 0) ours = afterOwnKey;
             else if (ours)
             {
-                lostUsers_.push_back(static_cast<int>(user->second) - 1);
-                LogPrintf("prefs: user slot %zu was cut off the file whole", user->second - 1);
+                lostUsers_.push_back(user - 1);
+                LogPrintf("prefs: user slot %d was cut off the file whole", user - 1);
             }
         }
         afterOwnKey = false;
@@ -1073,7 +808,7 @@ bool TPrefs::SetValue(const TString& key, const TString& value, int slot, bool s
         LogPrintf("prefs: slot %d refused for key '%s'", slot, key.CStr());
         return false;
     }
-    if (key == TString(kCheckKey))
+    if (key == TString(kPrefsCheckKey))
     {
         LogPrintf("prefs: the key '%s' is the file's own; refused", key.CStr());
         return false;
@@ -1136,7 +871,7 @@ std::vector<unsigned char> TPrefs::BuildImage() const
         into.insert(into.end(), tag, tag + 4);
         PutLe32(into, static_cast<uint32_t>(cipher.size()));
         into.insert(into.end(), cipher.begin(), cipher.end());
-        crcs.push_back(ChunkCrc(tag, cipher.data(), cipher.size()));
+        crcs.push_back(PrefsChunkCrc(tag, cipher.data(), cipher.size()));
     };
     auto installChunk = [&](std::vector<unsigned char>& into, const TString& key)
     {
@@ -1150,7 +885,7 @@ std::vector<unsigned char> TPrefs::BuildImage() const
         into.insert(into.end(), {'U', 'S', 'E', 'R'});
         PutLe32(into, 2);
         into.insert(into.end(), index, index + 2);
-        return ChunkCrc("USER", index, 2);
+        return PrefsChunkCrc("USER", index, 2);
     };
     auto valueChunk = [&](std::vector<unsigned char>& into, const TString& key,
                           const std::string& value)
@@ -1177,11 +912,11 @@ std::vector<unsigned char> TPrefs::BuildImage() const
     }
     // The check after the head, as a shared value of the head's section
     // under user chunk 0.
-    const TString check = EncodeCheck(crcs);
-    if (IsStorable(kCheckKey, check))
+    const TString check = EncodePrefsCheck(crcs);
+    if (IsStorable(kPrefsCheckKey, check))
     {
         userChunk(head, 0);
-        valueChunk(head, kCheckKey, ValueBytes(check));
+        valueChunk(head, kPrefsCheckKey, ValueBytes(check));
     }
     head.insert(head.end(), out.begin(), out.end());
     return head;
@@ -1231,6 +966,13 @@ TString TPrefs::BadCopyName() const
     return name;
 }
 
+TString TPrefs::GetBadCopyPath() const
+{
+    const TString name = badCopyDue_ || keptBadName_.IsEmpty() ? BadCopyName() : keptBadName_;
+    const TString path = ResolveFileName(name, false);
+    return path.IsEmpty() ? name : path;
+}
+
 bool TPrefs::Save()
 {
     if (!saveEnabled_) return true;
@@ -1256,7 +998,11 @@ bool TPrefs::Save()
         return false;
     }
     if (CommitFileReplace("prefs", files) >= 0) return false;
-    if (keepBad) LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
+    if (keepBad)
+    {
+        keptBadName_ = badName;
+        LogPrintf("prefs: the damaged file is kept as %s", badName.CStr());
+    }
     damaged_ = false;
     badCopyDue_ = false;
     fileHeld_ = false;

@@ -81,8 +81,13 @@ public:
     // the file). installTextEmpty: "install.txt" exists but is empty, so the
     // file's first install key becomes the current one.
     // The file's check (see BuildImage) holds a CRC-32 of every chunk; a file
-    // written before it is read unchecked. Every fault is logged and marks
-    // the store damaged (IsDamaged):
+    // written before it is read unchecked. Reading goes in steps
+    // (PrefsChunks.h): the chunks are found, the check is found wherever
+    // damage put it, the chunks are matched to its list (a chunk dropped,
+    // doubled, moved or damaged fails only itself: the chunks after it match
+    // again, and a lost user chunk still begins its player's values), and
+    // then placed in the sections and slots (TPrefsPlacer). Every fault is
+    // logged and marks the store damaged (IsDamaged):
     // - a chunk whose header or payload is not one the writer makes is
     //   passed over to the first chunk header found behind its own header
     //   (its length is not trusted); reading stops only where no further
@@ -113,6 +118,9 @@ public:
     // section), then every section.
     std::vector<unsigned char> BuildImage() const;
 
+    // Where the damaged file is kept (a path when the name resolves): the
+    // copy the last save made, or the one the next save makes.
+    TString GetBadCopyPath() const;
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
     // The loaded chunk file holds what its reader took as sound but its
@@ -144,6 +152,8 @@ public:
     static void SetSaveHookForTest(TSaveHook hook);
 
 private:
+    friend class TPrefsPlacer;
+
     enum class InstallText
     {
         kMissing,
@@ -175,6 +185,7 @@ private:
     // damagedFile_ holds the file as loaded (no save since).
     bool fileHeld_ = false;
     std::vector<unsigned char> damagedFile_;
+    TString keptBadName_;
     std::vector<TPrefsLost> lost_;
     std::vector<int> lostUsers_;
     size_t decipheredBytes_ = 0;

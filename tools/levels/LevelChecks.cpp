@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/FileNames.h"
+#include "game/app/LevelSnapshot.h"
 #include "game/level/GameObject.h"
 #include "game/level/LevelObjects.h"
 #include "game/app/LevelScript.h"
@@ -135,6 +136,28 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
     // Clock and money.
     if (level.timeMin * 60 + level.timeSec <= 0) fault("clock", "the level has no time");
     if (level.gold < 0 || level.mana < 0 || level.workers < 0) fault("stock", "a negative starting stock");
+
+    // What a saved level of it holds: every list within what the game reads
+    // back (a longer one would come back as damage).
+    {
+        const auto within = [&](const std::string& what, size_t count)
+        {
+            if (count > kMaxSavedRecords)
+                fault("saved level", std::to_string(count) + " " + what + "; a saved level holds at most " +
+                                         std::to_string(kMaxSavedRecords));
+        };
+        within("slots", level.layout.slots.size());
+        within("monster waves", level.waves.size());
+        size_t offered = 0;
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            within(std::string(kKindNames[kind]) + " entries (their task counters)",
+                   level.stalls[static_cast<size_t>(kind)].size());
+            offered += level.stalls[static_cast<size_t>(kind)].size();
+        }
+        within("stall entries in all (their drafts)", offered);
+        within("monster types (their kill counts)", rules.monsters.size());
+    }
 
     // Descriptions: every entry has its file.
     for (int kind = 0; kind < 3; ++kind)

@@ -3,8 +3,10 @@
 -- run. Its button closes it and the game goes on.
 ReadFile("scripts/core/notice.lua")
 PushModal("profile_damaged")
--- The words say which player was named anew or lost the unfinished level;
--- several of them take a smaller size to stay within the panel.
+-- The words say where the damaged file is kept and which player lost what;
+-- more of them take a smaller size to stay within the panel (16 fits some
+-- 160 letters, 12 some 400).
 local text = GetProfileDamageText()
-MakeNotice{ name = "profile_damaged", text = "#" .. text,
-            textSize = string.len(text) > 330 and 12 or 16, button = "save_failed_ok" }
+local size = 16
+if string.len(text) > 400 then size = 10 elseif string.len(text) > 160 then size = 12 end
+MakeNotice{ name = "profile_damaged", text = "#" .. text, textSize = size, button = "save_failed_ok" }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -120,6 +121,23 @@ TString SavedListText(const SavedGroups& groups)
         out += '#';
     }
     return ToText(out);
+}
+
+const char* SavedListOverLimit(const LevelSnapshot& s)
+{
+    const std::pair<const char*, size_t> lists[] = {
+        {"save_level_slot_info", s.slots.size()},
+        {"save_level_game_object_info", s.gameObjects.size()},
+        {"save_level_pay_draft_info", s.payDrafts.size()},
+        {"save_level_monster_info", s.monsters.size()},
+        {"save_level_attr_task_info", s.attrTasks.size()},
+        {"save_level_trade_task_info", s.tradeTasks.size()},
+        {"save_level_bonus_task_info", s.bonusTasks.size()},
+        {"save_level_monster_kill", s.monsterKills.size()},
+    };
+    for (const auto& [key, size] : lists)
+        if (size > kMaxSavedRecords) return key;
+    return nullptr;
 }
 
 TString SlotListText(const LevelSnapshot& s)

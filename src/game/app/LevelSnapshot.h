@@ -86,7 +86,13 @@ TString SavedListText(const SavedGroups& groups);
 // task counters of one kind, pending monsters, kills): the shipped levels
 // hold a dozen or so of each. A stored list longer than this is not one a
 // level wrote.
+// The level writer (orvelle-levels) refuses a level whose lists could grow
+// past it, and a snapshot with a longer list is not stored for resuming.
 constexpr size_t kMaxSavedRecords = 256;
+
+// The stored key of the first list of s longer than kMaxSavedRecords
+// (records, or values of the kill record); nullptr when every list fits.
+const char* SavedListOverLimit(const LevelSnapshot& s);
 
 // Parses a list text only when it is exactly as the writer makes it: every
 // value an optionally negative decimal that fits 32 bits, followed by ",";

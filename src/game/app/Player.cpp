@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "core/Clock.h"
@@ -16,6 +17,7 @@
 #include "core/Settings.h"
 #include "game/app/MyCursor.h"
 #include "game/app/MySoundManager.h"
+#include "game/app/screens/MapScreen.h"
 #include "graphics/Texture.h"
 #include "host/App.h"
 #include "script/Binding.h"
@@ -198,18 +200,51 @@ void TPlayer::SetSaveFailureReport(void (*report)())
     gSaveFailureReport = report;
 }
 
+std::vector<TProfileNoticeLine> TPlayer::GetProfileDamageLines() const
+{
+    TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
+    std::vector<TProfileNoticeLine> lines;
+    lines.push_back({"profile_damaged_text", prefs_ ? prefs_->GetBadCopyPath() : TString(), TString()});
+    auto has = [](const std::vector<int>& slots, int slot)
+    { return std::find(slots.begin(), slots.end(), slot) != slots.end(); };
+    std::set<int> told;
+    for (const auto& [slot, name] : repair_.renamed)
+    {
+        told.insert(slot);
+        lines.push_back({has(repair_.partlyLost, slot) ? "profile_damaged_name_part" : "profile_damaged_name",
+                         TString::Format("%d", slot + 1), name});
+    }
+    for (int slot : repair_.partlyLost)
+        if (told.count(slot) == 0) lines.push_back({"profile_damaged_values", GetUserName(slot), TString()});
+    for (size_t i = 0; i < repair_.withdrawn.size(); ++i)
+    {
+        const int level = i < repair_.withdrawnLevels.size() ? repair_.withdrawnLevels[i] : 0;
+        const TString name = GetUserName(repair_.withdrawn[i]);
+        if (level <= 0)
+        {
+            lines.push_back({"profile_damaged_level_any", name, TString()});
+            continue;
+        }
+        const TMapScreen::SSavedLevelWords words = TMapScreen::LevelNameWords(level);
+        lines.push_back({"profile_damaged_level", name,
+                         strings != nullptr ? strings->GetString(words.label, TString::Format("%d", int(words.number)))
+                                            : TString::Format("%d", level)});
+    }
+    for (int slot : repair_.lostPlayers)
+        lines.push_back({"profile_damaged_lost", TString::Format("%d", slot + 1), TString()});
+    if (repair_.unplacedLost) lines.push_back({"profile_damaged_unplaced", TString(), TString()});
+    return lines;
+}
+
 TString TPlayer::GetProfileDamageText() const
 {
     TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
-    auto text = [&](const char* label, const TString& a1 = TString(), const TString& a2 = TString())
-    { return strings != nullptr ? strings->GetString(label, a1, a2) : TString(label); };
-    TString out = text("profile_damaged_text");
-    for (const auto& [slot, name] : repair_.renamed)
-        out += TString(" ") + text("profile_damaged_name", TString::Format("%d", slot + 1), name);
-    for (int slot : repair_.withdrawn)
-        out += TString(" ") + text("profile_damaged_level", GetUserName(slot));
-    for (int slot : repair_.lostPlayers)
-        out += TString(" ") + text("profile_damaged_lost", TString::Format("%d", slot + 1));
+    TString out;
+    for (const TProfileNoticeLine& line : GetProfileDamageLines())
+    {
+        if (!out.IsEmpty()) out += " ";
+        out += strings != nullptr ? strings->GetString(line.label, line.first, line.second) : TString(line.label);
+    }
     return out;
 }
 
@@ -559,12 +594,37 @@ int TPlayer::GetComicDue() const
 
 // --- saved level ---
 
+bool TPlayer::RefusesLevelSave(int level) const
+{
+    if (!prefs_) return false;
+    const int slot = GetCurrentUser();
+    return HasStoredLevel(*prefs_, slot) && ReadInt("save_level_num", 0, slot) != level;
+}
+
 bool TPlayer::SaveLevelState(const LevelSnapshot& snapshot)
 {
-    saved_ = snapshot;
     const int slot = GetCurrentUser();
+    // The profile holds one level in progress, and only the player ends it
+    // for another (the map asks, and "Start new" forgets it): a level
+    // started any other way must not replace it at its first save.
+    if (RefusesLevelSave(snapshot.level))
+    {
+        LogPrintf("TPlayer: level %d is not saved: player %d holds level %d unfinished, which only "
+                  "the player's word ends",
+                  snapshot.level, slot + 1, ReadInt("save_level_num", 0, slot));
+        return false;
+    }
+    saved_ = snapshot;
     WriteInt("last_played_level", snapshot.level, slot);
-    if (!snapshot.valid)
+    const char* overLimit = snapshot.valid ? SavedListOverLimit(snapshot) : nullptr;
+    if (overLimit != nullptr)
+    {
+        // Written, it would read back as damage: not stored for a later run,
+        // and said so (the held copy serves this run).
+        LogPrintf("TPlayer: level %d is not saved for resuming: %s would hold more than %zu records",
+                  snapshot.level, overLimit, kMaxSavedRecords);
+    }
+    if (!snapshot.valid || overLimit != nullptr)
     {
         WriteInt("is_save_level", 0, slot);
         return Save();
@@ -624,6 +684,14 @@ std::set<int> SlotsThatLostLevelValues(const TPrefs& prefs)
     return slots;
 }
 
+// Whether the damaged file lost a value of slot's saved level, or may have:
+// one of its keys, or one whose key, slot or install is not known (slots as
+// SlotsThatLostLevelValues gives them).
+bool IsStoredLevelLost(const std::set<int>& slotsThatLost, int slot)
+{
+    return slotsThatLost.count(slot) != 0 || slotsThatLost.count(-2) != 0;
+}
+
 // A stored number as the writer makes it ("%d"): the whole text, nothing
 // after it, within 32 bits.
 bool ReadWholeNumber(const TString& text, int32_t& value)
@@ -635,14 +703,6 @@ bool ReadWholeNumber(const TString& text, int32_t& value)
 }
 
 }  // namespace
-
-bool IsStoredLevelLost(const TPrefs& prefs, int slot)
-{
-    // A value the damaged file lost, of this player or of a place not known
-    // (the damage hid the key, the slot or the install).
-    const std::set<int> slots = SlotsThatLostLevelValues(prefs);
-    return slots.count(slot) != 0 || slots.count(-2) != 0;
-}
 
 bool HasStoredLevel(const TPrefs& prefs, int slot)
 {
@@ -783,18 +843,37 @@ TProfileRepair RepairProfile(TPrefs& prefs)
         // A saved level that lost a value (or may have), or does not read
         // whole and within its ranges, would restore a level that was never
         // played: it is withdrawn, the player and the progress stay.
-        const bool lost = lostLevelValues.count(slot) != 0 || lostLevelValues.count(-2) != 0;
+        const bool lost = IsStoredLevelLost(lostLevelValues, slot);
         if (lost)
             LogPrintf("TPlayer: the saved level of player %d may have lost a value to the damaged "
                       "profile file; it is not offered",
                       slot + 1);
         if (lost || !ReadStoredLevel(prefs, slot).valid)
         {
+            int32_t level = 0;
+            if (!ReadWholeNumber(prefs.GetValue("save_level_num", "", slot), level) || level < 1 ||
+                level > kLevelCount)
+                level = 0;
             prefs.SetInt("is_save_level", 0, slot);
             repair.withdrawn.push_back(slot);
+            repair.withdrawnLevels.push_back(level);
         }
     }
     repair.lostPlayers = prefs.GetLostUsers();
+    // Who lost what besides a name: by slot, or not known. A renamed
+    // player's lost name may be one lost value whose key was hidden.
+    std::map<int, int> lostBySlot;
+    for (const TPrefsLost& lost : prefs.GetLostValues())
+    {
+        if (!lost.section.IsEmpty() && lost.section != prefs.GetInstallKey()) continue;
+        if (lost.slot == -2)
+            repair.unplacedLost = true;
+        else if (lost.slot >= 0 && lost.slot < count && lost.key != TString("name"))
+            ++lostBySlot[lost.slot];
+    }
+    for (const auto& [slot, name] : repair.renamed)
+        if (lostBySlot.count(slot) != 0 && --lostBySlot[slot] == 0) lostBySlot.erase(slot);
+    for (const auto& [slot, values] : lostBySlot) repair.partlyLost.push_back(slot);
     if (!repair.withdrawn.empty() || !repair.lostPlayers.empty()) prefs.MarkDamaged();
     return repair;
 }

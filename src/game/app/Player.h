@@ -33,9 +33,25 @@ struct TProfileRepair
 {
     std::vector<std::pair<int, TString>> renamed;
     std::vector<int> withdrawn;
+    // The level of each withdrawn saved level (as stored; 0 when that does
+    // not read as a level).
+    std::vector<int> withdrawnLevels;
     // Players the damaged file lost whole (a cut), by their slot: the file's
     // check tells how many there were, not their names.
     std::vector<int> lostPlayers;
+    // Players that lost values besides a name (or may have: the key was
+    // hidden), by slot.
+    std::vector<int> partlyLost;
+    // Values were lost whose player is not known.
+    bool unplacedLost = false;
+};
+
+// One sentence of the damage notice: its string-table label and arguments.
+struct TProfileNoticeLine
+{
+    const char* label;
+    TString first;
+    TString second;
 };
 // Gives every player without a name (a damaged file lost it) a made-up one
 // in the game's words ("profile_lost_name" with the player's place in the
@@ -45,10 +61,6 @@ struct TProfileRepair
 // store is then flagged damaged. Notes the players a cut took whole
 // (GetLostUsers). Logged.
 TProfileRepair RepairProfile(TPrefs& prefs);
-// Whether the damaged file the store was read from lost a value of slot's
-// saved level, or may have: one of its keys or one whose key, slot or
-// install is not known.
-bool IsStoredLevelLost(const TPrefs& prefs, int slot);
 // Whether slot claims a saved level (is_save_level stored and not 0).
 bool HasStoredLevel(const TPrefs& prefs, int slot);
 // The saved level stored in slot as the player's load reads it, taken whole
@@ -149,8 +161,14 @@ public:
     // player has been told, once a run.
     // A player whose name was lost (named anew) counts as damage too.
     bool IsProfileDamageDue() const { return profileDamaged_ && !profileDamageTold_; }
-    // The damage notice's words: what could be read is kept, and which
-    // player was named anew or had the unfinished level withdrawn.
+    // The damage notice's sentences: where the damaged file is kept; each
+    // player named anew (and whether more than the name was lost), each
+    // whose progress could not all be read, each withdrawn unfinished level
+    // (naming its player and the level), each player lost whole, and values
+    // lost whose player is not known.
+    std::vector<TProfileNoticeLine> GetProfileDamageLines() const;
+    // Those sentences in the game's words (their labels without a string
+    // table).
     TString GetProfileDamageText() const;
     const TProfileRepair& GetProfileRepair() const { return repair_; }
     bool TakeProfileDamageNotice();
@@ -183,8 +201,15 @@ public:
     // Held snapshot := snapshot; stores it in the current slot (or only
     // marks the saved level gone when it is not valid). All keys are saved
     // together: a failed save leaves the earlier file whole. False when the
-    // save failed.
+    // save failed, or when it was refused (RefusesLevelSave; logged, nothing
+    // written, the held snapshot unchanged). A snapshot with a list longer
+    // than the reader takes (SavedListOverLimit) is held for this run but
+    // stored as nothing to resume (logged).
     bool SaveLevelState(const LevelSnapshot& snapshot);
+    // Whether a save of that level would be refused: the current slot holds
+    // another level unfinished, which only the player's word ends
+    // (ForgetSavedLevel, the map's "Start new"), or that level's own end.
+    bool RefusesLevelSave(int level) const;
     // Reads the current slot's saved level into the held snapshot; when none
     // is stored, or what is stored does not read whole (ReadStoredLevel),
     // only the valid flag is cleared.

@@ -114,7 +114,10 @@ void TGameLogic::SaveLevelState()
     // Said once the profile has it: a save that failed must not read as kept.
     const bool stored = player->SaveLevelState(s);
     LogPrintf("SaveLevelState: level %d, %s", s.level,
-              !stored    ? "NOT saved: the profile could not be written"
+              !stored    ? (player->RefusesLevelSave(s.level)
+                                    ? "NOT saved: the profile holds another level unfinished"
+                                    : "NOT saved: the profile could not be written")
+              : s.valid && SavedListOverLimit(s) != nullptr ? "NOT saved for resuming: a list is too long"
               : s.valid ? "saved"
                         : "nothing to resume");
 }

@@ -43,6 +43,16 @@ LevelSnapshot Snapshot(int level)
     return s;
 }
 
+// The profile's saved level before the close: an earlier state of the
+// running level (another level's save would be refused over it).
+LevelSnapshot EarlierSnapshot()
+{
+    LevelSnapshot s = Snapshot(12);
+    s.money = 700;
+    s.levelTime = 7000;
+    return s;
+}
+
 // A level that records what the spine asks of it; its snapshot is level 12.
 class FakeLevel : public IRunningLevel
 {
@@ -84,7 +94,7 @@ protected:
         player_ = TPlayer::GetInstance();
         player_->CreateNewUser("Ann");
         player_->SetCurrentUser(0);
-        player_->SaveLevelState(Snapshot(7));
+        player_->SaveLevelState(EarlierSnapshot());
         SetRunningLevel(&level_);
         SetGameHelper(&helper_);
     }
@@ -174,7 +184,7 @@ TEST_F(AppEventsTest, NoResumesOnlyOverAFreeLevelAndPutsTheSavedLevelBack)
         if (c.resumes) expected.push_back("resume");
         EXPECT_EQ(level_.calls, expected);
         const LevelSnapshot stored = Stored();
-        EXPECT_EQ(stored, Snapshot(7));
+        EXPECT_EQ(stored, EarlierSnapshot());
         EXPECT_TRUE(app.quits.empty());
         wm->PopTopModal();
         Pass(1);
@@ -381,7 +391,7 @@ TEST_F(AppEventsTest, AFailingSaveShowsItsNoticeAtOnceOverWhateverIsUp)
         level_.running = c.levelRunning;
         level_.calls.clear();
         TPrefs::SetSaveHookForTest(&RefuseEverySave);
-        player_->SaveLevelState(Snapshot(3));
+        player_->SaveLevelState(Snapshot(12));
         EXPECT_TRUE(player_->IsSaveFailing());
         EXPECT_EQ(TopName(), "save_failed");
         EXPECT_EQ(Count("save_failed"), 1);
@@ -389,7 +399,7 @@ TEST_F(AppEventsTest, AFailingSaveShowsItsNoticeAtOnceOverWhateverIsUp)
         EXPECT_EQ(level_.calls, c.holdsLevel ? std::vector<std::string>{"pause"} : std::vector<std::string>{});
         // More failures of the same spell, and the loop's safe point: no
         // second notice.
-        player_->SaveLevelState(Snapshot(4));
+        player_->SaveLevelState(Snapshot(12));
         ShowDueNotices();
         Pass(1);
         EXPECT_EQ(Count("save_failed"), 1);
@@ -397,7 +407,7 @@ TEST_F(AppEventsTest, AFailingSaveShowsItsNoticeAtOnceOverWhateverIsUp)
         EXPECT_EQ(TopName(), c.top);
         // A save that works ends the spell; the next failure is told again.
         TPrefs::SetSaveHookForTest(nullptr);
-        player_->SaveLevelState(Snapshot(5));
+        player_->SaveLevelState(Snapshot(12));
         EXPECT_FALSE(player_->IsSaveFailing());
         while (wm->GetTopModal() != wm->GetScreen()) wm->PopTopModal();
         Pass(1);
@@ -412,7 +422,7 @@ TEST_F(AppEventsTest, ASaveThatFailsInAScriptRunIsToldAtTheNextSafePoint)
     Top("game_logic");
     static std::string topInside;
     LuaBindFunction(script_->GetState(), "SaveFromScript", +[] {
-        TPlayer::GetInstance()->SaveLevelState(Snapshot(6));
+        TPlayer::GetInstance()->SaveLevelState(Snapshot(12));
         topInside = GetTopModalName().CStr();
     });
     TPrefs::SetSaveHookForTest(&RefuseEverySave);

@@ -593,7 +593,12 @@ TEST_F(PlayerTest, AFlippedBitThatReadAsSoundIsFoundAndKeepsThePlayer)
             ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
             player.SetCurrentUser(0);
             EXPECT_EQ(player.GetSavedLevel(), FullSnapshot());
-            ASSERT_TRUE(player.SaveLevelState(held));
+            if (held.valid)
+            {
+                ASSERT_TRUE(player.SaveLevelState(held));
+            }
+            else
+                player.ForgetSavedLevel();  // (another level's save would be refused)
         }
         const std::string log = tree.Log().substr(logBefore);
         EXPECT_NE(log.find("prefs: user:prefs.dat is damaged"), std::string::npos) << log;
@@ -715,6 +720,177 @@ TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersL
         }
     }
     EXPECT_GT(variants, n * n);
+}
+
+// One dropped or doubled chunk of a three-player file (Ann with level 13 in
+// progress, Bob with level 5, Cy with none) lost every player after it: the
+// check failed every chunk behind the one out of step, and the players came
+// back as "Player 1" to "Player 3" with nothing, while the notice said their
+// progress was kept. A cut where Cy begins withdrew Bob's level; the check's
+// pair of chunks moved to the end made up a "Player 4". Every drop and
+// double of one chunk, a cut where each player begins and the moved check,
+// through the game's reader and the player's load: each player none of whose
+// chunks was touched reads back whole with the saved level, also after the
+// next save; no player is made up; the notice names only what was lost.
+TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
+{
+    LevelSnapshot levels[3];
+    levels[0] = FullSnapshot();
+    levels[0].level = 13;
+    levels[0].money = 2600;
+    levels[1] = FullSnapshot();
+    levels[1].level = 5;
+    levels[1].money = 1520;
+    levels[1].monsterKills = {1};
+    std::map<TString, TPrefsSlots, TPrefsLess> written;
+    const std::string whole = SweepProfile(levels, written);
+    std::vector<std::string> pieces;
+    // Whose each chunk is: a player's place, or -1 (the file's own: the
+    // head, the check, the section's key and shared values).
+    std::vector<int> owner;
+    size_t userStart[3] = {0, 0, 0};
+    int current = -1;
+    for (const PlayerTestChunk& c : PlayerTestChunks(whole))
+    {
+        if (c.tag == "USER" && pieces.size() > 2)
+        {
+            const int index = static_cast<unsigned char>(whole[c.at + 8]);
+            current = index - 1;
+            if (current >= 0 && current < 3) userStart[current] = pieces.size();
+        }
+        if (c.tag == "IKEY") current = -1;
+        pieces.push_back(whole.substr(c.at, 8 + c.length));
+        owner.push_back(current);
+    }
+    ASSERT_NE(userStart[2], 0u);
+    struct Variant
+    {
+        std::string what;
+        std::vector<std::string> parts;
+        int touched;           // the player whose chunk it was; -1 none
+        std::vector<int> cut;  // players cut off whole
+    };
+    std::vector<Variant> variants;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        Variant drop{"chunk " + std::to_string(i) + " dropped", pieces, owner[i], {}};
+        drop.parts.erase(drop.parts.begin() + static_cast<ptrdiff_t>(i));
+        variants.push_back(drop);
+        Variant twice{"chunk " + std::to_string(i) + " doubled", pieces, owner[i], {}};
+        twice.parts.insert(twice.parts.begin() + static_cast<ptrdiff_t>(i), pieces[i]);
+        variants.push_back(twice);
+    }
+    for (int player = 0; player < 3; ++player)
+    {
+        Variant cut{std::string("cut where ") + kSweepNames[player] + " begins", {}, -1, {}};
+        cut.parts.assign(pieces.begin(), pieces.begin() + static_cast<ptrdiff_t>(userStart[player]));
+        for (int later = player; later < 3; ++later) cut.cut.push_back(later);
+        variants.push_back(cut);
+    }
+    Variant moved{"the check's pair moved to the end", pieces, -1, {}};
+    moved.parts.erase(moved.parts.begin() + 1, moved.parts.begin() + 3);
+    moved.parts.push_back(pieces[1]);
+    moved.parts.push_back(pieces[2]);
+    variants.push_back(moved);
+
+    int lostBefore = 0;  // players lost that no damage touched (for the message)
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.what);
+        std::string bytes;
+        for (const std::string& part : v.parts) bytes += part;
+        filetest::WriteAll(tree / "user/prefs.dat", bytes);
+        for (const char* bad : {"prefs.dat.bad", "prefs.dat.bad.2"}) std::filesystem::remove(tree / "user" / bad);
+        auto untouched = [&](int player)
+        {
+            return player != v.touched && std::find(v.cut.begin(), v.cut.end(), player) == v.cut.end();
+        };
+        {
+            TPlayer player;
+            // No player made up, none lost but those cut off.
+            EXPECT_EQ(player.GetNumUsers(), 3 - static_cast<int>(v.cut.size()));
+            const std::vector<TProfileNoticeLine> lines = player.GetProfileDamageLines();
+            std::string notice;
+            for (const TProfileNoticeLine& line : lines)
+                notice += std::string(line.label) + "(" + line.first.CStr() + "," + line.second.CStr() + ") ";
+            auto told = [&](const char* label, const TString& first, const TString& second)
+            {
+                for (const TProfileNoticeLine& line : lines)
+                    if (std::strcmp(line.label, label) == 0 && line.first == first &&
+                        (second.IsEmpty() || line.second == second))
+                        return true;
+                return false;
+            };
+            if (player.IsProfileDamageDue())
+            {
+                ASSERT_FALSE(lines.empty());
+                EXPECT_STREQ(lines[0].label, "profile_damaged_text");
+                EXPECT_NE(std::string(lines[0].first.CStr()).find("prefs.dat.bad"), std::string::npos) << notice;
+            }
+            for (int p = 0; p < 3; ++p)
+            {
+                if (!untouched(p))
+                {
+                    if (std::find(v.cut.begin(), v.cut.end(), p) != v.cut.end())
+                    {
+                        EXPECT_TRUE(told("profile_damaged_lost", TString::Format("%d", p + 1), TString())) << notice;
+                    }
+                    continue;
+                }
+                const TString name(kSweepNames[p]);
+                if (player.GetUserName(p) != name)
+                {
+                    ++lostBefore;
+                    ADD_FAILURE() << kSweepNames[p] << " untouched, read as '" << player.GetUserName(p).CStr()
+                                  << "'";
+                    continue;
+                }
+                // Named nowhere in the notice.
+                for (const TProfileNoticeLine& line : lines)
+                    EXPECT_FALSE(line.first == name || line.first == TString::Format("%d", p + 1))
+                        << kSweepNames[p] << " untouched, named: " << notice;
+                player.SetCurrentUser(p);
+                EXPECT_EQ(player.GetSavedLevel().valid, levels[p].valid);
+                if (levels[p].valid)
+                {
+                    EXPECT_EQ(player.GetSavedLevel(), levels[p]) << kSweepNames[p];
+                }
+            }
+            // A touched player's withdrawn level is named with its player.
+            const TProfileRepair& repair = player.GetProfileRepair();
+            for (size_t i = 0; i < repair.withdrawn.size(); ++i)
+            {
+                const int slot = repair.withdrawn[i];
+                EXPECT_EQ(slot, v.touched) << notice;
+                EXPECT_TRUE(told("profile_damaged_level", player.GetUserName(slot),
+                                 TString::Format("%d", levels[slot < 3 && slot >= 0 ? slot : 0].level)) ||
+                            told("profile_damaged_level_any", player.GetUserName(slot), TString()))
+                    << notice;
+            }
+            // Every renamed player is the touched one; "kept" is said only
+            // of a player who lost nothing but the name.
+            for (const auto& [slot, made] : repair.renamed)
+            {
+                EXPECT_EQ(slot, v.touched) << notice;
+                const bool onlyName = std::find(repair.partlyLost.begin(), repair.partlyLost.end(), slot) ==
+                                      repair.partlyLost.end();
+                EXPECT_TRUE(told(onlyName ? "profile_damaged_name" : "profile_damaged_name_part",
+                                 TString::Format("%d", slot + 1), made))
+                    << notice;
+            }
+            for (int slot : repair.partlyLost) EXPECT_EQ(slot, v.touched) << notice;
+        }
+        // The next save keeps them.
+        TPrefs saved(false);
+        EXPECT_FALSE(saved.IsDamaged());
+        for (int p = 0; p < 3; ++p)
+        {
+            if (!untouched(p)) continue;
+            EXPECT_STREQ(saved.GetValue("name", "", p).CStr(), kSweepNames[p]);
+            EXPECT_EQ(ReadStoredLevel(saved, p), levels[p]) << kSweepNames[p] << " after the save";
+        }
+    }
+    EXPECT_EQ(lostBefore, 0);
 }
 
 // A cut that drops whole players gave the damage notice without naming
@@ -1189,7 +1365,10 @@ TEST_F(PlayerTest, ASavedLevelIsTakenWholeOrNotAtAll)
                 continue;
             }
             EXPECT_EQ(player.GetProfileRepair().withdrawn, std::vector<int>{1});
-            EXPECT_STREQ(player.GetProfileDamageText().CStr(), "profile_damaged_text profile_damaged_level");
+            // Named with its level, unless the level's number is what failed.
+            EXPECT_STREQ(player.GetProfileDamageText().CStr(),
+                         std::string(c.key) == "save_level_num" ? "profile_damaged_text profile_damaged_level_any"
+                                                                : "profile_damaged_text profile_damaged_level");
             // The player and the progress stay; choosing the player again
             // offers nothing.
             player.SetCurrentUser(0);
@@ -1207,6 +1386,53 @@ TEST_F(PlayerTest, ASavedLevelIsTakenWholeOrNotAtAll)
 // The task shown when the level was left has a key of its own, which a
 // game from before it passes over: such a game's save has none, or the
 // text of an earlier save of the newer game left standing.
+// The reader takes a saved level's lists up to kMaxSavedRecords records;
+// the writer stored a level of 300 pending monster waves, which came back as
+// damage. A list at the limit comes back whole; a longer one is not stored
+// for resuming, and the log says why.
+TEST_F(PlayerTest, ASavedLevelComesBackWholeOrIsNotStoredForResuming)
+{
+    const struct
+    {
+        const char* what;
+        size_t monsters;
+        size_t kills;
+        bool resumable;
+    } cases[] = {
+        {"as many monster waves as the reader takes", kMaxSavedRecords, 3, true},
+        {"as many kill counts as the reader takes", 2, kMaxSavedRecords, true},
+        {"300 monster waves", 300, 3, false},
+        {"one kill count more", 2, kMaxSavedRecords + 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto own = FreshStore({{"curuser", 0}}, {{}});
+        LevelSnapshot s = FullSnapshot();
+        s.monsters.resize(c.monsters, s.monsters.front());
+        s.monsterKills.resize(c.kills, 4);
+        {
+            TPlayer player;
+            EXPECT_TRUE(player.SaveLevelState(s));
+            EXPECT_TRUE(player.GetSavedLevel().valid);  // held for this run
+        }
+        TPrefs prefs(false);
+        EXPECT_FALSE(prefs.IsDamaged());
+        const LevelSnapshot back = ReadStoredLevel(prefs, 0);
+        EXPECT_EQ(back.valid, c.resumable);
+        if (c.resumable)
+        {
+            EXPECT_EQ(back, s);
+        }
+        else
+        {
+            EXPECT_EQ(prefs.GetInt("is_save_level", -1, 0), 0);
+            EXPECT_NE(own->Log().find("is not saved for resuming"), std::string::npos) << own->Log();
+        }
+        EXPECT_EQ(own->Log().find("not offered"), std::string::npos) << own->Log();
+    }
+}
+
 TEST_F(PlayerTest, TheTaskALevelWasLeftAtIsTakenOnlyFromItsOwnSave)
 {
     struct Case
@@ -1256,12 +1482,13 @@ TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)
     WriteStore({{"curuser", 0}}, {{}});
     TPlayer player;
     player.SaveLevelState(FullSnapshot());
+    // The level's own end (won, lost): another level's would be refused.
     LevelSnapshot invalid;
-    invalid.level = 30;
+    invalid.level = 12;
     invalid.money = 999;
     player.SaveLevelState(invalid);
     EXPECT_EQ(Stored("is_save_level", 0), 0);
-    EXPECT_EQ(Stored("last_played_level", 0), 30);
+    EXPECT_EQ(Stored("last_played_level", 0), 12);
     EXPECT_EQ(Stored("save_level_num", 0), 12);  // the earlier lists stay...
     EXPECT_STREQ(StoredText("save_level_monster_kill", 0).CStr(), "2,0,5,#");
     player.LoadLevelState();  // ...and are not read
@@ -1272,6 +1499,65 @@ TEST_F(PlayerTest, AnInvalidSnapshotMarksTheSavedLevelGone)
     player.ForgetSavedLevel();
     EXPECT_FALSE(player.GetSavedLevel().valid);
     EXPECT_EQ(Stored("is_save_level", 0), 0);
+}
+
+// The map asks before another level ends the one held, but a level started
+// any other way (a later screen, the editor, a script) replaced it at its
+// first save. The profile refuses that save until the player's word (the
+// map's "Start new", "No" to the question) has ended the held level.
+TEST_F(PlayerTest, AnotherLevelsSaveDoesNotReplaceTheHeldLevelWithoutThePlayersWord)
+{
+    LevelSnapshot other = FullSnapshot();
+    other.level = 5;
+    other.money = 77;
+    LevelSnapshot otherEnded;
+    otherEnded.level = 5;
+    const struct
+    {
+        const char* what;
+        const LevelSnapshot* save;
+        bool word;  // the held level ended by the player first
+        bool saved;
+    } cases[] = {
+        {"another level in progress", &other, false, false},
+        {"another level ended (nothing to resume)", &otherEnded, false, false},
+        {"another level once the player ended the held one", &other, true, true},
+        {"the held level itself", nullptr, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto own = FreshStore({{"curuser", 0}}, {{}});
+        {
+            TPlayer player;
+            ASSERT_TRUE(player.SaveLevelState(FullSnapshot()));
+            if (c.word) player.ForgetSavedLevel();
+            LevelSnapshot again = FullSnapshot();
+            again.money = 1;
+            const LevelSnapshot& save = c.save != nullptr ? *c.save : again;
+            EXPECT_EQ(player.RefusesLevelSave(save.level), !c.saved);
+            EXPECT_EQ(player.SaveLevelState(save), c.saved);
+            EXPECT_EQ(player.GetSavedLevel(), c.saved ? save : FullSnapshot());
+            EXPECT_FALSE(player.IsSaveFailing());
+        }
+        TPrefs prefs(false);
+        const LevelSnapshot stored = ReadStoredLevel(prefs, 0);
+        if (c.saved)
+        {
+            EXPECT_EQ(stored.valid, c.save == nullptr || c.save->valid);
+            if (c.save != nullptr && c.save->valid)
+            {
+                EXPECT_EQ(stored, *c.save);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(stored, FullSnapshot());
+            EXPECT_EQ(prefs.GetInt("last_played_level", 0, 0), 12);
+            EXPECT_NE(own->Log().find("TPlayer: level 5 is not saved: player 1 holds level 12 unfinished"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
@@ -1322,8 +1608,10 @@ TEST_F(PlayerTest, ASavedLevelStaysStoredUntilANewerSaveOrItsLevelEnds)
 
 TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)
 {
+    // The level resumed from the earlier save (another level would not be
+    // saved over it), further on.
     LevelSnapshot running = FullSnapshot();
-    running.level = 20;
+    running.levelTime += 5000;
     running.monsterKills = {9};
     struct Case
     {
@@ -1365,7 +1653,7 @@ TEST_F(PlayerTest, ASavedLevelStoredForACancelledCloseIsPutBack)
     player.SetCurrentUser(1);
     player.SaveLevelState(running);
     player.PutBackSavedLevel(kept);
-    EXPECT_EQ(Stored("save_level_num", 1), 20);
+    EXPECT_EQ(Stored("save_level_num", 1), 12);
     EXPECT_EQ(Stored("save_level_num", 0), kAbsent);
 }
 
@@ -1381,7 +1669,7 @@ TEST_F(PlayerTest, ASaveAbandonedHalfWayKeepsTheEarlierSavedLevel)
     WriteStore({{"curuser", 0}}, {{}});
     const LevelSnapshot first = FullSnapshot();
     LevelSnapshot second = first;
-    second.level = 13;
+    second.levelTime += 9000;
     second.slots.push_back({9, false, false});
     second.monsterKills = {1};
     {

@@ -435,10 +435,13 @@ TEST(SavedLevelRun, AFlipThatDropsASavedLevelValueOffersNoGoOn)
                  Shot("profile_damaged_level.png");
                  const std::string text = TopModalText("notice");
                  EXPECT_NE(text.find("What could be read is kept"), std::string::npos) << text;
-                 EXPECT_NE(text.find("The unfinished level of Ann could not be read whole and is "
+                 // Naming the player, the level and where the damaged file is.
+                 EXPECT_NE(text.find("The unfinished level 1 of Ann could not be read whole and is "
                                      "not offered."),
                            std::string::npos)
                      << text;
+                 EXPECT_NE(text.find("Some of the progress of Ann could not be read."), std::string::npos) << text;
+                 EXPECT_NE(text.find("users/prefs.dat.bad."), std::string::npos) << text;
                  EXPECT_FALSE(TPlayer::GetIfMade()->GetSavedLevel().valid);
                  ASSERT_TRUE(TGameRun::Click("ok"));
              })

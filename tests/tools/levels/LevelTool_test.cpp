@@ -11,6 +11,7 @@
 
 #include "core/AssetIndex.h"
 #include "core/FileTestSupport.h"
+#include "game/app/LevelSnapshot.h"
 #include "game/level/GameObject.h"
 #include "levels/LevelChecks.h"
 
@@ -229,6 +230,52 @@ TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
         const std::vector<std::string> faults = CheckLevel(level, rules_);
         ASSERT_FALSE(faults.empty()) << c.what;
         EXPECT_EQ(faults[0].rfind(c.rule, 0), 0u) << c.what << ": " << faults[0];
+    }
+}
+
+// The game reads a saved level's lists back only up to kMaxSavedRecords
+// records each: a level of 300 monster waves, saved mid-level, came back as
+// damage. The tool refuses a level whose lists could grow past that, saying
+// which; at the limit the level passes.
+TEST_F(LevelToolTest, ChecksRefuseALevelWhoseSavedLevelTheGameWouldNotReadBack)
+{
+    SLevelDescription base;
+    TLevelError error;
+    ASSERT_TRUE(Parse(kDescription, Template(), base, error)) << error.Text();
+    ASSERT_FALSE(base.waves.empty());
+    ASSERT_FALSE(base.stalls[1].empty());
+    SLevelRules rules = rules_;
+    // Descriptions enough for every entry below.
+    while (rules.stalls[1].size() < kMaxSavedRecords + 2) rules.stalls[1].push_back(rules.stalls[1].back());
+    struct SCase
+    {
+        const char* what;
+        size_t waves;
+        size_t trade;
+        const char* fault;  // nullptr: within
+    } const cases[] = {
+        {"as many waves as a saved level holds", kMaxSavedRecords, 1, nullptr},
+        {"one wave more", kMaxSavedRecords + 1, 1, "monster waves"},
+        {"300 waves", 300, 1, "monster waves"},
+        {"one trade entry more than it holds", 1, kMaxSavedRecords + 1, "trade stall entries"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLevelDescription level = base;
+        level.waves.resize(c.waves, base.waves.front());
+        level.stalls[1].resize(c.trade, base.stalls[1].front());
+        std::vector<std::string> saved;
+        for (const std::string& f : CheckLevel(level, rules))
+            if (f.rfind("saved level:", 0) == 0) saved.push_back(f);
+        if (c.fault == nullptr)
+        {
+            EXPECT_TRUE(saved.empty()) << saved.front();
+            continue;
+        }
+        ASSERT_FALSE(saved.empty());
+        EXPECT_NE(saved[0].find(c.fault), std::string::npos) << saved[0];
+        EXPECT_NE(saved[0].find("at most " + std::to_string(kMaxSavedRecords)), std::string::npos) << saved[0];
     }
 }
 

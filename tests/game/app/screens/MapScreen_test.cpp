@@ -447,6 +447,7 @@ TEST_F(MapScreenTest, TheGoOnQuestionNamesTheLevelAsItsMapNumbersIt)
                                           std::pair{58, "You left Defender level 3 unfinished. Go on with it?"}})
     {
         saved.level = level;
+        player->ForgetSavedLevel();  // (the player's word: another level's save is refused over it)
         player->SaveLevelState(saved);
         EXPECT_EQ(script->DoLuaString("q = GetSavedLevelQuestion()"), 0);
         EXPECT_EQ(Global("q"), question);
