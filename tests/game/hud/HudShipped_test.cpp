@@ -897,8 +897,9 @@ TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
     level_.reset();
 }
 
-// The read-outs' hover areas in the tray reach under the first buttons of a
-// build row too long for the room between the wells (seven charm stalls):
+// Where a read-out's hover area in the tray reaches under a button (the
+// first buttons of a row of seven charm stalls did, when such a row ran into
+// the wells; here the first button stands over the left well's hover area):
 // over such a point only the button's bubble shows, never a read-out's
 // beside it.
 TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUnderIt)
@@ -914,8 +915,14 @@ TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUn
     hud.SelectTab(kTabBuildBonus, true);
     ASSERT_EQ(hud.GetButtons().size(), 7u);
     HudLittleInfoWindow& l = hud.GetLittleInfo();
-    // The points of the first button that a read-out's hover area holds.
-    const HudButton& first = *hud.GetButtons()[0];
+    // The points of the first button that a read-out's hover area holds,
+    // the button moved onto the hover areas' left end in the tray.
+    HudButton& first = *hud.GetButtons()[0];
+    int32_t reach = 800;
+    for (const HudLittleInfoWindow::SItem& item : l.items)
+        if (item.click.top >= 526 && item.click.left < 400) reach = std::min(reach, item.click.right);
+    ASSERT_LT(reach, 400) << "no hover area in the tray's left part";
+    first.SetPosition(reach - 10, first.GetPosition().y);
     std::vector<TPoint> shared;
     for (const HudLittleInfoWindow::SItem& item : l.items)
         for (int32_t y = item.click.top; y < item.click.bottom; y += 3)
@@ -1075,8 +1082,9 @@ constexpr int kWellRightStart = 650;
 // laid out as if by its left edge, half a button left of the middle, so the
 // Repair button covered the left well by 18 pixels. A build row too long
 // for the room with the layout's gap closes up (six fit, neighbours sharing
-// their outline); seven do not fit at this size even so, and reach equally
-// into both wells.
+// their outline); seven did not fit at this size even so, and reached 38
+// pixels into both wells, over the money, mana and workers icons: a row
+// longer still shrinks its buttons until it fits.
 TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
 {
     struct Case
@@ -1084,16 +1092,18 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
         const char* what;
         uint32_t tab;
         int builds;     // build descriptions offered (for a build tab)
-        bool fits;      // the row keeps wholly between the wells
+        bool shrunk;    // the buttons are drawn smaller than their pictures
     };
     const Case cases[] = {
-        {"a trade stall's services", kTabServices, 0, true},
-        {"the land button", kTabLand, 0, true},
-        {"one build button", kTabBuildBonus, 1, true},
-        {"four build buttons", kTabBuildBonus, 4, true},
-        {"five build buttons", kTabBuildBonus, 5, true},
-        {"six build buttons", kTabBuildBonus, 6, true},
-        {"seven build buttons", kTabBuildBonus, 7, false},
+        {"a trade stall's services", kTabServices, 0, false},
+        {"the land button", kTabLand, 0, false},
+        {"one build button", kTabBuildBonus, 1, false},
+        {"four build buttons", kTabBuildBonus, 4, false},
+        {"five build buttons", kTabBuildBonus, 5, false},
+        {"six build buttons", kTabBuildBonus, 6, false},
+        {"seven build buttons", kTabBuildBonus, 7, true},
+        {"eight build buttons", kTabBuildBonus, 8, true},
+        {"twelve build buttons", kTabBuildBonus, 12, true},
     };
     for (const Case& c : cases)
     {
@@ -1136,19 +1146,28 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
         const auto& buttons = hud.GetButtons();
         ASSERT_FALSE(buttons.empty());
         std::vector<TRect> faces;
-        for (const auto& b : buttons) faces.push_back(SpriteBox(b->Frame()));
+        for (const auto& b : buttons)
+        {
+            // The frame as drawn, at the button's scale.
+            int32_t w = 0;
+            int32_t h = 0;
+            b->GetSize(&w, &h);
+            const TPoint at = b->GetPosition();
+            faces.emplace_back(at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h);
+            EXPECT_EQ(b->GetScale() < 1.0f, c.shrunk) << "scale " << b->GetScale();
+            const TRect drawn = b->GetDrawnRect();
+            EXPECT_GE(drawn.left, kWellLeftEnd) << "a button's costs cover the left well";
+            EXPECT_LE(drawn.right, kWellRightStart) << "a button's costs cover the right well";
+        }
         const int left = faces.front().left;
         const int right = faces.back().right;
         SCOPED_TRACE("row " + std::to_string(left) + " to " + std::to_string(right));
         EXPECT_NEAR((left + right) / 2.0, 400.0, 1.0) << "the row is centred on the tray";
-        if (c.fits)
+        EXPECT_GE(left, kWellLeftEnd) << "the first button covers the left well";
+        EXPECT_LE(right, kWellRightStart) << "the last button covers the right well";
+        if (c.shrunk)
         {
-            EXPECT_GE(left, kWellLeftEnd) << "the first button covers the left well";
-            EXPECT_LE(right, kWellRightStart) << "the last button covers the right well";
-        }
-        else
-        {
-            EXPECT_NEAR(kWellLeftEnd - left, right - kWellRightStart, 1) << "reaches further into one well";
+            EXPECT_GE(right - left, kWellRightStart - kWellLeftEnd - 4) << "a shrunk row fills its room";
         }
         for (size_t i = 1; i < faces.size(); ++i)
             EXPECT_LE(faces[i - 1].right - faces[i].left, 2) << "button " << i << " covers its neighbour's face";
