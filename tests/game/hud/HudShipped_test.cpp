@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "game/app/MySprite.h"
 #include "game/hud/HudButton.h"
 #include "game/level/Economic.h"
+#include "game/level/GameObject.h"
 #include "game/level/LevelRecords.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/support/HudFixture.h"
@@ -1223,6 +1225,74 @@ TEST_F(HudShippedTest, TheGoodsCounterStandsClearOfTheTabsAndTheLuckRow)
         EXPECT_FALSE(Overlap(icon, SpriteBox(*hud.GetBackdrops()[2]))) << "the icon on the luck row's";
     }
     level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+}  // namespace
+
+namespace
+{
+
+// The risky purchase draws the stall's price anywhere from half its price
+// to half as much again (the stall's price draws). Its button shows the
+// most the draw can come to, and its words say what the number is. They
+// said "Bid less and hope the owner agrees" over a number above the plain
+// price (20 and ~30 for the Lemonade Stand), and the button showed 1.5
+// times the price where the draw's rounding stops short of it (~45 for a
+// price of 30, which comes to 40 at most).
+TEST_F(HudShippedTest, TheRiskyPurchaseSaysWhatItsNumberIs)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    for (const int32_t price : {20, 30, 50, 70, 160})
+    {
+        SCOPED_TRACE("a stall priced " + std::to_string(price));
+        HUD& hud = Start(4);
+        auto desc = std::make_unique<STradeStallDesc>();
+        desc->name = "Lemonade Stand";
+        desc->levelCount = 1;
+        const SStallDesc& lemonade = *desc;
+        level_->AddDescription(std::move(desc));
+        auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+        made->description = &lemonade;
+        made->descriptionId = 0;
+        made->active = false;
+        made->offerOn = true;
+        made->buyCost = price;
+        level_->AddGameObject(std::move(made), -1, false);
+        level_->SelectGameObject(0);
+        ASSERT_EQ(hud.GetOpenTab(), uint32_t{kTabBuyPanel});
+        hud.Update();
+        const auto& buttons = hud.GetButtons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0]->GetCostAmount(0), price) << "the plain purchase";
+        int32_t least = INT32_MAX;
+        int32_t most = 0;
+        for (int32_t draw = 0; draw < GameObject::kPriceDraws; ++draw)
+        {
+            least = std::min(least, GameObject::PriceFromDraw(price, draw));
+            most = std::max(most, GameObject::PriceFromDraw(price, draw));
+        }
+        ASSERT_LT(least, price);
+        ASSERT_GT(most, price);
+        EXPECT_EQ(std::string(buttons[1]->GetCostText(0).CStr()), "~" + std::to_string(most))
+            << "the risky number is the most the price can come to";
+        // What the risky button says of itself.
+        const TPoint at = buttons[1]->GetPosition();
+        hud.OnMouseMove(at.x, at.y);
+        HudInfoWindow& info = hud.GetButtonInfo();
+        ASSERT_TRUE(info.title);
+        std::string words = info.title->GetText().CStr();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        SCOPED_TRACE("\"" + words + "\"");
+        EXPECT_EQ(words.find("less"), std::string::npos) << "says the number is a smaller bid";
+        EXPECT_NE(words.find("chance"), std::string::npos) << "says the price is drawn";
+        EXPECT_NE(words.find("half"), std::string::npos) << "says how low it may come";
+        EXPECT_NE(words.find("up to the amount shown"), std::string::npos) << "says the number is the most";
+        level_.reset();
+    }
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
 }
