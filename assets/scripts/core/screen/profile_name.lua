@@ -70,7 +70,11 @@ MakeDialog{
               flags = kHAlignCenter + kVAlignCenter, font = noteFont, label = "#" },
         -- Under OK, covered by it once a name is typed.
         CustomButton{ name = "ok_waiting", x = 40, y = 150, graphics = waitingGraphics,
-                      command = function() SetLabel("name_note", GetString("profile_name_empty")) end,
+                      command = function()
+                          SetLabel("name_note", GetString("profile_name_empty"))
+                          -- The press gave the dialog the keys: back to the field.
+                          RealSetFocus("name_field")
+                      end,
                       Text{ name = "ok_waiting_label", x = 0, y = 0, w = 160, h = 48,
                             flags = kHAlignCenter + kVAlignCenter, font = waitingFont, label = "profile_ok" } },
         Button{ name = "ok_button", x = 40, y = 150, graphics = buttonGraphics, command = Accept,
