@@ -41,6 +41,7 @@ public:
     void SetFlags(int flags);
     void SetSize(int width, int height);
     void SetColor(const TFloatVector4& color);
+    const TFloatVector4& GetColor() const { return color_; }
     void SetRotation(float degrees, int originX, int originY);
     void SetReplaceMode() { replaceMode_ = true; }
     // Whole part: the first line drawn and hit-tested; fraction: the part of

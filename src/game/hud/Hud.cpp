@@ -1,6 +1,7 @@
 #include "game/hud/Hud.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySprite.h"
@@ -429,27 +430,54 @@ void HUD::DeleteButtons()
     buttons_.clear();
 }
 
+HUD::SRowPlaces HUD::PlaceButtonRow(int32_t n, int32_t width, int32_t gap, int32_t roomLeft, int32_t roomRight)
+{
+    // A button is placed by its centre. The row is centred in its room; a
+    // row too long for it with the layout's gap closes up, down to buttons
+    // sharing their outline; a row longer still shrinks its buttons, all
+    // alike, until it fills the room with them sharing their outline at
+    // that scale. However many there are, the row keeps between the room's
+    // ends (one button wider than the whole room shrinks to it too).
+    SRowPlaces row;
+    if (n <= 0) return row;
+    const double w = std::max(width, 1);
+    const double left = roomLeft;
+    const double room = std::max<double>(double(roomRight) - left, 1.0);
+    double pitch = w + gap;
+    if (double(n) * w + double(n - 1) * gap > room)
+    {
+        const double closed = double(n) * w - double(n - 1) * double(kSharedOutline);
+        if (closed <= room && n > 1)
+        {
+            pitch = std::max(std::floor((room - w) / double(n - 1)), w - double(kSharedOutline));
+        }
+        else
+        {
+            // A pixel short of the room on each side: the pictures are drawn
+            // about centres placed on whole pixels.
+            row.scale = static_cast<float>(std::max(room - 2.0, 1.0) / closed);
+            pitch = (w - double(kSharedOutline)) * row.scale;
+        }
+    }
+    const double middle = left + room / 2.0;
+    const double first = middle - double(n - 1) * pitch / 2.0;
+    for (int32_t i = 0; i < n; ++i)
+        row.x.push_back(ClampToInt32(std::llround(first + double(i) * pitch)));
+    return row;
+}
+
 void HUD::MakeButtonRow(int32_t n)
 {
     DeleteButtons();
-    const int64_t w = layout_.buttonW;
-    // A button is placed by its centre. The row is centred in its room; a
-    // row too long for it with the layout's gap closes up, down to buttons
-    // sharing their outline, and only a row longer still reaches past the
-    // room's ends, equally on both sides.
-    const int64_t roomLeft = layout_.rowLeft;
-    const int64_t roomRight = std::max<int64_t>(layout_.rowRight, roomLeft);
-    int64_t pitch = w + layout_.buttonGap;
-    if (n > 1 && n * w + int64_t{n - 1} * layout_.buttonGap > roomRight - roomLeft)
-        pitch = std::max((roomRight - roomLeft - w) / (n - 1), w - kSharedOutline);
-    const int64_t first = (roomLeft + roomRight) / 2 - (int64_t{std::max(n, 1)} - 1) * pitch / 2;
+    const SRowPlaces row = PlaceButtonRow(n, layout_.buttonW, layout_.buttonGap, layout_.rowLeft, layout_.rowRight);
     for (int32_t i = 0; i < n; ++i)
     {
         auto b = std::make_unique<HudButton>();
         b->SetId(i);
         b->SetStateImages({kButtonImages[0], kButtonImages[1], kButtonImages[2], kButtonImages[3]});
         b->SetProgressImage(kProgressImage);
-        b->SetPosition(ClampToInt32(first + i * pitch), layout_.buttonY);
+        b->SetScale(row.scale);
+        b->SetPosition(row.x[static_cast<size_t>(i)], layout_.buttonY);
         b->SetProgress(0.0f);
         // The amounts in the tab buttons' own colour, a price the level
         // cannot pay in the info windows' colour for one.

@@ -424,12 +424,23 @@ public:
     // amount less amount x discount / 100, truncated, never below 0.
     static int32_t Discounted(int32_t amount, int32_t discount);
 
+    // Where a row of n buttons of the given width stands in the room from
+    // roomLeft to roomRight: each button's centre x and the scale all are
+    // drawn at. A row too long for the room closes up, then shrinks its
+    // buttons until it fits.
+    struct SRowPlaces
+    {
+        std::vector<int32_t> x;
+        float scale = 1.0f;
+    };
+    static SRowPlaces PlaceButtonRow(int32_t n, int32_t width, int32_t gap, int32_t roomLeft, int32_t roomRight);
+
 private:
     void DeleteButtons();
     // The selected stall's tab's labels go up with it as it opens (up) and
     // down as it closes.
     void RaiseStallTabLabels(bool up);
-    // n buttons in a row centred on x = 400, with ids 0 to n - 1.
+    // n buttons in a row centred in the layout's room, with ids 0 to n - 1.
     void MakeButtonRow(int32_t n);
     void BuildShopTab(bool mana);
     // The little window's items that open a tab; true when one took the click.

@@ -1,6 +1,7 @@
 #include "game/hud/HudButton.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/app/MyParticle.h"
@@ -36,10 +37,16 @@ int32_t ReadAmount(const TString& text, bool* estimate)
     return ClampToInt32(n);
 }
 
-int32_t TextWidth(const TTextGraphic& text)
+int32_t TextWidth(const TTextGraphic& text, float scale)
 {
-    const TRect b = text.GetTextBounds(1.0f);
+    const TRect b = text.GetTextBounds(scale);
     return std::max(0, b.right - b.left);
+}
+
+// v pixels of a picture drawn at scale, to the nearest pixel.
+int32_t Scaled(int32_t v, float scale)
+{
+    return ClampToInt32(std::llround(static_cast<double>(v) * scale));
 }
 
 }  // namespace
@@ -94,8 +101,11 @@ void HudButton::SetPosition(int32_t x, int32_t y)
 {
     x_ = x;
     y_ = y;
+    for (TMySprite* sprite : {frame_.get(), icon_.get(), overlay_.get(), pulse_.get(), progressSprite_.get()})
+        sprite->SetScale(scale_, scale_);
     frame_->MoveTo(x, y);
-    icon_->MoveTo(ClampToInt32(int64_t{x} + kIconOffsetX), ClampToInt32(int64_t{y} + kIconOffsetY));
+    icon_->MoveTo(ClampToInt32(int64_t{x} + Scaled(kIconOffsetX, scale_)),
+                  ClampToInt32(int64_t{y} + Scaled(kIconOffsetY, scale_)));
     overlay_->MoveTo(x, y);
     pulse_->MoveTo(x, y);
     progressOffX_ = 0;
@@ -105,9 +115,19 @@ void HudButton::SetPosition(int32_t x, int32_t y)
     LayoutCostNote();
 }
 
+void HudButton::SetScale(float scale)
+{
+    scale_ = scale > 0.0f && scale <= 1.0f ? scale : 1.0f;
+    SetPosition(x_, y_);
+}
+
 void HudButton::GetSize(int32_t* width, int32_t* height) const
 {
-    frame_->GetSize(width, height);
+    int32_t w = 0;
+    int32_t h = 0;
+    frame_->GetSize(&w, &h);
+    *width = Scaled(w, scale_);
+    *height = Scaled(h, scale_);
 }
 
 void HudButton::SetOverlay(const TString& enabledName, const TString& disabledName, int32_t order)
@@ -175,12 +195,13 @@ void HudButton::PlaceProgress()
     const int32_t row = h - static_cast<int32_t>(static_cast<float>(h) * progress_);
     progressSprite_->SetSourceRect(0, row, w, h - row);
     // The frame is drawn about its centre (x_, y_): the bar's top-left
-    // follows from the frame's top and the bar's own width.
+    // follows from the frame's top and the bar's own width, all at the
+    // button's scale.
     int32_t fw = 0;
     int32_t fh = 0;
-    frame_->GetSize(&fw, &fh);
-    const int64_t left = int64_t{x_} - w / 2 + progressOffX_;
-    const int64_t top = int64_t{y_} - fh / 2 + progressOffY_ + row;
+    GetSize(&fw, &fh);
+    const int64_t left = int64_t{x_} - Scaled(w, scale_) / 2 + Scaled(progressOffX_, scale_);
+    const int64_t top = int64_t{y_} - fh / 2 + Scaled(progressOffY_ + row, scale_);
     progressSprite_->MoveTo(ClampToInt32(left), ClampToInt32(top));
 }
 
@@ -240,13 +261,15 @@ void HudButton::LayoutCosts()
     int32_t bw = 0;
     int32_t bh = 0;
     GetSize(&bw, &bh);
+    const int32_t gap = Scaled(kCostGap, scale_);
+    const int32_t half = Scaled(kCostTextHeight, scale_) / 2;
     int32_t total = 0;
     for (size_t i = 0; i < costIcons_.size(); ++i)
     {
         int32_t w = 0;
         int32_t h = 0;
         costIcons_[i]->GetSize(&w, &h);
-        total += w + TextWidth(*costTexts_[i]) + (i > 0 ? kCostGap : 0);
+        total += Scaled(w, scale_) + TextWidth(*costTexts_[i], scale_) + (i > 0 ? gap : 0);
     }
     // The button is placed by its centre; the row runs along its lower part,
     // centred on it.
@@ -257,12 +280,13 @@ void HudButton::LayoutCosts()
         int32_t w = 0;
         int32_t h = 0;
         costIcons_[i]->GetSize(&w, &h);
+        costIcons_[i]->SetScale(scale_, scale_);
         costIcons_[i]->MoveTo(x, rowY);
-        x = ClampToInt32(int64_t{x} + w);
-        const int32_t tw = TextWidth(*costTexts_[i]);
-        costRects_[i] = TRect(x, ClampToInt32(int64_t{rowY} - kCostTextHeight / 2), ClampToInt32(int64_t{x} + tw),
-                              ClampToInt32(int64_t{rowY} + kCostTextHeight / 2));
-        x = ClampToInt32(int64_t{x} + tw + kCostGap);
+        x = ClampToInt32(int64_t{x} + Scaled(w, scale_));
+        const int32_t tw = TextWidth(*costTexts_[i], scale_);
+        costRects_[i] = TRect(x, ClampToInt32(int64_t{rowY} - half), ClampToInt32(int64_t{x} + tw),
+                              ClampToInt32(int64_t{rowY} + half));
+        x = ClampToInt32(int64_t{x} + tw + gap);
     }
 }
 
@@ -289,11 +313,61 @@ void HudButton::LayoutCostNote()
     int32_t bh = 0;
     GetSize(&bw, &bh);
     // Centred on the row the costs would take.
-    const int32_t tw = TextWidth(*costNote_);
+    const int32_t tw = TextWidth(*costNote_, scale_);
+    const int32_t half = Scaled(kCostTextHeight, scale_) / 2;
     const int32_t left = ClampToInt32(int64_t{x_} - tw / 2);
     const int32_t rowY = ClampToInt32(int64_t{y_} + bh / 4);
-    costNoteRect_ = TRect(left, ClampToInt32(int64_t{rowY} - kCostTextHeight / 2), ClampToInt32(int64_t{left} + tw),
-                          ClampToInt32(int64_t{rowY} + kCostTextHeight / 2));
+    costNoteRect_ = TRect(left, ClampToInt32(int64_t{rowY} - half), ClampToInt32(int64_t{left} + tw),
+                          ClampToInt32(int64_t{rowY} + half));
+}
+
+namespace
+{
+
+// The smallest box holding both; an empty one adds nothing.
+TRect Joined(const TRect& a, const TRect& b)
+{
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    return TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom));
+}
+
+// Where a picture is drawn: about its origin (its centre without one), at
+// its scale.
+TRect PictureRect(TMySprite& sprite)
+{
+    int32_t w = 0;
+    int32_t h = 0;
+    sprite.GetSize(&w, &h);
+    if (w <= 0 || h <= 0) return TRect();
+    const TFloatPoint at = sprite.GetPosition();
+    const TFloatPoint scale = sprite.GetScale();
+    const TPoint origin = sprite.IsOriginEnabled() ? sprite.GetOrigin() : TPoint(w / 2, h / 2);
+    const double left = at.x - origin.x * scale.x;
+    const double top = at.y - origin.y * scale.y;
+    return TRect(ClampToInt32(std::llround(std::floor(left))), ClampToInt32(std::llround(std::floor(top))),
+                 ClampToInt32(std::llround(std::ceil(left + w * scale.x))),
+                 ClampToInt32(std::llround(std::ceil(top + h * scale.y))));
+}
+
+}  // namespace
+
+TRect HudButton::GetCostRowRect() const
+{
+    TRect row;
+    for (size_t i = 0; i < costIcons_.size(); ++i)
+    {
+        row = Joined(row, PictureRect(*costIcons_[i]));
+        row = Joined(row, costRects_[i]);
+    }
+    if (!GetCostNote().IsEmpty()) row = Joined(row, costNoteRect_);
+    return row;
+}
+
+TRect HudButton::GetDrawnRect() const
+{
+    return Joined(Joined(PictureRect(*frame_), PictureRect(*icon_)), GetCostRowRect());
 }
 
 void HudButton::SetCostAmount(int32_t index, int32_t amount)
@@ -399,17 +473,18 @@ void HudButton::Draw()
     icon_->Draw();
     if (overlayOrder_ == 1) overlay_->Draw();
     if (caption_)
-        caption_->Draw(TFloatPoint(static_cast<float>(x_), static_cast<float>(y_)), captionH_, 1.0f);
+        caption_->Draw(TFloatPoint(static_cast<float>(x_), static_cast<float>(y_)), Scaled(captionH_, scale_),
+                       scale_);
     for (size_t i = 0; i < costIcons_.size(); ++i)
     {
         costIcons_[i]->Draw();
         const TRect& r = costRects_[i];
         costTexts_[i]->Draw(TFloatPoint(static_cast<float>(r.left), static_cast<float>(r.top)), r.bottom - r.top,
-                            1.0f);
+                            scale_);
     }
     if (!GetCostNote().IsEmpty())
         costNote_->Draw(TFloatPoint(static_cast<float>(costNoteRect_.left), static_cast<float>(costNoteRect_.top)),
-                        costNoteRect_.bottom - costNoteRect_.top, 1.0f);
+                        costNoteRect_.bottom - costNoteRect_.top, scale_);
     if (particleOn_ && particle_) particle_->Draw();
 }
 

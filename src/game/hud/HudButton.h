@@ -49,7 +49,13 @@ public:
 
     void SetPosition(int32_t x, int32_t y);
     TPoint GetPosition() const { return {x_, y_}; }
+    // The size the button is drawn at: its frame picture's, scaled.
     void GetSize(int32_t* width, int32_t* height) const;
+    // Draws the whole button (frame, icon, overlay, bar, costs, caption)
+    // and takes the mouse at this fraction of its pictures' size, about its
+    // centre; 1 draws them as they are. A value outside (0, 1] counts as 1.
+    void SetScale(float scale);
+    float GetScale() const { return scale_; }
 
     // An empty disabled name takes the enabled one; order 0 draws the overlay
     // under the icon, 1 over it.
@@ -102,6 +108,12 @@ public:
     TString GetCostNote() const;
     // Where the note is drawn (empty without one).
     TRect GetCostNoteRect() const { return costNoteRect_; }
+    // The box of the cost row as drawn (icons and amounts, or the note);
+    // empty with neither.
+    TRect GetCostRowRect() const;
+    // The box of everything the button draws: its frame, its icon and its
+    // cost row.
+    TRect GetDrawnRect() const;
 
     // Runs the particle at the button until it is done (owned).
     void StartParticle(std::unique_ptr<TMyParticle> particle);
@@ -157,6 +169,7 @@ private:
     int32_t state_ = kNormal;
     int32_t x_ = 0;
     int32_t y_ = 0;
+    float scale_ = 1.0f;
     std::unique_ptr<TTextGraphic> caption_;
     int32_t captionW_ = 0;
     int32_t captionH_ = 0;

@@ -8,6 +8,7 @@
 #include "game/hud/Hud.h"
 #include "game/level/Economic.h"
 #include "game/level/GameLogic.h"
+#include "game/level/GameObject.h"
 
 namespace hudneeds
 {
@@ -152,7 +153,10 @@ int32_t DeliveryCost(const TLevelStall& stall)
 
 int32_t RiskyCost(int32_t cost)
 {
-    return ClampToInt32(static_cast<int64_t>(static_cast<double>(cost) * 1.5));
+    int32_t most = 0;
+    for (int32_t draw = 0; draw < GameObject::kPriceDraws; ++draw)
+        most = std::max(most, GameObject::PriceFromDraw(cost, draw));
+    return most;
 }
 
 const TLevelWalker* CourierUnderWay(TGameLogic& level, const TLevelStall& stall)

@@ -77,7 +77,9 @@ std::vector<SNeed> CrashNeeds(const SStallDesc& desc, int32_t level);
 std::vector<SNeed> LandNeeds(const SSlot& slot);
 // A trade stall's goods room at its description's goods price.
 int32_t DeliveryCost(const TLevelStall& stall);
-// The buy panel's risky price: 1.5 times the cost, truncated.
+// The buy panel's risky price: the most a risky purchase of a stall of that
+// cost can come to (its price is drawn between half and one and a half
+// times the cost, rounded down to the cost's step).
 int32_t RiskyCost(int32_t cost);
 // The courier bringing the stall its goods; null when none is under way.
 const TLevelWalker* CourierUnderWay(TGameLogic& level, const TLevelStall& stall);

@@ -201,6 +201,9 @@ public:
     bool OnMouseUp(int32_t x, int32_t y, int32_t button);
     bool OnHudMouseUp(int32_t x, int32_t y);
     void UpdateHover(int32_t x, int32_t y);
+    // The index of the stall a click at (x, y) lands on: of the stalls whose
+    // hit test holds the point, the one drawn last (in front); -1 none.
+    int32_t StallIndexAt(int32_t x, int32_t y);
     void ShowStallInfo(const TLevelStall& stall);
     void SelectGameObject(int32_t stallIndex);
     void SelectSlot(int32_t slotIndex);

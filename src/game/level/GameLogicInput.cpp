@@ -2,6 +2,7 @@
 // stall onto a slot (built only when the level can pay it then), buying
 // stalls and slots.
 #include <algorithm>
+#include <cstddef>
 
 #include "game/level/GameLogic.h"
 
@@ -87,12 +88,11 @@ bool TGameLogic::OnMouseDown(int32_t x, int32_t y)
         SelectTab(kTabMana, false);
         return true;
     }
-    for (size_t i = 0; i < level_.stalls.size(); ++i)
+    if (const int32_t i = StallIndexAt(x, y); i >= 0)
     {
-        if (!level_.stalls[i]->HitTest(x, y)) continue;
         if (SSlot* slot = GetSlot(level_.selectedSlot)) slot->selected = false;
         level_.selectedSlot = -1;
-        SelectGameObject(static_cast<int32_t>(i));
+        SelectGameObject(i);
         return true;
     }
     for (size_t i = 0; i < level_.slots.size(); ++i)
@@ -169,15 +169,14 @@ void TGameLogic::UpdateHover(int32_t x, int32_t y)
 {
     ILevelHud& hud = GetHud();
     hud.UpdateInfoHover(x, y);
-    bool stallFound = false;
-    for (auto& stall : level_.stalls)
+    if (TLevelStall* stall = GetStallAt(StallIndexAt(x, y)))
     {
-        if (!stall->HitTest(x, y)) continue;
-        stallFound = true;
         if (hud.GetShownStallId() != stall->id || stall->infoChanged) ShowStallInfo(*stall);
-        break;
     }
-    if (!stallFound) hud.ClearStallInfo();
+    else
+    {
+        hud.ClearStallInfo();
+    }
 
     for (size_t i = 0; i < level_.slots.size(); ++i)
     {
@@ -193,6 +192,25 @@ void TGameLogic::UpdateHover(int32_t x, int32_t y)
         return;
     }
     hud.ResetMiddleInfo();
+}
+
+int32_t TGameLogic::StallIndexAt(int32_t x, int32_t y)
+{
+    // Stalls that stand close together overlap; the one drawn last (the
+    // furthest in the depth order) is the one the player sees at the point.
+    int32_t found = -1;
+    std::ptrdiff_t foundDepth = -1;
+    for (size_t i = 0; i < level_.stalls.size(); ++i)
+    {
+        TLevelStall* stall = level_.stalls[i].get();
+        if (!stall->HitTest(x, y)) continue;
+        const auto at = std::find(level_.depthList.begin(), level_.depthList.end(), stall);
+        const std::ptrdiff_t depth = at == level_.depthList.end() ? -1 : at - level_.depthList.begin();
+        if (found >= 0 && depth <= foundDepth) continue;
+        found = static_cast<int32_t>(i);
+        foundDepth = depth;
+    }
+    return found;
 }
 
 void TGameLogic::ShowStallInfo(const TLevelStall& stall)

@@ -351,7 +351,12 @@ void GameObject::SetSelectImage(bool attention)
 
 bool GameObject::HitTest(int32_t px, int32_t py)
 {
-    return clickMask_ && clickMask_->HitTest(px, py, 250, TMySpritePattern::NeutralParent());
+    if (clickMask_ && clickMask_->HitTest(px, py, 250, TMySpritePattern::NeutralParent())) return true;
+    // A running effect (a broken stall's lightning) stands out above the
+    // stall, over whatever is behind it: a click on any of it a player can
+    // make out (its soft edges too) is the stall's.
+    constexpr int kEffectAlpha = 16;
+    return effect_ && effect_->playing && effect_->HitTest(px, py, kEffectAlpha, TMySpritePattern::NeutralParent());
 }
 
 // --- Lock ---

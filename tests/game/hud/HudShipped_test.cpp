@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "game/app/MySprite.h"
 #include "game/hud/HudButton.h"
 #include "game/level/Economic.h"
+#include "game/level/GameObject.h"
 #include "game/level/LevelRecords.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/support/HudFixture.h"
@@ -897,8 +899,9 @@ TEST_F(HudShippedTest, AShopButtonsBubblePointsAtTheButtonsMiddle)
     level_.reset();
 }
 
-// The read-outs' hover areas in the tray reach under the first buttons of a
-// build row too long for the room between the wells (seven charm stalls):
+// Where a read-out's hover area in the tray reaches under a button (the
+// first buttons of a row of seven charm stalls did, when such a row ran into
+// the wells; here the first button stands over the left well's hover area):
 // over such a point only the button's bubble shows, never a read-out's
 // beside it.
 TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUnderIt)
@@ -914,8 +917,14 @@ TEST_F(HudShippedTest, OnlyTheButtonsBubbleShowsWhereAReadOutsHoverAreaReachesUn
     hud.SelectTab(kTabBuildBonus, true);
     ASSERT_EQ(hud.GetButtons().size(), 7u);
     HudLittleInfoWindow& l = hud.GetLittleInfo();
-    // The points of the first button that a read-out's hover area holds.
-    const HudButton& first = *hud.GetButtons()[0];
+    // The points of the first button that a read-out's hover area holds,
+    // the button moved onto the hover areas' left end in the tray.
+    HudButton& first = *hud.GetButtons()[0];
+    int32_t reach = 800;
+    for (const HudLittleInfoWindow::SItem& item : l.items)
+        if (item.click.top >= 526 && item.click.left < 400) reach = std::min(reach, item.click.right);
+    ASSERT_LT(reach, 400) << "no hover area in the tray's left part";
+    first.SetPosition(reach - 10, first.GetPosition().y);
     std::vector<TPoint> shared;
     for (const HudLittleInfoWindow::SItem& item : l.items)
         for (int32_t y = item.click.top; y < item.click.bottom; y += 3)
@@ -1075,8 +1084,9 @@ constexpr int kWellRightStart = 650;
 // laid out as if by its left edge, half a button left of the middle, so the
 // Repair button covered the left well by 18 pixels. A build row too long
 // for the room with the layout's gap closes up (six fit, neighbours sharing
-// their outline); seven do not fit at this size even so, and reach equally
-// into both wells.
+// their outline); seven did not fit at this size even so, and reached 38
+// pixels into both wells, over the money, mana and workers icons: a row
+// longer still shrinks its buttons until it fits.
 TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
 {
     struct Case
@@ -1084,16 +1094,18 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
         const char* what;
         uint32_t tab;
         int builds;     // build descriptions offered (for a build tab)
-        bool fits;      // the row keeps wholly between the wells
+        bool shrunk;    // the buttons are drawn smaller than their pictures
     };
     const Case cases[] = {
-        {"a trade stall's services", kTabServices, 0, true},
-        {"the land button", kTabLand, 0, true},
-        {"one build button", kTabBuildBonus, 1, true},
-        {"four build buttons", kTabBuildBonus, 4, true},
-        {"five build buttons", kTabBuildBonus, 5, true},
-        {"six build buttons", kTabBuildBonus, 6, true},
-        {"seven build buttons", kTabBuildBonus, 7, false},
+        {"a trade stall's services", kTabServices, 0, false},
+        {"the land button", kTabLand, 0, false},
+        {"one build button", kTabBuildBonus, 1, false},
+        {"four build buttons", kTabBuildBonus, 4, false},
+        {"five build buttons", kTabBuildBonus, 5, false},
+        {"six build buttons", kTabBuildBonus, 6, false},
+        {"seven build buttons", kTabBuildBonus, 7, true},
+        {"eight build buttons", kTabBuildBonus, 8, true},
+        {"twelve build buttons", kTabBuildBonus, 12, true},
     };
     for (const Case& c : cases)
     {
@@ -1136,19 +1148,28 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
         const auto& buttons = hud.GetButtons();
         ASSERT_FALSE(buttons.empty());
         std::vector<TRect> faces;
-        for (const auto& b : buttons) faces.push_back(SpriteBox(b->Frame()));
+        for (const auto& b : buttons)
+        {
+            // The frame as drawn, at the button's scale.
+            int32_t w = 0;
+            int32_t h = 0;
+            b->GetSize(&w, &h);
+            const TPoint at = b->GetPosition();
+            faces.emplace_back(at.x - w / 2, at.y - h / 2, at.x - w / 2 + w, at.y - h / 2 + h);
+            EXPECT_EQ(b->GetScale() < 1.0f, c.shrunk) << "scale " << b->GetScale();
+            const TRect drawn = b->GetDrawnRect();
+            EXPECT_GE(drawn.left, kWellLeftEnd) << "a button's costs cover the left well";
+            EXPECT_LE(drawn.right, kWellRightStart) << "a button's costs cover the right well";
+        }
         const int left = faces.front().left;
         const int right = faces.back().right;
         SCOPED_TRACE("row " + std::to_string(left) + " to " + std::to_string(right));
         EXPECT_NEAR((left + right) / 2.0, 400.0, 1.0) << "the row is centred on the tray";
-        if (c.fits)
+        EXPECT_GE(left, kWellLeftEnd) << "the first button covers the left well";
+        EXPECT_LE(right, kWellRightStart) << "the last button covers the right well";
+        if (c.shrunk)
         {
-            EXPECT_GE(left, kWellLeftEnd) << "the first button covers the left well";
-            EXPECT_LE(right, kWellRightStart) << "the last button covers the right well";
-        }
-        else
-        {
-            EXPECT_NEAR(kWellLeftEnd - left, right - kWellRightStart, 1) << "reaches further into one well";
+            EXPECT_GE(right - left, kWellRightStart - kWellLeftEnd - 4) << "a shrunk row fills its room";
         }
         for (size_t i = 1; i < faces.size(); ++i)
             EXPECT_LE(faces[i - 1].right - faces[i].left, 2) << "button " << i << " covers its neighbour's face";
@@ -1204,6 +1225,74 @@ TEST_F(HudShippedTest, TheGoodsCounterStandsClearOfTheTabsAndTheLuckRow)
         EXPECT_FALSE(Overlap(icon, SpriteBox(*hud.GetBackdrops()[2]))) << "the icon on the luck row's";
     }
     level_.reset();
+    SetVecDraw(nullptr);
+    GetFontRegistry().Clear();
+}
+
+}  // namespace
+
+namespace
+{
+
+// The risky purchase draws the stall's price anywhere from half its price
+// to half as much again (the stall's price draws). Its button shows the
+// most the draw can come to, and its words say what the number is. They
+// said "Bid less and hope the owner agrees" over a number above the plain
+// price (20 and ~30 for the Lemonade Stand), and the button showed 1.5
+// times the price where the draw's rounding stops short of it (~45 for a
+// price of 30, which comes to 40 at most).
+TEST_F(HudShippedTest, TheRiskyPurchaseSaysWhatItsNumberIs)
+{
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    for (const int32_t price : {20, 30, 50, 70, 160})
+    {
+        SCOPED_TRACE("a stall priced " + std::to_string(price));
+        HUD& hud = Start(4);
+        auto desc = std::make_unique<STradeStallDesc>();
+        desc->name = "Lemonade Stand";
+        desc->levelCount = 1;
+        const SStallDesc& lemonade = *desc;
+        level_->AddDescription(std::move(desc));
+        auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+        made->description = &lemonade;
+        made->descriptionId = 0;
+        made->active = false;
+        made->offerOn = true;
+        made->buyCost = price;
+        level_->AddGameObject(std::move(made), -1, false);
+        level_->SelectGameObject(0);
+        ASSERT_EQ(hud.GetOpenTab(), uint32_t{kTabBuyPanel});
+        hud.Update();
+        const auto& buttons = hud.GetButtons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0]->GetCostAmount(0), price) << "the plain purchase";
+        int32_t least = INT32_MAX;
+        int32_t most = 0;
+        for (int32_t draw = 0; draw < GameObject::kPriceDraws; ++draw)
+        {
+            least = std::min(least, GameObject::PriceFromDraw(price, draw));
+            most = std::max(most, GameObject::PriceFromDraw(price, draw));
+        }
+        ASSERT_LT(least, price);
+        ASSERT_GT(most, price);
+        EXPECT_EQ(std::string(buttons[1]->GetCostText(0).CStr()), "~" + std::to_string(most))
+            << "the risky number is the most the price can come to";
+        // What the risky button says of itself.
+        const TPoint at = buttons[1]->GetPosition();
+        hud.OnMouseMove(at.x, at.y);
+        HudInfoWindow& info = hud.GetButtonInfo();
+        ASSERT_TRUE(info.title);
+        std::string words = info.title->GetText().CStr();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        SCOPED_TRACE("\"" + words + "\"");
+        EXPECT_EQ(words.find("less"), std::string::npos) << "says the number is a smaller bid";
+        EXPECT_NE(words.find("chance"), std::string::npos) << "says the price is drawn";
+        EXPECT_NE(words.find("half"), std::string::npos) << "says how low it may come";
+        EXPECT_NE(words.find("up to the amount shown"), std::string::npos) << "says the number is the most";
+        level_.reset();
+    }
     SetVecDraw(nullptr);
     GetFontRegistry().Clear();
 }

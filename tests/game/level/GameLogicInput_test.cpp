@@ -141,6 +141,55 @@ TEST_F(InputTest, ClicksSelectMonstersStallsAndSlotsInThatOrder)
     EXPECT_TRUE(Click({780, 20}));
 }
 
+// Stalls on neighbouring plots overlap, the one further down drawn over
+// the other. A point where both are hit belongs to the one drawn in front,
+// whichever was built first: its info shows there and a click selects it.
+// The stall built first took both, so with the Lemonade Stand's info open
+// a click on the Ring Toss drawn over it selected the Lemonade Stand.
+TEST_F(InputTest, AClickLandsOnTheStallDrawnInFront)
+{
+    for (const bool backFirst : {true, false})
+    {
+        SCOPED_TRACE(backFirst ? "the stall behind built first" : "the stall in front built first");
+        const int32_t backId = backFirst ? 41 : 42;
+        const int32_t frontId = backFirst ? 42 : 41;
+        level_->AddGameObject(std::make_unique<FakeStall>(41, kStallTrade), -1, false);
+        level_->AddGameObject(std::make_unique<FakeStall>(42, kStallAttraction), -1, false);
+        FakeStall& back = static_cast<FakeStall&>(*level_->FindStall(backId));
+        FakeStall& front = static_cast<FakeStall&>(*level_->FindStall(frontId));
+        back.SetPosition(400, 200);
+        front.SetPosition(420, 220);
+        level_->Update();
+        // Both hit here; only the stall behind a little higher up.
+        const TPoint both{405, 210};
+        const TPoint backOnly{400, 190};
+        ASSERT_TRUE(back.HitTest(both.x, both.y));
+        ASSERT_TRUE(front.HitTest(both.x, both.y));
+        ASSERT_FALSE(front.HitTest(backOnly.x, backOnly.y));
+
+        // The stall behind's info open, the pointer moves onto the one in
+        // front: its info shows, and the click selects it.
+        level_->UpdateHover(backOnly.x, backOnly.y);
+        EXPECT_EQ(hud_->shownStall, backId);
+        level_->UpdateHover(both.x, both.y);
+        EXPECT_EQ(hud_->shownStall, frontId);
+        EXPECT_TRUE(Click(both));
+        EXPECT_EQ(level_->GetSelectedStallId(), frontId);
+        EXPECT_TRUE(front.selected);
+        EXPECT_FALSE(back.selected);
+        // The part of the stall behind left in sight is its own.
+        EXPECT_TRUE(Click(backOnly));
+        EXPECT_EQ(level_->GetSelectedStallId(), backId);
+
+        level_->ClearSelectedStall();
+        back.removeMe = true;
+        front.removeMe = true;
+        level_->Update();  // one stall goes a frame
+        level_->Update();
+        ASSERT_EQ(level_->GetStallCount(), 0);
+    }
+}
+
 // A stall being placed is drawn with the map, under the HUD: over the tray
 // or the helper's panel it covered the helper's text.
 TEST_F(InputTest, AStallBeingPlacedIsDrawnUnderTheHud)

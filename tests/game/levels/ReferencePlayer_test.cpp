@@ -18,7 +18,8 @@
 // breaks when they are crashed and works again when they come back.
 //
 // Each level's case then runs the level's layout checks (the bubbles, the
-// badges, clear of the HUD: support/LevelsLayout.h) on starts of their own
+// badges, clear of the HUD, overlapping stalls, the button rows:
+// support/LevelsLayout.h) on starts of their own
 // in the same process, which find the pictures the play decoded.
 #include <gtest/gtest.h>
 

@@ -82,6 +82,14 @@ TStoryScreen* Story()
     return gametest::Find<TStoryScreen>();
 }
 
+// The words of the shut mode's notice on top.
+std::string LockedWords()
+{
+    TWindow* w = TGameRun::FindBelowTop("message");
+    if (w == nullptr || !w->IsKindOf(TText::ClassId())) return "(no notice text)";
+    return static_cast<TText*>(w)->GetText().CStr();
+}
+
 // The gallery says what it is: a title over the frames, a caption under
 // each frame saying when its comics comes (so an empty frame is not a blank
 // one), and a line on how to play one again. Before, six frames stood
@@ -95,7 +103,7 @@ void StoryScreenSaysWhatItHolds()
         return static_cast<TText*>(w)->GetText().CStr();
     };
     EXPECT_EQ(shown("story_title"), "The story so far");
-    EXPECT_NE(shown("story_words").find("Click"), std::string::npos) << shown("story_words");
+    EXPECT_EQ(shown("story_words").rfind("Click a comic you have seen", 0), 0u) << shown("story_words");
     const char* const captions[] = {"When you first play", "After level 10", "After level 20",
                                     "After level 30",      "After level 40", "After level 50"};
     for (int n = 1; n <= 6; ++n)
@@ -154,6 +162,23 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
                  EXPECT_EQ(map->GetPlan().checkpoints[0].picture, TString("checkpoint_curent_big"));
                  first = map->GetPlan().checkpoints[0].place;
              })
+        // A shut mode's plate says how the mode opens; before, a click on
+        // it only played the locked sound.
+        .Do("a click on the shut Sandbox", [] { ASSERT_TRUE(TGameRun::Click("dis_btn_free")); })
+        .Step("Sandbox says how it opens", [] { return TGameRun::IsTop("mode_locked"); },
+              [] {
+                  EXPECT_EQ(LockedWords(), "Sandbox opens once you have won level 10, the meadow's last story level.");
+                  ASSERT_TRUE(TGameRun::Click("ok"));
+              })
+        .Step("the notice closed", [] { return TGameRun::IsTop("map"); },
+              [] { ASSERT_TRUE(TGameRun::Click("dis_btn_defender")); })
+        .Step("Defender says how it opens", [] { return TGameRun::IsTop("mode_locked"); },
+              [] {
+                  EXPECT_EQ(LockedWords(), "Defender opens once you have won level 10, the meadow's last story level.");
+                  TGameRun::PressKey(platform::kVkEscape);
+              })
+        .Step("the notice closed by Escape", [] { return TGameRun::IsTop("map"); },
+              [] { EXPECT_EQ(Map()->GetMapData().mode, 0) << "still the story's map"; })
         // The pointer was put on the checkpoint, under the lens: off the map
         // (a press on the bar between its buttons), the checkpoint shows.
         .Do("the pointer off the map", [] { TGameRun::ClickAt(190, 565); })

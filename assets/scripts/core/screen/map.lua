@@ -69,11 +69,21 @@ end
 -- A mode not yet open: the locked plate (it clicks as a locked checkpoint)
 -- and its lock, both under the mode's button, which covers them once the
 -- mode opens. The label is centred in the part of the plate left of the
--- lock, a few pixels clear of it.
+-- lock, a few pixels clear of it. A click on the plate says how the mode
+-- opens (the notice "mode_locked", its words the string how).
 local lockX = 92
-local function Locked(name, lockName, x, label)
+local function SayHowItOpens(how)
+    ReadFile("scripts/core/notice.lua")
+    PushModal("mode_locked")
+    MakeNotice{ name = "mode_locked", text = how, textName = "message", button = "map_locked_ok" }
+end
+local function Locked(name, lockName, x, label, how, mode)
     return CustomButton{ name = name, x = x, y = 540, graphics = lockedGraphics,
                          sound = "audio/sound/core/click_map_dis?group=1000",
+                         -- Under the open mode's button the plate says nothing.
+                         command = function()
+                             if not IsModeOpen(mode) then SayHowItOpens(how) end
+                         end,
                          Text{ name = name .. "_label", x = 0, y = 0, w = lockX - 4, h = 36,
                                flags = kHAlignCenter + kVAlignCenter, font = lockedFont, label = label } },
            Bitmap{ name = lockName, x = x + lockX, y = 544, image = "images/core/map_screen/lock" }
@@ -91,8 +101,8 @@ local function Shell()
     local function add(w)
         table.insert(shell, w)
     end
-    local function addLocked(name, lockName, x, label)
-        local plate, lock = Locked(name, lockName, x, label)
+    local function addLocked(name, lockName, x, label, how, mode)
+        local plate, lock = Locked(name, lockName, x, label, how, mode)
         add(plate)
         add(lock)
     end
@@ -100,8 +110,8 @@ local function Shell()
         SwapToModal("scripts/core/screen/main_menu.lua")
     end))
     -- Under the mode buttons: the locked plates, shown while a mode is shut.
-    addLocked("dis_btn_free", "dis_btn_2_l3", 340, "map_sandbox")
-    addLocked("dis_btn_defender", "dis_btn_3_l3", 470, "map_defender")
+    addLocked("dis_btn_free", "dis_btn_2_l3", 340, "map_sandbox", "map_sandbox_locked", 1)
+    addLocked("dis_btn_defender", "dis_btn_3_l3", 470, "map_defender", "map_defender_locked", 2)
     add(ModeButton("campain_button", 210, "map_career", function() MapButtonDepress(0) end))
     add(ModeButton("free_game_button", 340, "map_sandbox", function() MapButtonDepress(1) end))
     add(ModeButton("defender_button", 470, "map_defender", function() MapButtonDepress(2) end))

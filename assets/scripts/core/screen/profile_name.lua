@@ -1,8 +1,10 @@
 -- The name entry of the profile list, a modal named "profile_name" opened
--- with DoModal. gProfileNameMode is "new" (the field starts with a hint) or
--- "rename" (it starts with gProfileNameOld); either goes at the first click
--- or key. OK gives the name back (ModalReturn) unless it is empty or a
--- profile has it already; Enter presses OK and Escape cancels.
+-- with DoModal. gProfileNameMode is "new" (the field starts with a hint,
+-- drawn faded) or "rename" (it starts with gProfileNameOld); either goes at
+-- the first click or key. OK gives the name back (ModalReturn) unless it is
+-- empty or a profile has it already; Enter presses OK and Escape cancels.
+-- While the field is empty OK is hidden and a greyed OK stands in its
+-- place, which asks for a name when clicked.
 local buttonGraphics = {
     "images/core/dialog/button_normal",
     "images/core/dialog/button_hover",
@@ -13,6 +15,12 @@ local rolloverSound = "audio/sound/core/rollover?group=1000"
 local textFont = { "fonts/default.mvec", 24, { 0.23, 0.16, 0.29, 1 } }
 local noteFont = { "fonts/default.mvec", 18, { 0.85, 0.28, 0.42, 1 } }
 local buttonFont = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }
+local waitingFont = { "fonts/default.mvec", 20, { 0.23, 0.16, 0.29, 0.6 } }
+local waitingGraphics = {
+    "images/core/dialog/button_disabled",
+    "images/core/dialog/button_disabled",
+    "images/core/dialog/button_disabled",
+}
 local renaming = gProfileNameMode == "rename"
 local hint = GetString("profile_name_hint")
 local old = gProfileNameOld or ""
@@ -60,6 +68,15 @@ MakeDialog{
                   enablewindow = "ok_button", font = textFont },
         Text{ name = "name_note", x = 20, y = 110, w = 380, h = 28,
               flags = kHAlignCenter + kVAlignCenter, font = noteFont, label = "#" },
+        -- Under OK, covered by it once a name is typed.
+        CustomButton{ name = "ok_waiting", x = 40, y = 150, graphics = waitingGraphics,
+                      command = function()
+                          SetLabel("name_note", GetString("profile_name_empty"))
+                          -- The press gave the dialog the keys: back to the field.
+                          RealSetFocus("name_field")
+                      end,
+                      Text{ name = "ok_waiting_label", x = 0, y = 0, w = 160, h = 48,
+                            flags = kHAlignCenter + kVAlignCenter, font = waitingFont, label = "profile_ok" } },
         Button{ name = "ok_button", x = 40, y = 150, graphics = buttonGraphics, command = Accept,
                 sound = clickSound, rolloversound = rolloverSound,
                 Text{ name = "ok_label", x = 0, y = 0, w = 160, h = 48,

@@ -3,6 +3,7 @@
 #include "game/app/controls/CustomTextEdit.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/app/screens/GameScreen.h"
 #include "graphics/TextGraphic.h"
@@ -74,11 +75,35 @@ void TCustomTextEdit::UpdateEnableWindow(int32_t delta)
     if (TWindowManager* wm = GetWindowManager()) wm->Invalidate();
 }
 
+void TCustomTextEdit::ShowHintLook(TTextGraphic& graphic)
+{
+    if (!initialCleared_)
+    {
+        // The edit shows the caret after its content; a hint's goes before
+        // it, where the first letter typed will stand.
+        static const char kCaret[] = "<cursor>";
+        const std::string shown = graphic.GetText().CStr();
+        const bool caret = shown.find(kCaret) != std::string::npos;
+        const TString wanted = caret ? TString(kCaret) + GetText() : GetText();
+        if (!(graphic.GetText() == wanted)) TText::SetText(wanted);
+    }
+    if (faded_ == !initialCleared_) return;
+    faded_ = !initialCleared_;
+    TFloatVector4 colour = colour_;
+    if (faded_) colour.w *= kHintFade;
+    graphic.SetColor(colour);
+}
+
 void TCustomTextEdit::Draw()
 {
     if (TTextGraphic* graphic = GetTextGraphic())
     {
-        if (fontSize_ == 0) fontSize_ = graphic->GetFontSize();
+        if (fontSize_ == 0)
+        {
+            fontSize_ = graphic->GetFontSize();
+            colour_ = graphic->GetColor();
+        }
+        ShowHintLook(*graphic);
         const TString content = GetText();
         if (!(content == fittedText_))
         {

@@ -1,10 +1,11 @@
 // TCustomTextEdit (registered as window type "TextEdit", in place of the
 // framework's edit): a name entry field. Its label may be a hint that goes
 // at the first click or edit ("clearinitial"), and it may show a window of
-// its dialog (an OK button) only while it holds text ("enablewindow"). The
-// caret stays at the end: caret keys, delete and paste do nothing. A text
-// too long for the field is drawn smaller (down to half the font's size)
-// rather than wrapping onto a second line.
+// its dialog (an OK button) only while it holds text ("enablewindow"). A
+// hint is drawn faded with the caret before it, so that it never reads as
+// typed text. The caret stays at the end: caret keys, delete and paste do
+// nothing. A text too long for the field is drawn smaller (down to half
+// the font's size) rather than wrapping onto a second line.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,12 @@ public:
     // A hint goes before the length checks too: a hint as long as the
     // field must not refuse the first character typed over it.
     bool FilterEdit(int32_t kind, uint32_t codePoint) override;
-    // Fits the text to one line, then draws as the edit does.
+    // Fits the text to one line and gives a hint its look, then draws as
+    // the edit does.
     void Draw() override;
+
+    // How much of the field's colour a hint keeps (its alpha is scaled).
+    static constexpr float kHintFade = 0.45f;
 
     bool IsInitialCleared() const { return initialCleared_; }
     const TString& GetEnableWindowName() const { return enableWindow_; }
@@ -49,6 +54,12 @@ private:
 
     bool initialCleared_ = true;
     TString enableWindow_;
+    // A hint faded, the caret (while it blinks on) before it; typed text
+    // in the field's own colour.
+    void ShowHintLook(TTextGraphic& graphic);
+
     int32_t fontSize_ = 0;  // the field's own size; 0 until first drawn
     TString fittedText_;    // the content the size was last chosen for
+    TFloatVector4 colour_;  // the field's own colour, read when first drawn
+    bool faded_ = false;    // the text is drawn in the hint's colour
 };

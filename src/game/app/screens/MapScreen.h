@@ -200,6 +200,9 @@ public:
     // naming both; empty when there is nothing to ask: no held level the game
     // can restore, the held level chosen, or nothing shown to choose.
     TString GetLevelSwitchQuestion();
+    // "IsModeOpen": whether mode n (0 Career, 1 SandBox, 2 Defender) is
+    // open to the player, as the rebuild shows its button.
+    bool IsModeOpen(int32_t n);
 
     bool IsFirstFrame() const { return firstFrame_; }
     const SMapData& GetMapData() const { return data_; }

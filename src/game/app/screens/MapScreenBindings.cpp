@@ -14,6 +14,15 @@ void TMapScreen::PublishBindings()
     Bindings().Member("SetCurentLevelToPlayer", this, &TMapScreen::SetCurentLevelToPlayer);
     Bindings().Member("GetSavedLevelQuestion", this, &TMapScreen::GetSavedLevelQuestion);
     Bindings().Member("GetLevelSwitchQuestion", this, &TMapScreen::GetLevelSwitchQuestion);
+    Bindings().Member("IsModeOpen", this, &TMapScreen::IsModeOpen);
+}
+
+bool TMapScreen::IsModeOpen(int32_t n)
+{
+    if (n == kCareer) return true;
+    // The rebuild's rule: Sandbox and Defender open with the first location.
+    const TPlayer* player = TPlayer::GetIfMade();
+    return player != nullptr && player->GetCompletedStory() >= kLevelsPerLocation;
 }
 
 void TMapScreen::MapButtonDepress(int32_t n)

@@ -4,6 +4,10 @@
 // window left alone without a modal parent or a window of its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/Event.h"
 #include "game/app/controls/CustomTextEdit.h"
 #include "game/app/controls/support/GameControlsTest.h"
@@ -147,6 +151,52 @@ TEST_F(CustomTextEditTest, ALongNameIsDrawnSmallerOnOneLine)
             EXPECT_EQ(text->GetFontSize() < 16, c.smaller);
         }
     }
+}
+
+// A hint reads as a hint, never as typed text: faded, with the blinking
+// caret before it (where the first letter will stand) instead of after it;
+// what is typed has the field's own colour and the caret after it. The
+// name box's "Your name" was drawn as typed text with the caret after it.
+TEST_F(CustomTextEditTest, AHintIsDrawnFadedWithTheCaretBeforeIt)
+{
+    TCustomTextEdit* e = Focused("hint");
+    ASSERT_NE(e, nullptr);
+    TTextGraphic* text = e->GetTextGraphic();
+    ASSERT_NE(text, nullptr);
+    // The text drawn in each blink phase, and its alpha.
+    const auto drawn = [&](std::vector<std::string>* shown) {
+        float alpha = -1.0f;
+        for (int i = 0; i < 6; ++i)
+        {
+            uitest::AdvanceTime(300);
+            Send(kEventIdle);
+            e->Draw();
+            shown->push_back(text->GetText().CStr());
+            alpha = text->GetColor().w;
+        }
+        return alpha;
+    };
+    std::vector<std::string> hint;
+    const float hintAlpha = drawn(&hint);
+    for (const std::string& t : hint)
+        EXPECT_TRUE(t == "Type a name" || t == "<cursor>Type a name") << t;
+    EXPECT_NE(std::find(hint.begin(), hint.end(), "<cursor>Type a name"), hint.end()) << "the caret blinks";
+    EXPECT_EQ(Content(e), "Type a name");
+
+    Type("x");
+    std::vector<std::string> typed;
+    const float typedAlpha = drawn(&typed);
+    for (const std::string& t : typed)
+        EXPECT_TRUE(t == "x" || t == "x<cursor>") << t;
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "x<cursor>"), typed.end()) << "the caret blinks";
+    EXPECT_GT(typedAlpha, 0.0f);
+    EXPECT_NEAR(hintAlpha, typedAlpha * TCustomTextEdit::kHintFade, 1e-4f) << "the hint faded";
+
+    // A field without a hint draws in its own colour from the start.
+    TCustomTextEdit* plain = Focused("plain");
+    ASSERT_NE(plain, nullptr);
+    plain->Draw();
+    EXPECT_NEAR(plain->GetTextGraphic()->GetColor().w, typedAlpha, 1e-4f);
 }
 
 TEST_F(CustomTextEditTest, TheEnableWindowShowsOnlyWhileTheEditHoldsText)

@@ -1,6 +1,6 @@
 // The layout checks of every shipped level: what a player sees of it as
 // the game starts it (the game's own factory, HUD and helper, its Tasks
-// panel as it opens, level 1's tutorial). Three checks on each level,
+// panel as it opens, level 1's tutorial). Five checks on each level,
 // which start it again after whatever the test started before (the level's
 // pictures, decoded for the test's first start, are kept: decoding them is
 // most of a level's start):
@@ -22,6 +22,10 @@
 //   slot, and each customer and monster entry's walk-grid cell must stay
 //   clear of all of them, and of the helper's tutorial panel in a level that
 //   opens with one.
+// - Overlapping stalls: a click on a broken ride drawn over the trade stall
+//   behind it (neighbouring plots) selects the ride.
+// - The button rows: every tab's buttons stand between the tray's side
+//   wells, clear of the read-outs and their icons.
 //
 // The badges only read the level, so the bubbles follow them on the same
 // start; the HUD check fills the task window, which the bubbles keep clear
@@ -284,11 +288,14 @@ protected:
         level_->Update();
     }
 
-    // The three checks on level n.
+    // The four checks on level n.
     void CheckLayout(int n);
     void CheckBubbles(int n);
     void CheckBadges(int n);
-    void CheckClearOfHud(int n);
+    // Both against the HUD's panels (Panels, which fills the task window).
+    void CheckClearOfHud(int n, std::vector<SPanel> panels);
+    void CheckButtonRows(int n, const std::vector<SPanel>& panels);
+    void CheckOverlappingStalls(int n);
 
     // The HUD's panels as drawn, the task window at its largest: a task of
     // as many conditions as the level's longest task (a line each), shown
@@ -533,9 +540,8 @@ inline void TLevelsLayoutTest::CheckBadges(int n)
 }
 
 // On the started level with its intro closed.
-inline void TLevelsLayoutTest::CheckClearOfHud(int n)
+inline void TLevelsLayoutTest::CheckClearOfHud(int n, std::vector<SPanel> panels)
 {
-    std::vector<SPanel> panels = Panels();
     ASSERT_FALSE(panels.empty());
     // A tutorial's panel stands over the level while its steps wait for the
     // player, who must see the slots and stalls it speaks of.
@@ -603,7 +609,220 @@ inline void TLevelsLayoutTest::CheckClearOfHud(int n)
     }
 }
 
-// The three checks on level n (the bubbles and the badges on the story
+// The tray's side wells end at x 150 and start at 650 (their outlines in
+// the tray's picture); the money, mana and workers read-outs and their
+// icons stand in the right one, goods and luck in the left.
+constexpr int kRowsWellLeftEnd = 150;
+constexpr int kRowsWellRightStart = 650;
+
+// On the started level with its intro closed: every tab's row of buttons,
+// as the level's own lists make it (the shops, the three build lists; the
+// services, the buy panel and the sale panel of a stall of each kind the
+// level offers; the land button of a plot), stands between the tray's side
+// wells, below the tabs, clear of every read-out, icon and text of the HUD,
+// and no button's costs run into its neighbour's. Rows of seven buttons (the
+// later story levels, Sandbox and Defender) ran 38 pixels into both wells,
+// over the money, mana and workers icons.
+inline void TLevelsLayoutTest::CheckButtonRows(int n, const std::vector<SPanel>& allPanels)
+{
+    HUD& hud = *hud_;
+    // The buttons stand on the tray.
+    std::vector<SPanel> panels;
+    for (const SPanel& p : allPanels)
+        if (p.name != "the tray") panels.push_back(p);
+    std::vector<std::string> faults;
+    const auto box = [](const TRect& r) { return SBox{r.left, r.top, r.right, r.bottom}; };
+    const auto checkRow = [&](const std::string& tab) {
+        const auto& buttons = hud.GetButtons();
+        if (buttons.empty())
+        {
+            faults.push_back(tab + ": no buttons");
+            return;
+        }
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            const HudButton& b = *buttons[i];
+            const SBox drawn = box(b.GetDrawnRect());
+            const std::string what = tab + ", button " + std::to_string(i + 1) + " of " +
+                                     std::to_string(buttons.size()) + " " + drawn.Text();
+            if (drawn.left < kRowsWellLeftEnd || drawn.right > kRowsWellRightStart)
+                faults.push_back(what + " runs into a side well");
+            if (drawn.bottom > 600) faults.push_back(what + " runs off the screen");
+            for (const SPanel& p : panels)
+                if (drawn.Overlaps(p.box)) faults.push_back(what + " lies over " + p.name + " " + p.box.Text());
+            if (i == 0) continue;
+            const HudButton& before = *buttons[i - 1];
+            const SBox costs = box(b.GetCostRowRect());
+            if (costs.Overlaps(box(before.GetDrawnRect())))
+                faults.push_back(what + ": its costs " + costs.Text() + " run into the button before");
+            if (box(before.GetCostRowRect()).Overlaps(box(b.GetDrawnRect())))
+                faults.push_back(what + ": the costs of the button before run into it");
+            // Neighbours may share their outline, never more of their faces.
+            int32_t w = 0;
+            int32_t h = 0;
+            b.GetSize(&w, &h);
+            const int shared = (before.GetPosition().x + w / 2) - (b.GetPosition().x - w / 2);
+            if (shared > 2) faults.push_back(what + " covers " + std::to_string(shared) + " pixels of the button before");
+        }
+    };
+    const char* const names[] = {"the mana shop", "the worker shop", "the rides", "the shops", "the charms"};
+    for (uint32_t tab = kTabMana; tab <= kTabBuildBonus; ++tab)
+    {
+        // A kind the level does not offer has an empty row.
+        if (tab >= kTabBuildAttraction && level_->GetDescriptions(static_cast<int32_t>(tab - kTabBuildAttraction)).empty())
+            continue;
+        hud.SelectTab(static_cast<int32_t>(tab), true);
+        level_->Update();
+        checkRow(names[tab]);
+    }
+    // A plot's land button.
+    ASSERT_GT(level_->GetSlotCount(), 0);
+    level_->SelectSlot(0);
+    hud.SelectTab(kTabLand, true);
+    level_->Update();
+    checkRow("the land button");
+    level_->TakeSelectedSlot();
+    // A stall of the first description of each kind the level offers, with
+    // room for goods: its services; locked on offer: the buy panel; up for
+    // sale: the sale panel.
+    int32_t id = 9100;
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        if (level_->GetDescriptions(kind).empty()) continue;
+        const SStallDesc& desc = *level_->GetDescriptions(kind).front();
+        struct SPanelCase
+        {
+            const char* what;
+            bool active;
+            int32_t state;
+            uint32_t tab;
+        };
+        for (const SPanelCase& c : {SPanelCase{"services", true, kStateWorking, kTabServices},
+                                    SPanelCase{"buy panel", false, kStateWorking, kTabBuyPanel},
+                                    SPanelCase{"sale panel", true, kStateFindBuyer, kTabStallPanel}})
+        {
+            auto made = std::make_unique<FakeStall>(++id, kind, 300, 300);
+            made->description = &desc;
+            made->descriptionId = 0;
+            made->active = c.active;
+            made->offerOn = !c.active;
+            made->state = c.state;
+            made->goodsLimit = 40;
+            made->goods = 10;
+            made->buyCost = 2000;
+            level_->AddGameObject(std::move(made), -1, false);
+            level_->SelectGameObject(level_->GetStallCount() - 1);
+            level_->Update();
+            const std::string what = std::string("the ") + (kind == 0 ? "ride's " : kind == 1 ? "shop's " : "charm's ") +
+                                     c.what;
+            if (hud.GetOpenTab() != c.tab)
+                faults.push_back(what + ": tab " + std::to_string(hud.GetOpenTab()) + " opened");
+            else
+                checkRow(what);
+            level_->ClearSelectedStall();
+            hud.SelectTab(kTabMana, true);
+        }
+    }
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "level " << n << ":" << all;
+}
+
+// On the started level with its intro closed: a trade stall and a broken
+// ride (the first of each the level offers) on each pair of neighbouring
+// plots, the ride in front, the trade stall built first and its info open.
+// Every point where the ride is drawn over the trade stall (the frame drawn
+// with the ride and without it differ clearly) is the ride's: a click there
+// selects it. With the Lemonade Stand's info open on level 10, a click on
+// the broken Ring Toss's lightning drawn over it selected the Lemonade
+// Stand, which was built first.
+inline void TLevelsLayoutTest::CheckOverlappingStalls(int n)
+{
+    const auto& trades = level_->GetDescriptions(kStallTrade);
+    const auto& rides = level_->GetDescriptions(kStallAttraction);
+    if (trades.empty() || rides.empty()) return;
+    if (GetLevelHelper().IsTutorialRunning()) return;  // the tutorial takes the clicks
+    TQvMiniVecDraw vectors;
+    vectors.CalibrateRendering();
+    SetVecDraw(&vectors);
+    TLevelFactory factory;
+    int32_t nextId = 9500;
+    std::vector<std::string> faults;
+    const int32_t slots = level_->GetSlotCount();
+    const auto make = [&](int32_t kind, const SStallDesc& d, int32_t slot) {
+        std::unique_ptr<TLevelStall> made = factory.MakeStall(*level_, kind, d);
+        made->kind = kind;
+        made->description = &d;
+        made->descriptionId = 0;
+        made->CreateSprites(++nextId, level_->GetSlot(slot)->x, level_->GetSlot(slot)->y);
+        level_->AddGameObject(std::move(made), slot, false);
+        TLevelStall* s = level_->GetStallAt(level_->GetStallCount() - 1);
+        s->Work(true);
+        return s;
+    };
+    for (int32_t a = 0; a < slots; ++a)
+        for (int32_t b = 0; b < slots; ++b)
+        {
+            SSlot& back = *level_->GetSlot(a);
+            SSlot& front = *level_->GetSlot(b);
+            // Neighbours, the ride's plot further down.
+            if (a == b || !back.free || !front.free || front.y <= back.y) continue;
+            if (std::abs(back.x - front.x) > 120 || front.y - back.y > 120) continue;
+            const int before = level_->GetStallCount();
+            TLevelStall* shop = make(kStallTrade, *trades.front(), a);
+            TLevelStall* ride = make(kStallAttraction, *rides.front(), b);
+            ride->Break(true, false);
+            fake_clock::gNow += 3000;
+            level_->Update();
+            level_->OnMouseMove(shop->x, shop->y);
+            fake_clock::gNow += 1500;
+            level_->Update();
+            std::vector<uint32_t> with;
+            std::vector<uint32_t> without;
+            ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
+            with = display_.Frame();
+            ride->visible = false;
+            ASSERT_TRUE(display_.DrawFrame([&] { level_->Draw(); }));
+            without = display_.Frame();
+            ride->visible = true;
+            const auto differ = [](uint32_t p, uint32_t q) {
+                int d = 0;
+                for (int shift : {0, 8, 16}) d += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+                return d > 60;
+            };
+            // Where the ride is drawn, within reach of the shop.
+            for (int y = std::max(0, shop->y - 80); y < std::min(500, shop->y + 80); y += 2)
+                for (int x = std::max(0, shop->x - 80); x < std::min(800, shop->x + 80); x += 2)
+                {
+                    const size_t i = size_t(y) * 800 + size_t(x);
+                    if (!differ(with[i], without[i])) continue;
+                    level_->ClearSelectedStall();
+                    level_->OnMouseMove(shop->x, shop->y);
+                    level_->OnMouseMove(x, y);
+                    level_->OnMouseDown(x, y);
+                    if (level_->GetSelectedStallId() == shop->id && faults.size() < 10)
+                        faults.push_back("the shop on slot " + std::to_string(a + 1) + " took a click at (" +
+                                         std::to_string(x) + ", " + std::to_string(y) +
+                                         ") on the broken ride drawn over it from slot " + std::to_string(b + 1));
+                }
+            level_->ClearSelectedStall();
+            hud_->ClearStallInfo();
+            shop->removeMe = true;
+            ride->removeMe = true;
+            level_->Update();
+            level_->Update();
+            ASSERT_EQ(level_->GetStallCount(), before);
+            back.free = true;
+            front.free = true;
+        }
+    hud_->SelectTab(kTabMana, true);
+    SetVecDraw(nullptr);
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "level " << n << ":" << all;
+}
+
+// The five checks on level n (the bubbles and the badges on the story
 // levels), each saying which level and which check failed.
 inline void TLevelsLayoutTest::CheckLayout(int n)
 {
@@ -621,10 +840,19 @@ inline void TLevelsLayoutTest::CheckLayout(int n)
             CheckBubbles(n);
         }
     }
-    ASSERT_TRUE(Start(n)) << level << "the start for the HUD check";
-    SCOPED_TRACE(level + "slots, stalls and entries clear the HUD");
+    ASSERT_TRUE(Start(n)) << level << "the start for the HUD checks";
     CloseIntro();
-    CheckClearOfHud(n);
+    const std::vector<SPanel> panels = Panels();
+    {
+        SCOPED_TRACE(level + "a click on overlapping stalls lands on the one in front");
+        CheckOverlappingStalls(n);
+    }
+    {
+        SCOPED_TRACE(level + "every tab's buttons fit their bar");
+        CheckButtonRows(n, panels);
+    }
+    SCOPED_TRACE(level + "slots, stalls and entries clear the HUD");
+    CheckClearOfHud(n, panels);
 }
 
 }  // namespace levelstest
