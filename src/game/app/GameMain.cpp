@@ -210,7 +210,8 @@ TString StopShown(lua_State* L)
 // "gScreenOpening" (not the first screen: it was up) and gives the reason
 // for the log (the stop's place) and for the player, and whether it is the
 // game's first screen; false when no screen was open.
-bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
+bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, TString& shownScreen,
+                       bool& firstScreen)
 {
     if (gStoppedScreensHandled > 1) return false;
     lua_State* L = script.GetState();
@@ -226,8 +227,27 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
             firstScreen = entry->GetBool("first");
         }
     }
-    open.reset();
     if (file.IsEmpty()) return false;
+    // The player reads the stop as the fault of the screen whose script ran
+    // long: a command a screen queued can run while another screen is on top
+    // (the menu's, under the loading screen), and naming the one on top
+    // would blame a screen that did nothing.
+    shownScreen = ScreenName(file);
+    const std::string place =
+        GetRunawayStopSerial(L) != gStopSerialWhileWaiting ? GetLastRunawayPlace(L) : "";
+    const size_t colon = place.rfind(':');
+    const TString placeFile = ScreenName(
+        TString(place.substr(0, colon == std::string::npos ? place.size() : colon).c_str()));
+    for (int i = open ? open->GetCount() : 0; i > 0 && !place.empty(); --i)
+    {
+        std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
+        if (entry && ScreenName(entry->GetString("script")) == placeFile)
+        {
+            shownScreen = placeFile;
+            break;
+        }
+    }
+    open.reset();
     const bool again = ++gStoppedScreensHandled > 1;
     if (GetRunawayStopSerial(L) != gStopSerialWhileWaiting)
     {
@@ -295,9 +315,9 @@ bool HandleFailedScreen()
     // script's thread may be waiting again before the end.
     lua_State* L = script->GetState();
     std::unique_ptr<TLuaTable> failed = RawGlobalTable(L, "gScreenOpening");
-    TString stopped, stoppedShown;
+    TString stopped, stoppedShown, stoppedScreen;
     bool firstScreen = false;
-    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, firstScreen))
+    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, stoppedScreen, firstScreen))
         failed = RawGlobalTable(L, "gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
@@ -308,13 +328,15 @@ bool HandleFailedScreen()
     // can note why: the guard's last stop of the state names place and cause.
     if (reason.IsEmpty() && stoppedSinceWaiting)
         reason = TString("its script stopped: ") + GetLastRunawayStop(L).c_str();
-    if (reason.IsEmpty()) reason = "its script stopped before the screen was up (an error, or it ran too long)";
+    if (reason.IsEmpty())
+        reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");
     failed.reset();
     // The game's first screen keeps what it set as it opened: its failure
     // ends the game, at once or as the game comes back to it. What a command
     // set later goes.
-    if (!first && (!firstScreen || GlobalsHandlersSetLater(L))) TakeOffGlobalsHandlers(*script, file);
+    if (!first && (!firstScreen || GlobalsHandlersSetLater(L)))
+        TakeOffGlobalsHandlers(*script, file);
     if (!stopped.IsEmpty() && !first)
         LogPrintf("ERROR: the screen %s stopped: %s", file.CStr(), stopped.CStr());
     else
@@ -324,9 +346,9 @@ bool HandleFailedScreen()
         ClearScreenOpening(L);
         TApp* app = GetApp();
         if (app != nullptr)
-            EndWithoutFirstScreen(*app, file.CStr(),
-                                  TString::Format("%s could not be opened: %s", file.CStr(),
-                                                  reason.CStr()));
+            EndWithoutFirstScreen(
+                *app, file.CStr(),
+                TString::Format("%s could not be opened: %s", file.CStr(), reason.CStr()));
         return true;
     }
     // The screens still open get a coroutine that waits for them again; the
@@ -338,7 +360,7 @@ bool HandleFailedScreen()
     // What the script that failed may have left (a shared function replaced,
     // the coroutine's new body stopped): the notice is the program's own and
     // runs none of it. Its words name the file and line that ran long.
-    TString shown = !stopped.IsEmpty()                     ? stoppedShown
+    TString shown = !stopped.IsEmpty()                       ? stoppedShown
                     : given.IsEmpty() && stoppedSinceWaiting ? StopShown(L)
                                                              : reason;
     // A text window reads "<...>" as markup: the loader's "<eof>" would vanish.
@@ -347,7 +369,8 @@ bool HandleFailedScreen()
     TString words;
     if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
         words = strings->GetString(stopped.IsEmpty() ? "screen_failed_text" : "screen_stopped_text",
-                                   ScreenName(file), shown, "", "", "");
+                                   stopped.IsEmpty() ? ScreenName(file) : stoppedScreen, shown, "",
+                                   "", "");
     if (!ShowNativeNotice("screen_failed", words, "screen_failed_ok"))
         LogPrintf("ERROR: the notice that %s failed could not be shown", file.CStr());
     return true;
@@ -480,9 +503,11 @@ void EndGame()
         // whose progress was kept either.
         if (player->IsSaveFailing())
         {
-            LogPrintf("ERROR: the game ends with its profile not saved; the latest progress is lost");
-            std::fprintf(stderr, "%s: the profile could not be saved in %s; the latest progress is lost\n",
-                         GetSetting(kSettingGameName, "Orvelle").CStr(), GetUserDataFolder().CStr());
+            LogPrintf(
+                "ERROR: the game ends with its profile not saved; the latest progress is lost");
+            std::fprintf(
+                stderr, "%s: the profile could not be saved in %s; the latest progress is lost\n",
+                GetSetting(kSettingGameName, "Orvelle").CStr(), GetUserDataFolder().CStr());
             TApp* app = GetApp();
             if (app != nullptr && app->GetHost() != nullptr && app->GetHost()->quitCode == 0)
                 app->Quit(kExitProfileNotSaved);

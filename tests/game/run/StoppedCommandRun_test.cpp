@@ -68,7 +68,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
     struct Case
     {
         const char* what;
-        std::string menu;  // the menu's script ("": as shipped)
+        std::string menu;           // the menu's script ("": as shipped)
         std::function<void()> act;  // on the open menu
         const char* logged;
     } const cases[] = {
@@ -91,8 +91,9 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
         {"a function on gCommandQueue formats a text from long ones over and over", "",
          []
          {
-             StoppedCommandRunQueue("local s = string.rep(\"x\", 3000000) "
-                                    "while true do _GetString(\"menu_play\", s, s, s, s, s) end");
+             StoppedCommandRunQueue(
+                 "local s = string.rep(\"x\", 3000000) "
+                 "while true do _GetString(\"menu_play\", s, s, s, s, s) end");
          },
          "]:2: script ran longer than 0.3 s"},
         {"a function on gCommandQueue collects a large heap over and over", "",
@@ -102,7 +103,8 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
              ASSERT_NE(script, nullptr);
              SetSetting(kSettingScriptTimeBudget, "");
              EXPECT_EQ(
-                 script->DoLuaString("heldTables = {} for i = 1, 300000 do heldTables[i] = {} end"), 0);
+                 script->DoLuaString("heldTables = {} for i = 1, 300000 do heldTables[i] = {} end"),
+                 0);
              SetSetting(kSettingScriptTimeBudget, "0.3");
              // Fewer calls than the guard's steps between two looks at the
              // clock: looked at only between them, they all ran.
@@ -142,14 +144,16 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             EXPECT_TRUE(TGameRun::Click("ok"));
         };
         int stops = 0;
-        run.Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
-            .Step("the open menu", [] { return MenuOpen(); },
-                  [&]
-                  {
-                      SetSetting(kSettingScriptTimeBudget, "0.3");
-                      stops = GetRunawayStopCount();
-                      c.act();
-                  })
+        run.Step(
+               "the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
+            .Step(
+                "the open menu", [] { return MenuOpen(); },
+                [&]
+                {
+                    SetSetting(kSettingScriptTimeBudget, "0.3");
+                    stops = GetRunawayStopCount();
+                    c.act();
+                })
             .Step(
                 "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
@@ -184,14 +188,55 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                     TPlayer::GetIfMade()->NoteComicsSeen(0);
                     EXPECT_TRUE(TGameRun::Click("play_button"));
                 })
-            .Step("Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
-            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
-                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
+            .Step(
+                "Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
+            .Step(
+                "the quit question", [] { return TGameRun::IsTop("quit"); },
+                [] { EXPECT_TRUE(TGameRun::Click("yes")); });
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
         SetSetting(kSettingScriptTimeBudget, "");
         ReplaceScript(kStoppedCommandRunMenu, {}, "");
     }
+}
+
+// A command the menu's script queues as it is read runs while the loading
+// screen is still on top: the notice names the menu, whose script ran long,
+// not the loading screen that only showed it.
+TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
+{
+    const testdeadline::TTestDeadline deadline(150, "the queued loop was not told");
+    TGameRun run;
+    std::filesystem::create_directories(run.UserData());
+    const std::string shipped =
+        StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu);
+    const std::string loop =
+        "table.insert(gCommandQueue, function() local n = 0 while true do n = n + 1 end end)\n";
+    ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", shipped + "\n" + loop);
+    int loopLine = 2;
+    for (char c : shipped) loopLine += c == '\n' ? 1 : 0;
+    SetSetting(kSettingScriptTimeBudget, "3");
+    run.Step(
+        "the notice", [] { return TGameRun::IsTop("screen_failed"); },
+        [&]
+        {
+            const std::string place =
+                "assets/scripts/core/screen/main_menu.lua:" + std::to_string(loopLine);
+            EXPECT_NE(run.Log().find("runaway guard: " + place + ": script ran longer"),
+                      std::string::npos)
+                << run.Log();
+            const std::string text = TopModalText("notice");
+            EXPECT_NE(
+                text.find("The screen main_menu.lua stopped: its script ran too long at " + place),
+                std::string::npos)
+                << text;
+            TGameRun::TerminateFromOutside();
+        },
+        60000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kStoppedCommandRunMenu, {}, "");
 }
 
 // A function the menu's script puts on "gCommandQueue" that leaves handlers
@@ -211,17 +256,19 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
         "end\n";
     TGameRun run;
     std::filesystem::create_directories(run.UserData());
-    ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua",
-                  poison + StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu));
+    ReplaceScript(
+        kStoppedCommandRunMenu, run.UserData() / "main_menu.lua",
+        poison + StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu));
     int stops = 0;
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-        .Step("the open menu", [] { return MenuOpen(); },
-              [&]
-              {
-                  SetSetting(kSettingScriptTimeBudget, "0.3");
-                  stops = GetRunawayStopCount();
-                  StoppedCommandRunQueue("StoppedCommandRunPoison()");
-              })
+        .Step(
+            "the open menu", [] { return MenuOpen(); },
+            [&]
+            {
+                SetSetting(kSettingScriptTimeBudget, "0.3");
+                stops = GetRunawayStopCount();
+                StoppedCommandRunQueue("StoppedCommandRunPoison()");
+            })
         .Step(
             "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
@@ -233,21 +280,24 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
                 const size_t at = log.find(logged);
                 ASSERT_NE(at, std::string::npos) << log;
                 const size_t from = at + logged.size();
-                const std::string place = log.substr(from, log.find(": script ran longer", from) - from);
+                const std::string place =
+                    log.substr(from, log.find(": script ran longer", from) - from);
                 EXPECT_TRUE(place == "assets/scripts/core/screen/main_menu.lua:3" ||
                             place == "assets/scripts/core/screen/main_menu.lua:4")
                     << place;
                 const std::string text = TopModalText("notice");
-                EXPECT_NE(text.find("The screen main_menu.lua stopped: its script ran too long at " + place +
-                                    " and was stopped."),
-                          std::string::npos)
+                EXPECT_NE(
+                    text.find("The screen main_menu.lua stopped: its script ran too long at " +
+                              place + " and was stopped."),
+                    std::string::npos)
                     << text;
                 EXPECT_TRUE(TopModalWordsFit("notice")) << text;
                 EXPECT_TRUE(TGameRun::Click("ok"));
             },
             30000)
-        .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-              [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+        .Step(
+            "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [] { EXPECT_TRUE(TGameRun::Click("quit")); })
         .Step(
             "the quit question", [] { return TGameRun::IsTop("quit"); },
             []
