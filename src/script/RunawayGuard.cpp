@@ -241,6 +241,20 @@ void AddEnteredAbove(lua_State* L, int from, std::vector<SEntered>& entered)
         if (!lua_iscalledbyscript(L, depth)) AddEntered(L, depth, entered);
 }
 
+// The function the run on runL began with (see FindEntered below) added to
+// entered, which is empty; returns the depth it was found at above where the
+// run began, or one above the top when it was not found there.
+int AddRunsFirstEntered(lua_State* runL, std::vector<SEntered>& entered)
+{
+    const int top = lua_getdepth(runL);
+    int depth = gGuard.runBaseDepth + 1;
+    while (depth <= top && !AddEntered(runL, depth, entered)) ++depth;
+    if (entered.empty())
+        for (int below = top < gGuard.runBaseDepth ? top : gGuard.runBaseDepth; below > 0; --below)
+            if (AddEntered(runL, below, entered)) break;
+    return depth;
+}
+
 // What the outermost run entered, as the stack shows it now: first the
 // function it began with (the first one called above where the run began on
 // its state; a coroutine resumed from a wait begins where it waited, so it is
@@ -256,12 +270,7 @@ const std::vector<SEntered>& FindEntered(lua_State* L)
     lua_State* runL = gGuard.runL;
     if (runL != nullptr)
     {
-        const int top = lua_getdepth(runL);
-        int depth = gGuard.runBaseDepth + 1;
-        while (depth <= top && !AddEntered(runL, depth, entered)) ++depth;
-        if (entered.empty())
-            for (int below = top < gGuard.runBaseDepth ? top : gGuard.runBaseDepth; below > 0; --below)
-                if (AddEntered(runL, below, entered)) break;
+        const int depth = AddRunsFirstEntered(runL, entered);
         AddEnteredAbove(runL, depth, entered);
     }
     if (runL == L) return entered;
@@ -353,15 +362,7 @@ void StopIfReachedStopped(lua_State* L)
     {
         static std::vector<SEntered> first;
         first.clear();
-        if (runL != nullptr)
-        {
-            const int top = lua_getdepth(runL);
-            int depth = gGuard.runBaseDepth + 1;
-            while (depth <= top && !AddEntered(runL, depth, first)) ++depth;
-            if (first.empty())
-                for (int below = top < gGuard.runBaseDepth ? top : gGuard.runBaseDepth; below > 0; --below)
-                    if (AddEntered(runL, below, first)) break;
-        }
+        if (runL != nullptr) AddRunsFirstEntered(runL, first);
         StopIfStoppedBefore(L, first);
         return;
     }

@@ -28,6 +28,17 @@ namespace
 
 constexpr const char* kStopLine = "runaway guard: ";
 
+// 3000 "__gc" handlers that loop for ever, each from a chunk of its own (so
+// no stop of one refuses the next), kept alive in the global "kept".
+constexpr const char* kRunawayGuardTestLoopingHandlers =
+    "kept = {}\n"
+    "for i = 1, 3000 do\n"
+    "  local p = newproxy(true)\n"
+    "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
+    "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
+    "  kept[i] = p\n"
+    "end";
+
 int Now(lua_State* L)
 {
     lua_pushnumber(L, MonotonicMs());
@@ -915,14 +926,7 @@ TEST_F(RunawayGuardTest, ManyLoopingHandlersAtTheCloseCostOneBudgetAndNoCollecti
     unsigned long before = 0;
     {
         TScript closing;
-        ASSERT_EQ(closing.DoLuaString("kept = {}\n"
-                                      "for i = 1, 3000 do\n"
-                                      "  local p = newproxy(true)\n"
-                                      "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
-                                      "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
-                                      "  kept[i] = p\n"
-                                      "end"),
-                  0);
+        ASSERT_EQ(closing.DoLuaString(kRunawayGuardTestLoopingHandlers), 0);
         NoteProgramEnding();
         before = lua_getcollectioncount();
     }
@@ -946,14 +950,7 @@ TEST_F(RunawayGuardTest, ManyLoopingHandlersOfAClosedStateCostOneShortBudget)
     int stops = 0;
     {
         TScript closing;
-        ASSERT_EQ(closing.DoLuaString("kept = {}\n"
-                                      "for i = 1, 3000 do\n"
-                                      "  local p = newproxy(true)\n"
-                                      "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
-                                      "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
-                                      "  kept[i] = p\n"
-                                      "end"),
-                  0);
+        ASSERT_EQ(closing.DoLuaString(kRunawayGuardTestLoopingHandlers), 0);
         before = lua_getcollectioncount();
         stops = GetRunawayStopSerial(closing.GetState());
     }
@@ -971,14 +968,7 @@ TEST_F(RunawayGuardTest, ManyLoopingHandlersOfOneCollectionCostOneBudget)
 {
     const testdeadline::TTestDeadline deadline(120, "the collection ran its looping handlers one by one");
     SetSetting(kSettingScriptTimeBudget, "");
-    EXPECT_EQ(script_.DoLuaString("kept = {}\n"
-                                  "for i = 1, 3000 do\n"
-                                  "  local p = newproxy(true)\n"
-                                  "  getmetatable(p).__gc = assert(loadstring('-- handler ' .. i .. "
-                                  "'\\nlocal n = 0 while true do n = n + 1 end'))\n"
-                                  "  kept[i] = p\n"
-                                  "end"),
-              0);
+    EXPECT_EQ(script_.DoLuaString(kRunawayGuardTestLoopingHandlers), 0);
     EXPECT_EQ(script_.DoLuaString("kept = nil"), 0);
     SetSetting(kSettingScriptTimeBudget, "0.3");
     const unsigned long before = lua_getcollectioncount();

@@ -206,6 +206,20 @@ TEST_F(Interning, EmptyWideStringIsInternedOnce)
     EXPECT_EQ(G(L)->nblocks - before, charged);
 }
 
+// The longest chain of the string table.
+size_t ObjectTestLongestChain(lua_State* L)
+{
+    const StringTable& tb = G(L)->strt;
+    size_t longest = 0;
+    for (int b = 0; b < tb.size; b++)
+    {
+        size_t chain = 0;
+        for (GCObject* o = tb.hash[b]; o; o = o->next) chain++;
+        longest = std::max(longest, chain);
+    }
+    return longest;
+}
+
 // Strings alike but for bytes a sampled hash would step over (of 64 bytes,
 // every third from the end was read, down to byte 3: bytes 0 to 2 never
 // were).
@@ -247,15 +261,7 @@ TEST_F(Interning, StringsAlikeButForSkippedBytesSpreadOverTheTable)
         lua_pushlstring(L, s.data(), s.size());
         lua_rawseti(L, -2, i + 1);
     }
-    const StringTable& tb = G(L)->strt;
-    size_t longest = 0;
-    for (int b = 0; b < tb.size; b++)
-    {
-        size_t chain = 0;
-        for (GCObject* o = tb.hash[b]; o; o = o->next) chain++;
-        longest = std::max(longest, chain);
-    }
-    EXPECT_LE(longest, 16u);
+    EXPECT_LE(ObjectTestLongestChain(L), 16u);
 }
 
 // 9-byte strings that all shared one hash when short strings were hashed
@@ -299,19 +305,6 @@ std::vector<std::string> ObjectTestClassicCollisions(size_t count)
                 out.push_back(s);
             }
     return out;
-}
-
-size_t ObjectTestLongestChain(lua_State* L)
-{
-    const StringTable& tb = G(L)->strt;
-    size_t longest = 0;
-    for (int b = 0; b < tb.size; b++)
-    {
-        size_t chain = 0;
-        for (GCObject* o = tb.hash[b]; o; o = o->next) chain++;
-        longest = std::max(longest, chain);
-    }
-    return longest;
 }
 
 // Short strings computed to share one chain under a hash that started from

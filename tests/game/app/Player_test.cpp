@@ -128,6 +128,19 @@ LevelSnapshot FullSnapshot()
     return s;
 }
 
+// The levels of a three-player file: Ann with level 13 in progress, Bob with
+// level 5, Cy with none.
+void PlayerTestTwoLevelsInProgress(LevelSnapshot (&levels)[3])
+{
+    levels[0] = FullSnapshot();
+    levels[0].level = 13;
+    levels[0].money = 2600;
+    levels[1] = FullSnapshot();
+    levels[1].level = 5;
+    levels[1].money = 1520;
+    levels[1].monsterKills = {1};
+}
+
 TEST_F(PlayerTest, FirstStartPutsTheSettingsInTheSharedSlotForTheFirstProfile)
 {
     {
@@ -674,13 +687,7 @@ TEST_F(PlayerTest, NoFlipOrCutOffersAChangedLevelOrLeavesAPlayerNameless)
 TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersLevel)
 {
     LevelSnapshot levels[3];
-    levels[0] = FullSnapshot();
-    levels[0].level = 13;
-    levels[0].money = 2600;
-    levels[1] = FullSnapshot();
-    levels[1].level = 5;
-    levels[1].money = 1520;
-    levels[1].monsterKills = {1};
+    PlayerTestTwoLevelsInProgress(levels);
     std::map<TString, TPrefsSlots, TPrefsLess> written;
     const std::string whole = SweepProfile(levels, written);
     std::vector<std::string> pieces;
@@ -735,13 +742,7 @@ TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersL
 TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
 {
     LevelSnapshot levels[3];
-    levels[0] = FullSnapshot();
-    levels[0].level = 13;
-    levels[0].money = 2600;
-    levels[1] = FullSnapshot();
-    levels[1].level = 5;
-    levels[1].money = 1520;
-    levels[1].monsterKills = {1};
+    PlayerTestTwoLevelsInProgress(levels);
     std::map<TString, TPrefsSlots, TPrefsLess> written;
     const std::string whole = SweepProfile(levels, written);
     std::vector<std::string> pieces;

@@ -97,6 +97,22 @@ class HudShippedTest : public HudFixture
 protected:
     void SetUp() override { ASSERT_TRUE(UseShippedAssets()); }
 
+    // A trade stall, the "Lemonade Stand", its description added to the
+    // level; the stall is not yet placed.
+    std::unique_ptr<FakeStall> LemonadeStand(std::vector<int32_t> goodCost = {})
+    {
+        auto desc = std::make_unique<STradeStallDesc>();
+        desc->name = "Lemonade Stand";
+        desc->levelCount = 1;
+        desc->goodCost = std::move(goodCost);
+        const SStallDesc& lemonade = *desc;
+        level_->AddDescription(std::move(desc));
+        auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
+        made->description = &lemonade;
+        made->descriptionId = 0;
+        return made;
+    }
+
     // The HUD drawn once on the hidden display, its pixels read back.
     std::vector<uint32_t> DrawFrame(HUD& hud)
     {
@@ -731,15 +747,7 @@ TEST_F(HudShippedTest, AServiceButtonsNoCostWordFitsItsButton)
     SetVecDraw(&vectors);
     HUD& hud = Start(1);
     // A full trade stall, selected.
-    auto desc = std::make_unique<STradeStallDesc>();
-    desc->name = "Lemonade Stand";
-    desc->levelCount = 1;
-    desc->goodCost = {10};
-    const SStallDesc& lemonade = *desc;
-    level_->AddDescription(std::move(desc));
-    auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
-    made->description = &lemonade;
-    made->descriptionId = 0;
+    auto made = LemonadeStand({10});
     made->CreateSprites(1, 300, 300);
     made->state = kStateWorking;
     made->goodsLimit = 20;
@@ -986,14 +994,7 @@ TEST_F(HudShippedTest, TheSelectedStallsTabSaysWhatItHolds)
     ASSERT_EQ(hud.GetStallTabTexts().size(), size_t{HUD::kStallTabTextCount});
     for (const auto& t : hud.GetStallTabTexts()) ExpectLabel(t->text, "stall tab text");
     // A working stall to select.
-    auto desc = std::make_unique<STradeStallDesc>();
-    desc->name = "Lemonade Stand";
-    desc->levelCount = 1;
-    const SStallDesc& lemonade = *desc;
-    level_->AddDescription(std::move(desc));
-    auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
-    made->description = &lemonade;
-    made->descriptionId = 0;
+    auto made = LemonadeStand();
     made->CreateSprites(1, 300, 300);
     made->state = kStateWorking;
     level_->AddGameObject(std::move(made), -1, false);
@@ -1120,14 +1121,7 @@ TEST_F(HudShippedTest, EveryButtonRowStandsBetweenTheSideWells)
         }
         if (c.tab == kTabServices)
         {
-            auto desc = std::make_unique<STradeStallDesc>();
-            desc->name = "Lemonade Stand";
-            desc->levelCount = 1;
-            const SStallDesc& lemonade = *desc;
-            level_->AddDescription(std::move(desc));
-            auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
-            made->description = &lemonade;
-            made->descriptionId = 0;
+            auto made = LemonadeStand();
             made->state = kStateWorking;
             level_->AddGameObject(std::move(made), -1, false);
             level_->SelectGameObject(0);
@@ -1250,14 +1244,7 @@ TEST_F(HudShippedTest, TheRiskyPurchaseSaysWhatItsNumberIs)
     {
         SCOPED_TRACE("a stall priced " + std::to_string(price));
         HUD& hud = Start(4);
-        auto desc = std::make_unique<STradeStallDesc>();
-        desc->name = "Lemonade Stand";
-        desc->levelCount = 1;
-        const SStallDesc& lemonade = *desc;
-        level_->AddDescription(std::move(desc));
-        auto made = std::make_unique<FakeStall>(1, kStallTrade, 300, 300);
-        made->description = &lemonade;
-        made->descriptionId = 0;
+        auto made = LemonadeStand();
         made->active = false;
         made->offerOn = true;
         made->buyCost = price;
