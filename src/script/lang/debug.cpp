@@ -242,7 +242,8 @@ void DebugNoteError(lua_State* L, int status)
     }
     const TValue* v = L->top - 1;
     if (v->IsString())
-        std::snprintf(out, room, "%.*s", static_cast<int>(v->Str()->len < room ? v->Str()->len : room),
+        std::snprintf(out, room, "%.*s",
+                      static_cast<int>(v->Str()->len < room ? v->Str()->len : room),
                       v->Str()->Data());
     else if (v->IsNumber())
         std::snprintf(out, room, "%.14g", v->Num());
@@ -388,10 +389,16 @@ void lua_countsteps(lua_State* L, int steps)
     DoCallHook(L, LUA_HOOKCOUNT, -1);
 }
 
+// A stretch of bytes as steps: one each 256 bytes.
+static int BytesAsSteps(size_t bytes)
+{
+    const size_t steps = bytes / 256;
+    return steps > 0x7fffffff ? 0x7fffffff : static_cast<int>(steps);
+}
+
 void lua_countbytes(lua_State* L, size_t bytes)
 {
-    constexpr size_t kBytesPerStep = 256;
-    if (bytes >= kBytesPerStep) lua_countsteps(L, static_cast<int>(bytes / kBytesPerStep));
+    if (const int steps = BytesAsSteps(bytes); steps > 0) lua_countsteps(L, steps);
 }
 
 void lua_chargesteps(lua_State* L, int steps)
@@ -408,10 +415,7 @@ void lua_chargesteps(lua_State* L, int steps)
 
 void lua_chargebytes(lua_State* L, size_t bytes)
 {
-    constexpr size_t kBytesPerStep = 256;
-    if (bytes < kBytesPerStep) return;
-    const size_t steps = bytes / kBytesPerStep;
-    lua_chargesteps(L, steps > 0x7fffffff ? 0x7fffffff : static_cast<int>(steps));
+    lua_chargesteps(L, BytesAsSteps(bytes));
 }
 
 int lua_getstack(lua_State* L, int level, lua_Debug* ar)
