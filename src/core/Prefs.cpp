@@ -53,11 +53,6 @@ std::string ValueBytes(const TString& text)
     return std::string(text.CStr(), static_cast<size_t>(text.Length()) + 1);
 }
 
-void PutLe32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
 // Enciphered chunk length for a plain payload of n bytes.
 size_t EncipheredLength(size_t n)
 {
@@ -211,36 +206,33 @@ void TPrefs::MarkDamaged()
     badCopyDue_ = true;
 }
 
-// Places the chunks found and matched to the file's check in the store's
-// sections and slots, as the writer wrote them: install key, user chunk 0,
-// its values, user chunk 1, ... Mends what the damage allows to be mended
-// and lists what it lost (GetLostValues).
+// Places the chunks found in the store's sections and slots. With the
+// file's check held, by the check's list (PlaceChecked): it names every
+// chunk the writer wrote, in order, so each chunk read goes where its place
+// in the list puts it, and each place whose chunk is lost is lost to the
+// slot the list puts it in. Without it, as the chunks lie in the file
+// (PlaceUnchecked): install key, user chunk 0, its values, user chunk 1, ...
+// Either way it mends what the damage allows to be mended and lists what it
+// lost (GetLostValues).
 class TPrefsPlacer
 {
 public:
     TPrefsPlacer(TPrefs& prefs, const TPrefsChunks& found, const TPrefsCheck& check, bool installTextEmpty,
                  size_t fileSize)
-        : prefs_(prefs), found_(found), check_(check), installTextEmpty_(installTextEmpty), fileSize_(fileSize)
+        : prefs_(prefs),
+          found_(found),
+          check_(check),
+          installTextEmpty_(installTextEmpty),
+          fileSize_(fileSize),
+          ownKeyCrc_(PrefsInstallKeyCrc(prefs.cipher_, prefs.installKey_))
     {
-        const TString own = prefs_.installKey_;
-        const std::vector<unsigned char> cipher = prefs_.cipher_.EncryptBytes(
-            reinterpret_cast<const unsigned char*>(own.CStr()), static_cast<size_t>(own.Length()) + 1);
-        ownKeyCrc_ = PrefsChunkCrc("IKEY", cipher.data(), cipher.size());
     }
 
     void Place(const TPrefsMatch& match);
 
 private:
-    bool Held() const { return check_.state == TPrefsCheckState::kHeld; }
-    // The user index the check lists at a place, or -1.
-    int UserAt(size_t place) const
-    {
-        return Held() && place < check_.crcs.size() ? PrefsUserIndexOfCrc(check_.crcs[place]) : -1;
-    }
-    bool OwnKeyAt(size_t place) const
-    {
-        return Held() && place < check_.crcs.size() && check_.crcs[place] == ownKeyCrc_;
-    }
+    // What damage did, counted once each for the log's last line: chunks
+    // dropped (besides those not read at all), chunks mended.
     void Mend(size_t at, const TString& what)
     {
         prefs_.damaged_ = true;
@@ -273,8 +265,10 @@ private:
     {
         section_ = name;
         slots_ = &prefs_.GetSlots(section_);
+        namedSections_.insert(section_);
         sectionLost_ = false;
         slotLost_ = false;
+        index_ = 0;
         nextIndex_ = 0;
         countKnown_ = true;
     }
@@ -297,40 +291,66 @@ private:
         slotLost_ = false;
         if (slots_->size() < index + 1) slots_->resize(index + 1);
     }
-    // A place of the check's list whose chunk was lost, or is not read: a
-    // user chunk begins its slot all the same (the check names its index),
-    // the install's own key its section; any other was a value of the slot
-    // being read.
-    void PlaceLost(size_t place, size_t at, bool missing);
-    void PlaceHead(const TPrefsChunk& chunk, bool sound);
-    void PlaceUser(size_t i, const TPrefsChunk& chunk, bool sound);
-    void PlaceValue(const TPrefsChunk& chunk, bool sound);
+    void TakeHead(const TPrefsChunk& chunk)
+    {
+        head_ = Lowered(chunk.Text());
+        headKnown_ = true;
+        if (installTextEmpty_)
+        {
+            prefs_.installKey_ = head_;
+            prefs_.current_ = &prefs_.GetSlots(prefs_.installKey_);
+        }
+    }
+    void TakeValue(const TPrefsChunk& chunk)
+    {
+        (*slots_)[index_][chunk.Key()] =
+            std::string(chunk.payload.begin() + 2 + static_cast<ptrdiff_t>(chunk.keyBytes), chunk.payload.end());
+    }
+
+    // By the check's list.
+    void PlaceChecked(const TPrefsMatch& match);
+    // A place of the list that begins a section: the head's, the install's
+    // own, or one whose chunk is lost and that user chunk 0 follows.
+    bool KeyPlace(size_t place, const TPrefsChunk* chunk) const;
+    // The players of the current install the damage left without any
+    // chunk, behind every player that kept one, are gone from its slots
+    // (no player is made up): the list names them by place (GetLostUsers).
+    void DropPlayersLostWhole(const std::vector<int>& readOf, const std::vector<int>& lostOf);
+
+    // As the chunks lie in the file.
+    void PlaceUnchecked(const TPrefsMatch& match);
+    void PlaceUser(size_t i, const TPrefsChunk& chunk);
+    void PlaceValue(const TPrefsChunk& chunk);
     void PlaceNotRead(size_t i, const TPrefsChunk& chunk);
-    void Settle(const TPrefsMatch& match);
+    // The sections named by the head when their own key was damaged.
+    void SettleSections();
+
+    void Settle();
 
     TPrefs& prefs_;
     const TPrefsChunks& found_;
     const TPrefsCheck& check_;
     const bool installTextEmpty_;
     const size_t fileSize_;
-    uint32_t ownKeyCrc_ = 0;
+    const uint32_t ownKeyCrc_;
 
     TString section_;
     size_t index_ = 0;
     // The slot vector the chunks go to: the section's, or one kept aside for
-    // a section whose install key failed the file's check.
+    // a section whose install key failed (read unchecked).
     TPrefsSlots* slots_ = nullptr;
     std::list<TPrefsSlots> unnamed_;
     std::set<TString, TPrefsLess> namedSections_;
-    // Chunks that belong to a failed install-key or user chunk have no known
+    // Chunks that belong to a lost install key or user chunk have no known
     // home: they are passed over until the next good chunk of that kind.
     bool sectionLost_ = true;  // none yet
     bool slotLost_ = false;
-    // The writer numbers a section's user chunks 0, 1, 2, ... in order, so
-    // the next one's index is known unless a user chunk was lost. An index
-    // off that count is a damaged one: taken as counted, since read as it
-    // stands it would move a player into the shared values or behind empty
-    // slots (gone from the game, and the next save would make that final).
+    // Read unchecked: the writer numbers a section's user chunks 0, 1, 2,
+    // ... in order, so the next one's index is known unless a user chunk was
+    // lost. An index off that count is a damaged one: taken as counted,
+    // since read as it stands it would move a player into the shared values
+    // or behind empty slots (gone from the game, and the next save would
+    // make that final).
     size_t nextIndex_ = 0;
     bool countKnown_ = true;
     bool headKnown_ = false;
@@ -339,95 +359,176 @@ private:
     int mended_ = 0;
 };
 
-void TPrefsPlacer::PlaceLost(size_t place, size_t at, bool missing)
+bool TPrefsPlacer::KeyPlace(size_t place, const TPrefsChunk* chunk) const
 {
-    prefs_.damaged_ = true;
-    const int user = UserAt(place);
-    if (user >= 0 && !sectionLost_)
-    {
-        ++mended_;
-        LogPrintf("prefs: the user chunk of %s %s at byte %zu; the values after it are read as its",
-                  SlotName(static_cast<size_t>(user)).CStr(), missing ? "is missing" : "is damaged", at);
-        EnterSlot(static_cast<size_t>(user));
-        return;
-    }
-    if (OwnKeyAt(place))
-    {
-        ++mended_;
-        LogPrintf("prefs: the install's own key %s at byte %zu; what follows is read as its",
-                  missing ? "is missing" : "is damaged", at);
-        EnterSection(prefs_.installKey_);
-        namedSections_.insert(section_);
-        return;
-    }
-    ++dropped_;
-    Lose(TString());
-    LogPrintf("prefs: a chunk of %s %s at byte %zu", SlotName(index_).CStr(),
-              missing ? "is missing" : "failed the file's check", at);
+    if (chunk != nullptr) return chunk->kind == TPrefsChunkKind::kInstall;
+    const std::vector<uint32_t>& crcs = check_.crcs;
+    return crcs[place] == ownKeyCrc_ || crcs[place] == crcs[0] ||
+           (place + 1 < crcs.size() && PrefsUserIndexOfCrc(crcs[place + 1]) == 0);
 }
 
-void TPrefsPlacer::PlaceHead(const TPrefsChunk& chunk, bool sound)
+void TPrefsPlacer::PlaceChecked(const TPrefsMatch& match)
 {
-    head_ = Lowered(chunk.Text());
-    if (!sound)
+    constexpr size_t kLostPlacesLogged = 16;
+    const std::vector<uint32_t>& crcs = check_.crcs;
+    // The chunks read that take no place: copies, or chunks damage changed
+    // so that they read as sound (the place they left is lost).
+    std::vector<bool> placed(found_.chunks.size(), false);
+    for (size_t chunk : match.chunkAt)
+        if (chunk != TPrefsMatchStep::kNoPlace) placed[chunk] = true;
+    for (size_t i = 0; i < found_.chunks.size(); ++i)
+        if (found_.chunks[i].read && !placed[i] && !std::binary_search(check_.own.begin(), check_.own.end(), i))
+            Drop(found_.chunks[i].at, "a chunk the file's check does not list (a copy, or one damage changed)");
+    // Where each place's chunk would have been (for the log): where the
+    // chunk of the next place found begins.
+    std::vector<size_t> atOf(crcs.size() + 1, fileSize_);
+    for (size_t place = crcs.size(); place-- > 0;)
+        atOf[place] = match.chunkAt[place] != TPrefsMatchStep::kNoPlace ? found_.chunks[match.chunkAt[place]].at
+                                                                         : atOf[place + 1];
+    // Chunks out of the order written (swapped, moved, doubled) lose
+    // nothing, but the file is not as written.
+    size_t outOfStep = 0;
+    for (const TPrefsMatchStep& step : match.steps)
+        if (!step.sound && step.chunk != TPrefsMatchStep::kNoPlace) ++outOfStep;
+    if (outOfStep > 0)
     {
-        sectionLost_ = true;
-        Mend(chunk.at, "the install key at the head of the file failed its check; not used");
-        return;
+        prefs_.damaged_ = true;
+        LogPrintf("prefs: %zu chunks out of the order written; each is read at the place the file's check lists "
+                  "for it",
+                  outOfStep);
     }
-    headKnown_ = true;
-    EnterSection(head_);
-    if (installTextEmpty_)
+    // Of the current install's players, by slot index: places read, places
+    // lost.
+    std::vector<int> readOf;
+    std::vector<int> lostOf;
+    bool ours = false;
+    size_t lostPlaces = 0;
+    for (size_t place = 0; place < crcs.size(); ++place)
     {
-        prefs_.installKey_ = head_;
-        prefs_.current_ = &prefs_.GetSlots(prefs_.installKey_);
+        const TPrefsChunk* chunk =
+            match.chunkAt[place] == TPrefsMatchStep::kNoPlace ? nullptr : &found_.chunks[match.chunkAt[place]];
+        if (chunk == nullptr)
+        {
+            prefs_.damaged_ = true;
+            ++lostPlaces;
+        }
+        // The first lost places are logged one by one (a cut may take
+        // thousands), the rest counted.
+        const bool tell = chunk == nullptr && lostPlaces <= kLostPlacesLogged;
+        if (place == 0)
+        {
+            if (chunk != nullptr)
+                TakeHead(*chunk);
+            else if (tell)
+                LogPrintf("prefs: the install key at the head of the file is lost");
+            continue;
+        }
+        if (KeyPlace(place, chunk))
+        {
+            TString name;
+            if (chunk != nullptr)
+                name = Lowered(chunk->Text());
+            else if (crcs[place] == crcs[0] && headKnown_)
+                name = head_;
+            else if (crcs[place] == ownKeyCrc_)
+                name = prefs_.installKey_;
+            if (tell && name.IsEmpty())
+                LogPrintf("prefs: the key of a section is lost at byte %zu; its values are dropped", atOf[place]);
+            else if (tell)
+                LogPrintf("prefs: the key of the section '%s' is lost at byte %zu; the check names it", name.CStr(),
+                          atOf[place]);
+            if (name.IsEmpty())
+                sectionLost_ = true;
+            else
+                EnterSection(name);
+            ours = !sectionLost_ && section_ == prefs_.installKey_;
+            continue;
+        }
+        const int user = PrefsUserIndexOfCrc(crcs[place]);
+        if (user >= 0 && (chunk == nullptr || chunk->kind == TPrefsChunkKind::kUser))
+        {
+            if (sectionLost_) continue;
+            if (tell)
+                LogPrintf("prefs: the user chunk of %s is lost at byte %zu; the check names it",
+                          SlotName(static_cast<size_t>(user)).CStr(), atOf[place]);
+            EnterSlot(static_cast<size_t>(user));
+            if (ours && readOf.size() < index_ + 1)
+            {
+                readOf.resize(index_ + 1);
+                lostOf.resize(index_ + 1);
+            }
+            if (ours) ++(chunk == nullptr ? lostOf : readOf)[index_];
+            continue;
+        }
+        if (chunk == nullptr)
+        {
+            Lose(TString());
+            if (tell) LogPrintf("prefs: a value of %s is lost at byte %zu", SlotName(index_).CStr(), atOf[place]);
+        }
+        else if (!sectionLost_)
+            TakeValue(*chunk);
+        else
+        {
+            // A value of a section whose key is lost and not named by the
+            // check: of no known install.
+            ++dropped_;
+            LoseUnplaced();
+        }
+        if (ours && !sectionLost_ && index_ < readOf.size()) ++(chunk == nullptr ? lostOf : readOf)[index_];
     }
+    if (lostPlaces > 0)
+        LogPrintf("prefs: %zu of the %zu chunks the file's check lists are lost", lostPlaces, crcs.size());
+    DropPlayersLostWhole(readOf, lostOf);
 }
 
-void TPrefsPlacer::PlaceUser(size_t i, const TPrefsChunk& chunk, bool sound)
+void TPrefsPlacer::DropPlayersLostWhole(const std::vector<int>& readOf, const std::vector<int>& lostOf)
+{
+    size_t keep = readOf.size();
+    while (keep > 1 && readOf[keep - 1] == 0 && lostOf[keep - 1] > 0) --keep;
+    if (keep == readOf.size()) return;
+    TPrefsSlots& slots = prefs_.GetSlots(prefs_.installKey_);
+    for (size_t index = keep; index < readOf.size(); ++index)
+    {
+        prefs_.lostUsers_.push_back(static_cast<int>(index) - 1);
+        LogPrintf("prefs: user slot %zu was lost whole", index - 1);
+    }
+    // Its lost values are told as the player's loss.
+    std::erase_if(prefs_.lost_, [&](const TPrefsLost& lost)
+                  { return lost.section == prefs_.installKey_ && lost.slot >= static_cast<int>(keep) - 1; });
+    if (slots.size() > keep) slots.resize(keep);
+}
+
+void TPrefsPlacer::PlaceUser(size_t i, const TPrefsChunk& chunk)
 {
     if (sectionLost_) return;
     const size_t read = chunk.UserIndex();
-    if (Held() && sound && read == 0 && countKnown_ && nextIndex_ > 0)
-    {
-        // A section begins with user chunk 0 right after its install key:
-        // that key was lost, and the values that follow are not this
-        // section's.
-        Mend(chunk.at, "a section without its install key");
-        EnterUnnamed();
-    }
     const size_t index = countKnown_ ? nextIndex_ : read;
-    // One off the count followed by the user chunk the count expects is not
-    // one the writer wrote here: passed over, the count goes on.
+    // One off the count followed by the user chunk the count expects, or
+    // by one of its own index (a copy), is not one the writer wrote here:
+    // passed over, the count goes on.
     const TPrefsChunk* next = i + 1 < found_.chunks.size() ? &found_.chunks[i + 1] : nullptr;
-    const bool extra = !Held() && countKnown_ && read != nextIndex_ && next != nullptr && next->read &&
-                       next->kind == TPrefsChunkKind::kUser && next->UserIndex() == nextIndex_;
-    if (extra)
+    const bool nextUser = next != nullptr && next->read && next->kind == TPrefsChunkKind::kUser;
+    if (countKnown_ && nextUser && (read != nextIndex_ || read == next->UserIndex()) &&
+        (next->UserIndex() == nextIndex_ || next->UserIndex() == read))
     {
         Drop(chunk.at, TString::Format("user index %zu where %zu comes next, and %zu follows", read,
-                                       nextIndex_, nextIndex_));
+                                       nextIndex_, next->UserIndex()));
         return;
     }
-    if (!countKnown_ && !sound)
-        Drop(chunk.at, TString::Format("user index %zu failed the file's check", read));
-    else if (index > static_cast<size_t>(TPrefs::kMaxUserSlot) + 1)
-        Drop(chunk.at, TString::Format("user index %zu out of range", read));
-    else
+    if (index > static_cast<size_t>(TPrefs::kMaxUserSlot) + 1)
     {
-        if (countKnown_ && (read != nextIndex_ || !sound))
-            Mend(chunk.at, read != nextIndex_
-                               ? TString::Format("user index %zu where %zu comes next; read as %s", read,
-                                                 nextIndex_, SlotName(index).CStr())
-                               : TString::Format("user index %zu failed the file's check; read as %s", read,
-                                                 SlotName(index).CStr()));
-        EnterSlot(index);
+        Drop(chunk.at, TString::Format("user index %zu out of range", read));
+        slotLost_ = true;
+        countKnown_ = false;
         return;
     }
-    slotLost_ = true;
-    countKnown_ = false;
+    if (countKnown_ && read != nextIndex_)
+        Mend(chunk.at, TString::Format("user index %zu where %zu comes next; read as %s", read, nextIndex_,
+                                       SlotName(index).CStr()));
+    EnterSlot(index);
 }
 
-void TPrefsPlacer::PlaceValue(const TPrefsChunk& chunk, bool sound)
+void TPrefsPlacer::PlaceValue(const TPrefsChunk& chunk)
 {
     if (sectionLost_ || slotLost_)
     {
@@ -437,32 +538,18 @@ void TPrefsPlacer::PlaceValue(const TPrefsChunk& chunk, bool sound)
         LoseUnplaced();
         return;
     }
-    const TString key = chunk.Key();
-    if (!sound)
-    {
-        // Which block the damage hit is not known: the key read may be
-        // another than the one written, so the value lost is not named.
-        prefs_.damaged_ = true;
-        ++dropped_;
-        Lose(TString());
-        LogPrintf("prefs: the value read as '%s' of %s failed the file's check at byte %zu; dropped",
-                  key.CStr(), SlotName(index_).CStr(), chunk.at);
-        return;
-    }
     if (!slots_ || slots_->size() <= index_)
     {
         LoseUnplaced();
         Drop(chunk.at, "value for a missing user slot");
         return;
     }
-    (*slots_)[index_][key] =
-        std::string(chunk.payload.begin() + 2 + static_cast<ptrdiff_t>(chunk.keyBytes), chunk.payload.end());
+    TakeValue(chunk);
 }
 
 void TPrefsPlacer::PlaceNotRead(size_t i, const TPrefsChunk& chunk)
 {
     prefs_.damaged_ = true;
-    ++dropped_;
     if (chunk.payloadFault)
     {
         if (chunk.kind == TPrefsChunkKind::kInstall && i > 0)
@@ -489,39 +576,15 @@ void TPrefsPlacer::PlaceNotRead(size_t i, const TPrefsChunk& chunk)
         LoseUnplaced();
 }
 
-void TPrefsPlacer::Place(const TPrefsMatch& match)
+void TPrefsPlacer::PlaceUnchecked(const TPrefsMatch& match)
 {
-    if (check_.damaged) prefs_.damaged_ = true;
-    if (found_.notRead > 0 || found_.mended > 0) prefs_.damaged_ = true;
-    for (size_t s = 0; s < match.steps.size(); ++s)
+    for (const TPrefsMatchStep& step : match.steps)
     {
-        const TPrefsMatchStep& step = match.steps[s];
-        if (step.chunk == TPrefsMatchStep::kNoPlace)
-        {
-            // Logged where the next chunk begins.
-            size_t at = SIZE_MAX;
-            for (size_t later = s + 1; later < match.steps.size() && at == SIZE_MAX; ++later)
-                if (match.steps[later].chunk != TPrefsMatchStep::kNoPlace)
-                    at = found_.chunks[match.steps[later].chunk].at;
-            PlaceLost(step.place, at == SIZE_MAX ? fileSize_ : at, true);
-            continue;
-        }
         const size_t i = step.chunk;
         const TPrefsChunk& chunk = found_.chunks[i];
-        if (Held() && step.place == TPrefsMatchStep::kNoPlace)
-        {
-            // Not the writer's at any place: a copy, or one moved out of its
-            // place (the place it left is missing).
-            Drop(chunk.at, chunk.read ? "a chunk the file's check does not list here"
-                                      : "a damaged chunk the file's check has no place for");
-            continue;
-        }
         if (!chunk.read)
         {
-            if (Held())
-                PlaceLost(step.place, chunk.at, false);
-            else
-                PlaceNotRead(i, chunk);
+            PlaceNotRead(i, chunk);
             continue;
         }
         if (i == 0)
@@ -530,91 +593,42 @@ void TPrefsPlacer::Place(const TPrefsMatch& match)
             {
                 LogPrintf("prefs: file does not begin with an install key; nothing read");
                 prefs_.damaged_ = true;
+                prefs_.unchecked_ = true;  // which players it held is not known
                 LoseUnplaced();
                 return;
             }
-            PlaceHead(chunk, step.sound);
+            TakeHead(chunk);
+            EnterSection(head_);
+            namedSections_.erase(head_);  // the head is no section of its own
             continue;
-        }
-        if (!step.sound && chunk.kind != TPrefsChunkKind::kValue)
-        {
-            // A user chunk or install key at a place where the check names
-            // one: as the check names it (a user chunk as counted, when the
-            // count agrees).
-            const int user = UserAt(step.place);
-            const bool counted = chunk.kind == TPrefsChunkKind::kUser && !sectionLost_ && countKnown_ &&
-                                 user >= 0 && static_cast<size_t>(user) == nextIndex_;
-            if (!counted && (user >= 0 || OwnKeyAt(step.place)))
-            {
-                PlaceLost(step.place, chunk.at, false);
-                continue;
-            }
         }
         if (chunk.kind == TPrefsChunkKind::kInstall)
-        {
-            if (step.sound)
-            {
-                EnterSection(Lowered(chunk.Text()));
-                namedSections_.insert(section_);
-                continue;
-            }
-            Mend(chunk.at, "an install key failed the file's check");
-            EnterUnnamed();
-            continue;
-        }
-        if (chunk.kind == TPrefsChunkKind::kUser)
-        {
-            PlaceUser(i, chunk, step.sound);
-            continue;
-        }
-        if (chunk.IsCheck())
-        {
-            // A copy of the check (found damaged) where no check is held: the
-            // file is read unchecked (FindPrefsCheck).
+            EnterSection(Lowered(chunk.Text()));
+        else if (chunk.kind == TPrefsChunkKind::kUser)
+            PlaceUser(i, chunk);
+        else if (chunk.IsCheck())
+            // A copy of the check (found damaged): the file is read
+            // unchecked (FindPrefsCheck).
             Drop(chunk.at, "the file's check, out of its place");
-            continue;
-        }
-        PlaceValue(chunk, step.sound);
+        else
+            PlaceValue(chunk);
     }
-    Settle(match);
+    SettleSections();
 }
 
-void TPrefsPlacer::Settle(const TPrefsMatch& match)
+void TPrefsPlacer::Place(const TPrefsMatch& match)
 {
-    const std::vector<TPrefsChunk>& chunks = found_.chunks;
-    // The writer always writes the head, then the check or the current
-    // install's own key: a file that ends before that was cut (or is empty).
-    const bool endsAtHead = chunks.size() < 2 || (chunks.size() == 2 && chunks[1].read &&
-                                                  chunks[1].kind == TPrefsChunkKind::kUser);
-    if (endsAtHead)
-    {
-        prefs_.damaged_ = true;
-        LoseUnplaced();
-        LogPrintf(chunks.empty() && found_.strayBytes == 0 ? "prefs: the file is empty"
-                                                           : "prefs: the file ends after its head; what followed is lost");
-    }
-    if (found_.strayBytes > 0)
-    {
-        LogPrintf("prefs: %zu stray bytes at the end ignored", found_.strayBytes);
-        prefs_.damaged_ = true;
-    }
-    if (check_.state == TPrefsCheckState::kLost)
-    {
-        // The file had its check, and the check was damaged: a value the
-        // damage changed may have been read as it stands, in any slot.
-        prefs_.damaged_ = true;
-        prefs_.lost_.push_back({TString(), -2, TString()});
-    }
-    if (Held() && match.cutFrom < check_.crcs.size())
-    {
-        // Cut: the slot being read lost its last values, unless the cut
-        // came where the next slot or section begins.
-        prefs_.damaged_ = true;
-        if (UserAt(match.cutFrom) < 0 && !OwnKeyAt(match.cutFrom)) Lose(TString());
-        LogPrintf("prefs: the file ends %zu chunks before its end as written",
-                  check_.crcs.size() - match.cutFrom);
-        prefs_.NoteUsersCut(check_.crcs, match.cutFrom, !sectionLost_ && section_ == prefs_.installKey_);
-    }
+    if (check_.damaged) prefs_.damaged_ = true;
+    if (found_.notRead > 0 || found_.mended > 0) prefs_.damaged_ = true;
+    if (check_.state == TPrefsCheckState::kHeld)
+        PlaceChecked(match);
+    else
+        PlaceUnchecked(match);
+    Settle();
+}
+
+void TPrefsPlacer::SettleSections()
+{
     if (headKnown_ && unnamed_.empty() && !namedSections_.count(head_) && prefs_.GetSlots(head_).empty())
     {
         // The writer always writes the head's install key as a section of
@@ -633,30 +647,55 @@ void TPrefsPlacer::Settle(const TPrefsMatch& match)
         else
             LogPrintf("prefs: the install '%s' named at the head has no section", head_.CStr());
     }
-    if (!unnamed_.empty())
+    if (unnamed_.empty()) return;
+    // The writer always writes the head's install key as a section of its
+    // own: when that section is missing, the one whose key failed is that
+    // one.
+    if (unnamed_.size() == 1 && headKnown_ && !namedSections_.count(head_) && prefs_.GetSlots(head_).empty())
     {
-        // The writer always writes the head's install key as a section of
-        // its own: when that section is missing, the one whose key failed is
-        // that one.
-        if (unnamed_.size() == 1 && headKnown_ && !namedSections_.count(head_) && prefs_.GetSlots(head_).empty())
-        {
-            prefs_.GetSlots(head_) = std::move(unnamed_.front());
-            for (TPrefsLost& entry : prefs_.lost_)
-                if (entry.section.IsEmpty()) entry.section = head_;
-            LogPrintf("prefs: the values under the damaged install key are read as those of '%s'",
-                      head_.CStr());
-        }
-        else
-        {
-            for (const TPrefsSlots& lost : unnamed_)
-            {
-                dropped_ += static_cast<int>(lost.size());
-                prefs_.lost_.push_back({TString(), -2, TString()});
-                LogPrintf("prefs: %zu slots of an install whose key failed the file's check are "
-                          "dropped",
-                          lost.size());
-            }
-        }
+        prefs_.GetSlots(head_) = std::move(unnamed_.front());
+        for (TPrefsLost& entry : prefs_.lost_)
+            if (entry.section.IsEmpty()) entry.section = head_;
+        LogPrintf("prefs: the values under the damaged install key are read as those of '%s'", head_.CStr());
+        return;
+    }
+    for (const TPrefsSlots& lost : unnamed_)
+    {
+        dropped_ += static_cast<int>(lost.size());
+        prefs_.lost_.push_back({TString(), -2, TString()});
+        LogPrintf("prefs: %zu slots of an install whose key failed are dropped", lost.size());
+    }
+}
+
+void TPrefsPlacer::Settle()
+{
+    const std::vector<TPrefsChunk>& chunks = found_.chunks;
+    // The writer always writes the head, then the check or the current
+    // install's own key: a file that ends before that was cut (or is empty),
+    // and which players it held is not known.
+    const bool endsAtHead = chunks.size() < 2 || (chunks.size() == 2 && (!chunks[1].read ||
+                                                                       chunks[1].kind == TPrefsChunkKind::kUser));
+    if (endsAtHead)
+    {
+        prefs_.damaged_ = true;
+        prefs_.unchecked_ = true;
+        LoseUnplaced();
+        LogPrintf(chunks.empty() && found_.strayBytes == 0 ? "prefs: the file is empty"
+                                                           : "prefs: the file ends after its head; what followed is lost");
+    }
+    if (found_.strayBytes > 0)
+    {
+        LogPrintf("prefs: %zu stray bytes at the end ignored", found_.strayBytes);
+        prefs_.damaged_ = true;
+    }
+    if (check_.state == TPrefsCheckState::kLost)
+    {
+        // The file had its check, and the check was lost: a value the
+        // damage changed or dropped may have been read as it stands, in
+        // any slot.
+        prefs_.damaged_ = true;
+        prefs_.unchecked_ = true;
+        prefs_.lost_.push_back({TString(), -2, TString()});
     }
     if (prefs_.damaged_)
         LogPrintf("prefs: %s is damaged: %d chunks dropped, %d mended; the file as read is kept "
@@ -670,41 +709,6 @@ void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installText
     const TPrefsCheck check = FindPrefsCheck(found);
     const TPrefsMatch match = MatchPrefsChunks(found, check);
     TPrefsPlacer(*this, found, check, installTextEmpty, size).Place(match);
-}
-
-
-void TPrefs::NoteUsersCut(const std::vector<uint32_t>& crcs, size_t from, bool inOwnSection)
-{
-    // The check lists every chunk: the user chunks among those the cut took
-    // are known by their CRC (a user chunk holds nothing but its index), and
-    // so is the install's own key, which starts its section.
-    const TString ownKey = installKey_;
-    const std::vector<unsigned char> ownCipher =
-        cipher_.EncryptBytes(reinterpret_cast<const unsigned char*>(ownKey.CStr()),
-                             static_cast<size_t>(ownKey.Length()) + 1);
-    const uint32_t ownCrc = PrefsChunkCrc("IKEY", ownCipher.data(), ownCipher.size());
-    bool ours = inOwnSection;
-    bool afterOwnKey = false;
-    for (size_t j = from; j < crcs.size(); ++j)
-    {
-        const int user = PrefsUserIndexOfCrc(crcs[j]);
-        if (crcs[j] == ownCrc)
-        {
-            afterOwnKey = true;
-            continue;
-        }
-        if (user >= 0)
-        {
-            // Index 0 begins a section: ours only right after our own key.
-            if (user == 0) ours = afterOwnKey;
-            else if (ours)
-            {
-                lostUsers_.push_back(user - 1);
-                LogPrintf("prefs: user slot %d was cut off the file whole", user - 1);
-            }
-        }
-        afterOwnKey = false;
-    }
 }
 
 void TPrefs::ImportLegacyXml(const std::vector<unsigned char>& file, InstallText installState,

@@ -80,14 +80,20 @@ public:
     // Reads chunk-form data into the store (what loading does after opening
     // the file). installTextEmpty: "install.txt" exists but is empty, so the
     // file's first install key becomes the current one.
-    // The file's check (see BuildImage) holds a CRC-32 of every chunk; a file
-    // written before it is read unchecked. Reading goes in steps
-    // (PrefsChunks.h): the chunks are found, the check is found wherever
-    // damage put it, the chunks are matched to its list (a chunk dropped,
-    // doubled, moved or damaged fails only itself: the chunks after it match
-    // again, and a lost user chunk still begins its player's values), and
-    // then placed in the sections and slots (TPrefsPlacer). Every fault is
-    // logged and marks the store damaged (IsDamaged):
+    // The file's check (see BuildImage) lists a CRC-32 of every chunk in
+    // file order: it tells which sections and players the file held, and
+    // which places were whose. A file written before it is read unchecked;
+    // one whose head shows it had its check (the check's user chunk right
+    // after the head) and that lacks it is damaged and read unchecked
+    // (IsReadUnchecked). Reading goes in steps (PrefsChunks.h): the chunks
+    // are found, the check is found wherever damage put it, the chunks are
+    // matched to its list, and then placed in the sections and slots
+    // (TPrefsPlacer). With the check held, each chunk goes where the place
+    // it matches in the list puts it, never by where it lies in the file or
+    // by the user chunk it follows: a chunk dropped, doubled, swapped, moved
+    // or damaged loses at most its own place, and a player is whole when
+    // every place of theirs is matched. Every fault is logged and marks the
+    // store damaged (IsDamaged):
     // - a chunk whose header or payload is not one the writer makes is
     //   passed over to the first chunk header found behind its own header
     //   (its length is not trusted); reading stops only where no further
@@ -96,21 +102,18 @@ public:
     // - a chunk's kind is taken from its tag before its length is looked at
     //   (one damaged letter still names it): a user chunk's index stands in
     //   its two bytes whatever its length says.
-    // - a user index off the writer's count 0, 1, 2, ... (by any amount), or
-    //   one that fails the check, is taken as counted.
-    // - a value that fails the check is dropped (the log names its key and
-    //   slot); an install key that fails it is read as the file's head
-    //   names it when that section is missing, else its values are dropped;
-    //   a file that ends early, or whose check is damaged, is read as far as
-    //   it goes. A file that ends at its head (or is empty) is damaged too:
-    //   the writer always writes the check or the install's own key after it.
-    // - what was dropped is listed (GetLostValues): a value of a known slot
-    //   under its key (none when the check failed: the key read may be
-    //   another), or, for a chunk whose header was damaged or whose user
-    //   chunk or install key was lost, slot -2 (any slot of the section, ""
+    // - read unchecked, a user index off the writer's count 0, 1, 2, ... (by
+    //   any amount) is taken as counted; a section whose install key failed
+    //   is read as the file's head names it when that section is missing,
+    //   else its values are dropped.
+    // - a file that ends early is read as far as it goes; players it lost
+    //   whole behind every player it kept are not made up (GetLostUsers). A
+    //   file that ends at its head (or is empty) is damaged too: the writer
+    //   always writes the check or the install's own key after it.
+    // - what was lost is listed (GetLostValues): a value of a known slot
+    //   (its key is not known: a lost place tells only whose it was), or,
+    //   where the slot is not known, slot -2 (any slot of the section, ""
     //   when that is not known either).
-    // So one flipped bit never moves one player's values into another's slot,
-    // mixes two or loses one. More damage can; such a file is flagged.
     void ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty);
     // The whole file image in chunk form: the head (the current install key),
     // the check (user chunk 0 and one value chunk under a key of its own,
@@ -131,8 +134,13 @@ public:
     // The values the damaged file lost while it was read (for the run).
     const std::vector<TPrefsLost>& GetLostValues() const { return lost_; }
     // The user slots of the current install that the damaged file lost
-    // whole (a cut took them): known from the file's check, when it has one.
+    // whole, behind every player it kept (a cut took them): known from the
+    // file's check, when it has one.
     const std::vector<int>& GetLostUsers() const { return lostUsers_; }
+    // The damaged file lost its check, or its head (it ends at its head, or
+    // does not begin with one): which players it held is not known, and
+    // what was read of them was read unchecked.
+    bool IsReadUnchecked() const { return unchecked_; }
     // Bytes deciphered while reading chunk files (for the run): reading costs
     // in proportion to the file, whatever its headers claim.
     size_t GetDecipheredBytes() const { return decipheredBytes_; }
@@ -166,9 +174,6 @@ private:
                          const TString& installText);
     TPrefsSlots& GetSlots(const TString& installKey);
     TString BadCopyName() const;
-    // Notes the user slots of the current install among the chunks the
-    // check lists from `from` on, which a cut took (GetLostUsers).
-    void NoteUsersCut(const std::vector<uint32_t>& crcs, size_t from, bool inOwnSection);
     // Removes what a save that did not finish left beside the file.
     void RemoveLeftovers() const;
 
@@ -188,6 +193,7 @@ private:
     TString keptBadName_;
     std::vector<TPrefsLost> lost_;
     std::vector<int> lostUsers_;
+    bool unchecked_ = false;
     size_t decipheredBytes_ = 0;
 };
 

@@ -31,11 +31,6 @@ uint32_t Le32(const unsigned char* p)
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void PutLe32(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
 TString TextOfBytes(const unsigned char* bytes, size_t size)
 {
     size_t n = 0;
@@ -146,6 +141,52 @@ bool DecodeCheck(const std::vector<unsigned char>& value, std::vector<uint32_t>&
     return true;
 }
 
+// The places of the check's list by the chunks matched to them: the
+// matching's sound steps, then each chunk read that matched nowhere (one
+// swapped or moved out of its place) at an empty place its CRC holds, the
+// nearest to the place after the chunk before it. A chunk is placed by what
+// it is, never by what it follows: chunks alike (values alike in several
+// players) are the same bytes, whichever of their places each takes.
+void PlaceByCrc(const TPrefsChunks& found, const std::vector<uint32_t>& crcs, TPrefsMatch& match)
+{
+    match.chunkAt.assign(crcs.size(), TPrefsMatchStep::kNoPlace);
+    std::vector<bool> placed(found.chunks.size(), false);
+    for (const TPrefsMatchStep& step : match.steps)
+        if (step.sound && step.chunk != TPrefsMatchStep::kNoPlace && step.place != TPrefsMatchStep::kNoPlace)
+        {
+            match.chunkAt[step.place] = step.chunk;
+            placed[step.chunk] = true;
+        }
+    // The empty places by CRC, in list order.
+    std::unordered_map<uint32_t, std::vector<size_t>> empty;
+    for (size_t place = 0; place < crcs.size(); ++place)
+        if (match.chunkAt[place] == TPrefsMatchStep::kNoPlace) empty[crcs[place]].push_back(place);
+    size_t expected = 0;  // the place after the chunk before
+    for (const TPrefsMatchStep& step : match.steps)
+    {
+        if (step.chunk == TPrefsMatchStep::kNoPlace) continue;
+        const TPrefsChunk& chunk = found.chunks[step.chunk];
+        if (!placed[step.chunk] && chunk.read)
+        {
+            const auto it = empty.find(chunk.crc);
+            if (it != empty.end() && !it->second.empty())
+            {
+                std::vector<size_t>& places = it->second;
+                // The nearest: the first at or after the place expected, or
+                // the one before it, whichever is closer.
+                auto at = std::lower_bound(places.begin(), places.end(), expected);
+                if (at == places.end() || (at != places.begin() && expected - *(at - 1) < *at - expected)) --at;
+                match.chunkAt[*at] = step.chunk;
+                placed[step.chunk] = true;
+                expected = *at + 1;
+                places.erase(at);
+                continue;
+            }
+        }
+        if (placed[step.chunk] && step.sound) expected = step.place + 1;
+    }
+}
+
 }  // namespace
 
 size_t TPrefsChunk::UserIndex() const
@@ -177,6 +218,18 @@ uint32_t PrefsChunkCrc(const char* tag, const unsigned char* payload, size_t siz
     // zlib takes at most a uInt at a time; chunks stay far below.
     crc = crc32(crc, payload, static_cast<uInt>(size));
     return static_cast<uint32_t>(crc);
+}
+
+uint32_t PrefsInstallKeyCrc(const StringCipher& cipher, const TString& installKey)
+{
+    const std::vector<unsigned char> enciphered = cipher.EncryptBytes(
+        reinterpret_cast<const unsigned char*>(installKey.CStr()), static_cast<size_t>(installKey.Length()) + 1);
+    return PrefsChunkCrc("IKEY", enciphered.data(), enciphered.size());
+}
+
+void PutLe32(std::vector<unsigned char>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
 // The check's value: base64 of the version, the count, the CRCs and a CRC
@@ -360,8 +413,17 @@ TPrefsCheck FindPrefsCheck(const TPrefsChunks& found)
 {
     TPrefsCheck check;
     const std::vector<TPrefsChunk>& chunks = found.chunks;
-    // The writer puts the check's user chunk right after the head.
-    const bool userAtPlace = chunks.size() > 1 && chunks[1].read && chunks[1].kind == TPrefsChunkKind::kUser;
+    // The writer puts the check's user chunk right after the head, and a
+    // section's key or user chunk 0 after the check: a file without the
+    // check writes neither there (its head is followed by a section's key,
+    // or by the values of the head's own section).
+    auto isUser = [&](size_t i, bool zero)
+    {
+        return i < chunks.size() && chunks[i].read && chunks[i].kind == TPrefsChunkKind::kUser &&
+               (!zero || chunks[i].UserIndex() == 0);
+    };
+    const bool checkMissing = isUser(1, false) && chunks.size() > 2 &&
+                              (!chunks[2].read || chunks[2].kind == TPrefsChunkKind::kInstall || isUser(2, true));
     size_t held = TPrefsMatchStep::kNoPlace;
     for (size_t i = 0; i < chunks.size(); ++i)
     {
@@ -410,19 +472,19 @@ TPrefsCheck FindPrefsCheck(const TPrefsChunks& found)
                       chunks[held].at);
         }
     }
-    else if (!check.own.empty() ||
-             (userAtPlace && chunks.size() > 2 && !chunks[2].read))
+    else if (!check.own.empty() || checkMissing)
     {
-        // The file had its check, and the check was damaged: what follows
-        // is read unchecked.
+        // The file had its check, and the check was damaged or is missing:
+        // what follows is read unchecked.
         check.state = TPrefsCheckState::kLost;
         check.damaged = true;
-        if (userAtPlace && chunks.size() > 2 && (!chunks[2].read || chunks[2].IsCheck()))
+        const bool seen = !check.own.empty() || (checkMissing && !chunks[2].read);
+        if (checkMissing)
         {
             check.own.push_back(1);
             if (!chunks[2].read) check.own.push_back(2);
         }
-        LogPrintf("prefs: the file's check is damaged: what follows is read unchecked");
+        LogPrintf("prefs: the file's check is %s: what follows is read unchecked", seen ? "damaged" : "missing");
     }
     std::sort(check.own.begin(), check.own.end());
     check.own.erase(std::unique(check.own.begin(), check.own.end()), check.own.end());
@@ -531,5 +593,6 @@ TPrefsMatch MatchPrefsChunks(const TPrefsChunks& found, const TPrefsCheck& check
         if (step.place != TPrefsMatchStep::kNoPlace) match.cutFrom = std::min(match.cutFrom, step.place);
         step.place = TPrefsMatchStep::kNoPlace;
     }
+    PlaceByCrc(found, crcs, match);
     return match;
 }

@@ -71,7 +71,11 @@ enum class TPrefsCheckState
 {
     kNone,  // a file written before the check: read unchecked
     kHeld,
-    kLost   // the file had its check and it is damaged: read unchecked, flagged
+    // The file had its check (a copy of it, or its user chunk right after
+    // the head followed by a section's key or user chunk 0, which a file
+    // written before the check never holds there) and it is damaged or
+    // missing: read unchecked, flagged.
+    kLost
 };
 
 struct TPrefsCheck
@@ -112,17 +116,28 @@ struct TPrefsMatch
     // The first place of the check's list that the file lost at its end (a
     // cut); the list's size when none.
     size_t cutFrom = 0;
+    // With a check held, by place of its list: the chunk read there, whose
+    // CRC is the one listed (kNoPlace: the place's chunk is lost). Each
+    // chunk takes at most one place.
+    std::vector<size_t> chunkAt;
 };
 
 // Matches the chunks (the check's own left out) to the check's list: a chunk
 // that is not at the place it is looked for is looked for a little further
 // on, and so is the place, so that a chunk dropped, doubled, or damaged
 // before another does not fail every chunk after it. Without a check held,
-// every chunk is taken as sound.
+// every chunk is taken as sound. Then every chunk read that did not match
+// where it lies takes the place its CRC holds (a chunk swapped or moved):
+// of several such places still empty, the nearest to the place after the
+// chunk before it.
 TPrefsMatch MatchPrefsChunks(const TPrefsChunks& found, const TPrefsCheck& check);
 
 // The CRC the check lists for a chunk, and its own value's text.
 uint32_t PrefsChunkCrc(const char* tag, const unsigned char* payload, size_t size);
+// The CRC the check lists for an install key's chunk.
+uint32_t PrefsInstallKeyCrc(const StringCipher& cipher, const TString& installKey);
+// Appends v as the file stores its numbers: 4 bytes, least significant first.
+void PutLe32(std::vector<unsigned char>& out, uint32_t v);
 TString EncodePrefsCheck(const std::vector<uint32_t>& crcs);
 // The user index whose user chunk has that CRC, or -1.
 int PrefsUserIndexOfCrc(uint32_t crc);

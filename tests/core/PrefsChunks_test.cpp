@@ -105,6 +105,52 @@ TEST(PrefsChunks, MatchingFindsTheStepAgainAfterADropADoubleOrDamage)
     }
 }
 
+// Each chunk read takes the place its CRC holds in the check's list, not the
+// place where it lies or the one after the chunk it follows: a chunk
+// swapped or moved fills its own place, and only the places whose chunk is
+// gone stay empty. Of places alike, a chunk takes the one nearest to where
+// the chunks around it are.
+TEST(PrefsChunks, EachChunkTakesThePlaceItsCrcHolds)
+{
+    const std::vector<uint32_t> list = {11, 12, 20, 31, 32, 21, 7, 8, 41, 22, 7, 8, 42};
+    auto placesText = [](const TPrefsMatch& match)
+    {
+        std::string out;
+        for (size_t chunk : match.chunkAt)
+            out += (out.empty() ? "" : " ") + (chunk == TPrefsMatchStep::kNoPlace ? std::string("-")
+                                                                                 : std::to_string(chunk));
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> file;
+        const char* places;  // the chunk at each place, "-" for none
+    } cases[] = {
+        {"whole", list, "0 1 2 3 4 5 6 7 8 9 10 11 12"},
+        {"a value swapped with a later user chunk", {11, 12, 20, 22, 32, 21, 7, 8, 41, 31, 7, 8, 42},
+         "0 1 2 9 4 5 6 7 8 3 10 11 12"},
+        {"a user chunk moved two places earlier", {11, 12, 20, 31, 21, 32, 7, 8, 41, 22, 7, 8, 42},
+         "0 1 2 3 5 4 6 7 8 9 10 11 12"},
+        {"a user chunk and a value dropped", {11, 12, 20, 31, 32, 7, 41, 22, 7, 8, 42},
+         "0 1 2 3 4 - 5 - 6 7 8 9 10"},
+        {"one of the values alike dropped in user 2", {11, 12, 20, 31, 32, 21, 7, 8, 41, 22, 8, 42},
+         "0 1 2 3 4 5 6 7 8 9 - 10 11"},
+        {"a value changed", {11, 12, 20, 31, 99, 21, 7, 8, 41, 22, 7, 8, 42},
+         "0 1 2 3 - 5 6 7 8 9 10 11 12"},
+        {"cut inside user 2's values", {11, 12, 20, 31, 32, 21, 7, 8, 41, 22, 7},
+         "0 1 2 3 4 5 6 7 8 9 10 - -"},
+    };
+    TPrefsCheck check;
+    check.state = TPrefsCheckState::kHeld;
+    check.crcs = list;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placesText(MatchPrefsChunks(ChunksWithCrcs(c.file), check)), c.places);
+    }
+}
+
 // Finding the chunks of a file the store wrote, with damage: a stretch that
 // is no chunk is listed as not read and the chunks after it are found; the
 // check is found at its place, or where damage moved it, and its copies are

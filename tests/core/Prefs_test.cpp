@@ -433,7 +433,7 @@ TEST_F(PrefsTest, NoOneBitFlipLosesMovesOrMixesAPlayer)
 }
 
 // What a flip in a user index or a chunk length would change is mended:
-// the index the writer's count gives, the length up to the next chunk.
+// the index the file's check lists, the length up to the next chunk.
 TEST_F(PrefsTest, DamagedIndexAndLengthAreMended)
 {
     const std::string whole = TwoPlayerFile(tree / "user/prefs.dat");
@@ -455,9 +455,9 @@ TEST_F(PrefsTest, DamagedIndexAndLengthAreMended)
         unsigned value;  // the byte's new value
         std::string logged;
     } const cases[] = {
-        {"Bob's index 2 read as 0 (the shared values)", bobUser + 8, 0, "user index 0 where 2 comes next"},
-        {"Bob's index 2 read as 3 (behind an empty slot)", bobUser + 8, 3, "user index 3 where 2 comes next"},
-        {"Bob's index 2 read as 258", bobUser + 9, 1, "user index 258 where 2 comes next"},
+        {"Bob's index 2 read as 0 (the shared values)", bobUser + 8, 0, "the user chunk of user slot 1 is lost"},
+        {"Bob's index 2 read as 3 (behind an empty slot)", bobUser + 8, 3, "the user chunk of user slot 1 is lost"},
+        {"Bob's index 2 read as 258", bobUser + 9, 1, "the user chunk of user slot 1 is lost"},
         {"user chunk length 2 read as 34", bobUser + 4, 34, "user chunk of 34 bytes read as 2"},
         // Alice's name chunk swallows her money chunk: it ends where the
         // chunk after that begins.

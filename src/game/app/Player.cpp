@@ -200,26 +200,32 @@ void TPlayer::SetSaveFailureReport(void (*report)())
     gSaveFailureReport = report;
 }
 
-std::vector<TProfileNoticeLine> TPlayer::GetProfileDamageLines() const
+std::vector<TProfileNoticeLine> ProfileDamageLines(const TPrefs* prefs, const TProfileRepair& repair)
 {
     TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr;
     std::vector<TProfileNoticeLine> lines;
-    lines.push_back({"profile_damaged_text", prefs_ ? prefs_->GetBadCopyPath() : TString(), TString()});
+    lines.push_back({"profile_damaged_text", prefs ? prefs->GetBadCopyPath() : TString(), TString()});
     auto has = [](const std::vector<int>& slots, int slot)
     { return std::find(slots.begin(), slots.end(), slot) != slots.end(); };
+    auto nameOf = [prefs](int slot) { return prefs ? prefs->GetValue("name", "", slot) : TString(); };
     std::set<int> told;
-    for (const auto& [slot, name] : repair_.renamed)
+    // Read unchecked, nothing is known to be kept: a player named anew is
+    // told the new name only.
+    if (repair.unchecked) lines.push_back({"profile_damaged_unchecked", TString(), TString()});
+    for (const auto& [slot, name] : repair.renamed)
     {
         told.insert(slot);
-        lines.push_back({has(repair_.partlyLost, slot) ? "profile_damaged_name_part" : "profile_damaged_name",
+        lines.push_back({repair.unchecked                  ? "profile_damaged_name_unchecked"
+                         : has(repair.partlyLost, slot) ? "profile_damaged_name_part"
+                                                        : "profile_damaged_name",
                          TString::Format("%d", slot + 1), name});
     }
-    for (int slot : repair_.partlyLost)
-        if (told.count(slot) == 0) lines.push_back({"profile_damaged_values", GetUserName(slot), TString()});
-    for (size_t i = 0; i < repair_.withdrawn.size(); ++i)
+    for (int slot : repair.partlyLost)
+        if (told.count(slot) == 0) lines.push_back({"profile_damaged_values", nameOf(slot), TString()});
+    for (size_t i = 0; i < repair.withdrawn.size(); ++i)
     {
-        const int level = i < repair_.withdrawnLevels.size() ? repair_.withdrawnLevels[i] : 0;
-        const TString name = GetUserName(repair_.withdrawn[i]);
+        const int level = i < repair.withdrawnLevels.size() ? repair.withdrawnLevels[i] : 0;
+        const TString name = nameOf(repair.withdrawn[i]);
         if (level <= 0)
         {
             lines.push_back({"profile_damaged_level_any", name, TString()});
@@ -230,10 +236,15 @@ std::vector<TProfileNoticeLine> TPlayer::GetProfileDamageLines() const
                          strings != nullptr ? strings->GetString(words.label, TString::Format("%d", int(words.number)))
                                             : TString::Format("%d", level)});
     }
-    for (int slot : repair_.lostPlayers)
+    for (int slot : repair.lostPlayers)
         lines.push_back({"profile_damaged_lost", TString::Format("%d", slot + 1), TString()});
-    if (repair_.unplacedLost) lines.push_back({"profile_damaged_unplaced", TString(), TString()});
+    if (repair.unplacedLost && !repair.unchecked) lines.push_back({"profile_damaged_unplaced", TString(), TString()});
     return lines;
+}
+
+std::vector<TProfileNoticeLine> TPlayer::GetProfileDamageLines() const
+{
+    return ProfileDamageLines(prefs_.get(), repair_);
 }
 
 TString TPlayer::GetProfileDamageText() const
@@ -860,6 +871,7 @@ TProfileRepair RepairProfile(TPrefs& prefs)
         }
     }
     repair.lostPlayers = prefs.GetLostUsers();
+    repair.unchecked = prefs.IsReadUnchecked();
     // Who lost what besides a name: by slot, or not known. A renamed
     // player's lost name may be one lost value whose key was hidden.
     std::map<int, int> lostBySlot;

@@ -44,6 +44,9 @@ struct TProfileRepair
     std::vector<int> partlyLost;
     // Values were lost whose player is not known.
     bool unplacedLost = false;
+    // The damaged file lost its check: which players it held, and whether
+    // what was read of them is what was written, is not known.
+    bool unchecked = false;
 };
 
 // One sentence of the damage notice: its string-table label and arguments.
@@ -72,6 +75,9 @@ bool HasStoredLevel(const TPrefs& prefs, int slot);
 // damaged file lost is withdrawn before, by RepairProfile, once: a level
 // saved later in the run is whole.
 LevelSnapshot ReadStoredLevel(const TPrefs& prefs, int slot);
+// The damage notice's sentences for what RepairProfile found (see
+// TPlayer::GetProfileDamageLines); players are named as prefs holds them.
+std::vector<TProfileNoticeLine> ProfileDamageLines(const TPrefs* prefs, const TProfileRepair& repair);
 
 class TPlayer : public Singleton<TPlayer>, public TScriptObject
 {
@@ -161,8 +167,9 @@ public:
     // player has been told, once a run.
     // A player whose name was lost (named anew) counts as damage too.
     bool IsProfileDamageDue() const { return profileDamaged_ && !profileDamageTold_; }
-    // The damage notice's sentences: where the damaged file is kept; each
-    // player named anew (and whether more than the name was lost), each
+    // The damage notice's sentences: where the damaged file is kept; that
+    // the file's check was lost (its players read unchecked); each player
+    // named anew (and whether more than the name was lost), each
     // whose progress could not all be read, each withdrawn unfinished level
     // (naming its player and the level), each player lost whole, and values
     // lost whose player is not known.

@@ -12,13 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -729,6 +732,164 @@ TEST_F(PlayerTest, NoSwapDoubleDropOrCopyOfChunksOffersAChangedOrAnotherPlayersL
     EXPECT_GT(variants, n * n);
 }
 
+// The chunks of a sweep profile, each with whose it is: a player's place,
+// kPlayerTestFileOwn (the head, the section's key and shared values) or
+// kPlayerTestCheckOwn (the file's check: its user chunk and its value).
+constexpr int kPlayerTestFileOwn = -1;
+constexpr int kPlayerTestCheckOwn = -2;
+struct PlayerTestPieces
+{
+    std::vector<std::string> pieces;
+    std::vector<int> owner;
+    size_t userStart[3] = {0, 0, 0};
+};
+
+PlayerTestPieces PlayerTestPiecesOf(const std::string& whole)
+{
+    PlayerTestPieces out;
+    int current = kPlayerTestFileOwn;
+    for (const PlayerTestChunk& c : PlayerTestChunks(whole))
+    {
+        const size_t i = out.pieces.size();
+        if (c.tag == "USER" && i > 2)
+        {
+            const int index = static_cast<unsigned char>(whole[c.at + 8]);
+            current = index - 1;
+            if (current >= 0 && current < 3) out.userStart[current] = i;
+        }
+        if (c.tag == "IKEY") current = kPlayerTestFileOwn;
+        out.pieces.push_back(whole.substr(c.at, 8 + c.length));
+        out.owner.push_back(i == 1 || i == 2 ? kPlayerTestCheckOwn : current);
+    }
+    return out;
+}
+
+// What a sweep of damaged files found against the rules (for the message).
+struct PlayerTestSweepCount
+{
+    int variants = 0;
+    int untouchedLost = 0;
+    int madeUp = 0;
+    int untold = 0;
+};
+
+// Reads a damaged sweep profile as the game does (its reader, the mending,
+// each player's load) and holds it to the rules, given the players whose
+// chunks the damage touched (by place in kSweepNames; kPlayerTestCheckOwn
+// for the file's check): a read that changed anything is flagged; no player
+// is made up; a saved level offered is the one that player left; while the
+// check holds, every untouched player reads back whole with the saved level
+// and is named nowhere; every player who lost anything is named, and "kept"
+// is said only of what was kept. When the check is lost, the notice says
+// the progress could not be checked and says "kept" of no player.
+void ExpectUntouchedPlayersWhole(const std::string& where, const std::string& bytes, const std::set<int>& touched,
+                                 const std::map<TString, TPrefsSlots, TPrefsLess>& written,
+                                 const LevelSnapshot (&levels)[3], PlayerTestSweepCount& count)
+{
+    SCOPED_TRACE(where);
+    ++count.variants;
+    TPrefs prefs(false);
+    prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+    if (!prefs.IsDamaged())
+    {
+        EXPECT_TRUE(prefs.GetStore() == written) << "read as sound, changed";
+        return;
+    }
+    const TPrefsSlots& writtenSlots = written.at("game");
+    const TPrefsSlots before = prefs.GetStore().count("game") ? prefs.GetStore().at("game") : TPrefsSlots();
+    const TProfileRepair repair = RepairProfile(prefs);
+    const std::vector<TProfileNoticeLine> lines = ProfileDamageLines(&prefs, repair);
+    std::string notice;
+    bool unchecked = false;
+    for (const TProfileNoticeLine& line : lines)
+    {
+        notice += std::string(line.label) + "(" + line.first.CStr() + "," + line.second.CStr() + ") ";
+        unchecked = unchecked || std::strcmp(line.label, "profile_damaged_unchecked") == 0;
+    }
+    auto has = [](const std::vector<int>& slots, int slot)
+    { return std::find(slots.begin(), slots.end(), slot) != slots.end(); };
+    auto renamedAs = [&](int slot) -> const TString*
+    {
+        for (const auto& [renamedSlot, name] : repair.renamed)
+            if (renamedSlot == slot) return &name;
+        return nullptr;
+    };
+    const int users = prefs.GetUserCount();
+    EXPECT_LE(users, 3) << notice;
+    if (users > 3) ++count.madeUp;
+    for (int slot = 0; slot < users; ++slot)
+    {
+        // Each in their place, or named anew when touched; read unchecked,
+        // a player may have moved in the list (the notice says the list was
+        // lost), but is none other than one of the three, once.
+        const TString name = prefs.GetValue("name", "", slot);
+        int owner = slot;
+        if (unchecked)
+            for (int p = 0; p < 3; ++p)
+                if (name == TString(kSweepNames[p])) owner = p;
+        for (int other = 0; other < slot; ++other)
+            EXPECT_FALSE(prefs.GetValue("name", "", other) == name) << "players " << other << " and " << slot;
+        if (name != TString(owner < 3 ? kSweepNames[owner] : "") &&
+            (renamedAs(slot) == nullptr || (!unchecked && touched.count(slot) == 0)))
+        {
+            ++count.madeUp;
+            ADD_FAILURE() << "player " << slot << " read as '" << name.CStr() << "': " << notice;
+        }
+        const LevelSnapshot offered = ReadStoredLevel(prefs, slot);
+        if (offered.valid)
+        {
+            EXPECT_TRUE(owner < 3 && offered == levels[owner]) << "player " << slot << " is offered a changed level";
+        }
+    }
+    if (unchecked)
+    {
+        EXPECT_TRUE(touched.count(kPlayerTestCheckOwn)) << "unchecked with the check untouched: " << notice;
+        for (const TProfileNoticeLine& line : lines)
+            EXPECT_STRNE(line.label, "profile_damaged_name") << "'kept' said of an unchecked player: " << notice;
+        return;
+    }
+    EXPECT_EQ(users + static_cast<int>(repair.lostPlayers.size()), 3) << notice;
+    for (int p = 0; p < 3; ++p)
+    {
+        const TString name(kSweepNames[p]);
+        const TString place = TString::Format("%d", p + 1);
+        bool named = false;
+        for (const TProfileNoticeLine& line : lines)
+            named = named || line.first == name || (std::strcmp(line.label, "profile_damaged_text") != 0 &&
+                                                    line.first == place);
+        if (touched.count(p) == 0)
+        {
+            const bool whole = p < users && prefs.GetValue("name", "", p) == name &&
+                               ReadStoredLevel(prefs, p) == levels[p] && !named;
+            if (!whole)
+            {
+                ++count.untouchedLost;
+                ADD_FAILURE() << kSweepNames[p] << " untouched, not read back whole, or named: " << notice;
+            }
+            continue;
+        }
+        const bool lostSomething = p >= users || static_cast<size_t>(p) + 1 >= before.size() ||
+                                   before[static_cast<size_t>(p) + 1] != writtenSlots[static_cast<size_t>(p) + 1];
+        if (lostSomething && !named)
+        {
+            ++count.untold;
+            ADD_FAILURE() << kSweepNames[p] << " lost something, named nowhere: " << notice;
+        }
+        // "Kept" of a player named anew: everything but the name came back.
+        const TString* made = renamedAs(p);
+        if (made == nullptr || has(repair.partlyLost, p)) continue;
+        TPrefsSlot kept = static_cast<size_t>(p) + 1 < before.size() ? before[static_cast<size_t>(p) + 1] : TPrefsSlot();
+        TPrefsSlot left = writtenSlots[static_cast<size_t>(p) + 1];
+        kept.erase("name");
+        left.erase("name");
+        if (!(kept == left))
+        {
+            ++count.untold;
+            ADD_FAILURE() << kSweepNames[p] << " told 'kept' as " << made->CStr() << " having lost more: " << notice;
+        }
+    }
+}
+
 // One dropped or doubled chunk of a three-player file (Ann with level 13 in
 // progress, Bob with level 5, Cy with none) lost every player after it: the
 // check failed every chunk behind the one out of step, and the players came
@@ -745,24 +906,10 @@ TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
     PlayerTestTwoLevelsInProgress(levels);
     std::map<TString, TPrefsSlots, TPrefsLess> written;
     const std::string whole = SweepProfile(levels, written);
-    std::vector<std::string> pieces;
-    // Whose each chunk is: a player's place, or -1 (the file's own: the
-    // head, the check, the section's key and shared values).
-    std::vector<int> owner;
-    size_t userStart[3] = {0, 0, 0};
-    int current = -1;
-    for (const PlayerTestChunk& c : PlayerTestChunks(whole))
-    {
-        if (c.tag == "USER" && pieces.size() > 2)
-        {
-            const int index = static_cast<unsigned char>(whole[c.at + 8]);
-            current = index - 1;
-            if (current >= 0 && current < 3) userStart[current] = pieces.size();
-        }
-        if (c.tag == "IKEY") current = -1;
-        pieces.push_back(whole.substr(c.at, 8 + c.length));
-        owner.push_back(current);
-    }
+    const PlayerTestPieces split = PlayerTestPiecesOf(whole);
+    const std::vector<std::string>& pieces = split.pieces;
+    const std::vector<int>& owner = split.owner;
+    const size_t(&userStart)[3] = split.userStart;
     ASSERT_NE(userStart[2], 0u);
     struct Variant
     {
@@ -802,9 +949,12 @@ TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
         for (const std::string& part : v.parts) bytes += part;
         filetest::WriteAll(tree / "user/prefs.dat", bytes);
         for (const char* bad : {"prefs.dat.bad", "prefs.dat.bad.2"}) std::filesystem::remove(tree / "user" / bad);
+        // The check lost: every player is read unchecked.
+        const bool checkLost = v.touched == kPlayerTestCheckOwn && v.what.find("dropped") != std::string::npos;
         auto untouched = [&](int player)
         {
-            return player != v.touched && std::find(v.cut.begin(), v.cut.end(), player) == v.cut.end();
+            return !checkLost && player != v.touched &&
+                   std::find(v.cut.begin(), v.cut.end(), player) == v.cut.end();
         };
         {
             TPlayer player;
@@ -862,7 +1012,10 @@ TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
             for (size_t i = 0; i < repair.withdrawn.size(); ++i)
             {
                 const int slot = repair.withdrawn[i];
-                EXPECT_EQ(slot, v.touched) << notice;
+                if (!checkLost)
+                {
+                    EXPECT_EQ(slot, v.touched) << notice;
+                }
                 EXPECT_TRUE(told("profile_damaged_level", player.GetUserName(slot),
                                  TString::Format("%d", levels[slot < 3 && slot >= 0 ? slot : 0].level)) ||
                             told("profile_damaged_level_any", player.GetUserName(slot), TString()))
@@ -872,14 +1025,21 @@ TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
             // of a player who lost nothing but the name.
             for (const auto& [slot, made] : repair.renamed)
             {
-                EXPECT_EQ(slot, v.touched) << notice;
+                if (!checkLost)
+                {
+                    EXPECT_EQ(slot, v.touched) << notice;
+                }
                 const bool onlyName = std::find(repair.partlyLost.begin(), repair.partlyLost.end(), slot) ==
                                       repair.partlyLost.end();
                 EXPECT_TRUE(told(onlyName ? "profile_damaged_name" : "profile_damaged_name_part",
                                  TString::Format("%d", slot + 1), made))
                     << notice;
             }
-            for (int slot : repair.partlyLost) EXPECT_EQ(slot, v.touched) << notice;
+            for (int slot : repair.partlyLost)
+                if (!checkLost)
+                {
+                    EXPECT_EQ(slot, v.touched) << notice;
+                }
         }
         // The next save keeps them.
         TPrefs saved(false);
@@ -892,6 +1052,197 @@ TEST_F(PlayerTest, DamageToOnePlayersChunksKeepsEveryOtherPlayerWhole)
         }
     }
     EXPECT_EQ(lostBefore, 0);
+}
+
+// A sweep of damaged copies of the three-player file with two levels in
+// progress (Ann with level 13, Bob with level 5, Cy with none), each held to
+// ExpectUntouchedPlayersWhole.
+class PlayerSweepTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        PlayerTestTwoLevelsInProgress(levels_);
+        whole_ = SweepProfile(levels_, written_);
+        split_ = PlayerTestPiecesOf(whole_);
+        ASSERT_GT(split_.pieces.size(), 40u);
+    }
+    size_t Count() const { return split_.pieces.size(); }
+    // The file with the pieces as listed (indices into the whole file's).
+    std::string Joined(const std::vector<size_t>& order) const
+    {
+        std::string out;
+        for (size_t i : order) out += split_.pieces[i];
+        return out;
+    }
+    std::vector<size_t> Whole() const
+    {
+        std::vector<size_t> order(Count());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        return order;
+    }
+    void Expect(const std::string& where, const std::string& bytes, std::initializer_list<size_t> touchedPieces)
+    {
+        std::set<int> touched;
+        for (size_t i : touchedPieces) touched.insert(split_.owner[i]);
+        ExpectUntouchedPlayersWhole(where, bytes, touched, written_, levels_, count_);
+    }
+    void ExpectNoneLost() const
+    {
+        EXPECT_EQ(count_.untouchedLost, 0) << "untouched players lost over " << count_.variants << " variants";
+        EXPECT_EQ(count_.madeUp, 0) << "players made up over " << count_.variants << " variants";
+        EXPECT_EQ(count_.untold, 0) << "losses untold over " << count_.variants << " variants";
+    }
+
+    LevelSnapshot levels_[3];
+    std::map<TString, TPrefsSlots, TPrefsLess> written_;
+    std::string whole_;
+    PlayerTestPieces split_;
+    PlayerTestSweepCount count_;
+};
+
+// Every swap of two chunks and every move of one: each chunk is placed where
+// the file's check lists it, whatever lies before it. (68 untouched players
+// were lost and 61 made up over the swaps, 18 lost over the moves: Ann's
+// first value swapped with Cy's user chunk lost Bob and made up an empty
+// "Player 1" told the progress was kept.)
+TEST_F(PlayerSweepTest, ASwapOrAMoveLosesNoPlayerItDidNotTouch)
+{
+    const size_t n = Count();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            std::vector<size_t> order = Whole();
+            std::swap(order[i], order[j]);
+            Expect("chunks " + std::to_string(i) + " and " + std::to_string(j) + " swapped", Joined(order), {i, j});
+        }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j <= n; ++j)
+        {
+            if (j == i || j == i + 1) continue;
+            std::vector<size_t> order = Whole();
+            order.erase(order.begin() + static_cast<ptrdiff_t>(i));
+            order.insert(order.begin() + static_cast<ptrdiff_t>(j > i ? j - 1 : j), i);
+            Expect("chunk " + std::to_string(i) + " moved before " + std::to_string(j), Joined(order), {i});
+        }
+    ExpectNoneLost();
+}
+
+// Every pair of dropped chunks and every chunk dropped with another doubled.
+// (Bob's user chunk and one of his values dropped lost Ann, whose chunks were
+// all there, with her level 13, and the notice named only Bob.)
+TEST_F(PlayerSweepTest, TwoDamagedChunksLoseNoThirdPlayer)
+{
+    const size_t n = Count();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+        {
+            if (i == j) continue;
+            std::vector<size_t> order = Whole();
+            if (i < j)
+            {
+                std::vector<size_t> dropped = order;
+                dropped.erase(dropped.begin() + static_cast<ptrdiff_t>(j));
+                dropped.erase(dropped.begin() + static_cast<ptrdiff_t>(i));
+                Expect("chunks " + std::to_string(i) + " and " + std::to_string(j) + " dropped", Joined(dropped),
+                       {i, j});
+            }
+            order.insert(order.begin() + static_cast<ptrdiff_t>(j), j);
+            order.erase(order.begin() + static_cast<ptrdiff_t>(i > j ? i + 1 : i));
+            Expect("chunk " + std::to_string(i) + " dropped, " + std::to_string(j) + " doubled", Joined(order),
+                   {i, j});
+        }
+    ExpectNoneLost();
+}
+
+// A file whose head shows it was written with its check (the check's user
+// chunk right after the head) and lacks the check is damaged, read
+// unchecked, and offers no saved level. (The check and Ann's
+// save_level_task_group dropped read as a sound file written before the
+// check, and Ann's level 13 was offered with its task group defaulted.) One
+// without the check's user chunk as well reads as a file written before the
+// check: it is sound when nothing else is missing.
+TEST_F(PlayerSweepTest, ACheckDroppedWithAValueIsFoundAndOffersNoLevel)
+{
+    const size_t annTaskGroup =
+        filetest::FindPrefsValueChunk(whole_, "playerkey", 1, "save_level_task_group");
+    ASSERT_NE(annTaskGroup, std::string::npos);
+    size_t taskGroupPiece = 0;
+    for (size_t i = 0, at = 0; i < Count(); at += split_.pieces[i].size(), ++i)
+        if (at == annTaskGroup) taskGroupPiece = i;
+    ASSERT_EQ(split_.owner[taskGroupPiece], 0);
+    const struct
+    {
+        const char* what;
+        std::vector<size_t> dropped;
+        bool damaged;
+    } cases[] = {
+        {"the check", {2}, true},
+        {"the check and Ann's save_level_task_group", {2, taskGroupPiece}, true},
+        {"the check and its user chunk", {1, 2}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<size_t> order = Whole();
+        for (auto it = c.dropped.rbegin(); it != c.dropped.rend(); ++it)
+            order.erase(order.begin() + static_cast<ptrdiff_t>(*it));
+        const std::string bytes = Joined(order);
+        TPrefs prefs(false);
+        prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+        EXPECT_EQ(prefs.IsDamaged(), c.damaged);
+        const TProfileRepair repair = RepairProfile(prefs);
+        EXPECT_EQ(repair.unchecked, c.damaged);
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            EXPECT_STREQ(prefs.GetValue("name", "", slot).CStr(), kSweepNames[slot]);
+            EXPECT_EQ(ReadStoredLevel(prefs, slot).valid, !c.damaged && levels_[slot].valid) << slot;
+        }
+    }
+    // And every other chunk dropped with the check.
+    for (size_t i = 3; i < Count(); ++i)
+    {
+        std::vector<size_t> order = Whole();
+        order.erase(order.begin() + static_cast<ptrdiff_t>(i));
+        order.erase(order.begin() + 2);
+        Expect("the check and chunk " + std::to_string(i) + " dropped", Joined(order), {2, i});
+    }
+    ExpectNoneLost();
+}
+
+// Every cut: the players the cut took whole are named by their place, one
+// it took part of is not told its progress is kept, and a cut inside the
+// head (the check lost with every player) says that the players could not
+// be checked. (544 of 2,698 cuts left an empty "Player 1" told "the
+// progress is kept", 30 cuts inside the head lost all three players while
+// the notice named none.)
+TEST_F(PlayerSweepTest, ACutSaysKeptOnlyOfWhatWasKept)
+{
+    for (size_t cut = 0; cut < whole_.size(); ++cut)
+    {
+        std::set<int> touched;
+        for (size_t i = 0, at = 0; i < Count(); at += split_.pieces[i].size(), ++i)
+            if (at + split_.pieces[i].size() > cut) touched.insert(split_.owner[i]);
+        ExpectUntouchedPlayersWhole("cut at " + std::to_string(cut), whole_.substr(0, cut), touched, written_,
+                                    levels_, count_);
+    }
+    ExpectNoneLost();
+    // Cut inside the head: the notice says the players could not be checked.
+    for (size_t cut : {split_.pieces[0].size() + 4, split_.pieces[0].size() + split_.pieces[1].size() + 20})
+    {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const std::string bytes = whole_.substr(0, cut);
+        TPrefs prefs(false);
+        prefs.ReadChunks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
+        EXPECT_TRUE(prefs.IsDamaged());
+        const TProfileRepair repair = RepairProfile(prefs);
+        EXPECT_TRUE(repair.unchecked);
+        bool told = false;
+        for (const TProfileNoticeLine& line : ProfileDamageLines(&prefs, repair))
+            told = told || std::strcmp(line.label, "profile_damaged_unchecked") == 0;
+        EXPECT_TRUE(told);
+    }
 }
 
 // A cut that drops whole players gave the damage notice without naming
