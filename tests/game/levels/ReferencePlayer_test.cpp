@@ -207,11 +207,16 @@ protected:
         }
         return std::nullopt;
     }
-    // A point of each tab's picture that no earlier tab takes, found once.
+    // A point of each tab's picture that no earlier tab takes, found once,
+    // for the tabs the player opens by their pictures: the shops and the
+    // build tabs. The panels after them open by a click on a stall or a
+    // plot; three of them lie wholly under earlier tabs, and the search
+    // for a point of theirs tried every point of their pictures, each hit
+    // test a drawing read back: 28% of a level's case.
     void FindTabPoints()
     {
-        tabPoints_.assign(HUD::kTabCount, TPoint(-1, -1));
-        for (uint32_t i = 0; i < HUD::kTabCount; ++i)
+        tabPoints_.assign(kTabBuildBonus + 1, TPoint(-1, -1));
+        for (uint32_t i = 0; i < tabPoints_.size(); ++i)
         {
             const auto p = SpritePoint(*hud_->GetTabSprite(i), [&](int32_t x, int32_t y) {
                 for (uint32_t k = 0; k < i; ++k)
