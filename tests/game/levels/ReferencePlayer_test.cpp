@@ -23,9 +23,12 @@
 // in the same process, which find the pictures the play decoded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -92,6 +95,41 @@ std::optional<TPoint> FindPoint(int32_t x, int32_t y, int32_t left, int32_t top,
                 if (hit(x + dx, y + dy)) return TPoint(x + dx, y + dy);
             }
     return std::nullopt;
+}
+
+// Where the tab points one case found are kept for the next: beside the
+// test program, so every case of one build shares them and no other build
+// sees them.
+std::filesystem::path ReferenceKeptTabPoints()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::current_path() : exe.parent_path()) / "kept-tab-points";
+}
+
+// The kept points, "x y" a line, tab 0 first; empty when none are kept.
+std::vector<TPoint> ReferenceReadTabPoints()
+{
+    std::vector<TPoint> points;
+    std::istringstream in(filetest::ReadAll(ReferenceKeptTabPoints()));
+    int32_t x = 0;
+    int32_t y = 0;
+    while (in >> x >> y) points.emplace_back(x, y);
+    return points;
+}
+
+// Written whole under a name of this process's and renamed: a case reading
+// at the same time sees the old points or the new ones.
+void ReferenceKeepTabPoints(const std::vector<TPoint>& points)
+{
+    std::ostringstream out;
+    for (const TPoint& p : points) out << p.x << " " << p.y << "\n";
+    const std::filesystem::path kept = ReferenceKeptTabPoints();
+    const std::filesystem::path made = kept.string() + "." + std::to_string(getpid());
+    filetest::WriteAll(made, out.str());
+    std::error_code ec;
+    std::filesystem::rename(made, kept, ec);
+    if (ec) std::filesystem::remove(made, ec);
 }
 
 class ReferencePlayerTest : public levelstest::TLevelsLayoutTest
@@ -207,19 +245,42 @@ protected:
         }
         return std::nullopt;
     }
-    // A point of each tab's picture that no earlier tab takes, found once.
+    // No tab before tab i takes (x, y).
+    bool NoEarlierTab(uint32_t i, int32_t x, int32_t y)
+    {
+        for (uint32_t k = 0; k < i; ++k)
+            if (hud_->GetTabSprite(k)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) return false;
+        return true;
+    }
+    // A point of each tab's picture that no earlier tab takes, found once,
+    // for the tabs the player opens by their pictures: the shops and the
+    // build tabs (the panels after them open by a click on a stall or a
+    // plot). Each hit test draws and reads back, and the search for the
+    // first two tabs' points tried hundreds of points, some 3 s of a
+    // level's case: the points a case found are kept beside the test
+    // program (ReferenceKeptTabPoints), and a later case tests each kept
+    // point as the search does and searches only for a tab whose kept
+    // point fails.
     void FindTabPoints()
     {
-        tabPoints_.assign(HUD::kTabCount, TPoint(-1, -1));
-        for (uint32_t i = 0; i < HUD::kTabCount; ++i)
+        const std::vector<TPoint> kept = ReferenceReadTabPoints();
+        tabPoints_.assign(kTabBuildBonus + 1, TPoint(-1, -1));
+        bool searched = false;
+        for (uint32_t i = 0; i < tabPoints_.size(); ++i)
         {
-            const auto p = SpritePoint(*hud_->GetTabSprite(i), [&](int32_t x, int32_t y) {
-                for (uint32_t k = 0; k < i; ++k)
-                    if (hud_->GetTabSprite(k)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) return false;
-                return true;
-            });
+            if (i < kept.size() && kept[i].x >= 0 &&
+                hud_->GetTabSprite(i)->HitTest(kept[i].x, kept[i].y, 200, TMySpritePattern::NeutralParent()) &&
+                NoEarlierTab(i, kept[i].x, kept[i].y))
+            {
+                tabPoints_[i] = kept[i];
+                continue;
+            }
+            searched = true;
+            const auto p =
+                SpritePoint(*hud_->GetTabSprite(i), [&](int32_t x, int32_t y) { return NoEarlierTab(i, x, y); });
             if (p) tabPoints_[i] = *p;
         }
+        if (searched) ReferenceKeepTabPoints(tabPoints_);
     }
     void OpenTab(uint32_t tab)
     {

@@ -50,15 +50,21 @@ inline int StoredInt(const char* key)
 }
 
 // A point of tab i's picture in the HUD's strip that no earlier tab takes.
+// Each hit test inside a picture's box draws it and reads the drawing back:
+// the tab's own test comes first, so only the points of its box are drawn
+// (asking the earlier tabs first drew every point of theirs on the way).
 inline TPoint TabPoint(uint32_t tab)
 {
+    const auto hits = [](uint32_t i, int32_t x, int32_t y) {
+        return Hud()->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent());
+    };
     for (int32_t y = 486; y < 524; y += 2)
         for (int32_t x = 0; x < 800; x += 2)
         {
-            uint32_t first = HUD::kTabCount;
-            for (uint32_t i = 0; i < HUD::kTabCount && first == HUD::kTabCount; ++i)
-                if (Hud()->GetTabSprite(i)->HitTest(x, y, 200, TMySpritePattern::NeutralParent())) first = i;
-            if (first == tab) return {x, y};
+            if (tab >= HUD::kTabCount || !hits(tab, x, y)) continue;
+            bool earlier = false;
+            for (uint32_t i = 0; i < tab && !earlier; ++i) earlier = hits(i, x, y);
+            if (!earlier) return {x, y};
         }
     ADD_FAILURE() << "no point of tab " << tab;
     return {-1, -1};
