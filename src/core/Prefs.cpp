@@ -705,7 +705,18 @@ void TPrefsPlacer::Settle()
 
 void TPrefs::ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty)
 {
-    const TPrefsChunks found = FindPrefsChunks(data, size, cipher_, decipheredBytes_);
+    const TPrefsChunks found = FindPrefsChunks(data, size, cipher_, readCost_);
+    if (found.stoppedAt != TPrefsChunks::kRead)
+    {
+        // What was read is not the file: nothing of it is used, and the file
+        // is never written over.
+        readStopped_ = true;
+        LogPrintf(
+            "prefs: reading %s stopped at byte %zu of %zu: the program is ending; the file is "
+            "left as it is",
+            fileName_.CStr(), found.stoppedAt, size);
+        return;
+    }
     const TPrefsCheck check = FindPrefsCheck(found);
     const TPrefsMatch match = MatchPrefsChunks(found, check);
     TPrefsPlacer(*this, found, check, installTextEmpty, size).Place(match);
@@ -979,7 +990,7 @@ TString TPrefs::GetBadCopyPath() const
 
 bool TPrefs::Save()
 {
-    if (!saveEnabled_) return true;
+    if (!saveEnabled_ || readStopped_) return true;
     const std::vector<unsigned char> image = BuildImage();
     const bool keepBad = damaged_ && badCopyDue_;
     TString badName;

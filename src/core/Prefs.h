@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Cipher.h"
+#include "core/PrefsChunks.h"
 #include "core/String.h"
 
 struct TPrefsLess
@@ -69,7 +70,8 @@ public:
     // Writes the whole file atomically: a temporary file in the same folder,
     // flushed and synced, renamed over the old one, folder synced. False
     // (logged, the old file untouched) on any failure; true and nothing
-    // written when saving is disabled. When the loaded file was damaged
+    // written when saving is disabled or the file's reading was stopped
+    // (IsReadStopped). When the loaded file was damaged
     // (chunks skipped, reading stopped early, stray bytes, a legacy file that
     // failed its check), the first successful save also keeps its bytes, unchanged, as
     // "<name>.bad" in the same atomic commit; when that exists, as the first
@@ -114,6 +116,10 @@ public:
     //   (its key is not known: a lost place tells only whose it was), or,
     //   where the slot is not known, slot -2 (any slot of the section, ""
     //   when that is not known either).
+    // Reading costs in proportion to the file whatever its headers claim; a
+    // large file is read with a look, after each megabyte or so of work, at
+    // whether the program is asked to end (IsTerminationPending): then the
+    // reading stops and nothing of the file is used (IsReadStopped).
     void ReadChunks(const unsigned char* data, size_t size, bool installTextEmpty);
     // The whole file image in chunk form: the head (the current install key),
     // the check (user chunk 0 and one value chunk under a key of its own,
@@ -126,6 +132,9 @@ public:
     TString GetBadCopyPath() const;
     // The loaded file was damaged and has not yet been kept as "<name>.bad".
     bool IsDamaged() const { return damaged_; }
+    // The program was asked to end while the file was read (a large file
+    // takes a while): the store holds nothing of it and never writes it.
+    bool IsReadStopped() const { return readStopped_; }
     // The loaded chunk file holds what its reader took as sound but its
     // user found wrong (a value out of its range): it is damaged like any
     // other, kept as "<name>.bad" at the next save. Nothing once the store
@@ -141,9 +150,10 @@ public:
     // does not begin with one): which players it held is not known, and
     // what was read of them was read unchecked.
     bool IsReadUnchecked() const { return unchecked_; }
-    // Bytes deciphered while reading chunk files (for the run): reading costs
-    // in proportion to the file, whatever its headers claim.
-    size_t GetDecipheredBytes() const { return decipheredBytes_; }
+    // What reading chunk files cost so far (for the run): in proportion to
+    // the file, whatever its headers claim.
+    size_t GetDecipheredBytes() const { return readCost_.deciphered; }
+    const TPrefsReadCost& GetReadCost() const { return readCost_; }
     const TString& GetInstallKey() const { return installKey_; }
     const std::map<TString, TPrefsSlots, TPrefsLess>& GetStore() const { return store_; }
 
@@ -185,6 +195,7 @@ private:
     TString installKey_;
     bool saveEnabled_;
     bool damaged_ = false;
+    bool readStopped_ = false;
     // The file as it was loaded is to be kept as ".bad" (it may be empty).
     bool badCopyDue_ = false;
     // damagedFile_ holds the file as loaded (no save since).
@@ -194,7 +205,7 @@ private:
     std::vector<TPrefsLost> lost_;
     std::vector<int> lostUsers_;
     bool unchecked_ = false;
-    size_t decipheredBytes_ = 0;
+    TPrefsReadCost readCost_;
 };
 
 // The legacy checksum: XOR of each byte (signed, widened) shifted left by

@@ -10,6 +10,7 @@
 
 #include "core/Base64.h"
 #include "core/Log.h"
+#include "core/MainLoopWatch.h"
 #include "core/Prefs.h"
 
 const char kPrefsCheckKey[] = "#filecheck";
@@ -24,6 +25,11 @@ constexpr size_t kMatchReach = 64;
 // Chunks in a row that must agree before a chunk is taken for another place
 // (values alike in several players make shorter runs ambiguous).
 constexpr size_t kMatchRun = 3;
+// The faults of a file logged one by one.
+constexpr int kFaultsLogged = 32;
+// How often a long reading asks whether the program is to end: after each
+// so many bytes read, deciphered or searched (some 10 ms of a release build).
+constexpr size_t kAskToEndBytes = 1 << 20;
 
 uint32_t Le32(const unsigned char* p)
 {
@@ -44,6 +50,7 @@ bool IsChunkAt(const unsigned char* data, size_t size, size_t pos)
 {
     if (pos > size || size - pos < 8) return false;
     const unsigned char* tag = data + pos;
+    if (tag[0] != 'I' && tag[0] != 'U' && tag[0] != 'K') return false;
     const bool user = std::memcmp(tag, "USER", 4) == 0;
     if (!user && std::memcmp(tag, "IKEY", 4) != 0 && std::memcmp(tag, "KVPR", 4) != 0)
         return false;
@@ -52,17 +59,86 @@ bool IsChunkAt(const unsigned char* data, size_t size, size_t pos)
     return user ? length == 2 : length % 8 == 0;
 }
 
-// Where reading goes on after the failed chunk at pos: at the first chunk
-// header behind its own header. That is where its length leads when the
-// length is sound (ciphertext does not hold a header by chance), and the
-// chunks a damaged length would swallow are read after all. size when there
-// is none.
-size_t NextChunkAfter(const unsigned char* data, size_t size, size_t pos)
+// The reading's look, after each kAskToEndBytes of its work (bytes passed,
+// deciphered or searched), at whether the program is to end
+// (IsTerminationPending): once it is, the reading stops.
+class TEndAsk
 {
-    for (size_t at = pos + 8; at + 8 <= size; ++at)
-        if (IsChunkAt(data, size, at)) return at;
-    return size;
-}
+public:
+    TEndAsk(const size_t& pos, const TPrefsReadCost& cost)
+        : pos_(pos), cost_(cost), askAt_(Work() + kAskToEndBytes)
+    {
+    }
+
+    // True once the program is to end.
+    bool Due()
+    {
+        if (stopped_ || Work() < askAt_) return stopped_;
+        askAt_ = Work() + kAskToEndBytes;
+        stopped_ = IsTerminationPending();
+        return stopped_;
+    }
+    bool Stopped() const { return stopped_; }
+
+private:
+    size_t Work() const { return pos_ + cost_.deciphered + cost_.searched; }
+
+    const size_t& pos_;
+    const TPrefsReadCost& cost_;
+    size_t askAt_;
+    bool stopped_ = false;
+};
+
+// The search for the next chunk header behind a chunk's own header: where
+// reading goes on after a failed chunk (where its length leads when the
+// length is sound, as ciphertext does not hold a header by chance, and the
+// chunks a damaged length would swallow are read after all), and whether a
+// chunk's payload holds a header. The reading asks from positions that only
+// go up: the stretch looked at last, up to the header it ended at (or the
+// end of the data), is known to hold no other, so each byte is looked at
+// once however many chunks ask (chunks whose tags are all damaged, with no
+// exact header left in the file, each asked for the rest of it).
+class THeaderSearch
+{
+public:
+    THeaderSearch(const unsigned char* data, size_t size, size_t& searched, TEndAsk& ask)
+        : data_(data), size_(size), searched_(searched), ask_(ask)
+    {
+    }
+
+    // The first chunk header behind the header at pos; size when none, or
+    // when the program is to end (the reading stops).
+    size_t NextAfter(size_t pos)
+    {
+        const size_t from = pos + 8;
+        if (known_ && from >= from_ && from <= found_) return found_;
+        known_ = false;
+        size_t at = from;
+        for (; at + 8 <= size_; ++at)
+        {
+            ++searched_;
+            if (IsChunkAt(data_, size_, at)) break;
+            if ((searched_ & (kSearchSlice - 1)) == 0 && ask_.Due()) return size_;
+        }
+        known_ = true;
+        from_ = from;
+        found_ = at + 8 <= size_ ? at : size_;
+        return found_;
+    }
+
+private:
+    // Bytes searched between two looks at whether the program is to end.
+    static constexpr size_t kSearchSlice = 1 << 16;
+
+    const unsigned char* data_;
+    size_t size_;
+    size_t& searched_;
+    TEndAsk& ask_;
+    bool known_ = false;
+    // No header in [from_, found_); found_ is one, or the end.
+    size_t from_ = 0;
+    size_t found_ = 0;
+};
 
 // The writer's three tags differ from each other in at least three of their
 // four letters, so a tag with one damaged letter is still known for what it
@@ -264,11 +340,22 @@ int PrefsUserIndexOfCrc(uint32_t crc)
 }
 
 TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const StringCipher& cipher,
-                             size_t& decipheredBytes)
+                             TPrefsReadCost& cost)
 {
     TPrefsChunks found;
-    const size_t decipheredBefore = decipheredBytes;
+    const size_t decipheredBefore = cost.deciphered;
     size_t pos = 0;
+    // A large file takes a while: the reading asks now and then whether the
+    // program is to end, and stops there.
+    TEndAsk ask(pos, cost);
+    THeaderSearch headers(data, size, cost.searched, ask);
+    // A line for each of the first faults: a file damaged all through would
+    // have a line written to the log for every chunk.
+    int faults = 0;
+    auto logFault = [&](const TString& line)
+    {
+        if (++faults <= kFaultsLogged) LogPrintf("%s", line.CStr());
+    };
     // A chunk not read: passed over to the first chunk header behind its own
     // header (where a sound length leads; a damaged length would swallow the
     // chunks after it); reading stops only where no further chunk can be
@@ -276,9 +363,11 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
     auto notRead = [&](TPrefsChunk chunk, const TString& why)
     {
         chunk.read = false;
-        pos = NextChunkAfter(data, size, chunk.at);
+        pos = headers.NextAfter(chunk.at);
+        if (ask.Stopped()) return;
         if (pos < size)
-            LogPrintf("prefs: %s at byte %zu; chunk not read", why.CStr(), chunk.at);
+            logFault(
+                TString::Format("prefs: %s at byte %zu; chunk not read", why.CStr(), chunk.at));
         else
             LogPrintf("prefs: %s at byte %zu; no further chunk, reading stops", why.CStr(), chunk.at);
         ++found.notRead;
@@ -287,12 +376,14 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
     auto mend = [&](size_t at, const TString& what)
     {
         ++found.mended;
-        LogPrintf("prefs: %s at byte %zu", what.CStr(), at);
+        logFault(TString::Format("prefs: %s at byte %zu", what.CStr(), at));
     };
-    while (size - pos >= 8)
+    size_t lastAt = 0;
+    while (size - pos >= 8 && !ask.Due())
     {
         TPrefsChunk chunk;
         const size_t at = pos;
+        lastAt = at;
         chunk.at = at;
         const unsigned char* tag = data + at;
         uint32_t length = Le32(data + at + 4);
@@ -340,7 +431,7 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
         {
             chunk.payload.assign(body, body + length);
             if (!IsChunkAt(data, size, pos) && pos < size && length != Le32(data + at + 4))
-                pos = NextChunkAfter(data, size, at);
+                pos = headers.NextAfter(at);
         }
         else
         {
@@ -352,7 +443,7 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
                 std::vector<unsigned char> plain;
                 if (bytes % 8 == 0 && bytes > 0)
                 {
-                    decipheredBytes += bytes;
+                    cost.deciphered += bytes;
                     plain = cipher.DecryptBytes(body, bytes);
                 }
                 if (!plain.empty() && cipher.EncryptBytes(plain.data(), plain.size()) !=
@@ -375,7 +466,7 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
             // file: headers that each claim the rest of the file would have
             // it deciphered whole at every one of them.
             const char* fault = "chunk cannot be deciphered";
-            const size_t inner = NextChunkAfter(data, size, at);
+            const size_t inner = headers.NextAfter(at);
             if (inner < pos)
             {
                 const uint32_t shorter = static_cast<uint32_t>(inner - at - 8);
@@ -388,7 +479,7 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
                     mend(at, TString::Format("chunk length %u read as %u", length, shorter));
                 }
             }
-            if (fault && (inner >= pos || decipheredBytes - decipheredBefore + length <= 2 * size))
+            if (fault && (inner >= pos || cost.deciphered - decipheredBefore + length <= 2 * size))
             {
                 chunk.payload = decipher(length);
                 fault = faultOf(chunk.payload);
@@ -405,7 +496,12 @@ TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const Strin
         chunk.read = true;
         found.chunks.push_back(std::move(chunk));
     }
-    found.strayBytes = size - pos;
+    if (faults > kFaultsLogged)
+        LogPrintf("prefs: %d more faults like these", faults - kFaultsLogged);
+    if (ask.Stopped())
+        found.stoppedAt = lastAt;
+    else
+        found.strayBytes = size - pos;
     return found;
 }
 

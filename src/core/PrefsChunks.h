@@ -51,16 +51,31 @@ struct TPrefsChunks
     size_t strayBytes = 0;  // at the end, too few for a chunk header
     int notRead = 0;
     int mended = 0;  // headers read after mending a damaged tag or length
+    // Where the reading stopped because the program was asked to end
+    // (IsTerminationPending): what was found is not the file's; kRead when
+    // it was read to its end.
+    static constexpr size_t kRead = SIZE_MAX;
+    size_t stoppedAt = kRead;
+};
+
+// What reading chunks cost, in bytes: deciphered (each enciphered again for
+// its padding check), and looked at for a chunk header.
+struct TPrefsReadCost
+{
+    size_t deciphered = 0;
+    size_t searched = 0;
 };
 
 // Finds every chunk of data: a chunk whose header or payload is not one the
 // writer makes is listed as not read, and reading goes on at the first chunk
 // header behind its own header (its length is not trusted); a damaged length
 // is read up to the next chunk when the chunk is whole that way. Deciphering
-// costs at most about twice the file, whatever the headers claim (counted
-// in decipheredBytes).
+// costs at most about twice the file, and the search for headers looks at
+// each byte once, whatever the headers claim (added to cost). After each
+// megabyte or so of that work, the reading asks whether the program is to
+// end (IsTerminationPending), and stops there when it is (stoppedAt).
 TPrefsChunks FindPrefsChunks(const unsigned char* data, size_t size, const StringCipher& cipher,
-                             size_t& decipheredBytes);
+                             TPrefsReadCost& cost);
 
 // The file's check: right after the head's install-key chunk, a user chunk
 // 0 and one value chunk under the key kPrefsCheckKey, holding a CRC-32 of

@@ -169,8 +169,8 @@ TEST(PrefsChunks, FindingTheChunksAndTheCheckWhereverItIs)
         image = prefs.BuildImage();
     }
     const StringCipher cipher{TString(kChunksKey)};
-    size_t deciphered = 0;
-    const TPrefsChunks whole = FindPrefsChunks(image.data(), image.size(), cipher, deciphered);
+    TPrefsReadCost cost;
+    const TPrefsChunks whole = FindPrefsChunks(image.data(), image.size(), cipher, cost);
     // Head, check (user 0 and its value), section key, user 0 and its
     // shared values (none), user 1, Ann's name, user 2, Bob's name.
     ASSERT_EQ(whole.chunks.size(), 9u);
@@ -204,7 +204,7 @@ TEST(PrefsChunks, FindingTheChunksAndTheCheckWhereverItIs)
         const std::vector<unsigned char> part = bytesOf(i);
         junk.insert(junk.end(), part.begin(), part.end());
     }
-    const TPrefsChunks withJunk = FindPrefsChunks(junk.data(), junk.size(), cipher, deciphered);
+    const TPrefsChunks withJunk = FindPrefsChunks(junk.data(), junk.size(), cipher, cost);
     ASSERT_EQ(withJunk.chunks.size(), 10u);
     EXPECT_FALSE(withJunk.chunks[7].read);
     EXPECT_EQ(withJunk.notRead, 1);
@@ -218,7 +218,7 @@ TEST(PrefsChunks, FindingTheChunksAndTheCheckWhereverItIs)
         const std::vector<unsigned char> part = bytesOf(i);
         moved.insert(moved.end(), part.begin(), part.end());
     }
-    const TPrefsChunks movedFound = FindPrefsChunks(moved.data(), moved.size(), cipher, deciphered);
+    const TPrefsChunks movedFound = FindPrefsChunks(moved.data(), moved.size(), cipher, cost);
     const TPrefsCheck movedCheck = FindPrefsCheck(movedFound);
     EXPECT_EQ(movedCheck.state, TPrefsCheckState::kHeld);
     EXPECT_TRUE(movedCheck.outOfPlace);

@@ -16,6 +16,7 @@
 #include "FileTestSupport.h"
 #include "core/Cipher.h"
 #include "core/FileNames.h"
+#include "core/MainLoopWatch.h"
 #include "core/Settings.h"
 #include "core/Xml.h"
 
@@ -593,6 +594,105 @@ TEST_F(PrefsTest, HeadersThatEachClaimTheRestOfTheFileCostInProportion)
         // Four times the file, about four times the work (its square: 16).
         EXPECT_LE(deciphered[1], 5 * deciphered[0]);
     }
+}
+
+// Whole value chunks whose tags each have one letter changed: each damaged
+// chunk had the rest of the file searched for the next exact header (16 KB
+// 0.11 s, 1 MB 66 s, 4 MB not done in 20 minutes). The bytes looked at for
+// headers and the bytes deciphered grow with the file, not its square, and
+// every value is read as with exact tags.
+TEST_F(PrefsTest, DamagedTagsCostInProportion)
+{
+    // The head, user chunk 0 and shared values up to about size bytes; with
+    // damaged, every value chunk's tag has one letter changed (which one
+    // goes round).
+    auto valueFile = [](size_t size, bool damaged)
+    {
+        ChunkWriter file;
+        file.Install("game").User(0);
+        for (int i = 0; file.Bytes().size() < size; ++i)
+        {
+            ChunkWriter value;
+            value.Value("key_" + std::to_string(i), std::string(40, 'v') + std::to_string(i));
+            std::string bytes = value.Bytes();
+            if (damaged) bytes[static_cast<size_t>(i) % 4] = 'x';
+            file.Raw(bytes.substr(0, 4).c_str(), static_cast<uint32_t>(bytes.size() - 8),
+                     bytes.substr(8));
+        }
+        return file.Bytes();
+    };
+    const size_t sizes[2] = {16 * 1024, 64 * 1024};
+    TPrefsReadCost cost[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(sizes[i]);
+        const std::string exact = valueFile(sizes[i], false);
+        const std::string damaged = valueFile(sizes[i], true);
+        ASSERT_EQ(exact.size(), damaged.size());
+        TPrefs sound(false);
+        sound.ReadChunks(reinterpret_cast<const unsigned char*>(exact.data()), exact.size(), false);
+        TPrefs prefs(false);
+        const TPrefsReadCost before = prefs.GetReadCost();
+        prefs.ReadChunks(reinterpret_cast<const unsigned char*>(damaged.data()), damaged.size(),
+                         false);
+        cost[i].searched = prefs.GetReadCost().searched - before.searched;
+        cost[i].deciphered = prefs.GetReadCost().deciphered - before.deciphered;
+        EXPECT_TRUE(prefs.IsDamaged());
+        EXPECT_EQ(prefs.GetStore(), sound.GetStore());
+        EXPECT_LE(cost[i].searched, damaged.size());
+        EXPECT_LE(cost[i].deciphered, damaged.size());
+    }
+    // Four times the file, about four times the work (its square: 16).
+    EXPECT_LE(cost[1].searched, 5 * cost[0].searched);
+    EXPECT_LE(cost[1].deciphered, 5 * cost[0].deciphered);
+}
+
+// Asked to end while a large file is read (a termination during the
+// game's start): the reading stops there, the store holds nothing of the
+// file and never writes it, so nothing of the file is lost. Unasked, the
+// same file reads whole.
+TEST_F(PrefsTest, AReadAskedToEndStopsAndLeavesTheFileAsItWas)
+{
+    ChunkWriter head;
+    head.Install("game").User(0);
+    ChunkWriter value;
+    value.Value("name", std::string(64, 'v'));
+    std::string chunk = value.Bytes();
+    chunk[3] = 'x';  // a damaged tag
+    std::string file = head.Bytes();
+    while (file.size() < 2 * 1024 * 1024) file += chunk;
+    WritePrefs(file);
+    static int asked;
+    asked = 0;
+    struct SAskGuard
+    {
+        ~SAskGuard() { SetTerminationCheck(nullptr); }
+    } guard;
+    SetTerminationCheck(
+        []
+        {
+            ++asked;
+            return true;
+        });
+    {
+        TPrefs prefs(true);
+        EXPECT_TRUE(prefs.IsReadStopped());
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(prefs.IsDamaged());
+        EXPECT_STREQ(prefs.GetValue("name", "-", -1).CStr(), "-");
+        // Asked after about the first megabyte.
+        EXPECT_LT(prefs.GetReadCost().deciphered, file.size() / 2);
+        prefs.SetValue("name", "Ann", 0);
+        EXPECT_TRUE(prefs.Save());
+    }
+    EXPECT_TRUE(ReadPrefs() == file) << "the file was written over";
+    EXPECT_FALSE(std::filesystem::exists(tree / "user/prefs.dat.bad"));
+    EXPECT_NE(tree.Log().find("stopped at byte"), std::string::npos) << tree.Log();
+    SetTerminationCheck(nullptr);
+    TPrefs prefs(false);
+    EXPECT_FALSE(prefs.IsReadStopped());
+    EXPECT_TRUE(prefs.IsDamaged());
+    EXPECT_STREQ(prefs.GetValue("name", "-", -1).CStr(), std::string(64, 'v').c_str());
 }
 
 TEST_F(PrefsTest, EveryDamagedFileIsKept)

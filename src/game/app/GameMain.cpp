@@ -418,7 +418,16 @@ void GameMain(TApp& app, const TString&)
     TMyCursor::GetInstance();
     gFrameworkFolders = {GetUserDataFolder(), GetCommonDataFolder(), GetDesktopFolder()};
     TLog::GetInstance();
-    TPlayer::GetInstance();
+    if (TPlayer* player = TPlayer::GetInstance();
+        player != nullptr && player->IsProfileReadStopped())
+    {
+        // Asked to end while the profile was read: the start ends there, as
+        // a close from outside ends the game, the profile file as it was.
+        LogPrintf("Close requested during the start: the game ends");
+        app.Quit(0);
+        EndGame();
+        return;
+    }
     TPlayer::SetSaveFailureReport(&OnSaveFailure);
     TMySoundManager::GetInstance();
     RegisterWindowTypes(gSetup != nullptr ? gSetup->windowTypes : GetAppWindowTypes());

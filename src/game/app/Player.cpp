@@ -104,6 +104,9 @@ TString MoneyKey(int index)
 TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
     prefs_ = std::make_unique<TPrefs>(true);
+    // Asked to end while the file was read: the game ends before anything
+    // of the profile is used or shown (IsProfileReadStopped).
+    if (prefs_->IsReadStopped()) return;
     repair_ = RepairProfile(*prefs_);
     profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty() || !repair_.withdrawn.empty();
     BindScriptFunctions();
@@ -271,6 +274,11 @@ bool TPlayer::TakeSaveFailureNotice()
     if (!saveFailing_ || saveFailureTold_) return false;
     saveFailureTold_ = true;
     return true;
+}
+
+bool TPlayer::IsProfileReadStopped() const
+{
+    return prefs_ && prefs_->IsReadStopped();
 }
 
 void TPlayer::ClosePlayerData()

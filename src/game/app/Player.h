@@ -167,6 +167,10 @@ public:
     // player has been told, once a run.
     // A player whose name was lost (named anew) counts as damage too.
     bool IsProfileDamageDue() const { return profileDamaged_ && !profileDamageTold_; }
+    // The program was asked to end while the profile file was read (a large
+    // file takes a while): the profile holds nothing of it and never writes
+    // it, and the game ends at once.
+    bool IsProfileReadStopped() const;
     // The damage notice's sentences: where the damaged file is kept; that
     // the file's check was lost (its players read unchecked); each player
     // named anew (and whether more than the name was lost), each

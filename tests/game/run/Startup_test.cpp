@@ -4,9 +4,21 @@
 // for the next one.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Cipher.h"
 #include "core/Folders.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
@@ -24,6 +36,7 @@
 #include "graphics/Texture.h"
 #include "host/AppHost.h"
 #include "platform/Keys.h"
+#include "platform/TerminationWatch.h"
 #include "script/Script.h"
 #include "sound/SoundManager.h"
 #include "ui/WindowManager.h"
@@ -280,4 +293,107 @@ TEST(StartupRun, ARendererThatCannotBeMadeEndsTheStartSayingWhy)
     EXPECT_FALSE(std::filesystem::exists(run.UserData() / "users" / "prefs.dat"));
     EXPECT_EQ(run.Failures(),
               std::vector<std::string>{"the game ended before: the first screen, which never comes"});
+}
+
+namespace
+{
+
+// A profile file of kStartupLargeProfileBytes that takes the start a while to
+// read: the head, user chunk 0, and one value chunk over and over, each
+// with a damaged tag (every one still read, and mended).
+constexpr size_t kStartupLargeProfileBytes = 32u << 20;
+
+std::string StartupLargeProfile()
+{
+    const StringCipher cipher{TString(kGameEncryptionKey)};
+    auto chunk = [&](const char* tag, const std::string& plain)
+    {
+        const std::vector<unsigned char> c = cipher.EncryptBytes(plain.data(), plain.size());
+        std::string out(tag, 4);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(c.size() >> (8 * i)));
+        return out + std::string(c.begin(), c.end());
+    };
+    std::string file =
+        chunk("IKEY", std::string("unknown", 8)) + std::string("USER\x02\0\0\0\0\0", 10);
+    std::string value = chunk(
+        "KVPR", std::string("\x05\0name", 6) + std::string(1, '\0') + "Ann" + std::string(1, '\0'));
+    value[3] = 'x';
+    file.reserve(kStartupLargeProfileBytes + value.size());
+    while (file.size() < kStartupLargeProfileBytes) file += value;
+    return file;
+}
+
+}  // namespace
+
+// A termination from outside while the start reads a large damaged profile
+// ends the game within moments, as a close from outside does (exit code 0),
+// with the profile file as it was: the read stops, nothing of it is used,
+// and nothing is written. The file is large enough that its read, in
+// proportion to its size, is still going when the signal comes (the log
+// shows where it stopped). Each damaged tag used to have the rest of the
+// file searched for the next exact header: 1 MB took 66 s, and the signal
+// ended the game only at the start's 30 s limit, with 143.
+TEST(StartupRun, ATerminationWhileALargeProfileIsReadEndsTheGameWithTheFileAsItWas)
+{
+    TGameRun run;
+    const std::filesystem::path file = run.UserData() / "users" / "prefs.dat";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string bytes = StartupLargeProfile();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Never outlives the test, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        _exit(run.Run());
+    }
+    // The read has begun once it logs the first damaged tag.
+    int status = 0;
+    bool ended = false;
+    auto waitFor = [&](std::chrono::seconds limit, const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (!ended && waitpid(child, &status, WNOHANG) == child) ended = true;
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    const bool reading =
+        waitFor(std::chrono::seconds(120),
+                [&] { return ended || run.Log().find("damaged tag") != std::string::npos; });
+    const auto signalled = std::chrono::steady_clock::now();
+    if (!ended) kill(child, SIGTERM);
+    // Generous: only a guard against a hang (the start's own limit is 30 s).
+    waitFor(std::chrono::seconds(60), [&] { return ended; });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    const std::string log = run.Log();
+    ASSERT_TRUE(reading) << log;
+    ASSERT_TRUE(ended) << "the game did not end within 60 s of the signal\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+              platform::kTerminationStartTakeMs / 2)
+        << log;
+    EXPECT_NE(log.find("prefs: reading user:prefs.dat stopped at byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("Close requested during the start: the game ends"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("not taken"), std::string::npos) << log;
+    std::string after(bytes.size() + 1, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(after.data(), static_cast<std::streamsize>(after.size()));
+    after.resize(static_cast<size_t>(in.gcount()));
+    EXPECT_TRUE(after == bytes) << "the profile file was written over";
+    EXPECT_FALSE(std::filesystem::exists(run.UserData() / "users" / "prefs.dat.bad"));
 }
