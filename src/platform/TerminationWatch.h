@@ -48,6 +48,12 @@ int PeekTerminationRequest();
 // none waited), and the watch stands down until the next signal.
 int TakeTerminationRequest();
 
+// The signal of the last request the event loop took (0 when none was taken
+// since the start, or since ForgetTakenTermination): the program is ending
+// because of it.
+int GetTakenTerminationSignal();
+void ForgetTakenTermination();
+
 // Whether the event loop runs (it has asked for an event). A request that
 // comes before has kTerminationStartTakeMs to be taken, one that comes
 // after kTerminationTakeMs.

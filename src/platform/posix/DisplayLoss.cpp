@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "platform/TerminationWatch.h"
 
 namespace platform
 {
@@ -38,6 +39,11 @@ void SetDisplayLostHandler(DisplayLostHandler handler)
 bool IsDisplayLost()
 {
     return gLost.load();
+}
+
+bool IsDisplayLeftToTheSystem()
+{
+    return IsDisplayLost() || GetTakenTerminationSignal() != 0;
 }
 
 void EndForLostDisplay(const char* why)

@@ -31,6 +31,8 @@ constexpr int kWatchedCount = int(sizeof kWatchedSignals / sizeof kWatchedSignal
 
 // Set by the handler, cleared when the event loop takes the request.
 std::atomic<int> gPendingSignal{0};
+// The last request the event loop took.
+std::atomic<int> gTakenSignal{0};
 // Whether the event loop has asked for its first event: before, the program
 // is starting, and a request has the start's longer time to be taken.
 std::atomic<bool> gLoopRunning{false};
@@ -201,7 +203,19 @@ int PeekTerminationRequest()
 
 int TakeTerminationRequest()
 {
-    return gPendingSignal.exchange(0);
+    const int signal = gPendingSignal.exchange(0);
+    if (signal != 0) gTakenSignal.store(signal);
+    return signal;
+}
+
+int GetTakenTerminationSignal()
+{
+    return gTakenSignal.load();
+}
+
+void ForgetTakenTermination()
+{
+    gTakenSignal.store(0);
 }
 
 }  // namespace platform

@@ -101,8 +101,9 @@ public:
 
     void Destroy() override
     {
-        // A display that is gone takes no more calls (the process is ending).
-        if (IsDisplayLost())
+        // A display that is gone, or left to the system, takes no more calls
+        // (the process is ending).
+        if (IsDisplayLeftToTheSystem())
         {
             window_ = nullptr;
             videoStarted_ = false;

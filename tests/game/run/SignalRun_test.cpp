@@ -110,3 +110,86 @@ TEST(SignalRun, ASignalIgnoredAtTheStartStaysIgnored)
         CheckEndedAsAQuit(end);
     }
 }
+
+namespace
+{
+
+// The first two processors the test may run on; empty when it has fewer.
+cpu_set_t SignalRunTwoCores(bool& found)
+{
+    cpu_set_t all;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    found = false;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return two;
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+        {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    found = taken == 2;
+    return two;
+}
+
+// Processes that keep the given processors busy until they are killed (or the
+// test ends).
+std::vector<pid_t> SignalRunLoad(const cpu_set_t& cores, int count)
+{
+    std::vector<pid_t> burners;
+    for (int i = 0; i < count; ++i)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            sched_setaffinity(0, sizeof cores, &cores);
+            volatile uint64_t n = 0;
+            for (;;) n = n + 1;
+        }
+        if (pid > 0) burners.push_back(pid);
+    }
+    return burners;
+}
+
+}  // namespace
+
+// SIGTERM in a level whose window script has "__index" and "__newindex"
+// handlers on its globals that never return, the game on two processors kept
+// busy by other processes: what the game does between the signal and its end
+// (the close's scripts included) stays well inside the termination watch's
+// time, so the game ends as a quit does, with 0 and the level kept, not with
+// the watch's 143.
+TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
+{
+    bool twoCores = false;
+    const cpu_set_t cores = SignalRunTwoCores(twoCores);
+    if (!twoCores) GTEST_SKIP() << "fewer than two processors";
+    TGameRun run;
+    std::vector<pid_t> burners;
+    const SChildGameEnd end = RunChildGame(
+        run, TChildPlace::kLevel, [&cores] { sched_setaffinity(0, sizeof cores, &cores); },
+        [&](pid_t child)
+        {
+            burners = SignalRunLoad(cores, 6);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            kill(child, SIGTERM);
+        },
+        []
+        {
+            TScript* script = GetWindowManagerScript();
+            ASSERT_NE(script, nullptr);
+            ASSERT_EQ(0, script->DoLuaString(
+                             "setmetatable(_G, {\n"
+                             "  __index = function(t, k) local n = 0 while true do n = n + 1 end end,\n"
+                             "  __newindex = function(t, k, v) local n = 0 while true do n = n + 1 end end})"));
+        });
+    for (const pid_t burner : burners) kill(burner, SIGKILL);
+    for (const pid_t burner : burners) waitpid(burner, nullptr, 0);
+    CheckEndedAsAQuit(end);
+    // The watch's own time: the end stays inside it (the display's and the
+    // window's teardown alone took 1.5 to 5 s here).
+    EXPECT_LT(end.afterReady.count(), platform::kTerminationTakeMs) << end.Describe();
+    CheckTheProfileKept(run, true);
+}

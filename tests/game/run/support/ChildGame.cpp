@@ -141,6 +141,7 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
     end.toldReady = ReadByte(toParent[0], 300000) == 'r';
     close(toParent[0]);
     if (end.toldReady && atReady) atReady(child);
+    const auto ready = std::chrono::steady_clock::now();
     {
         // The child may have ended already: no SIGPIPE for the test.
         struct sigaction ignore{};
@@ -159,6 +160,9 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
         ended = waitpid(child, &end.status, WNOHANG) == child;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (ended)
+        end.afterReady =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready);
     if (!ended)
     {
         end.hung = end.toldReady;

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +34,8 @@ struct SChildGameEnd
     bool toldReady = false;
     bool hung = false;
     int status = 0;  // as waitpid gives it
+    // From atReady's return to the child's end (0 when it did not end).
+    std::chrono::milliseconds afterReady{0};
     std::string log;
 
     bool Exited() const;
