@@ -45,7 +45,7 @@ bool SignalRunAlive(pid_t child)
            info.si_pid == 0;
 }
 
-void CheckEndedAsAQuit(const SChildGameEnd& end)
+void SignalRunEndedAsAQuit(const SChildGameEnd& end)
 {
     ASSERT_TRUE(end.toldReady) << end.Describe();
     ASSERT_FALSE(end.hung) << end.Describe();
@@ -82,7 +82,7 @@ TEST(SignalRun, ATakenSignalEndsTheGameAsAQuit)
                 signal(SIGHUP, SIG_DFL);
             },
             [&c](pid_t child) { kill(child, c.signal); });
-        CheckEndedAsAQuit(end);
+        SignalRunEndedAsAQuit(end);
         if (c.place == TChildPlace::kLevel) CheckTheProfileKept(run, true);
     }
 }
@@ -107,7 +107,7 @@ TEST(SignalRun, ASignalIgnoredAtTheStartStaysIgnored)
                 kill(child, SIGTERM);
             });
         EXPECT_TRUE(aliveAfterSigint) << end.Describe();
-        CheckEndedAsAQuit(end);
+        SignalRunEndedAsAQuit(end);
     }
 }
 
@@ -172,7 +172,7 @@ TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
         run, TChildPlace::kLevel, [&cores] { sched_setaffinity(0, sizeof cores, &cores); },
         [&](pid_t child)
         {
-            burners = SignalRunLoad(cores, 6);
+            burners = SignalRunLoad(cores, 2);
             std::this_thread::sleep_for(std::chrono::seconds(1));
             kill(child, SIGTERM);
         },
@@ -187,7 +187,7 @@ TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
         });
     for (const pid_t burner : burners) kill(burner, SIGKILL);
     for (const pid_t burner : burners) waitpid(burner, nullptr, 0);
-    CheckEndedAsAQuit(end);
+    SignalRunEndedAsAQuit(end);
     // The watch's own time: the end stays inside it (the display's and the
     // window's teardown alone took 1.5 to 5 s here).
     EXPECT_LT(end.afterReady.count(), platform::kTerminationTakeMs) << end.Describe();

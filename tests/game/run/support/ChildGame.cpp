@@ -27,7 +27,7 @@ namespace
 {
 
 // Waits for one byte on fd; 0 when none came within the limit.
-char ReadByte(int fd, int limitMs)
+char ChildGameReadByte(int fd, int limitMs)
 {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, limitMs) <= 0) return 0;
@@ -37,7 +37,7 @@ char ReadByte(int fd, int limitMs)
 
 // The child's part: the game from the kept opening to place, the parent
 // told there (and, at kClosing, its answer waited for).
-[[noreturn]] void PlayInChild(TGameRun& run, TChildPlace place, const std::function<void()>& there,
+[[noreturn]] void ChildGamePlay(TGameRun& run, TChildPlace place, const std::function<void()>& there,
                               int tell, int hear)
 {
     auto ready = [tell, there]
@@ -83,7 +83,7 @@ char ReadByte(int fd, int limitMs)
                     {
                         if (letGo) letGo();
                         ready();
-                        ReadByte(hear, 300000);
+                        ChildGameReadByte(hear, 300000);
                     };
                 });
             break;
@@ -134,11 +134,11 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
         close(toParent[0]);
         close(toChild[1]);
         if (inChild) inChild();
-        PlayInChild(run, place, there, toParent[1], toChild[0]);
+        ChildGamePlay(run, place, there, toParent[1], toChild[0]);
     }
     close(toParent[1]);
     close(toChild[0]);
-    end.toldReady = ReadByte(toParent[0], 300000) == 'r';
+    end.toldReady = ChildGameReadByte(toParent[0], 300000) == 'r';
     close(toParent[0]);
     if (end.toldReady && atReady) atReady(child);
     const auto ready = std::chrono::steady_clock::now();
