@@ -28,6 +28,13 @@ void SetDisplayLostHandler(DisplayLostHandler handler);
 // system (the process is ending).
 bool IsDisplayLost();
 
+// True when the display is lost, or a signal ended the game
+// (TerminationWatch.h): the process is ending, and what it holds of the
+// display (the renderer, its textures, the window) is left to the system
+// rather than taken apart call by call, which takes seconds on a loaded
+// machine where the end must come soon after the signal.
+bool IsDisplayLeftToTheSystem();
+
 // Ends the process for a lost display: runs the handler (once; a loss found
 // again while it runs ends the process at once) and _exits with its code.
 [[noreturn]] void EndForLostDisplay(const char* why);

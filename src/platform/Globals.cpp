@@ -12,6 +12,7 @@ void ResetPlatformGlobals()
     SetAudioDeviceFactory(nullptr);
     platform::SetMessageBoxesToLog(false);
     platform::TakeTerminationRequest();
+    platform::ForgetTakenTermination();
     platform::MarkEventLoopRunning(false);
     platform::SetDisplayLostHandler(nullptr);
 }

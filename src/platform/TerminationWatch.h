@@ -1,8 +1,10 @@
-// The last line of defence against a main thread that never comes back to
-// its event loop: a termination request from outside (SIGTERM, SIGINT) that
-// the loop has not taken within the watch's time ends the process there and
-// then. The profile on disk stays whole (every save replaces the file in one
-// step); what was not saved is lost.
+// The program's own handling of the signals that ask it to end (SIGTERM,
+// SIGINT, SIGHUP): the handler notes the request, which the event loop takes
+// as a close that nobody can answer (the game ends as a quit does), and the
+// last line of defence against a main thread that never comes back to its
+// event loop: a request the loop has not taken within the watch's time ends
+// the process there and then. The profile on disk stays whole (every save
+// replaces the file in one step); what was not saved is lost.
 #pragma once
 
 namespace platform
@@ -26,15 +28,31 @@ inline constexpr int kTerminationStartTakeMs = 30000;
 // after SIGINT).
 inline constexpr int TerminationExitCode(int signal) { return 128 + signal; }
 
-// Starts watching SIGTERM and SIGINT (once a process; later calls do
-// nothing). The handler in place before (the window system's, which queues
-// the close request the event loop reads) still runs for each signal. Call
-// it after the window system has set its own handlers.
+// Installs the handler of SIGTERM, SIGINT and SIGHUP and starts the watch
+// (once a process; later calls do nothing). The one place the handler is
+// installed: call it as early as the program starts, before the window
+// system, whose own handlers are not used. A signal the program was started
+// with ignored (a shell's background job ignores SIGINT, nohup SIGHUP) stays
+// ignored: it neither reaches the game nor arms the watch.
 void StartTerminationWatch();
 
-// The event loop has taken the termination request: the watch stands down
-// until the next signal.
-void TakeTerminationRequest();
+// Whether signal was ignored when StartTerminationWatch ran, and so is left
+// ignored (false for a signal it does not watch, and before it ran).
+bool IsSignalIgnoredAtStart(int signal);
+
+// The signal of a termination request the event loop has not taken yet; 0
+// when none waits. Safe from any thread.
+int PeekTerminationRequest();
+
+// The event loop takes the termination request: returns its signal (0 when
+// none waited), and the watch stands down until the next signal.
+int TakeTerminationRequest();
+
+// The signal of the last request the event loop took (0 when none was taken
+// since the start, or since ForgetTakenTermination): the program is ending
+// because of it.
+int GetTakenTerminationSignal();
+void ForgetTakenTermination();
 
 // Whether the event loop runs (it has asked for an event). A request that
 // comes before has kTerminationStartTakeMs to be taken, one that comes

@@ -471,10 +471,11 @@ int CollectAll(lua_State* L)
 // state next grows to twice what it held at its peak.
 void CollectAfterStop(lua_State* L)
 {
-    // The program is ending: its states close soon and free it all, where a
-    // collection for each stopped run of the close would cost the square of
-    // their number.
-    if (gGuard.collecting || IsProgramEnding()) return;
+    // The program is ending, or asked from outside to end (the stop was made
+    // for it): its states close soon and free it all, where a collection for
+    // each stopped run of the close would cost the square of their number,
+    // and one before the event loop takes the request holds the end back.
+    if (gGuard.collecting || IsProgramEnding() || IsTerminationPending()) return;
     gGuard.collecting = true;
     int status;
     {

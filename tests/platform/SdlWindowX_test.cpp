@@ -1,10 +1,15 @@
 // The SDL window on a real X display (a private Xvfb the test starts; the
 // cases skip, saying why, where Xvfb is not installed): the clipboard takes
 // what the display can carry and refuses the rest, saying so, and the
-// program goes on; an error the X server answers ends nothing.
+// program goes on; an error the X server answers ends nothing; a display
+// lost as the window goes is logged.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,7 @@
 
 #include "common/PrivateXServer.h"
 #include "core/Log.h"
+#include "platform/DisplayLoss.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/X11Display.h"
 
@@ -107,4 +113,46 @@ TEST_F(SdlWindowOnX, ARequestTheServerRefusesIsLoggedAndEndsNothing)
     EXPECT_EQ("still here", window->GetClipboardText());
     EXPECT_NE(XWindowLog().find("the X server refused a request"), std::string::npos) << XWindowLog();
     window->Destroy();
+}
+
+// The display lost once the program has taken its own handler away (its end
+// has begun: the host lets the handler go before the window): the window's
+// end is the first call to find the display gone, and the process ends with
+// the display's exit code, saying why in the log as on stderr (the log used
+// to say nothing). In a child process, which the loss ends.
+TEST_F(SdlWindowOnX, ADisplayLostAsTheWindowGoesIsLoggedWithoutTheProgramsHandler)
+{
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(0, pipe(toParent));
+    ASSERT_EQ(0, pipe(toChild));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        SetDisplayLostHandler(nullptr);
+        auto window = CreateSdlWindow();
+        if (!window->Create(WindowParams())) _exit(3);
+        (void)!write(toParent[1], "r", 1);
+        char c = 0;
+        (void)!read(toChild[0], &c, 1);
+        window->Destroy();
+        SDL_Quit();
+        _exit(0);
+    }
+    char c = 0;
+    pollfd p{toParent[0], POLLIN, 0};
+    const bool ready = poll(&p, 1, 60000) > 0 && read(toParent[0], &c, 1) == 1 && c == 'r';
+    if (ready) server_.Kill();
+    (void)!write(toChild[1], "k", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+    ASSERT_TRUE(ready) << "the window did not open";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(kDisplayLostExitCode, WEXITSTATUS(status));
+    EXPECT_NE(XWindowLog().find("was lost (its X server no longer answers): the program ends with exit code 255"),
+              std::string::npos)
+        << XWindowLog();
 }

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Log.h"
+#include "platform/TerminationWatch.h"
+
 namespace platform
 {
 
@@ -38,6 +41,11 @@ bool IsDisplayLost()
     return gLost.load();
 }
 
+bool IsDisplayLeftToTheSystem()
+{
+    return IsDisplayLost() || GetTakenTerminationSignal() != 0;
+}
+
 void EndForLostDisplay(const char* why)
 {
     gLost.store(true);
@@ -47,10 +55,15 @@ void EndForLostDisplay(const char* why)
     const DisplayLostHandler handler = gHandler.load();
     if (handler != nullptr && pthread_equal(pthread_self(), gHandlerThread))
         _exit(handler(why));
+    // No handler: another thread found the loss, or the program's own end
+    // had begun (the handler goes with the window, whose destruction may be
+    // the first call to find the display gone). The log still says why.
     char line[512];
-    std::snprintf(line, sizeof line, "%s: the program ends with exit code %d\n", why,
+    std::snprintf(line, sizeof line, "%s: the program ends with exit code %d", why,
                   kDisplayLostExitCode);
+    LogPrintf("ERROR: %s", line);
     WriteError(line);
+    WriteError("\n");
     _exit(kDisplayLostExitCode);
 }
 

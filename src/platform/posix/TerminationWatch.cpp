@@ -1,6 +1,7 @@
-// The termination watch: a signal handler that arms a deadline and passes the
-// signal on, and a thread that ends the process when the deadline passes
-// with the request still untaken.
+// The termination watch: the program's own handler of the signals that ask
+// it to end, which notes the request for the event loop and arms a deadline,
+// and a thread that ends the process when the deadline passes with the
+// request still untaken.
 #include "platform/TerminationWatch.h"
 
 #include <pthread.h>
@@ -25,10 +26,13 @@ namespace platform
 namespace
 {
 
-constexpr int kWatchedSignals[] = {SIGTERM, SIGINT};
+constexpr int kWatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kWatchedCount = int(sizeof kWatchedSignals / sizeof kWatchedSignals[0]);
 
 // Set by the handler, cleared when the event loop takes the request.
 std::atomic<int> gPendingSignal{0};
+// The last request the event loop took.
+std::atomic<int> gTakenSignal{0};
 // Whether the event loop has asked for its first event: before, the program
 // is starting, and a request has the start's longer time to be taken.
 std::atomic<bool> gLoopRunning{false};
@@ -42,7 +46,9 @@ bool gHaveMainClock = false;
 // stands still.
 constexpr int64_t kStillCpuUs = 1000;
 sem_t gWake;
-struct sigaction gPassedOn[2];
+// Per watched signal: whether the program was started with it ignored (as a
+// shell starts a background job, or nohup): it stays ignored.
+bool gIgnoredAtStart[kWatchedCount] = {};
 std::once_flag gStarted;
 
 int64_t NowMs()
@@ -84,13 +90,6 @@ void OnTerminationSignal(int signal)
         gDeadlineMs.store(NowMs() + takeMs);
         sem_post(&gWake);
     }
-    const int slot = signal == SIGTERM ? 0 : 1;
-    const struct sigaction& before = gPassedOn[slot];
-    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL &&
-        before.sa_handler != SIG_IGN && before.sa_handler != nullptr)
-        before.sa_handler(signal);
-    // A handler passed on may put itself back in place of this one.
-    InstallHandler(signal);
     errno = saved;
 }
 
@@ -173,13 +172,23 @@ void StartTerminationWatch()
                    {
                        if (sem_init(&gWake, 0, 0) != 0) return;
                        gHaveMainClock = pthread_getcpuclockid(pthread_self(), &gMainClock) == 0;
-                       for (int i = 0; i < 2; ++i)
+                       for (int i = 0; i < kWatchedCount; ++i)
                        {
-                           sigaction(kWatchedSignals[i], nullptr, &gPassedOn[i]);
-                           InstallHandler(kWatchedSignals[i]);
+                           struct sigaction before;
+                           gIgnoredAtStart[i] = sigaction(kWatchedSignals[i], nullptr, &before) == 0 &&
+                                                (before.sa_flags & SA_SIGINFO) == 0 &&
+                                                before.sa_handler == SIG_IGN;
+                           if (!gIgnoredAtStart[i]) InstallHandler(kWatchedSignals[i]);
                        }
                        std::thread(Watch).detach();
                    });
+}
+
+bool IsSignalIgnoredAtStart(int signal)
+{
+    for (int i = 0; i < kWatchedCount; ++i)
+        if (kWatchedSignals[i] == signal) return gIgnoredAtStart[i];
+    return false;
 }
 
 void MarkEventLoopRunning(bool running)
@@ -187,9 +196,26 @@ void MarkEventLoopRunning(bool running)
     gLoopRunning.store(running);
 }
 
-void TakeTerminationRequest()
+int PeekTerminationRequest()
 {
-    gPendingSignal.store(0);
+    return gPendingSignal.load();
+}
+
+int TakeTerminationRequest()
+{
+    const int signal = gPendingSignal.exchange(0);
+    if (signal != 0) gTakenSignal.store(signal);
+    return signal;
+}
+
+int GetTakenTerminationSignal()
+{
+    return gTakenSignal.load();
+}
+
+void ForgetTakenTermination()
+{
+    gTakenSignal.store(0);
 }
 
 }  // namespace platform

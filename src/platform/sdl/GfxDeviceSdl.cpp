@@ -156,7 +156,7 @@ public:
     {
         SDL_DelEventWatch(&SdlDevice::EventWatch, this);
         DestroyDisplay();
-        if (cursor_ && !platform::IsDisplayLost()) SDL_FreeCursor(cursor_);
+        if (cursor_ && !platform::IsDisplayLeftToTheSystem()) SDL_FreeCursor(cursor_);
         for (SdlTexture* t : textures_) delete t;
     }
 
@@ -268,9 +268,10 @@ public:
 
     void DestroyDisplay() override
     {
-        // Objects of a display that is gone go with the process: no call
-        // reaches it (nothing can be read back either).
-        const bool lost = platform::IsDisplayLost();
+        // Objects of a display that is gone, or left to the system as the
+        // process ends, go with the process: no call reaches it (nothing is
+        // read back either).
+        const bool lost = platform::IsDisplayLeftToTheSystem();
         for (SdlTexture* t : textures_)
             if (lost)
                 DropGpuObjects(t);
@@ -826,7 +827,7 @@ private:
     // next use.
     static void DropGpuObjects(SdlTexture* t)
     {
-        const bool lost = platform::IsDisplayLost();
+        const bool lost = platform::IsDisplayLeftToTheSystem();
         if (t->handle && !lost) SDL_DestroyTexture(t->handle);
         for (auto& v : t->variant)
             if (v && !lost) SDL_DestroyTexture(v);

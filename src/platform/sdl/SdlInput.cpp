@@ -407,9 +407,10 @@ void TranslateSdlEvent(const SDL_Event& event, const InputContext& ctx, InputSta
     switch (event.type)
     {
         case SDL_QUIT:
-            // A termination request from outside (SIGTERM, SIGINT, session end)
-            // is a close request that nobody is there to answer: marked so the
-            // game ends without asking.
+            // A termination request from outside (the session's end; the
+            // signals are the program's own, TerminationWatch.h) is a close
+            // request that nobody is there to answer: marked so the game ends
+            // without asking.
             out.signal = WindowSignal::TerminateRequest;
             break;
         case SDL_WINDOWEVENT:

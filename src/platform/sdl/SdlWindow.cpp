@@ -60,6 +60,10 @@ public:
         Destroy();
         // The game decides how a close ends, also for the last window.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The signals that ask the program to end are the program's own
+        // (TerminationWatch.h), whatever they were when it started.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        StartTerminationWatch();
         failure_.clear();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         {
@@ -68,8 +72,6 @@ public:
             return false;
         }
         videoStarted_ = true;
-        // After SDL's own handlers, which queue the close request.
-        StartTerminationWatch();
         // From the display's first request on, an X error never ends the
         // process from inside a call.
         GuardX11Errors();
@@ -99,8 +101,9 @@ public:
 
     void Destroy() override
     {
-        // A display that is gone takes no more calls (the process is ending).
-        if (IsDisplayLost())
+        // A display that is gone, or left to the system, takes no more calls
+        // (the process is ending).
+        if (IsDisplayLeftToTheSystem())
         {
             window_ = nullptr;
             videoStarted_ = false;
@@ -182,10 +185,17 @@ public:
         if (videoStarted_)
         {
             MarkEventLoopRunning(true);
+            // A signal that asks the program to end goes before what the
+            // window system queued.
+            if (TakeTerminationRequest() != 0)
+            {
+                out.Clear();
+                out.signal = WindowSignal::TerminateRequest;
+                return true;
+            }
             SDL_Event e;
             if (SDL_PollEvent(&e))
             {
-                if (e.type == SDL_QUIT) TakeTerminationRequest();
                 InputContext c = ctx;
                 ReadModifierState(static_cast<Uint16>(SDL_GetModState()), c);
                 TranslateSdlEvent(e, c, st, out);
@@ -202,9 +212,9 @@ public:
 
     bool IsTerminationPending() override
     {
+        if (PeekTerminationRequest() != 0) return true;
         if (!videoStarted_) return false;
-        // Fills the queue from the window system and from the signal handler
-        // SDL keeps for SIGTERM and SIGINT; nothing is taken out of it.
+        // Fills the queue from the window system; nothing is taken out of it.
         SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
         SDL_Event events[64];

@@ -180,6 +180,13 @@ void TGameRun::MainFunction(TApp& app, const TString& commandLine)
 {
     app.AddTask(new TStepTask());
     GameMain(app, commandLine);
+    if (gRun != nullptr && gRun->afterMain_) gRun->afterMain_();
+}
+
+TGameRun& TGameRun::AfterMain(std::function<void()> act)
+{
+    afterMain_ = std::move(act);
+    return *this;
 }
 
 int TGameRun::Run(TGameSetup setup, const TString& commandLine)
@@ -198,6 +205,7 @@ int TGameRun::Run(TGameSetup setup, const TString& commandLine)
     gRun = nullptr;
     if (next_ < steps_.size()) failures_.push_back("the game ended before: " + steps_[next_].what);
     steps_.clear();
+    afterMain_ = nullptr;
     next_ = 0;
     stepStarted_ = false;
     std::error_code ec;

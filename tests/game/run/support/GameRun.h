@@ -60,6 +60,11 @@ public:
     // profile list answered with Enter.
     TGameRun& MakeFirstPlayer(std::function<void()> before = {});
 
+    // Runs act once the game's main function has returned (the game's own
+    // end is done), before the framework's shutdown lets the window and the
+    // display go; for the next Run only.
+    TGameRun& AfterMain(std::function<void()> act);
+
     // The longest a step waits for its condition by default.
     static constexpr uint32_t kStepLimitMs = 90000;
 
@@ -132,6 +137,7 @@ private:
     std::vector<std::pair<std::string, std::string>> savedEnv_;
     std::filesystem::path savedFolder_;
     std::vector<SStep> steps_;
+    std::function<void()> afterMain_;
     size_t next_ = 0;
     uint32_t stepStart_ = 0;
     bool stepStarted_ = false;

@@ -1,0 +1,195 @@
+// Signals sent to the running game, in a child process: a signal the game
+// takes ends it as a quit does (exit 0, the level in progress kept for the
+// map to offer), whatever the window system did about signals; one it was
+// started with ignored (SIGINT for a shell's background job) stays ignored,
+// and never reaches the termination watch (which would end the game with
+// 130 and the level lost).
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/run/support/ChildGame.h"
+#include "game/run/support/GameRun.h"
+#include "platform/TerminationWatch.h"
+#include "script/Script.h"
+#include "ui/WindowManager.h"
+
+using gametest::CheckTheProfileKept;
+using gametest::RunChildGame;
+using gametest::SChildGameEnd;
+using gametest::TChildPlace;
+using gametest::TGameRun;
+
+namespace
+{
+
+// Longer than the termination watch takes to end a game whose loop never
+// took the request, with room for a loaded machine to schedule the watch.
+constexpr auto kSignalRunWatchSpan = std::chrono::milliseconds(platform::kTerminationTakeMs + 2500);
+
+// Whether the child is still running (it has not ended; nothing is reaped).
+bool SignalRunAlive(pid_t child)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+void SignalRunEndedAsAQuit(const SChildGameEnd& end)
+{
+    ASSERT_TRUE(end.toldReady) << end.Describe();
+    ASSERT_FALSE(end.hung) << end.Describe();
+    ASSERT_TRUE(end.Exited()) << end.Describe();
+    EXPECT_EQ(0, end.ExitCode()) << end.Describe();
+    EXPECT_NE(end.log.find("Close requested from outside"), std::string::npos) << end.Describe();
+    EXPECT_EQ(end.log.find("not taken by the event loop"), std::string::npos) << end.Describe();
+}
+
+}  // namespace
+
+// SIGINT and SIGHUP at their defaults: each ends the game as a quit does.
+// In a level, the level is kept.
+TEST(SignalRun, ATakenSignalEndsTheGameAsAQuit)
+{
+    struct Case
+    {
+        const char* what;
+        int signal;
+        TChildPlace place;
+    } const cases[] = {
+        {"SIGHUP on the menu", SIGHUP, TChildPlace::kMenu},
+        {"SIGINT in a level", SIGINT, TChildPlace::kLevel},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        const SChildGameEnd end = RunChildGame(
+            run, c.place,
+            []
+            {
+                signal(SIGINT, SIG_DFL);
+                signal(SIGHUP, SIG_DFL);
+            },
+            [&c](pid_t child) { kill(child, c.signal); });
+        SignalRunEndedAsAQuit(end);
+        if (c.place == TChildPlace::kLevel) CheckTheProfileKept(run, true);
+    }
+}
+
+// Started with SIGINT ignored (as `./orvelle &` from a script): SIGINT, on
+// the menu or in a level, leaves the game running well past the watch's
+// time; SIGTERM then ends it as a quit does.
+TEST(SignalRun, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    for (const TChildPlace place : {TChildPlace::kMenu, TChildPlace::kLevel})
+    {
+        SCOPED_TRACE(place == TChildPlace::kMenu ? "on the menu" : "in a level");
+        TGameRun run;
+        bool aliveAfterSigint = false;
+        const SChildGameEnd end = RunChildGame(
+            run, place, [] { signal(SIGINT, SIG_IGN); },
+            [&aliveAfterSigint](pid_t child)
+            {
+                kill(child, SIGINT);
+                std::this_thread::sleep_for(kSignalRunWatchSpan);
+                aliveAfterSigint = SignalRunAlive(child);
+                kill(child, SIGTERM);
+            });
+        EXPECT_TRUE(aliveAfterSigint) << end.Describe();
+        SignalRunEndedAsAQuit(end);
+    }
+}
+
+namespace
+{
+
+// The first two processors the test may run on; empty when it has fewer.
+cpu_set_t SignalRunTwoCores(bool& found)
+{
+    cpu_set_t all;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    found = false;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return two;
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+        {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    found = taken == 2;
+    return two;
+}
+
+// Processes that keep the given processors busy until they are killed (or the
+// test ends).
+std::vector<pid_t> SignalRunLoad(const cpu_set_t& cores, int count)
+{
+    std::vector<pid_t> burners;
+    for (int i = 0; i < count; ++i)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            sched_setaffinity(0, sizeof cores, &cores);
+            volatile uint64_t n = 0;
+            for (;;) n = n + 1;
+        }
+        if (pid > 0) burners.push_back(pid);
+    }
+    return burners;
+}
+
+}  // namespace
+
+// SIGTERM in a level whose window script has "__index" and "__newindex"
+// handlers on its globals that never return, the game on two processors kept
+// busy by other processes: what the game does between the signal and its end
+// (the close's scripts included) stays well inside the termination watch's
+// time, so the game ends as a quit does, with 0 and the level kept, not with
+// the watch's 143.
+TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
+{
+    bool twoCores = false;
+    const cpu_set_t cores = SignalRunTwoCores(twoCores);
+    if (!twoCores) GTEST_SKIP() << "fewer than two processors";
+    TGameRun run;
+    std::vector<pid_t> burners;
+    const SChildGameEnd end = RunChildGame(
+        run, TChildPlace::kLevel, [&cores] { sched_setaffinity(0, sizeof cores, &cores); },
+        [&](pid_t child)
+        {
+            burners = SignalRunLoad(cores, 2);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            kill(child, SIGTERM);
+        },
+        []
+        {
+            TScript* script = GetWindowManagerScript();
+            ASSERT_NE(script, nullptr);
+            ASSERT_EQ(0, script->DoLuaString(
+                             "setmetatable(_G, {\n"
+                             "  __index = function(t, k) local n = 0 while true do n = n + 1 end end,\n"
+                             "  __newindex = function(t, k, v) local n = 0 while true do n = n + 1 end end})"));
+        });
+    for (const pid_t burner : burners) kill(burner, SIGKILL);
+    for (const pid_t burner : burners) waitpid(burner, nullptr, 0);
+    SignalRunEndedAsAQuit(end);
+    // The watch's own time: the end stays inside it (the display's and the
+    // window's teardown alone took 1.5 to 5 s here).
+    EXPECT_LT(end.afterReady.count(), platform::kTerminationTakeMs) << end.Describe();
+    CheckTheProfileKept(run, true);
+}
