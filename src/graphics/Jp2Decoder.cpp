@@ -713,9 +713,10 @@ void KeepWorse(Built* worst, const Built& b)
 // at the worst of what may be in force for it: the main header's styles as
 // the decoder reads them, and every one its tile-part headers give.
 // This count is the one guard on what the coding builds. The decoder's own
-// reading cannot be checked against it in time: it reads a tile-part's
-// header only as it comes to that tile, after building it, and what it
-// reports of the main header leaves out most levels' precinct sizes. So
+// reading cannot be checked against it in time: it reads a tile's
+// tile-part headers only as it comes to that tile, in the same step that
+// builds it, and what it reports of the main header leaves out most
+// levels' precinct sizes (it copies a byte of them for each level). So
 // the reading above must be the decoder's; the tests hold it to each way
 // of reading a header the two were found to part on.
 bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
