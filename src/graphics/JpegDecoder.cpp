@@ -306,8 +306,9 @@ bool MadeUpFits(JpegJob* job)
     const int from = job->err.madeUpFrom;
     if (from >= job->height || uint64_t(job->height - from) * job->stride <= MadeUpAllowance(job))
         return true;
-    LogPrintf("JPEG: the data ends after row %d of a %dx%d picture (%llu bytes of scan data); refused",
-              from, job->width, job->height, static_cast<unsigned long long>(job->scanData));
+    LogPrintf(
+        "JPEG: the data ends after row %d of a %dx%d picture (%llu bytes of scan data); refused",
+        from, job->width, job->height, static_cast<unsigned long long>(job->scanData));
     return false;
 }
 

@@ -1359,8 +1359,16 @@ TEST_F(ImageDecoder, JpegArithmeticPicturesCostWhatTheirScanDataHolds)
         // A byte of data before each restart marker.
         {"a-byte-each.jpg", ArithmeticIntervalsJpeg(8192, 65535, RestartMarkers(17, "\x5A")),
          "an arithmetic-coded picture of 8192x8192 from 17 bytes"},
-        // Tables and application data do not count either.
+        // Application data does not count, nor what follows the image's
+        // end, nor a scan after the one that codes the whole picture (the
+        // decoder reads it only after the last row).
         {"application-data.jpg", WithSegment(markers, 0xE1, 20000),
+         "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"after-the-end.jpg", markers + std::string(20000, '\x5A'),
+         "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"second-scan.jpg",
+         ArithmeticIntervalsJpeg(
+             8192, 65535, RestartMarkers(17) + JpegScan(1, 1, 0, 63) + std::string(20000, '\x5A')),
          "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
         {"huffman.jpg", ArithmeticIntervalsJpeg(8192, 65535, RestartMarkers(17), 0xC0),
          "the data ends after row 0"},
