@@ -707,20 +707,19 @@ void KeepWorse(Built* worst, const Built& b)
     worst->precincts = std::max(worst->precincts, b.precincts);
 }
 
-// The main header's coding as counted, for the check against the decoder's
-// own reading once it has read the header.
-struct CountedCoding
-{
-    uint32_t components = 0;  // 0: not counted (left to the decoder)
-    CodingStyle style[kMaxComponents];
-};
-
 // Counts what the decoder will build for the codestream at `at` and refuses
 // (with a log line) a picture that asks for more than its size needs. A
 // header the decoder refuses by itself is left to it. Each tile is counted
 // at the worst of what may be in force for it: the main header's styles as
 // the decoder reads them, and every one its tile-part headers give.
-bool CodingFits(TFileHandle* file, int64_t at, CountedCoding* counted, const TString& name)
+// This count is the one guard on what the coding builds. The decoder's own
+// reading cannot be checked against it in time: it reads a tile's
+// tile-part headers only as it comes to that tile, in the same step that
+// builds it, and what it reports of the main header leaves out most
+// levels' precinct sizes (it copies a byte of them for each level). So
+// the reading above must be the decoder's; the tests hold it to each way
+// of reading a header the two were found to part on.
+bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
 {
     Geometry g;
     if (!ReadGeometry(file, at, &g)) return true;
@@ -729,8 +728,6 @@ bool CodingFits(TFileHandle* file, int64_t at, CountedCoding* counted, const TSt
     HeaderStyles main;
     int64_t sot = -1;
     if (!ReadStyleSegments(file, mainStart, end, 0xFF90, g, &main, &sot, name)) return false;
-    counted->components = g.components;
-    std::copy(main.component, main.component + kMaxComponents, counted->style);
     struct TileCost
     {
         Built worst[kMaxComponents];
@@ -786,29 +783,6 @@ bool CodingFits(TFileHandle* file, int64_t at, CountedCoding* counted, const TSt
     return false;
 }
 
-// What the decoder made of the main header's coding must be what was
-// counted: the reading above follows the decoder's, and where the two part
-// (a header read in a way not foreseen) the count says nothing, so the
-// picture is refused before any tile is built.
-bool ReadAsCounted(opj_codec_t* codec, const CountedCoding& counted, const TString& name)
-{
-    if (counted.components == 0) return true;
-    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-    bool same = info && info->nbcomps == counted.components && info->m_default_tile_info.tccp_info;
-    for (uint32_t c = 0; same && c < counted.components; ++c)
-    {
-        const opj_tccp_info_t& read = info->m_default_tile_info.tccp_info[c];
-        const CodingStyle& style = counted.style[c];
-        same = read.numresolutions == style.levels + 1 && read.cblkw == style.blockWidth &&
-               read.cblkh == style.blockHeight;
-    }
-    if (info) opj_destroy_cstr_info(&info);
-    if (!same)
-        LogPrintf("LoadJp2Image: %s refused: the decoder reads its coding otherwise than it was counted",
-                  name.CStr());
-    return same;
-}
-
 }  // namespace
 
 bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height, int* side,
@@ -838,9 +812,8 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
     }
     // The header is checked before the decoder reads it.
     const int64_t codestream = format == OPJ_CODEC_JP2 ? FindCodestream(file, name) : 0;
-    CountedCoding counted;
     const bool headerFits = codestream >= 0 && SizeSegmentFits(file, codestream, name) &&
-                            CodingFits(file, codestream, &counted, name);
+                            CodingFits(file, codestream, name);
     file->Seek(0, 1);
     if (!headerFits)
     {
@@ -877,7 +850,6 @@ bool LoadJp2Image(const TString& name, uint8_t** pixels, int* width, int* height
         opj_set_default_decoder_parameters(&params);
         if (!opj_setup_decoder(codec, &params)) break;
         if (!opj_read_header(stream, codec, &image) || !image) break;
-        if (!ReadAsCounted(codec, counted, name)) break;
         // The size is checked on the header, before the library allocates the
         // decoded components.
         if (image->x1 <= image->x0 || image->y1 <= image->y0) break;

@@ -29,19 +29,20 @@ struct FileSource
     TFileHandle* file;
     JOCTET* buffer;
     bool startOfFile;
-    size_t consumed;  // bytes read from the file
 };
 
 // Once a scan's data has ended (or is lost), the rows still to come are
-// all made up, whatever the coding; they may cost at most this many bytes
-// of block, or so many for each byte the file gave, whichever is more. A
-// file cut short keeps loading as far as its data reaches in proportion; a
-// header claiming 8192 x 8192 over a few bytes is refused before its block
-// grows past what it has. An arithmetic-coded scan ends its data where what
-// remains codes as zeros (a picture's plain lower part: a few kilobytes of
-// a smooth band over one grey make a picture of 2048 x 2048), so reaching
-// its end early is how such a picture is made, and it is given far more
-// for each byte; a scan whose data ends at once is refused either way.
+// all made up; they may cost at most this many bytes of block, or so many
+// for each byte of the scans' entropy-coded data, whichever is more (what
+// the file spends on comments, tables or markers buys nothing). A file cut
+// short keeps loading as far as its data reaches in proportion; a header
+// claiming 8192 x 8192 over a few bytes is refused before its block grows
+// past what it has. An arithmetic-coded scan codes any run of plain blocks
+// in next to no bytes, up to none at all for a restart interval, and goes
+// on with zeros silently where its data ends, so where that happens tells
+// nothing: every row of such a picture counts as made up, against far more
+// for each byte (a few kilobytes of a smooth band over one grey make a
+// picture of 2048 x 2048), and this is weighed before any row is decoded.
 constexpr size_t kMadeUpFree = size_t(4) << 20;
 constexpr size_t kMadeUpPerByte = 64;
 constexpr size_t kMadeUpPerArithmeticByte = 16384;
@@ -97,7 +98,6 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     int got = ReadFileHandle(src->file, src->buffer, int(kSourceBufferSize));
-    if (got > 0) src->consumed += size_t(got);
     if (got <= 0)
     {
         if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -148,7 +148,6 @@ void UseFileSource(j_decompress_ptr cinfo, TFileHandle* file)
     src->pub.next_input_byte = nullptr;
     src->file = file;
     src->startOfFile = true;
-    src->consumed = 0;
 }
 
 void ErrorExit(j_common_ptr cinfo)
@@ -178,6 +177,97 @@ void OutputMessage(j_common_ptr cinfo)
     LogPrintf("JPEG: %s", text);
 }
 
+// The bytes of entropy-coded data in the scans the decoder reads before it
+// gives a row: the bytes between a scan's header and the marker that ends
+// it, without restart markers, fill bytes or the zero after a data 0xFF.
+// What the decoder skips (bytes between segments) or reads as a segment
+// does not count; a picture coded in one scan is read in that scan alone
+// (a further one is an error the decoder meets only after the last row).
+// Reads the file from where it is to the end of the image.
+class ScanDataCounter
+{
+public:
+    explicit ScanDataCounter(TFileHandle* file) : file_(file) {}
+
+    uint64_t Count()
+    {
+        uint64_t data = 0;
+        bool inScan = false, lastScan = false, progressive = false;
+        int frameComponents = 0;
+        for (int c = Next(); c >= 0; c = Next())
+        {
+            if (c != 0xFF)
+            {
+                if (inScan) ++data;
+                continue;
+            }
+            do c = Next();
+            while (c == 0xFF);
+            if (c < 0) break;
+            if (c == 0)
+            {
+                if (inScan) ++data;  // a data byte of 0xFF
+                continue;
+            }
+            if ((c >= JPEG_RST0 && c <= JPEG_RST0 + 7) || c == 0x01 || c == 0xD8) continue;
+            if (lastScan || c == JPEG_EOI) break;
+            inScan = false;
+            const int high = Next(), low = Next();
+            if (low < 0 || (high << 8 | low) < 2) break;
+            int64_t body = int64_t(high << 8 | low) - 2;
+            const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+            if (frame && body >= 6)
+            {
+                progressive = c == 0xC2 || c == 0xC6 || c == 0xCA || c == 0xCE;
+                for (int i = 0; i < 5; ++i) Next();
+                frameComponents = Next();
+                body -= 6;
+            }
+            else if (c == 0xDA && body >= 1)  // the start of a scan
+            {
+                const int scanComponents = Next();
+                inScan = true;
+                lastScan = !progressive && scanComponents == frameComponents;
+                body -= 1;
+            }
+            if (!Skip(body)) break;
+        }
+        return data;
+    }
+
+private:
+    int Next()
+    {
+        if (at_ == held_)
+        {
+            held_ = std::max(ReadFileHandle(file_, buffer_, int(sizeof buffer_)), 0);
+            at_ = 0;
+            if (held_ == 0) return -1;
+        }
+        return buffer_[at_++];
+    }
+    bool Skip(int64_t count)
+    {
+        while (count > 0)
+        {
+            if (at_ == held_)
+            {
+                if (Next() < 0) return false;
+                --count;
+                continue;
+            }
+            const int64_t step = std::min<int64_t>(count, held_ - at_);
+            at_ += int(step);
+            count -= step;
+        }
+        return true;
+    }
+
+    TFileHandle* file_;
+    unsigned char buffer_[kSourceBufferSize];
+    int at_ = 0, held_ = 0;
+};
+
 struct JpegJob;
 
 // The decoder's progress monitor, called before each step of reading: counts
@@ -199,20 +289,38 @@ struct JpegJob
     uint8_t* block = nullptr;
     int width = 0, height = 0, side = 0;
     size_t stride = 0;
+    uint64_t scanData = 0;  // bytes of entropy-coded data (ScanDataCounter)
 };
 
+// The block the rows made up from nothing may cost.
+uint64_t MadeUpAllowance(const JpegJob* job)
+{
+    const uint64_t perByte = job->cinfo.arith_code ? kMadeUpPerArithmeticByte : kMadeUpPerByte;
+    return std::max<uint64_t>(kMadeUpFree, job->scanData * perByte);
+}
+
 // False (logged) once the rows made up from nothing cost more of the block
-// than the file's bytes warrant.
+// than the scans' data warrants.
 bool MadeUpFits(JpegJob* job)
 {
     const int from = job->err.madeUpFrom;
-    if (from >= job->height) return true;
-    const auto* src = reinterpret_cast<const FileSource*>(job->cinfo.src);
-    const size_t perByte = job->cinfo.arith_code ? kMadeUpPerArithmeticByte : kMadeUpPerByte;
-    if (size_t(job->height - from) * job->stride <= std::max(kMadeUpFree, src->consumed * perByte))
+    if (from >= job->height || uint64_t(job->height - from) * job->stride <= MadeUpAllowance(job))
         return true;
-    LogPrintf("JPEG: the data ends after row %d of a %dx%d picture; refused", from, job->width,
-              job->height);
+    LogPrintf(
+        "JPEG: the data ends after row %d of a %dx%d picture (%llu bytes of scan data); refused",
+        from, job->width, job->height, static_cast<unsigned long long>(job->scanData));
+    return false;
+}
+
+// False (logged) for an arithmetic-coded picture whose block, every row of
+// it counted as made up, costs more than its scans' data warrants.
+bool ArithmeticFits(JpegJob* job)
+{
+    if (!job->cinfo.arith_code ||
+        uint64_t(ImageBlockSide(job->height)) * job->stride <= MadeUpAllowance(job))
+        return true;
+    LogPrintf("JPEG: an arithmetic-coded picture of %dx%d from %llu bytes of scan data; refused",
+              job->width, job->height, static_cast<unsigned long long>(job->scanData));
     return false;
 }
 
@@ -274,6 +382,7 @@ bool JpegDecode(JpegJob* job)
     job->watch.job = job;
     job->watch.blockLimit = kFreeScanBlocks + kScanPasses * pictureBlocks;
     cinfo->progress = &job->watch.pub;
+    if (!ArithmeticFits(job)) return false;
     jpeg_start_decompress(cinfo);
     const int components = cinfo->output_components;
     if (int(cinfo->output_width) != job->width || int(cinfo->output_height) != job->height ||
@@ -349,6 +458,8 @@ bool LoadJpegImage(const TString& name, uint8_t** pixels, int* width, int* heigh
         delete job;
         return false;
     }
+    job->scanData = ScanDataCounter(job->file).Count();
+    job->file->Seek(0, kSeekStart);
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = ErrorExit;
     job->err.pub.output_message = OutputMessage;

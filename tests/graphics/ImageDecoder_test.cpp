@@ -1262,12 +1262,15 @@ TEST_F(ImageDecoder, JpegScanDataThatEndsAtOnceIsRefusedWhateverItsCoding)
     {
         const char* name;
         std::string bytes;
+        const char* logged;
     } const refused[] = {
-        {"arithmetic.jpg", arithmetic},
-        {"arithmetic-colour.jpg", EmptyScanJpeg(4096, 0xC9, 3)},
-        {"arithmetic-progressive.jpg", EmptyScanJpeg(2048, 0xCA, 1)},
-        {"huffman.jpg", EmptyScanJpeg(8192, 0xC0, 1)},
-        {"huffman-progressive.jpg", EmptyScanJpeg(2048, 0xC2, 1)},
+        {"arithmetic.jpg", arithmetic, "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"arithmetic-colour.jpg", EmptyScanJpeg(4096, 0xC9, 3),
+         "an arithmetic-coded picture of 4096x4096 from 0 bytes"},
+        {"arithmetic-progressive.jpg", EmptyScanJpeg(2048, 0xCA, 1),
+         "an arithmetic-coded picture of 2048x2048 from 0 bytes"},
+        {"huffman.jpg", EmptyScanJpeg(8192, 0xC0, 1), "the data ends after row 0"},
+        {"huffman-progressive.jpg", EmptyScanJpeg(2048, 0xC2, 1), "the data ends after row 0"},
     };
     for (const Case& c : refused)
     {
@@ -1279,7 +1282,7 @@ TEST_F(ImageDecoder, JpegScanDataThatEndsAtOnceIsRefusedWhateverItsCoding)
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.px, nullptr);
         const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find("the data ends after row"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find(c.name), std::string::npos) << log;
     }
 
@@ -1299,6 +1302,110 @@ TEST_F(ImageDecoder, JpegScanDataThatEndsAtOnceIsRefusedWhateverItsCoding)
             for (int x : {0, 1024, 2047})
                 EXPECT_NEAR(int(d.At(x, y) & 0xFF), int(grey[size_t(y) * 2048 + size_t(x)]), 4);
     }
+}
+
+// An arithmetic-coded picture (or with `frame` another) of side x side grey
+// samples in restart intervals of `interval` blocks, its scan's data given
+// as `data` (restart markers, bytes of data).
+std::string ArithmeticIntervalsJpeg(uint16_t side, uint16_t interval, const std::string& data,
+                                    unsigned frame = 0xC9)
+{
+    return JpegHead(side, frame, 1) +
+           JpegSegment(0xDD, std::string{char(interval >> 8), char(interval & 0xFF)}) +
+           JpegScan(1, 1, 0, 63) + data + std::string("\xFF\xD9", 2);
+}
+
+// A JPEG's bytes with a segment put in after its start marker.
+std::string WithSegment(std::string file, unsigned marker, size_t segmentBytes)
+{
+    return file.insert(2, JpegSegment(marker, std::string(segmentBytes - 4, 'c')));
+}
+
+// `count` restart markers in their turn, each after `bytes` of scan data.
+std::string RestartMarkers(int count, const std::string& bytes = {})
+{
+    std::string b;
+    for (int i = 0; i < count; ++i) b += bytes + std::string{char(0xFF), char(0xD0 + i % 8)};
+    return b;
+}
+
+// An arithmetic-coded scan codes any number of plain blocks in next to no
+// bytes, so where its data ends tells nothing: 136 bytes (an 8192 x 8192
+// frame in restart intervals of 65,535 blocks, 17 restart markers where its
+// data should be) gave the whole picture (2.7 s, 259 MB), and a 16,400-byte
+// comment before a frame whose data ends at once bought the same (1.4 s,
+// 260 MB), as every byte of the file counted. An arithmetic-coded picture
+// now costs at most so much for each byte of its scans' entropy-coded data
+// (what a comment, a table or a marker holds does not count), whatever its
+// restart intervals; the Huffman form of the first was and is refused.
+TEST_F(ImageDecoder, JpegArithmeticPicturesCostWhatTheirScanDataHolds)
+{
+    const testdeadline::TTestDeadline deadline(60, "an arithmetic picture of no data was decoded, not refused");
+    const std::string markers = ArithmeticIntervalsJpeg(8192, 65535, RestartMarkers(17));
+    ASSERT_EQ(markers.size(), 136u);
+    const std::string comment = WithSegment(EmptyScanJpeg(8192, 0xC9, 1), 0xFE, 16400);
+    ASSERT_EQ(comment.size(), 16400u + 96u);
+    const std::string corpus = ORVELLE_SOURCE_DIR "/fuzz/corpus/jpeg/";
+    EXPECT_EQ(filetest::ReadAll(corpus + "arithmetic-restart-markers-only-of-8192x8192.jpg"), markers);
+    EXPECT_EQ(filetest::ReadAll(corpus + "arithmetic-comment-16400-of-8192x8192.jpg"), comment);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } const refused[] = {
+        {"markers.jpg", markers, "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"comment.jpg", comment, "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        // A byte of data before each restart marker.
+        {"a-byte-each.jpg", ArithmeticIntervalsJpeg(8192, 65535, RestartMarkers(17, "\x5A")),
+         "an arithmetic-coded picture of 8192x8192 from 17 bytes"},
+        // Application data does not count, nor what follows the image's
+        // end, nor a scan after the one that codes the whole picture (the
+        // decoder reads it only after the last row).
+        {"application-data.jpg", WithSegment(markers, 0xE1, 20000),
+         "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"after-the-end.jpg", markers + std::string(20000, '\x5A'),
+         "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"second-scan.jpg",
+         ArithmeticIntervalsJpeg(
+             8192, 65535, RestartMarkers(17) + JpegScan(1, 1, 0, 63) + std::string(20000, '\x5A')),
+         "an arithmetic-coded picture of 8192x8192 from 0 bytes"},
+        {"huffman.jpg", ArithmeticIntervalsJpeg(8192, 65535, RestartMarkers(17), 0xC0),
+         "the data ends after row 0"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        assets_.Put(c.name, c.bytes);
+        assets_.NewLog();
+        Decoded d;
+        Jpeg(d, c.name);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.px, nullptr);
+        const std::string log = assets_.NewLog();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+    }
+
+    // Small enough to be made up whole, the same coding loads; so does a
+    // real arithmetic-coded picture in restart intervals, its data counted
+    // across them.
+    assets_.Put("small.jpg", ArithmeticIntervalsJpeg(1024, 4095, RestartMarkers(4)));
+    Decoded small;
+    Jpeg(small, "small.jpg");
+    ASSERT_TRUE(small.ok) << assets_.NewLog();
+    EXPECT_EQ(small.w, 1024);
+
+    std::vector<uint8_t> grey(size_t(2048) * 2048);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t((i % 2048) / 16 + (i / 2048) / 16 + (i * 2654435761u >> 29));
+    assets_.Put("coded.jpg", EncodeJpeg(2048, 2048, 1, grey, 95, false, true, 4));
+    Decoded coded;
+    Jpeg(coded, "coded.jpg");
+    ASSERT_TRUE(coded.ok) << assets_.NewLog();
+    for (int y : {0, 1000, 2047})
+        for (int x : {0, 1024, 2047})
+            EXPECT_NEAR(int(coded.At(x, y) & 0xFF), int(grey[size_t(y) * 2048 + size_t(x)]), 4);
 }
 
 // Each scan costs the decoder its blocks however little data it holds: a

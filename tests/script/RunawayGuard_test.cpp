@@ -15,6 +15,7 @@
 #include "common/TestDeadline.h"
 #include "core/AssetManager.h"
 #include "core/FileReplace.h"
+#include "core/Log.h"
 #include "core/MainLoopWatch.h"
 #include "core/MonotonicMs.h"
 #include "core/SettingKeys.h"
@@ -82,22 +83,36 @@ protected:
     }
     void TearDown() override { SetGlobalAssetManager(nullptr); }
 
-    // The guard's log lines, one a line.
-    std::string GuardLines() const
+    // The guard's log lines (of the whole log, or of the text given), one a line.
+    std::string GuardLines() const { return GuardLinesOf(folder_.Log()); }
+    static std::string GuardLinesOf(const std::string& all)
     {
-        std::string all = folder_.Log(), lines;
+        std::string lines;
         for (size_t at = all.find("runaway guard: "); at != std::string::npos;
              at = all.find("runaway guard: ", at + 1))
             lines += all.substr(at, all.find('\n', at) - at + 1);
         return lines;
     }
 
-    int GuardCount(const std::string& text) const
+    int GuardCount(const std::string& text) const { return Occurrences(GuardLines(), text); }
+
+    // Marks the start of a table row in the log, so that RowLog gives what
+    // the row logged and nothing another row did.
+    void StartRow(const char* what)
     {
-        const std::string lines = GuardLines();
+        rowMark_ = std::string("guard test row: ") + what;
+        LogPrintf("%s", rowMark_.c_str());
+    }
+    std::string RowLog() const
+    {
+        const std::string all = folder_.Log();
+        const size_t at = all.rfind(rowMark_);
+        return at == std::string::npos ? all : all.substr(at);
+    }
+    static int Occurrences(const std::string& text, const std::string& of)
+    {
         int n = 0;
-        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
-            ++n;
+        for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + 1)) ++n;
         return n;
     }
 
@@ -112,6 +127,7 @@ protected:
     hosttest::TempFolder folder_;
     TAssetManager assets_;
     TScript script_;
+    std::string rowMark_;
 };
 
 TEST_F(RunawayGuardTest, EveryEntryStopsARunawayScript)
@@ -642,12 +658,13 @@ TEST_F(RunawayGuardTest, LoopsOverCostlyNativeCallsAreStoppedWithinTheBudget)
         SetSetting(kSettingScriptTimeBudget, "");
         ASSERT_EQ(script_.DoLuaString(row.setup), 0) << folder_.Log();
         SetSetting(kSettingScriptTimeBudget, "0.3");
-        const int stops = GuardCount(":2: script ran longer than 0.3 s");
+        StartRow(row.what);
         const uint32_t start = MonotonicMs();
         EXPECT_NE(script_.DoLuaString(row.loop.c_str()), 0);
         EXPECT_LT(MonotonicMs() - start, 1300u);
-        EXPECT_EQ(GuardCount(":2: script ran longer than 0.3 s"), stops + 1) << folder_.Log();
-        EXPECT_EQ(folder_.LogCount("not stopped after 100 calls"), 0) << folder_.Log();
+        const std::string log = RowLog();
+        EXPECT_EQ(Occurrences(GuardLinesOf(log), ":2: script ran longer than 0.3 s"), 1) << log;
+        EXPECT_EQ(Occurrences(log, "not stopped after 100 calls"), 0) << log;
         ExpectStillWorks();
     }
     script_.DoLuaString("long = nil chunk = nil");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,15 +180,20 @@ class Interning : public ScriptTest
 
 TEST_F(Interning, StringsAndWideStringsNeverShareAnObject)
 {
-    const lua_WChar units[] = {'a', 'b', 'c'};
+    // Three units whose bytes begin with the narrow string's three.
+    lua_WChar units[3];
+    static_assert(sizeof units == 6);
+    std::memcpy(units, "abcdef", sizeof units);
     LString* s = StrNew(L, "abc", 3);
     LString* w = StrNewWide(L, units, 3);
     EXPECT_NE(static_cast<GCObject*>(s), static_cast<GCObject*>(w));
     EXPECT_EQ(s->tt, LUA_TSTRING);
     EXPECT_EQ(w->tt, LUA_TWSTRING);
-    // The tag is part of the match: the narrow string's own hash and bytes,
-    // looked up as a wide string's, find nothing.
-    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TWSTRING, s->hash), nullptr);
+    // The tag is part of the match: the narrow string's bytes, looked up
+    // under the wide string's hash and length (whose bytes they begin),
+    // find nothing. Each look-up reads only the bytes it is given.
+    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, w->hash), nullptr);
+    EXPECT_EQ(StrFind(L, units, 3, LUA_TWSTRING, w->hash), w);
     EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, s->hash), s);
     EXPECT_EQ(StrNew(L, "abc", 3), s);
     EXPECT_EQ(StrNewWide(L, units, 3), w);
@@ -307,14 +313,24 @@ std::vector<std::string> ObjectTestClassicCollisions(size_t count)
     return out;
 }
 
-// Short strings computed to share one chain under a hash that started from
-// the length alone each land in a chain of their own, whether a script
-// builds them or writes them as literals, and hash apart in every process.
-TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTable)
+// The crafted strings above, made once for the tests below.
+const std::vector<std::string>& ObjectTestCrafted()
 {
-    const size_t n = 64000;
-    const std::vector<std::string> crafted = ObjectTestClassicCollisions(n);
-    ASSERT_EQ(crafted.size(), n);
+    static const std::vector<std::string> crafted = ObjectTestClassicCollisions(64000);
+    return crafted;
+}
+
+// Interning `count` strings costs the square of their number where they share
+// one chain, so each test below looks at the chains after a thousand first,
+// where a shared chain fails it within a second, and then after them all.
+constexpr size_t kObjectTestFirstLook = 1000;
+
+// Short strings computed to share one chain under a hash that started from
+// the length alone hash apart, in narrow and in wide form.
+TEST_F(Interning, ShortStringsComputedToCollideHashApart)
+{
+    const std::vector<std::string>& crafted = ObjectTestCrafted();
+    ASSERT_EQ(crafted.size(), 64000u);
     std::set<lu_hash> hashes, wide, classic;
     for (const std::string& s : crafted)
     {
@@ -327,32 +343,54 @@ TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTable)
         wide.insert(StrHashWide(units.data(), units.size()));
     }
     ASSERT_EQ(classic.size(), 1u);  // they did all collide
-    EXPECT_GE(hashes.size(), n - 10);
-    EXPECT_GE(wide.size(), n - 10);
+    EXPECT_GE(hashes.size(), crafted.size() - 10);
+    EXPECT_GE(wide.size(), crafted.size() - 10);
+}
 
-    // Built by a script's native calls, each kept in a table.
+// The same strings built by a script's native calls, each kept in a table,
+// land in chains of their own.
+TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTable)
+{
+    const std::vector<std::string>& crafted = ObjectTestCrafted();
+    ASSERT_EQ(crafted.size(), 64000u);
     lua_newtable(L);
-    for (size_t i = 0; i < n; i++)
+    for (size_t i = 0; i < crafted.size(); i++)
     {
         lua_pushlstring(L, crafted[i].data(), crafted[i].size());
         lua_rawseti(L, -2, static_cast<int>(i + 1));
+        if (i + 1 == kObjectTestFirstLook)
+        {
+            ASSERT_LE(ObjectTestLongestChain(L), 16u) << "after " << i + 1;
+        }
     }
     EXPECT_LE(ObjectTestLongestChain(L), 16u);
-    lua_settop(L, 0);
+}
 
-    // Written as the literals of one chunk (escaped byte by byte).
-    lua_State* other = lua_open();
-    std::string chunk = "return {";
-    for (size_t i = 0; i < n; i++)
+// The same strings written as the literals of one chunk (escaped byte by
+// byte) land in chains of their own.
+TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTableAsLiterals)
+{
+    const std::vector<std::string>& crafted = ObjectTestCrafted();
+    ASSERT_EQ(crafted.size(), 64000u);
+    for (const size_t count : {kObjectTestFirstLook, crafted.size()})
     {
-        chunk += '"';
-        for (char c : crafted[i]) chunk += "\\" + std::to_string(static_cast<unsigned char>(c));
-        chunk += "\",";
+        SCOPED_TRACE(count);
+        lua_State* other = lua_open();
+        std::string chunk = "return {";
+        for (size_t i = 0; i < count; i++)
+        {
+            chunk += '"';
+            for (char c : crafted[i]) chunk += "\\" + std::to_string(static_cast<unsigned char>(c));
+            chunk += "\",";
+        }
+        chunk += "}";
+        const int status = LoadText(other, chunk, "=literals");
+        const size_t longest = ObjectTestLongestChain(other);
+        const std::string error = status != 0 ? lua_tostring(other, -1) : "";
+        lua_close(other);
+        ASSERT_EQ(status, 0) << error;
+        ASSERT_LE(longest, 16u);
     }
-    chunk += "}";
-    ASSERT_EQ(LoadText(other, chunk, "=literals"), 0) << lua_tostring(other, -1);
-    EXPECT_LE(ObjectTestLongestChain(other), 16u);
-    lua_close(other);
 }
 
 TEST_F(Interning, TableGrowsAndStaysAPowerOfTwo)

@@ -124,7 +124,7 @@ std::string PngFromArgb(int width, int height, const std::vector<uint32_t>& argb
 }
 
 std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                       int quality, bool progressive, bool arithmetic)
+                       int quality, bool progressive, bool arithmetic, int restartRows)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -141,6 +141,7 @@ std::string EncodeJpeg(int width, int height, int components, const std::vector<
     jpeg_set_quality(&c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
     c.arith_code = arithmetic ? TRUE : FALSE;
+    c.restart_in_rows = restartRows;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height)
     {

@@ -28,9 +28,11 @@ std::string PngFromArgb(int width, int height, const std::vector<uint32_t>& argb
                         bool withAlpha = true);
 
 // --- JPEG ---
-// samples: width x height x components (1 grey or 3 RGB) bytes.
+// samples: width x height x components (1 grey or 3 RGB) bytes; with
+// restartRows, a restart marker after every so many rows of blocks.
 std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                       int quality = 100, bool progressive = false, bool arithmetic = false);
+                       int quality = 100, bool progressive = false, bool arithmetic = false,
+                       int restartRows = 0);
 std::string JpegFromArgb(int width, int height, const std::vector<uint32_t>& argb);
 
 // --- JPEG-2000 ---
