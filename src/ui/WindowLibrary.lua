@@ -402,7 +402,7 @@ end
 function SwapToModal(scriptName)
     local id = SetAsideModalChildren()
     local first = OpenScreen(scriptName, nil)
-    DropAsideModalChildren()
+    if id ~= "" then DropAsideModalChildren() end
     -- The open screen that lives in this modal shows the new script now.
     for i = table.getn(gOpenScreens), 1, -1 do
         local entry = gOpenScreens[i]

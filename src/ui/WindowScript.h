@@ -181,6 +181,7 @@ private:
         TRect rect;
         TScriptHandle focus{};
         std::vector<TScriptHandle> children;  // front = topmost
+        uint64_t stopsMark = 0;               // the runaway guard's, as they went aside
     };
     std::vector<SAside> aside_;
 };

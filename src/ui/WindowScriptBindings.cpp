@@ -277,12 +277,11 @@ void TellCoveringAgain(TWindow* window)
 
 TString TWindowScript::SetAsideModalChildren()
 {
-    // A new screen begins: what ran away on the last one may run again.
-    ForgetRunawayStops();
     TWindowManager* wm = GetWindowManager();
     TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
     if (top == nullptr) return TString();
     SAside aside;
+    aside.stopsMark = GetRunawayStopsMark();
     aside.modal = top->GetScriptHandle();
     aside.name = top->GetName();
     aside.rect = top->GetRect();
@@ -305,6 +304,9 @@ void TWindowScript::DropAsideModalChildren()
     if (aside_.empty()) return;
     SAside aside = std::move(aside_.back());
     aside_.pop_back();
+    // A new screen is up: what ran away on the last one may run again, and
+    // what ran away as this one opened is still refused.
+    ForgetRunawayStopsBefore(aside.stopsMark);
     for (TScriptHandle handle : aside.children)
         if (TWindow* child = TWindow::FromHandle(handle)) LetWindowGo(child);
 }

@@ -263,13 +263,14 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
          "map.lua:1: the map is broken", false},
         {"a loop at its top, the help opened and closed first",
          "local n = 0\nwhile true do n = n + 1 end\n" + FailedScreenRunShipped(kMapScript),
-         "map.lua:2: script ran longer than 0.3 s", true},
+         "map.lua:2: script ran longer than 1 s", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         TGameRun run;
         TScriptHandle menu{};
+        int stops = 0;
         // The notice names the map and lies over the menu itself: nothing
         // closed, loading or rebuilt between them, and the game's screen
         // record holds the menu alone.
@@ -300,7 +301,8 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
                 "the open menu", [] { return MenuOpen(); },
                 [&]
                 {
-                    SetSetting(kSettingScriptTimeBudget, "0.3");
+                    // Room for the help and the menu to run on a loaded machine.
+                    SetSetting(kSettingScriptTimeBudget, "1");
                     menu = gametest::Menu()->GetScriptHandle();
                     ReplaceScript(kMapScript, run.UserData() / "map.lua", c.script);
                     EXPECT_TRUE(TGameRun::Click(c.helpFirst ? "help" : "play_button"));
@@ -326,6 +328,7 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
                 [&]
                 {
                     noticeOverTheMenu();
+                    stops = GetRunawayStopCount();
                     EXPECT_TRUE(TGameRun::Click("ok"));
                 },
                 30000)
@@ -339,10 +342,13 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
                 "the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
             .Step(
+                // At once: what ran away as the map opened is refused, not
+                // given a budget again.
                 "Play is told again", [] { return TGameRun::IsTop("screen_failed"); },
                 [&]
                 {
                     noticeOverTheMenu();
+                    EXPECT_EQ(GetRunawayStopCount(), stops);
                     TGameRun::PressKey(platform::kVkEscape);
                 },
                 30000)
@@ -369,12 +375,12 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
 {
     TGameRun run;
     TScriptHandle menu{};
+    int stops = 0;
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
         .Step(
             "the open menu", [] { return MenuOpen(); },
             [&]
             {
-                SetSetting(kSettingScriptTimeBudget, "0.3");
                 menu = gametest::Menu()->GetScriptHandle();
                 ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
                               FailedScreenRunShipped(kOptionsScript) +
@@ -386,7 +392,12 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
             [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step(
             "the options close", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-            [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+            []
+            {
+                // Room for the map's script to reach the loop on a loaded machine.
+                SetSetting(kSettingScriptTimeBudget, "2");
+                EXPECT_TRUE(TGameRun::Click("play_button"));
+            })
         .Step(
             "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
@@ -406,6 +417,22 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
             30000)
         .Step(
             "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [&]
+            {
+                stops = GetRunawayStopCount();
+                EXPECT_TRUE(TGameRun::Click("play_button"));
+            })
+        .Step(
+            "Play told again at once", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                EXPECT_EQ(GetRunawayStopCount(), stops);
+                EXPECT_EQ(GetWindowManager()->GetModal(1)->GetName(), TString("main_menu"));
+                TGameRun::PressKey(platform::kVkEscape);
+            },
+            30000)
+        .Step(
+            "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { EXPECT_TRUE(TGameRun::Click("quit")); })
         .Step(
             "the quit question", [] { return TGameRun::IsTop("quit"); },

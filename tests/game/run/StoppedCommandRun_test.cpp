@@ -276,7 +276,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
             "the open menu", [] { return MenuOpen(); },
             []
             {
-                SetSetting(kSettingScriptTimeBudget, "0.3");
+                SetSetting(kSettingScriptTimeBudget, "1");
                 TPlayer::GetIfMade()->NoteComicsSeen(0);
                 EXPECT_TRUE(TGameRun::Click("play_button"));
             })
