@@ -1,6 +1,7 @@
 // The runaway guard: the budget of the outermost script run and its hook.
 #include "script/RunawayGuard.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct SStopped
     std::string stop;    // the stop's message: where it was made
     std::string place;   // "file:line" of the code that ran long ("" when none had a line)
     int refused = 0;
+    uint64_t order = 0;  // stops remembered before it
 };
 
 // The stops made in one script state's code (by its main thread): a reader
@@ -100,6 +102,7 @@ struct SGuardState
     } clear;
     bool toldHandlersSkipped = false;  // said once for the close
     std::vector<SStopped> stopped;
+    uint64_t stopsRemembered = 0;  // entries ever added to stopped
     std::vector<SStateStops> stateStops;
 };
 SGuardState gGuard;
@@ -401,7 +404,8 @@ void GuardHook(lua_State* L, lua_Debug*)
         const std::string stop = place.empty() ? text.CStr() : place + ": " + text.CStr();
         for (const SEntered& e : entered)
             if (FindStopped(e.source, e.line) == nullptr)
-                gGuard.stopped.push_back(SStopped{e.source, e.line, gGuard.budgetSeconds, stop, place, 0});
+                gGuard.stopped.push_back(SStopped{e.source, e.line, gGuard.budgetSeconds, stop,
+                                                  place, 0, gGuard.stopsRemembered++});
         Stop(L, text.CStr(), true);
     }
 }
@@ -569,11 +573,24 @@ bool RefuseStoppedScript(const char* chunkName, TString* why)
 
 void ForgetRunawayStops()
 {
-    for (const SStopped& s : gGuard.stopped)
-        if (s.refused > 1)
+    ForgetRunawayStopsBefore(gGuard.stopsRemembered);
+}
+
+uint64_t GetRunawayStopsMark()
+{
+    return gGuard.stopsRemembered;
+}
+
+void ForgetRunawayStopsBefore(uint64_t mark)
+{
+    auto& stopped = gGuard.stopped;
+    for (const SStopped& s : stopped)
+        if (s.order < mark && s.refused > 1)
             LogPrintf("runaway guard: %d runs of %s refused after its stop", s.refused,
                       Described(s.source, s.line).CStr());
-    gGuard.stopped.clear();
+    stopped.erase(std::remove_if(stopped.begin(), stopped.end(),
+                                 [mark](const SStopped& s) { return s.order < mark; }),
+                  stopped.end());
 }
 
 int GetRunawayStopCount()

@@ -29,6 +29,7 @@
 // (RefuseStoppedScript). Other code of the same file runs as usual.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/MainLoopWatch.h"
@@ -92,6 +93,12 @@ bool RefuseStoppedScript(const char* chunkName, TString* why = nullptr);
 // Forgets what was stopped so far (a new screen or load: a mended file runs
 // again), with a line for each that was refused more than once.
 void ForgetRunawayStops();
+// A mark of the stops remembered so far: ForgetRunawayStopsBefore(mark)
+// forgets those and keeps the ones made since (a screen's windows made while
+// the last screen's were kept aside: what ran away on the last screen goes,
+// and a screen that failed as it opened is refused at once next time).
+uint64_t GetRunawayStopsMark();
+void ForgetRunawayStopsBefore(uint64_t mark);
 
 // How many stops the guard has made for running too long (tests).
 int GetRunawayStopCount();

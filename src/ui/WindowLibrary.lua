@@ -212,24 +212,26 @@ end
 gOpenScreens = {}
 
 -- The screen whose script runs now (nil between screens): its script, the
--- modal it fills, the script that showed there before a swap, whether no
--- screen was open or opening before it, and why it failed. A script that
--- ends the window script's coroutine (an error, a runaway stopped) leaves
--- it set: the program finds it there (see ResumeAfterFailedScreen).
+-- modal it fills (a modal of its own, pushed for it), whether no screen was
+-- open or opening before it, and why it failed. A script that ends the
+-- window script's coroutine (an error, a runaway stopped) leaves it set: the
+-- program finds it there (see ResumeAfterFailedScreen).
 gScreenOpening = nil
 
--- Set while a failed swap brings the screen before back: when that fails
--- too, no screen is left to go back to.
-local gReturning = false
+-- Held here: a screen's script that replaces the globals cannot take from
+-- the game its way back to the screen that was up.
+local SetAsideModalChildren = SetAsideModalChildren
+local DropAsideModalChildren = DropAsideModalChildren
+local PutBackModalChildren = PutBackModalChildren
+local DoPopModal = DoPopModal
 
 -- Runs a screen's script into the top modal. A script that cannot be read
 -- or does not compile ends the coroutine as one that fails as it runs.
 -- Returns whether it is the game's first screen (no screen to go back to).
-local function OpenScreen(scriptName, id, before)
+local function OpenScreen(scriptName, id)
     local outer = gScreenOpening
-    local opening = { script = scriptName, id = id, before = before,
-                      first = gReturning or (outer == nil and gOpenScreens[1] == nil) }
-    gReturning = false
+    local opening = { script = scriptName, id = id,
+                      first = outer == nil and gOpenScreens[1] == nil }
     gScreenOpening = opening
     local chunk, reason = loadfile("assets/" .. scriptName)
     if not chunk then
@@ -243,7 +245,7 @@ end
 
 function DoModal(scriptName)
     local id = PushModal(scriptName)
-    local first = OpenScreen(scriptName, id, nil)
+    local first = OpenScreen(scriptName, id)
     local entry = { id = id, script = scriptName, first = first }
     table.insert(gOpenScreens, entry)
     DoFitToChildren()
@@ -257,19 +259,16 @@ function DoModal(scriptName)
 end
 
 -- After a screen's script ended the coroutine: the failed screen's modal
--- goes, and the function returned (the coroutine's new body) brings back the
--- screen a failed swap replaced, then waits for the screens still open as
--- their DoModal did.
+-- goes, a screen a failed swap was to replace is up again as it was (its
+-- windows were only kept aside: nothing runs to build it again), and the
+-- function returned (the coroutine's new body) waits for the screens still
+-- open as their DoModal did.
 function ResumeAfterFailedScreen()
     local failed = gScreenOpening or {}
     gScreenOpening = nil
-    if failed.id then PopModal(failed.id) end
-    local before = failed.before
+    if failed.id then DoPopModal(failed.id) end
+    PutBackModalChildren()
     return function()
-        if before and before ~= "" then
-            gReturning = true
-            SwapToModal(before)
-        end
         while gOpenScreens[1] do
             local top = table.getn(gOpenScreens)
             WaitForCloseMessage(gOpenScreens[top].id)
@@ -397,14 +396,21 @@ function PopModal(name)
     DoPopModal(name)
 end
 
+-- The screen in the top modal gives way to scriptName's. Its windows are
+-- kept aside until the new script has run: when that fails, the screen the
+-- player was on comes back as it was (ResumeAfterFailedScreen).
 function SwapToModal(scriptName)
-    local top = gOpenScreens[table.getn(gOpenScreens)]
-    local before = top and top.script or ""
-    ClearModalChildren()
-    local first = OpenScreen(scriptName, nil, before)
-    if top then
-        top.script = scriptName
-        top.first = first
+    local id = SetAsideModalChildren()
+    local first = OpenScreen(scriptName, nil)
+    if id ~= "" then DropAsideModalChildren() end
+    -- The open screen that lives in this modal shows the new script now.
+    for i = table.getn(gOpenScreens), 1, -1 do
+        local entry = gOpenScreens[i]
+        if entry.id == id then
+            entry.script = scriptName
+            entry.first = first
+            break
+        end
     end
     DoFitToChildren()
 end

@@ -67,6 +67,10 @@ TWindowScript::TWindowScript()
 
 TWindowScript::~TWindowScript()
 {
+    // Windows kept aside for a screen that never came up belong to no modal.
+    for (const SAside& aside : aside_)
+        for (TScriptHandle handle : aside.children) delete TWindow::FromHandle(handle);
+    aside_.clear();
     StopMovie();
     if (GetState() != nullptr) lua_settop(GetState(), 0);
     types_.clear();

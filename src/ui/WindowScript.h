@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ValueTypes.h"
 #include "script/Script.h"
 #include "script/ScriptObject.h"
 #include "ui/WindowScriptLink.h"
@@ -109,6 +110,17 @@ public:
     void UpdateWindow();
     TString PushModal(TString name);
     void ClearModalChildren();
+    // The next screen reads itself into the top modal while the windows of
+    // the screen there now are kept aside, whole and alive (its name, place
+    // and focus with them): returns the modal's id ("" without one). Drop
+    // lets the kept windows go once the next screen is up; PutBack (after
+    // the next screen's script failed) takes the failed screen's windows and
+    // the modals it pushed away and gives every modal kept aside its windows
+    // back, newest first: the screen the player was on is up again, as it
+    // was, with no script run.
+    TString SetAsideModalChildren();
+    void DropAsideModalChildren();
+    void PutBackModalChildren();
     int GetWindowDepth();
     void DoPopModal(TString text);
     void GenericCreate(TLuaTable* table);
@@ -161,6 +173,17 @@ private:
     TCreationHook creationHook_;
     bool translateLabels_ = false;
     std::unique_ptr<TMovieHost> movie_;
+    // Windows kept aside by SetAsideModalChildren, newest last.
+    struct SAside
+    {
+        TScriptHandle modal{};
+        TString name;
+        TRect rect;
+        TScriptHandle focus{};
+        std::vector<TScriptHandle> children;  // front = topmost
+        uint64_t stopsMark = 0;               // the runaway guard's, as they went aside
+    };
+    std::vector<SAside> aside_;
 };
 
 // The window library's Lua source (built into the program).

@@ -74,6 +74,9 @@ void TWindowScript::PublishBindings()
     LuaBindMember(L, "UpdateWindow", this, &TWindowScript::UpdateWindow);
     LuaBindMember(L, "PushModal", this, &TWindowScript::PushModal);
     LuaBindMember(L, "ClearModalChildren", this, &TWindowScript::ClearModalChildren);
+    LuaBindMember(L, "SetAsideModalChildren", this, &TWindowScript::SetAsideModalChildren);
+    LuaBindMember(L, "DropAsideModalChildren", this, &TWindowScript::DropAsideModalChildren);
+    LuaBindMember(L, "PutBackModalChildren", this, &TWindowScript::PutBackModalChildren);
     LuaBindMember(L, "GetWindowDepth", this, &TWindowScript::GetWindowDepth);
     LuaBindMember(L, "DoPopModal", this, &TWindowScript::DoPopModal);
     // Called only from this script's own state, which this script outlives:
@@ -241,6 +244,107 @@ void TWindowScript::ClearModalChildren()
     top->DeleteChildren();
     top->SetSize(0, 0);
     top->SetPosition(0, 0);
+}
+
+namespace
+{
+
+// The window and its subtree run no timer any more: they are going.
+void StopWindowTimers(TWindow* window)
+{
+    window->DetachAnimation();
+    for (TWindow* child : window->GetChildren()) StopWindowTimers(child);
+}
+
+// The window (stopped) is handed to the manager's delayed deletion.
+void LetWindowGo(TWindow* window)
+{
+    StopWindowTimers(window);
+    if (TWindowManager* wm = GetWindowManager())
+        wm->ScheduleDelete(window);
+    else
+        delete window;
+}
+
+// A subtree back in its modal tells it again which of its windows cover it.
+void TellCoveringAgain(TWindow* window)
+{
+    window->SetSize(window->GetWidth(), window->GetHeight());
+    for (TWindow* child : window->GetChildren()) TellCoveringAgain(child);
+}
+
+}  // namespace
+
+TString TWindowScript::SetAsideModalChildren()
+{
+    TWindowManager* wm = GetWindowManager();
+    TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
+    if (top == nullptr) return TString();
+    SAside aside;
+    aside.stopsMark = GetRunawayStopsMark();
+    aside.modal = top->GetScriptHandle();
+    aside.name = top->GetName();
+    aside.rect = top->GetRect();
+    if (TWindow* focus = wm->GetFocusWindow(); focus != nullptr && top->Contains(focus))
+        aside.focus = focus->GetScriptHandle();
+    const std::vector<TWindow*> children = top->GetChildren();
+    for (TWindow* child : children)
+    {
+        aside.children.push_back(child->GetScriptHandle());
+        top->RemoveChild(child);
+    }
+    top->SetSize(0, 0);
+    top->SetPosition(0, 0);
+    aside_.push_back(std::move(aside));
+    return top->GetIdString();
+}
+
+void TWindowScript::DropAsideModalChildren()
+{
+    if (aside_.empty()) return;
+    SAside aside = std::move(aside_.back());
+    aside_.pop_back();
+    // A new screen is up: what ran away on the last one may run again, and
+    // what ran away as this one opened is still refused.
+    ForgetRunawayStopsBefore(aside.stopsMark);
+    for (TScriptHandle handle : aside.children)
+        if (TWindow* child = TWindow::FromHandle(handle)) LetWindowGo(child);
+}
+
+void TWindowScript::PutBackModalChildren()
+{
+    TWindowManager* wm = GetWindowManager();
+    while (!aside_.empty())
+    {
+        SAside aside = std::move(aside_.back());
+        aside_.pop_back();
+        TWindow* modal = TWindow::FromHandle(aside.modal);
+        if (wm == nullptr || modal == nullptr || !wm->IsOnModalStack(modal))
+        {
+            for (TScriptHandle handle : aside.children)
+                if (TWindow* child = TWindow::FromHandle(handle)) LetWindowGo(child);
+            continue;
+        }
+        // What the failed screen pushed over its modal goes, and so do the
+        // windows it made there.
+        while (wm->GetTopModal() != modal) wm->PopTopModal();
+        const std::vector<TWindow*> made = modal->GetChildren();
+        for (TWindow* child : made)
+        {
+            modal->RemoveChild(child);
+            LetWindowGo(child);
+        }
+        // Added at the front one by one: the bottom one first.
+        for (auto it = aside.children.rbegin(); it != aside.children.rend(); ++it)
+            if (TWindow* child = TWindow::FromHandle(*it)) modal->AddChild(child, false);
+        modal->SetName(aside.name);
+        modal->SetPosition(aside.rect.left, aside.rect.top);
+        modal->SetSize(aside.rect.right - aside.rect.left, aside.rect.bottom - aside.rect.top);
+        for (TWindow* child : modal->GetChildren()) TellCoveringAgain(child);
+        TWindow* focus = TWindow::FromHandle(aside.focus);
+        wm->SetFocusWindow(focus != nullptr && modal->Contains(focus) ? focus : modal);
+        wm->Invalidate();
+    }
 }
 
 int TWindowScript::GetWindowDepth()

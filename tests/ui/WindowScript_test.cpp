@@ -536,6 +536,44 @@ TEST_F(WindowScriptTest, SwapToModalReplacesTheChildren)
     EXPECT_EQ(top->GetWidth(), 50);
 }
 
+// A swap whose script fails after it made windows: the screen that was up
+// comes back whole (the same windows, its name, size and focus), what the
+// failed script made and pushed goes, and nothing runs to build it again; a
+// swap that works lets the kept windows go.
+TEST_F(WindowScriptTest, ASwapThatFailsPutsBackTheScreenThatWasUp)
+{
+    tree.Write("assets/broken.lua",
+               "MakeDialog{ name = 'broken', Window{ name = 'half', w = 70, h = 70 } }\n"
+               "PushModal('over')\n"
+               "error('broken')\n");
+    ClearAssetIndex();
+    ScanAssetFolder("assets", "");
+    Eval("PushModal('dlg'); MakeDialog{ name = 'menu', Window{ name = 'old', w = 5, h = 5 } }; "
+         "DoFitToChildren(); RealSetFocus('old')");
+    TWindow* top = wm->GetTopModal();
+    TWindow* old = top->FindChild("old", -1);
+    ASSERT_NE(old, nullptr);
+    const TScriptHandle oldHandle = old->GetScriptHandle();
+    const int modals = wm->GetModalCount();
+    const int32_t width = top->GetWidth();
+
+    EXPECT_NE(script->DoLuaString("SwapToModal('broken.lua')"), 0);
+    EXPECT_EQ(script->DoLuaString("return ResumeAfterFailedScreen()"), 0);
+    Pass();
+    EXPECT_EQ(wm->GetModalCount(), modals);
+    EXPECT_EQ(wm->GetTopModal(), top);
+    EXPECT_EQ(top->GetName(), TString("menu"));
+    EXPECT_EQ(top->GetWidth(), width);
+    EXPECT_EQ(top->FindChild("old", -1), old);
+    EXPECT_EQ(top->FindChild("half", -1), nullptr);
+    EXPECT_EQ(wm->GetFocusWindow(), old);
+
+    Eval("SwapToModal('swap.lua')");
+    Pass();
+    EXPECT_EQ(TWindow::FromHandle(oldHandle), nullptr);
+    EXPECT_NE(top->FindChild("swapped", -1), nullptr);
+}
+
 TEST_F(WindowScriptTest, DoMainWindowReturnsWhenPopped)
 {
     Start("DoMainWindow('main.lua') gReturned = 1");

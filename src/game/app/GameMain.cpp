@@ -205,13 +205,15 @@ TString StopShown(lua_State* L)
 }
 
 // The window script's coroutine ended while a screen was up and waiting (a
-// command of it, or a function on "gCommandQueue", failed or was stopped):
-// the top open screen is the one that failed. Marks it as such in
-// "gScreenOpening" (not the first screen: it was up) and gives the reason
-// for the log (the stop's place) and for the player, and whether it is the
-// game's first screen; false when no screen was open.
-bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, TString& shownScreen,
-                       bool& firstScreen)
+// command of it, or a function on "gCommandQueue", failed or was stopped).
+// The screen that failed is the open one whose script ran long when the
+// runaway guard stopped it there (a command a screen queued can run while
+// another screen is on top: the menu's, under the loading screen), else the
+// top open screen; the log and the player are told of that one. Marks it as
+// such in "gScreenOpening" (not the first screen: it was up) and gives the
+// reason for the log (the stop's place) and for the player, and whether the
+// top open screen is the game's first; false when no screen was open.
+bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
 {
     if (gStoppedScreensHandled > 1) return false;
     lua_State* L = script.GetState();
@@ -228,13 +230,9 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, TString
         }
     }
     if (file.IsEmpty()) return false;
-    // The player reads the stop as the fault of the screen whose script ran
-    // long: a command a screen queued can run while another screen is on top
-    // (the menu's, under the loading screen), and naming the one on top
-    // would blame a screen that did nothing.
-    shownScreen = ScreenName(file);
-    const std::string place =
-        GetRunawayStopSerial(L) != gStopSerialWhileWaiting ? GetLastRunawayPlace(L) : "";
+    // Naming the one on top would blame a screen that did nothing.
+    const bool stoppedSinceWaiting = GetRunawayStopSerial(L) != gStopSerialWhileWaiting;
+    const std::string place = stoppedSinceWaiting ? GetLastRunawayPlace(L) : "";
     const size_t colon = place.rfind(':');
     const TString placeFile = ScreenName(
         TString(place.substr(0, colon == std::string::npos ? place.size() : colon).c_str()));
@@ -243,13 +241,13 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, TString
         std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
         if (entry && ScreenName(entry->GetString("script")) == placeFile)
         {
-            shownScreen = placeFile;
+            file = entry->GetString("script");
             break;
         }
     }
     open.reset();
     const bool again = ++gStoppedScreensHandled > 1;
-    if (GetRunawayStopSerial(L) != gStopSerialWhileWaiting)
+    if (stoppedSinceWaiting)
     {
         reason = GetLastRunawayStop(L).c_str();
         shown = StopShown(L);
@@ -315,9 +313,9 @@ bool HandleFailedScreen()
     // script's thread may be waiting again before the end.
     lua_State* L = script->GetState();
     std::unique_ptr<TLuaTable> failed = RawGlobalTable(L, "gScreenOpening");
-    TString stopped, stoppedShown, stoppedScreen;
+    TString stopped, stoppedShown;
     bool firstScreen = false;
-    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, stoppedScreen, firstScreen))
+    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, firstScreen))
         failed = RawGlobalTable(L, "gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
@@ -351,8 +349,9 @@ bool HandleFailedScreen()
                 TString::Format("%s could not be opened: %s", file.CStr(), reason.CStr()));
         return true;
     }
-    // The screens still open get a coroutine that waits for them again; the
-    // notice comes over the screen the player is back on.
+    // The screens still open get a coroutine that waits for them again, and
+    // the screen the player was on is up as it was (a swap that failed put
+    // back the windows it had kept aside); the notice comes over it.
     script->DoLuaString("return ResumeAfterFailedScreen()");
     // A quit question that the failed run had begun and not finished would
     // hold every input under the notice.
@@ -369,8 +368,7 @@ bool HandleFailedScreen()
     TString words;
     if (TStringTable* strings = GetApp() != nullptr ? GetApp()->GetStringTable() : nullptr)
         words = strings->GetString(stopped.IsEmpty() ? "screen_failed_text" : "screen_stopped_text",
-                                   stopped.IsEmpty() ? ScreenName(file) : stoppedScreen, shown, "",
-                                   "", "");
+                                   ScreenName(file), shown, "", "", "");
     if (!ShowNativeNotice("screen_failed", words, "screen_failed_ok"))
         LogPrintf("ERROR: the notice that %s failed could not be shown", file.CStr());
     return true;

@@ -49,7 +49,9 @@ inline constexpr int kExitProfileNotSaved = 3;
 // (it could not be read, did not compile, failed or was stopped as it ran;
 // the window library leaves it in "gScreenOpening"): logged, and when it was
 // the first screen of all the game ends as without mainloop.lua; otherwise
-// the player is back on the screen before under the notice "screen_failed",
+// the player is back on the screen that was up (as it was: a swap keeps the
+// windows it would replace until the new screen is up, and no script runs to
+// bring them back) under the notice "screen_failed",
 // which the program builds itself (ShowNativeNotice: nothing the failed
 // script left in the window script runs for it) and whose words name the
 // file and line that ran long when the runaway guard stopped it. A screen

@@ -14,6 +14,7 @@
 #include "core/AssetIndex.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "game/app/Player.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
@@ -242,5 +243,206 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
     SetSetting(kSettingScriptTimeBudget, "");
     ReplaceScript(kOptionsScript, {}, "");
 }
+
+// The career map's script failing at its top (an error, or a loop the guard
+// stops) as Play swaps it in for the menu: the notice comes over the menu the
+// player was on, and Back leaves that menu working (its help opens and
+// closes, a second Play is told again, Escape asks whether to quit and Yes
+// ends the game); the same when the help was opened and closed before Play.
+TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
+{
+    const char kMapScript[] = "scripts/core/screen/map.lua";
+    struct Case
+    {
+        const char* what;
+        std::string script;
+        const char* logged;
+        bool helpFirst;
+    } const cases[] = {
+        {"an error at its top", "error('the map is broken')\n" + FailedScreenRunShipped(kMapScript),
+         "map.lua:1: the map is broken", false},
+        {"a loop at its top, the help opened and closed first",
+         "local n = 0\nwhile true do n = n + 1 end\n" + FailedScreenRunShipped(kMapScript),
+         "map.lua:2: script ran longer than 1 s", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        TScriptHandle menu{};
+        int stops = 0;
+        // The notice names the map and lies over the menu itself: nothing
+        // closed, loading or rebuilt between them, and the game's screen
+        // record holds the menu alone.
+        auto noticeOverTheMenu = [&]
+        {
+            const std::string text = TopModalText("notice");
+            EXPECT_NE(text.find("The screen map.lua could not be opened: "), std::string::npos) << text;
+            EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+            EXPECT_EQ(GetWindowManager()->GetModalCount(), 3);  // the root, the menu, the notice
+            TWindow* under = GetWindowManager()->GetModal(1);
+            ASSERT_NE(under, nullptr);
+            EXPECT_EQ(under->GetName(), TString("main_menu"));
+            // The menu the player was on, not one built again.
+            ASSERT_NE(gametest::Menu(), nullptr);
+            EXPECT_EQ(static_cast<TWindow*>(gametest::Menu()), TWindow::FromHandle(menu));
+            TPlayer* player = TPlayer::GetIfMade();
+            ASSERT_NE(player, nullptr);
+            ASSERT_NE(player->TopScreen(), nullptr);
+            EXPECT_EQ(player->TopScreen()->GetName(), TString("main_menu"));
+            const std::string log = run.Log();
+            EXPECT_NE(log.find("the screen scripts/core/screen/map.lua could not be opened"),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        };
+        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+            .Step(
+                "the open menu", [] { return MenuOpen(); },
+                [&]
+                {
+                    // Room for the help and the menu to run on a loaded machine.
+                    SetSetting(kSettingScriptTimeBudget, "1");
+                    menu = gametest::Menu()->GetScriptHandle();
+                    ReplaceScript(kMapScript, run.UserData() / "map.lua", c.script);
+                    EXPECT_TRUE(TGameRun::Click(c.helpFirst ? "help" : "play_button"));
+                })
+            .Step(
+                "the help, when it comes first",
+                [&] { return !c.helpFirst || TGameRun::IsTop("help"); },
+                [&]
+                {
+                    if (c.helpFirst) TGameRun::PressKey(platform::kVkEscape);
+                })
+            .Step(
+                "Play, after the help", [&] { return !c.helpFirst || (TGameRun::IsTop("main_menu") && MenuOpen()); },
+                [&]
+                {
+                    if (c.helpFirst)
+                    {
+                        EXPECT_TRUE(TGameRun::Click("play_button"));
+                    }
+                })
+            .Step(
+                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+                [&]
+                {
+                    noticeOverTheMenu();
+                    stops = GetRunawayStopCount();
+                    EXPECT_TRUE(TGameRun::Click("ok"));
+                },
+                30000)
+            .Step(
+                "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { EXPECT_TRUE(TGameRun::Click("help")); })
+            .Step(
+                "the menu's help opens", [] { return TGameRun::IsTop("help"); },
+                [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Step(
+                "the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+            .Step(
+                // At once: what ran away as the map opened is refused, not
+                // given a budget again.
+                "Play is told again", [] { return TGameRun::IsTop("screen_failed"); },
+                [&]
+                {
+                    noticeOverTheMenu();
+                    EXPECT_EQ(GetRunawayStopCount(), stops);
+                    TGameRun::PressKey(platform::kVkEscape);
+                },
+                30000)
+            .Step(
+                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Step("Escape asks", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos);
+        SetSetting(kSettingScriptTimeBudget, "");
+        ReplaceScript(kMapScript, {}, "");
+    }
+}
+
+// A screen that opens and closes as shipped but leaves the shared MakeDialog
+// looping behind it: the next screen (the map, by Play) fails on it and is
+// told over the menu, which is kept as it was (no script runs to build it
+// again, neither the menu's nor the last screen's); Back leaves the menu
+// working, and Quit and Yes end the game with 0: never as a game that cannot
+// start.
+TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
+{
+    TGameRun run;
+    TScriptHandle menu{};
+    int stops = 0;
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+        .Step(
+            "the open menu", [] { return MenuOpen(); },
+            [&]
+            {
+                menu = gametest::Menu()->GetScriptHandle();
+                ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                              FailedScreenRunShipped(kOptionsScript) +
+                                  "\nMakeDialog = function(t) while true do end end\n");
+                EXPECT_TRUE(TGameRun::Click("options"));
+            })
+        .Step(
+            "the options", [] { return TGameRun::IsTop("options"); },
+            [] { TGameRun::PressKey(platform::kVkEscape); })
+        .Step(
+            "the options close", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            []
+            {
+                // Room for the map's script to reach the loop on a loaded machine.
+                SetSetting(kSettingScriptTimeBudget, "2");
+                EXPECT_TRUE(TGameRun::Click("play_button"));
+            })
+        .Step(
+            "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                const std::string text = TopModalText("notice");
+                EXPECT_NE(text.find("The screen map.lua could not be opened: "), std::string::npos)
+                    << text;
+                EXPECT_NE(text.find("options.lua:"), std::string::npos) << text;
+                EXPECT_EQ(GetWindowManager()->GetModalCount(), 3);
+                TWindow* under = GetWindowManager()->GetModal(1);
+                ASSERT_NE(under, nullptr);
+                EXPECT_EQ(under->GetName(), TString("main_menu"));
+                ASSERT_NE(gametest::Menu(), nullptr);
+                EXPECT_EQ(static_cast<TWindow*>(gametest::Menu()), TWindow::FromHandle(menu));
+                TGameRun::PressKey(platform::kVkEscape);
+            },
+            30000)
+        .Step(
+            "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [&]
+            {
+                stops = GetRunawayStopCount();
+                EXPECT_TRUE(TGameRun::Click("play_button"));
+            })
+        .Step(
+            "Play told again at once", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                EXPECT_EQ(GetRunawayStopCount(), stops);
+                EXPECT_EQ(GetWindowManager()->GetModal(1)->GetName(), TString("main_menu"));
+                TGameRun::PressKey(platform::kVkEscape);
+            },
+            30000)
+        .Step(
+            "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+        .Step(
+            "the quit question", [] { return TGameRun::IsTop("quit"); },
+            [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kOptionsScript, {}, "");
+}
+
 
 }  // namespace

@@ -200,9 +200,29 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
     }
 }
 
+// The screen the log says stopped ("the screen <script> stopped: ") is the
+// one the notice on top names ("The screen <file> stopped").
+void StoppedCommandRunLogNamesTheNoticesScreen(const std::string& log)
+{
+    const std::string text = TopModalText("notice");
+    const std::string said = "The screen ";
+    const size_t from = text.find(said);
+    ASSERT_NE(from, std::string::npos) << text;
+    const size_t end = text.find(" stopped", from);
+    ASSERT_NE(end, std::string::npos) << text;
+    const std::string shown = text.substr(from + said.size(), end - from - said.size());
+    const std::string logged = "ERROR: the screen ";
+    const size_t at = log.find(logged);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t stop = log.find(" stopped: ", at);
+    ASSERT_NE(stop, std::string::npos) << log;
+    const std::string script = log.substr(at + logged.size(), stop - at - logged.size());
+    EXPECT_EQ(script, "scripts/core/screen/" + shown) << log;
+}
+
 // A command the menu's script queues as it is read runs while the loading
 // screen is still on top: the notice names the menu, whose script ran long,
-// not the loading screen that only showed it.
+// not the loading screen that only showed it, and so does the log.
 TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
 {
     const testdeadline::TTestDeadline deadline(150, "the queued loop was not told");
@@ -230,6 +250,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
                 text.find("The screen main_menu.lua stopped: its script ran too long at " + place),
                 std::string::npos)
                 << text;
+            StoppedCommandRunLogNamesTheNoticesScreen(run.Log());
             TGameRun::TerminateFromOutside();
         },
         60000);
@@ -237,6 +258,45 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
     SetSetting(kSettingScriptTimeBudget, "");
     ReplaceScript(kStoppedCommandRunMenu, {}, "");
+}
+
+// A command the map's script queues as it is read: the notice names the map,
+// and so does the log.
+TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
+{
+    const char kMapScript[] = "scripts/core/screen/map.lua";
+    const testdeadline::TTestDeadline deadline(150, "the queued loop was not told");
+    TGameRun run;
+    std::filesystem::create_directories(run.UserData());
+    const std::string shipped = StoppedCommandRunRead(std::filesystem::path("assets") / kMapScript);
+    ReplaceScript(kMapScript, run.UserData() / "map.lua",
+                  shipped + "\ntable.insert(gCommandQueue, function() local n = 0 while true do n = n + 1 end end)\n");
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+        .Step(
+            "the open menu", [] { return MenuOpen(); },
+            []
+            {
+                SetSetting(kSettingScriptTimeBudget, "1");
+                TPlayer::GetIfMade()->NoteComicsSeen(0);
+                EXPECT_TRUE(TGameRun::Click("play_button"));
+            })
+        .Step(
+            "the notice", [] { return TGameRun::IsTop("screen_failed"); },
+            [&]
+            {
+                const std::string text = TopModalText("notice");
+                EXPECT_NE(text.find("The screen map.lua stopped: its script ran too long at "
+                                    "assets/scripts/core/screen/map.lua:"),
+                          std::string::npos)
+                    << text;
+                StoppedCommandRunLogNamesTheNoticesScreen(run.Log());
+                TGameRun::TerminateFromOutside();
+            },
+            60000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kMapScript, {}, "");
 }
 
 // A function the menu's script puts on "gCommandQueue" that leaves handlers
