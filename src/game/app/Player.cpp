@@ -738,14 +738,16 @@ std::vector<std::pair<int, TString>> ShortenLongNames(TPrefs& prefs)
         else
             tooLong.push_back(slot);
     }
+    // Numbers tried only go up: a file of many names alike tries each once.
+    int nextNumber = 2;
     for (int slot : tooLong)
     {
         const TString stored = prefs.GetValue("name", "", slot);
         TString name = BoundPlayerName(stored);
         // Two names alike in their first characters stay two names.
-        for (int n = 2; names.count(name) != 0; ++n)
+        while (names.count(name) != 0)
         {
-            const TString number = TString::Format(" %d", n);
+            const TString number = TString::Format(" %d", nextNumber++);
             name = Utf8Prefix(stored, kMaxPlayerNameChars - size_t(number.Length())) + number;
         }
         names.insert(name);

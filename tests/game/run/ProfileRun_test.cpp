@@ -303,16 +303,16 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
             static_cast<TWindowScript*>(wm->GetScript())
                 ->DoLuaString("table.insert(gCommandQueue, function() "
                               "CreateNewUser(string.rep('N', 4000000)) end)");
-            OpenList();
         });
-    run.Step("the list with the new player",
+    run.Step("the new player", [] { return TPlayer::GetIfMade()->GetNumUsers() == 2; }, [] { OpenList(); })
+        .Step("the list with the new player",
              [] { return IsTop("profile") && List() != nullptr && List()->GetRowCount() == 2; })
         .Idle(3)
         .Do("its rows drawn", [file] {
             ExpectTheLongNameListedShort(file, "NNNNNNNNNNNNNNNN");
             TGameRun::TerminateFromOutside();
         });
-    ASSERT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.Run(), 0) << run.FailureText() << "\n" << run.Log();
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
 
     // The second player's name as an older game stored it.
@@ -345,7 +345,7 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
             ExpectTheLongNameListedShort(file, "MMMMMMMMMMMMMMMM");
             TGameRun::TerminateFromOutside();
         });
-    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Run(), 0) << run.FailureText() << "\n" << run.Log();
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
     EXPECT_EQ(filetest::ReadAll(file.string() + ".bad"), written);
 }
