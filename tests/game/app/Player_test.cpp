@@ -1106,7 +1106,8 @@ TEST_F(PlayerTest, AStoredNameTooLongIsCutAndTheFileKeptAsItWas)
     for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(Stored("total_money", slot), 10 + slot);
     EXPECT_STREQ(StoredText("name", 1).CStr(), "NNNNNNNNNNNNNN 2");
     EXPECT_LT(File().size(), 64u * 1024u);
-    EXPECT_EQ(filetest::ReadAll(tree / "user/prefs.dat.bad"), written);
+    // Compared whole, not printed: megabytes.
+    EXPECT_TRUE(filetest::ReadAll(tree / "user/prefs.dat.bad") == written);
     // Read again, the file is sound.
     TPlayer again;
     EXPECT_FALSE(again.IsProfileDamageDue());

@@ -347,7 +347,8 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
         });
     EXPECT_EQ(run.Run(), 0) << run.FailureText() << "\n" << run.Log();
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
-    EXPECT_EQ(filetest::ReadAll(file.string() + ".bad"), written);
+    // Compared whole, not printed: megabytes.
+    EXPECT_TRUE(filetest::ReadAll(file.string() + ".bad") == written);
 }
 
 }  // namespace
