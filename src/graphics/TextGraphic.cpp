@@ -66,7 +66,27 @@ bool TTextGraphic::ShrinkToOneLine(int minSize)
         const TRect bounds = GetTextBounds(1.0f);
         return GetLineCount() <= 1 && bounds.right - bounds.left <= boxWidth_;
     };
+    if (fits() || fontSize_ <= minSize) return fits();
+    const int start = fontSize_;
+    // The width on one line goes with the size: the first size tried is the
+    // one the lines' widths added up allow (a little more than the text's
+    // own width, which breaks at spaces shorten), so a long text is laid out
+    // a few times rather than once a size.
+    int64_t total = 0;
+    for (const TTextLineRef& l : lines_) total += std::max(l->width, 0);
+    if (boxWidth_ > 0 && total > boxWidth_)
+        SetFontSize(int(std::clamp<int64_t>(int64_t{start} * boxWidth_ / total + 1, minSize, start - 1)));
+    const bool firstTryFits = fits();
     while (!fits() && fontSize_ > minSize) SetFontSize(fontSize_ - 1);
+    // Sizes the widths do not follow (a tag's own size) may leave a larger
+    // size that fits above the first one tried.
+    while (firstTryFits && fontSize_ < start - 1)
+    {
+        SetFontSize(fontSize_ + 1);
+        if (fits()) continue;
+        SetFontSize(fontSize_ - 1);
+        break;
+    }
     return fits();
 }
 
@@ -245,6 +265,14 @@ void TTextGraphic::Draw(const TFloatPoint& position, int height, float scale, fl
     {
         const TTextLine& line = *lines_[li];
         if (height > 0 && y >= float(height)) break;
+        // Lines wholly above the box are passed over as those below it are:
+        // a text far taller than its box (centred or bottom-aligned in it)
+        // costs a frame what shows, not every line it has.
+        if (height > 0 && y + scale * float(line.height) <= 0.0f)
+        {
+            y += scale * (float(line.height) + lineSpacing);
+            continue;
+        }
         const float lineX = float(line.xOffset) + scale * line.startOffset;
         for (const TTextRun& run : line.runs)
         {

@@ -34,9 +34,10 @@ public:
     void SetFont(const TString& name);
     void SetFontSize(int size);
     int GetFontSize() const { return fontSize_; }
-    // Lowers the font size a step at a time, not below minSize, until the
+    // Lowers the font size to the largest, not below minSize, at which the
     // text lies on one line no wider than the box (names that must not wrap
-    // in a row); true when it does.
+    // in a row); true when it does. A few layouts, whatever the text's
+    // length.
     bool ShrinkToOneLine(int minSize);
     void SetFlags(int flags);
     void SetSize(int width, int height);
@@ -68,7 +69,8 @@ public:
     TString GetHoverLink() const { return hoverLink_; }
     TRect GetTextBounds(float scale) const;
 
-    // Draws the lines at position (box top-left). A negative scale draws
+    // Draws the lines at position (box top-left); with a height, only the
+    // lines that reach into the box's height. A negative scale draws
     // nothing. Unless raw, the position is moved by the viewport's origin.
     // alpha scales every pen; lineSpacing is added under every line.
     void Draw(const TFloatPoint& position, int height, float scale, float lineSpacing = 0.0f,

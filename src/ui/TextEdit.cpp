@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Event.h"
+#include "core/Utf8.h"
 #include "graphics/FontRegistry.h"
 #include "graphics/VecFont.h"
 #include "ui/Message.h"
@@ -40,22 +41,10 @@ TString FromStd(const std::string& s)
     return TString(s.data(), static_cast<int>(s.size()));
 }
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// The bytes of the character at i: its lead byte and the continuation
-// bytes that follow, as many as the lead promises. A stray byte is a
-// character of its own, so no step ever leaves the text or splits one.
+// The bytes of the character at i (Utf8CharBytesAt).
 size_t CharLengthAt(const std::string& s, size_t i)
 {
-    if (i >= s.size()) return 0;
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    size_t n = 1;
-    while (n < want && i + n < s.size() && IsContinuation(static_cast<unsigned char>(s[i + n]))) ++n;
-    return n;
+    return Utf8CharBytesAt(s.data(), s.size(), i);
 }
 
 // The start of the character that ends at end (end > 0).

@@ -2,6 +2,7 @@
 // against the same text written into a target, and the debug overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,6 +57,39 @@ TEST_F(TextDrawTest, DrawnThroughTheContextEqualsWrittenIntoATarget)
     }
     EXPECT_GT(lit, 200);
     EXPECT_LE(worst, 1);
+}
+
+// A text far taller than its box, centred in it (a 4 MB name in a profile
+// row): every line above the box was drawn each frame, and the list froze.
+// Lines are drawn only where they reach into the box, above it as below.
+TEST_F(TextDrawTest, OnlyTheLinesThatReachIntoTheBoxAreDrawn)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Line\n";
+    auto t = TTextGraphic::Create(text.c_str(), 300, 20, 5, "__DEFAULT", 20, TFloatVector4(1, 1, 1, 1));
+    ASSERT_GT(t->GetLineCount(), 30);
+    const int lineHeight = t->GetLines()[0]->height;
+    constexpr int kBoxTop = 50, kBoxHeight = 20;
+    std::vector<uint32_t> target(320 * 120, 0xFF000000u);
+    draw_->BeginPixelTarget(0, 0, target.data(), 320, 120, 320);
+    t->Draw(TFloatPoint(10.0f, float(kBoxTop)), kBoxHeight, 1.0f, 0.0f, 1.0f, true);
+    draw_->EndPixelTarget();
+    auto litRows = [&](int from, int to)
+    {
+        int rows = 0;
+        for (int y = std::max(from, 0); y < std::min(to, 120); ++y)
+        {
+            bool lit = false;
+            for (int x = 0; x < 320; ++x) lit = lit || (target[size_t(y) * 320 + size_t(x)] & 0xFF00) > 0x4000;
+            rows += lit;
+        }
+        return rows;
+    };
+    EXPECT_GT(litRows(kBoxTop, kBoxTop + kBoxHeight), 0);
+    // A line partly in the box is drawn whole, so up to a line above it and
+    // below it; nothing further.
+    EXPECT_EQ(litRows(0, kBoxTop - lineHeight), 0);
+    EXPECT_EQ(litRows(kBoxTop + kBoxHeight + lineHeight, 120), 0);
 }
 
 TEST_F(TextDrawTest, OverlayShowsRedTextAfterToggle)

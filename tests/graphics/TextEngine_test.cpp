@@ -499,6 +499,18 @@ TEST_F(TextTest, ShrinkingToOneLineStopsAtTheFirstSizeThatFitsOrAtTheFloor)
     }
 }
 
+// A name of a megabyte in a profile row (208 x 40, size 24 down to 12):
+// each size tried lays out the whole text, and trying each size in turn
+// from 24 down held the list for a dozen layouts of it.
+TEST_F(TextTest, ALongTextShrinksInAFewLayouts)
+{
+    auto t = TTextGraphic::Create(std::string(1000000, 'N').c_str(), 208, 40, 5, "__DEFAULT", 24, Red());
+    const int before = t->GetLayoutCount();
+    EXPECT_FALSE(t->ShrinkToOneLine(12));
+    EXPECT_EQ(t->GetFontSize(), 12);
+    EXPECT_LE(t->GetLayoutCount() - before, 2);
+}
+
 TEST_F(TextTest, HugeTagNumbersLayOutWithinRange)
 {
     // Padding added line after line and the tallest font on many lines: the

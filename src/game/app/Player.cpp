@@ -15,6 +15,7 @@
 #include "core/SettingKeys.h"
 #include "core/StringTable.h"
 #include "core/Settings.h"
+#include "core/Utf8.h"
 #include "game/app/MyCursor.h"
 #include "game/app/MySoundManager.h"
 #include "game/app/screens/MapScreen.h"
@@ -99,7 +100,22 @@ TString MoneyKey(int index)
     return TString::Format("%d_money", index);
 }
 
+// The name a player is given, bounded; a cut is logged.
+TString NameToKeep(const TString& name)
+{
+    TString kept = BoundPlayerName(name);
+    if (kept.Length() != name.Length())
+        LogPrintf("TPlayer: a player name of %d bytes is cut to its first %zu characters, '%s'",
+                  name.Length(), kMaxPlayerNameChars, kept.CStr());
+    return kept;
+}
+
 }  // namespace
+
+TString BoundPlayerName(const TString& name)
+{
+    return Utf8Prefix(name, kMaxPlayerNameChars);
+}
 
 TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
@@ -108,7 +124,8 @@ TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
     // of the profile is used or shown (IsProfileReadStopped).
     if (prefs_->IsReadStopped()) return;
     repair_ = RepairProfile(*prefs_);
-    profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty() || !repair_.withdrawn.empty();
+    profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty() || !repair_.shortened.empty() ||
+                      !repair_.withdrawn.empty();
     BindScriptFunctions();
     if (GetNumUsers() > 0)
     {
@@ -215,6 +232,9 @@ std::vector<TProfileNoticeLine> ProfileDamageLines(const TPrefs* prefs, const TP
     // Read unchecked, nothing is known to be kept: a player named anew is
     // told the new name only.
     if (repair.unchecked) lines.push_back({"profile_damaged_unchecked", TString(), TString()});
+    for (const auto& [slot, name] : repair.shortened)
+        lines.push_back({repair.unchecked ? "profile_damaged_long_name_unchecked" : "profile_damaged_long_name",
+                         TString::Format("%d", slot + 1), name});
     for (const auto& [slot, name] : repair.renamed)
     {
         told.insert(slot);
@@ -315,7 +335,7 @@ void TPlayer::SetUserName(int slot, const TString& name)
         if (prefs_) LogPrintf("TPlayer: no user slot %d to name", slot);
         return;
     }
-    WriteText("name", name, slot);
+    WriteText("name", NameToKeep(name), slot);
     Save();
 }
 
@@ -348,9 +368,10 @@ bool TPlayer::IsNameInUse(const TString& name) const
 
 int TPlayer::FindUser(const TString& name) const
 {
+    const TString wanted = BoundPlayerName(name);
     const int count = GetNumUsers();
     for (int slot = 0; slot < count; ++slot)
-        if (GetUserName(slot) == name) return slot;
+        if (GetUserName(slot) == wanted) return slot;
     return -1;
 }
 
@@ -358,7 +379,7 @@ void TPlayer::CreateNewUser(const TString& name)
 {
     if (!prefs_) return;
     const int slot = GetNumUsers();
-    WriteText("name", name, slot);
+    WriteText("name", NameToKeep(name), slot);
     for (const SettingDefault& setting : kNewUserSettings)
     {
         const int value = sharedDefaultsPending_
@@ -721,6 +742,45 @@ bool ReadWholeNumber(const TString& text, int32_t& value)
     return true;
 }
 
+// Cuts the stored names longer than a name can be (RepairProfile); the
+// players so named, with the names kept.
+std::vector<std::pair<int, TString>> ShortenLongNames(TPrefs& prefs)
+{
+    std::vector<std::pair<int, TString>> shortened;
+    const int count = prefs.GetUserCount();
+    std::set<TString, TPrefsLess> names;
+    std::vector<int> tooLong;
+    for (int slot = 0; slot < count; ++slot)
+    {
+        const TString name = prefs.GetValue("name", "", slot);
+        if (BoundPlayerName(name).Length() == name.Length())
+            names.insert(name);
+        else
+            tooLong.push_back(slot);
+    }
+    // Numbers tried only go up: a file of many names alike tries each once.
+    int nextNumber = 2;
+    for (int slot : tooLong)
+    {
+        const TString stored = prefs.GetValue("name", "", slot);
+        TString name = BoundPlayerName(stored);
+        // Two names alike in their first characters stay two names.
+        while (names.count(name) != 0)
+        {
+            const TString number = TString::Format(" %d", nextNumber++);
+            name = Utf8Prefix(stored, kMaxPlayerNameChars - size_t(number.Length())) + number;
+        }
+        names.insert(name);
+        prefs.SetValue("name", name, slot);
+        shortened.push_back({slot, name});
+        LogPrintf("TPlayer: player %d's name of %d bytes is longer than a name can be; the player is "
+                  "named '%s'",
+                  slot + 1, stored.Length(), name.CStr());
+    }
+    if (!shortened.empty()) prefs.MarkDamaged();
+    return shortened;
+}
+
 }  // namespace
 
 bool HasStoredLevel(const TPrefs& prefs, int slot)
@@ -829,6 +889,7 @@ TProfileRepair RepairProfile(TPrefs& prefs)
 {
     TProfileRepair repair;
     const int count = prefs.GetUserCount();
+    repair.shortened = ShortenLongNames(prefs);
     // The names in use, once: a made-up name is looked up here, not against
     // every player (a file of a thousand nameless players took seconds).
     std::set<TString, TPrefsLess> names;

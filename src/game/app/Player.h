@@ -32,6 +32,9 @@ class TWindow;
 struct TProfileRepair
 {
     std::vector<std::pair<int, TString>> renamed;
+    // The players whose stored name was longer than a name can be (slot, the
+    // name kept: its first characters).
+    std::vector<std::pair<int, TString>> shortened;
     std::vector<int> withdrawn;
     // The level of each withdrawn saved level (as stored; 0 when that does
     // not read as a level).
@@ -49,6 +52,14 @@ struct TProfileRepair
     bool unchecked = false;
 };
 
+// The longest player name, in characters: what the name box takes
+// (profile_name.lua's "length").
+constexpr size_t kMaxPlayerNameChars = 16;
+// The name as a profile keeps it: its first kMaxPlayerNameChars characters.
+// Every name the profile takes in (a script's, a renaming, a lookup) goes
+// through it, so a name too long is kept and found as the same name.
+TString BoundPlayerName(const TString& name);
+
 // One sentence of the damage notice: its string-table label and arguments.
 struct TProfileNoticeLine
 {
@@ -56,6 +67,10 @@ struct TProfileNoticeLine
     TString first;
     TString second;
 };
+// Cuts every stored name longer than a name can be to its first characters
+// (another name's when those are taken, its last characters giving way to a
+// number) and notes the player (shortened): the player and the progress
+// stay; the store is flagged damaged, so the file as it was is kept beside it.
 // Gives every player without a name (a damaged file lost it) a made-up one
 // in the game's words ("profile_lost_name" with the player's place in the
 // list; another number when that name is taken), and marks the saved level
@@ -108,7 +123,8 @@ public:
     TString GetName() const;
     // "" when the slot has no name.
     TString GetUserName(int slot) const;
-    // Only for an existing slot (logged otherwise).
+    // Only for an existing slot (logged otherwise). Names are bounded
+    // (BoundPlayerName) here and wherever a name comes in.
     void SetUserName(int slot, const TString& name);
     int GetNumUsers() const;
     // Erases the slot; later slots move down by one. A current slot above it

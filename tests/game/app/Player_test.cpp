@@ -1368,6 +1368,103 @@ TEST_F(PlayerTest, NamesAndLookups)
     EXPECT_EQ(TPrefs(false).GetUserCount(), 2);
 }
 
+std::string PlayerTestRepeat(const char* text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A name is at most what the name box takes (sixteen characters), whoever
+// gives it: CreateNewUser from a script stored a 4 MB name, and every later
+// "Change player" froze drawing it. The name is cut by characters, never
+// inside one, and a lookup by the long name finds the player kept under it.
+TEST_F(PlayerTest, ANameIsKeptToWhatTheNameBoxTakesWhereverItComesFrom)
+{
+    WriteStore({{"curuser", 0}}, {{}});
+    TWindowManager wm;
+    wm.CreateWindowScript();
+    auto* script = dynamic_cast<TScript*>(wm.GetScript());
+    ASSERT_NE(script, nullptr);
+    TPlayer player;
+    ASSERT_EQ(script->DoLuaString("CreateNewUser(string.rep('N', 4000000))"), 0);
+    ASSERT_EQ(player.GetNumUsers(), 2);
+    EXPECT_STREQ(player.GetUserName(1).CStr(), "NNNNNNNNNNNNNNNN");
+    EXPECT_LT(File().size(), 64u * 1024u);
+    EXPECT_EQ(player.FindUser(std::string(4000000, 'N').c_str()), 1);
+    EXPECT_TRUE(player.IsNameInUse(std::string(17, 'N').c_str()));
+    EXPECT_FALSE(player.IsNameInUse(std::string(15, 'N').c_str()));
+
+    struct Case
+    {
+        const char* what;
+        std::string given;
+        std::string kept;
+    } const cases[] = {
+        {"sixteen letters stay", std::string(16, 'x'), std::string(16, 'x')},
+        {"seventeen lose the last", std::string(17, 'x'), std::string(16, 'x')},
+        {"two-byte letters count as one", PlayerTestRepeat("\xC3\xA9", 20), PlayerTestRepeat("\xC3\xA9", 16)},
+        {"no letter is split", std::string(15, 'a') + "\xE2\x82\xAC\xE2\x82\xAC", std::string(15, 'a') + "\xE2\x82\xAC"},
+        {"stray bytes count one each", std::string(20, '\xFF'), std::string(16, '\xFF')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        player.SetUserName(0, c.given.c_str());
+        EXPECT_EQ(std::string(player.GetUserName(0).CStr()), c.kept);
+        EXPECT_EQ(std::string(StoredText("name", 0).CStr()), c.kept);
+        EXPECT_EQ(player.FindUser(c.given.c_str()), 0);
+    }
+}
+
+// A stored name longer than a name can be (a file an older game wrote) is
+// cut when the profile is read, another name's when the cut one is taken;
+// the player keeps the progress, the notice says so, and the file as it was
+// is kept beside it.
+TEST_F(PlayerTest, AStoredNameTooLongIsCutAndTheFileKeptAsItWas)
+{
+    const std::string e20 = PlayerTestRepeat("\xC3\xA9", 20);
+    {
+        TPrefs prefs(true);
+        prefs.SetInt("curuser", 1, -1);
+        const std::string names[] = {"Ann", std::string(4000000, 'N'), std::string(16, 'N'), e20};
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            prefs.SetValue("name", names[slot].c_str(), slot);
+            prefs.SetInt("total_money", 10 + slot, slot);
+        }
+        ASSERT_TRUE(prefs.Save());
+    }
+    const std::string written = File();
+    {
+        TPlayer player;
+        EXPECT_STREQ(player.GetUserName(0).CStr(), "Ann");
+        EXPECT_STREQ(player.GetUserName(1).CStr(), "NNNNNNNNNNNNNN 2");
+        EXPECT_STREQ(player.GetUserName(2).CStr(), "NNNNNNNNNNNNNNNN");
+        EXPECT_EQ(std::string(player.GetUserName(3).CStr()), e20.substr(0, 32));
+        EXPECT_EQ(player.GetCurrentUser(), 1);
+        const TProfileRepair& repair = player.GetProfileRepair();
+        ASSERT_EQ(repair.shortened.size(), 2u);
+        EXPECT_EQ(repair.shortened[0].first, 1);
+        EXPECT_EQ(repair.shortened[1].first, 3);
+        EXPECT_TRUE(repair.renamed.empty());
+        EXPECT_TRUE(player.IsProfileDamageDue());
+        EXPECT_STREQ(player.GetProfileDamageText().CStr(),
+                     "profile_damaged_text profile_damaged_long_name profile_damaged_long_name");
+        // Saved by the first change.
+        player.SetSoundOff(true);
+    }
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(Stored("total_money", slot), 10 + slot);
+    EXPECT_STREQ(StoredText("name", 1).CStr(), "NNNNNNNNNNNNNN 2");
+    EXPECT_LT(File().size(), 64u * 1024u);
+    // Compared whole, not printed: megabytes.
+    EXPECT_TRUE(filetest::ReadAll(tree / "user/prefs.dat.bad") == written);
+    // Read again, the file is sound.
+    TPlayer again;
+    EXPECT_FALSE(again.IsProfileDamageDue());
+    EXPECT_TRUE(again.GetProfileRepair().shortened.empty());
+}
+
 TEST_F(PlayerTest, LevelResults)
 {
     struct Case

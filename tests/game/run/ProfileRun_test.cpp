@@ -5,11 +5,21 @@
 // reaching the profile file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "common/TestDeadline.h"
 #include "core/Event.h"
+#include "core/FileTestSupport.h"
+#include "core/Folders.h"
+#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "game/app/Player.h"
 #include "game/app/screens/MainMenuScreen.h"
 #include "game/app/screens/ProfileScreen.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/KeptOpening.h"
+#include "game/run/support/ScreenReads.h"
 #include "graphics/TextGraphic.h"
 #include "host/App.h"
 #include "host/AppHost.h"
@@ -19,7 +29,9 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowScript.h"
 
+using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
+using gametest::TopModalText;
 
 namespace
 {
@@ -253,6 +265,90 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
               });
     run.Run();
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
+}
+
+// The list's rows as the profile screen holds them, and the profile file's
+// size, checked once it is up with the rows of two players: Ann and the one
+// named long.
+void ExpectTheLongNameListedShort(const std::filesystem::path& file, const char* kept)
+{
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->GetRowName(0), TString("Ann"));
+    EXPECT_EQ(List()->GetRowName(1), TString(kept));
+    const TRect row = List()->GetRowRect(1);
+    ExpectOneLineWithin(List()->GetRowText(1), row.right - row.left, "the long name's row");
+    EXPECT_LT(std::filesystem::file_size(file), 64u * 1024u);
+}
+
+// One script call stored a 4 MB player name (CreateNewUser queued from the
+// menu), and from then on "Change player" froze drawing it, at every start.
+// The name is kept as sixteen letters, the profile stays small, and the list
+// comes up with it in its row; a profile that holds such a name already (an
+// older game's) is read with the name cut, said in the damage notice, and
+// the file as it was is kept beside it.
+TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
+{
+    const testdeadline::TTestDeadline deadline(400, "the list of a long name did not come up");
+    static std::string cipherKey, installKey;
+    TGameRun run;
+    const std::filesystem::path file = run.UserData() / "users" / "prefs.dat";
+    StartFromKeptOpening(
+        run,
+        []
+        {
+            cipherKey = GetSetting("encryptionkey").CStr();
+            installKey = GetSetting("installkey").CStr();
+            TWindowManager* wm = GetWindowManager();
+            ASSERT_NE(wm, nullptr);
+            static_cast<TWindowScript*>(wm->GetScript())
+                ->DoLuaString("table.insert(gCommandQueue, function() "
+                              "CreateNewUser(string.rep('N', 4000000)) end)");
+        });
+    run.Step("the new player", [] { return TPlayer::GetIfMade()->GetNumUsers() == 2; }, [] { OpenList(); })
+        .Step("the list with the new player",
+             [] { return IsTop("profile") && List() != nullptr && List()->GetRowCount() == 2; })
+        .Idle(3)
+        .Do("its rows drawn", [file] {
+            ExpectTheLongNameListedShort(file, "NNNNNNNNNNNNNNNN");
+            TGameRun::TerminateFromOutside();
+        });
+    ASSERT_EQ(run.Run(), 0) << run.FailureText() << "\n" << run.Log();
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
+
+    // The second player's name as an older game stored it.
+    SetUserDataFolder(TString(file.parent_path().c_str()));
+    SetSetting("encryptionkey", cipherKey.c_str());
+    SetSetting("installkey", installKey.c_str());
+    {
+        TPrefs prefs(true);
+        ASSERT_EQ(prefs.GetUserCount(), 2);
+        prefs.SetValue("name", std::string(4000000, 'M').c_str(), 1);
+        ASSERT_TRUE(prefs.Save());
+    }
+    ClearSettings();
+    const std::string written = filetest::ReadAll(file);
+    run.Step("the damage notice", [] { return IsTop("profile_damaged"); },
+             []
+             {
+                 const std::string text = TopModalText("notice");
+                 EXPECT_NE(text.find("The name of player 2 was longer than a name can be: the progress "
+                                     "is kept as \"MMMMMMMMMMMMMMMM\""),
+                           std::string::npos)
+                     << text;
+                 EXPECT_TRUE(TGameRun::Click("ok"));
+             })
+        .Step("the notice closed", [] { return IsTop("main_menu"); }, [] { OpenList(); })
+        .Step("the list with the player named short",
+              [] { return IsTop("profile") && List() != nullptr && List()->GetRowCount() == 2; })
+        .Idle(3)
+        .Do("its rows drawn", [file] {
+            ExpectTheLongNameListedShort(file, "MMMMMMMMMMMMMMMM");
+            TGameRun::TerminateFromOutside();
+        });
+    EXPECT_EQ(run.Run(), 0) << run.FailureText() << "\n" << run.Log();
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << "\n" << run.Log();
+    // Compared whole, not printed: megabytes.
+    EXPECT_TRUE(filetest::ReadAll(file.string() + ".bad") == written);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ MakeDialog{
               label = renaming and "profile_name_rename" or "profile_name_new" },
         Bitmap{ name = "name_well", x = 60, y = 64, image = "images/core/window/name_field" },
         -- Centred in the well's height, so that the typed line keeps off
-        -- its edges.
+        -- its edges. Its length is the longest name a profile keeps
+        -- (kMaxPlayerNameChars in Player.h).
         TextEdit{ name = "name_field", x = 72, y = 68, w = 276, h = 36, length = 16, utf8 = true,
                   flags = kVAlignCenter,
                   label = renaming and old or hint, clearinitial = true,

@@ -126,8 +126,10 @@ TString TProfileScreen::GetSelectPlayerName() const
     return IsRow(selection_) ? rows_[size_t(selection_)].name : TString("noname");
 }
 
-void TProfileScreen::AddRow(const TString& name)
+void TProfileScreen::AddRow(const TString& given)
 {
+    // The row shows the name as the profile keeps it.
+    const TString name = BoundPlayerName(given);
     TPlayer* player = TPlayer::GetInstance();
     if (player != nullptr && !player->IsNameInUse(name)) player->CreateNewUser(name);
 
@@ -147,9 +149,10 @@ void TProfileScreen::AddRow(const TString& name)
     UpdateProfileButtons();
 }
 
-void TProfileScreen::RenameSelected(const TString& name)
+void TProfileScreen::RenameSelected(const TString& given)
 {
     if (!IsRow(selection_)) return;
+    const TString name = BoundPlayerName(given);
     SRow& row = rows_[size_t(selection_)];
     if (TPlayer* player = TPlayer::GetInstance())
     {

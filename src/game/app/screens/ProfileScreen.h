@@ -72,10 +72,11 @@ public:
     // "noname" when no row is selected.
     TString GetSelectPlayerName() const;
     // A row for the name, its profile created unless one has the name; the
-    // new row is selected (its profile is not made current).
-    void AddRow(const TString& name);
-    // The selected row and its profile take the name.
-    void RenameSelected(const TString& name);
+    // new row is selected (its profile is not made current). Rows and
+    // profiles take the name as the profile keeps it (BoundPlayerName).
+    void AddRow(const TString& given);
+    // The selected row and its profile take the name (bounded likewise).
+    void RenameSelected(const TString& given);
     // Nothing for an index outside the rows.
     void DeleteRow(int32_t index);
 
