@@ -40,7 +40,10 @@ end
 -- A question with two answers on the notice's panel, built in the modal
 -- named t.name (pushed by the caller). Each answer closes the question
 -- first and then acts; Escape ("keep", a button without a picture) only
--- closes it, leaving everything as it was.
+-- closes it, leaving everything as it was, and so does a click anywhere
+-- off the panel ("aside", a pictureless button under it over the whole
+-- screen): the question covers the screen, and the mouse alone can put it
+-- by.
 --   t.name     the modal's name
 --   t.text     the question: a string id, or "#" and the words themselves
 --   t.yes, t.no   the buttons' labels (string ids); "yes" is the default
@@ -62,6 +65,7 @@ function MakeQuestion(t)
     end
     MakeDialog{
         name = t.name,
+        Button{ name = "aside", x = 0, y = 0, w = 800, h = 600, command = Answer(nil) },
         Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
         Text{ name = "question", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
               font = { "fonts/default.mvec", t.textSize or 24, { 0.2, 0.15, 0.3, 1 } }, label = t.text },
