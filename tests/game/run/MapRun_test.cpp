@@ -329,8 +329,8 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
         bool kept;
     };
     const Case cases[] = {{"Escape", Way::kEscape, true},
-                          {"a click on the Sandbox tab beside the panel", Way::kClickOffThePanel, true},
-                          {"New start", Way::kNewStart, false}};
+                          {"New start", Way::kNewStart, false},
+                          {"a click on the Sandbox tab beside the panel", Way::kClickOffThePanel, true}};
     TGameRun run;
     StartFromKeptOpening(run);
     for (const Case& c : cases)
