@@ -407,6 +407,12 @@ def lock():
                "The lock over a mode not yet open")
 
 
+def next_plate():
+    return svg(460, 28,
+               f'  <rect x="1" y="1" width="458" height="26" rx="12" fill="{CREAM}" stroke="{INK}" stroke-width="2"/>\n',
+               "The plate of the words on what opens the mode's next level")
+
+
 def lua_places():
     centres = ", ".join(f"{x}, {y}" for x, y in (region_centre(n) for n in range(5)))
     lines = [f"    -- locat_place: {centres}"]
@@ -440,6 +446,7 @@ def main():
     write(f"{IMAGES}/mode_selected.svg", mode_button(GOLD, GOLD_DARK, GOLD_LIGHT))
     write(f"{IMAGES}/mode_locked.svg", mode_button(GREY, "#7A6A88", "#B8A8C2"))
     write(f"{IMAGES}/lock.svg", lock())
+    write(f"{IMAGES}/next_plate.svg", next_plate())
     write(f"{IMAGES}/particle/clear_locat_1.svg", dot(CREAM))
     write(f"{IMAGES}/particle/clear_locat_2.svg", dot(GOLD_LIGHT))
     write(f"{IMAGES}/particle/sparkle.svg", dot(GOLD_LIGHT))

@@ -165,6 +165,10 @@ TEST_F(ShippedTextsTest, ALevelsStoryNamesOnlyWhatTheLevelAsks)
         // The money row of the result card: a goal stands there only where
         // the level set one.
         {"money goal", {"earn", "%d"}, true, task(0)},
+        // The money row counts coins: the stalls a level asks for are named
+        // on its task panel by their own names, one line each, and a row
+        // that counts them by their kind lists a task the panel never shows.
+        {"stalls counted on the money row", {"stall"}, true, never},
     };
 
     int levels = 0;

@@ -40,7 +40,9 @@ end
 -- A question with two answers on the notice's panel, built in the modal
 -- named t.name (pushed by the caller). Each answer closes the question
 -- first and then acts; Escape ("keep", a button without a picture) only
--- closes it, leaving everything as it was.
+-- closes it, leaving everything as it was, and so does a click anywhere
+-- off the panel (the four pictureless "aside" buttons around it): the
+-- question covers the screen, and the mouse alone can put it by.
 --   t.name     the modal's name
 --   t.text     the question: a string id, or "#" and the words themselves
 --   t.yes, t.no   the buttons' labels (string ids); "yes" is the default
@@ -60,8 +62,16 @@ function MakeQuestion(t)
                              flags = kHAlignCenter + kVAlignCenter,
                              font = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }, label = label } }
     end
+    -- Around the panel (190, 180, 420 x 240), never over it.
+    local function Aside(name, x, y, w, h)
+        return Button{ name = name, x = x, y = y, w = w, h = h, command = Answer(nil) }
+    end
     MakeDialog{
         name = t.name,
+        Aside("aside_top", 0, 0, 800, 180),
+        Aside("aside_bottom", 0, 420, 800, 180),
+        Aside("aside_left", 0, 180, 190, 240),
+        Aside("aside_right", 610, 180, 190, 240),
         Bitmap{ name = "panel", x = 190, y = 180, image = "images/core/dialog/panel" },
         Text{ name = "question", x = 210, y = 200, w = 380, h = 110, flags = kHAlignCenter + kVAlignCenter,
               font = { "fonts/default.mvec", t.textSize or 24, { 0.2, 0.15, 0.3, 1 } }, label = t.text },

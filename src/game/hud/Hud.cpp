@@ -329,7 +329,9 @@ void HUD::SelectTab(int32_t tab, bool force)
         }
         if (openTab_ >= kTabServices) RaiseStallTabLabels(false);
     }
-    if (openTab_ == kTabServices && k != kTabServices) owner_.ClearSelectedStall();
+    // Off the stall's tab (any of its panels) the stall is no longer
+    // selected: its own changes then never turn the panel back to it.
+    if (IsStallTab(static_cast<int32_t>(openTab_)) && !IsStallTab(tab)) owner_.ClearSelectedStall();
     ILevelHelper& helper = GetLevelHelper();
     if (openTab_ == kTabMana) helper.ShiftPanel(1, false);
     if (k == kTabMana) helper.ShiftPanel(-1, false);

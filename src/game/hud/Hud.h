@@ -205,12 +205,20 @@ public:
     // Fills the button info window for button i of the open tab by the tab
     // and arms it (on build tabs a draft that cannot be bought clears it).
     void ShowButtonInfo(size_t i);
+    // The bubble's words for button b from what it does now; false when it
+    // has nothing to tell.
+    bool FillButtonInfo(const HudButton& b);
+    // The shown button's bubble filled again (once a frame).
+    void FollowButtonInfo();
     // Tab 5: the info of the selected stall's service button shown.
     void RefreshButtonInfo() override;
     // The description's name and values at the level.
-    void FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& window, int32_t level);
+    // price: the cost line's number (what the button pays, or the stall's
+    // own price in its info window).
+    void FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& window, int32_t level,
+                             int32_t price);
     // A plan's button: the plan's price, then what the stall costs to build.
-    void FillDraftInfo(int32_t kind, const SStallDesc& desc, HudInfoWindow& window);
+    void FillDraftInfo(int32_t kind, int32_t entry, const SStallDesc& desc, HudInfoWindow& window);
     // The stall's name and values; the window remembers the stall's id.
     void FillStallInfo(TLevelStall& stall, HudInfoWindow& window);
     void ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y) override;

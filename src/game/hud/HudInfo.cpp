@@ -70,6 +70,9 @@ enum Service : int32_t
 // while the stall on sale still waits for an offer.
 const char* const kDraftPriceLabel = "hud_info_draft";
 const char* const kDraftBuildLabel = "hud_info_draft_build";
+const char* const kDraftPaidLabel = "hud_info_draft_paid";
+// The land button's bubble once its plot is cleared.
+const char* const kLandClearedLabel = "hud_info_land_done";
 const char* const kNoOfferLabel = "hud_info_accept_wait";
 
 TString Number(int32_t n)
@@ -128,10 +131,36 @@ void HUD::ShowButtonInfo(size_t i)
     if (!buttonInfo_ || i >= buttons_.size()) return;
     HudButton& b = *buttons_[i];
     HudInfoWindow& w = *buttonInfo_;
-    const int32_t id = b.GetId();
-    w.shownId = id;
+    w.shownId = b.GetId();
     // The button's position is its centre: the bubble and its arrow point there.
     w.SetPosition(b.GetPosition().x, b.GetPosition().y);
+    if (!FillButtonInfo(b))
+    {
+        w.Clear();
+        return;
+    }
+    w.StartShowDelay();
+}
+
+void HUD::FollowButtonInfo()
+{
+    if (!buttonInfo_ || !buttonInfo_->IsShown() || buttonInfo_->shownId < 0) return;
+    HudInfoWindow& w = *buttonInfo_;
+    const auto b = std::find_if(buttons_.begin(), buttons_.end(),
+                                [&w](const auto& button) { return button && button->GetId() == w.shownId; });
+    if (b == buttons_.end()) return;
+    // Each frame from what the button does now: its price, the state of
+    // what it buys, the offer waiting.
+    w.BeginFill();
+    const bool tells = FillButtonInfo(**b);
+    w.EndFill();
+    if (!tells) w.Clear();
+}
+
+bool HUD::FillButtonInfo(const HudButton& b)
+{
+    HudInfoWindow& w = *buttonInfo_;
+    const int32_t id = b.GetId();
     w.ClearTexts();
     TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
     switch (openTab_)
@@ -159,24 +188,24 @@ void HUD::ShowButtonInfo(size_t i)
             const SStallDesc* desc =
                 id >= 0 && static_cast<size_t>(id) < list.size() ? list[static_cast<size_t>(id)].get() : nullptr;
             // A draft the player may not buy yet has nothing to tell.
-            if (desc == nullptr || (desc->draft && !desc->draftAccess))
-            {
-                w.Clear();
-                return;
-            }
+            if (desc == nullptr || (desc->draft && !desc->draftAccess)) return false;
             if (desc->draft)
-                FillDraftInfo(kind, *desc, w);
+                FillDraftInfo(kind, id, *desc, w);
             else
-                FillDescriptionInfo(kind, desc, w, 0);
+                FillDescriptionInfo(kind, desc, w, 0, hudneeds::BuildMoney(*desc, kind));
             break;
         }
         case kTabServices:
             RefreshButtonInfo();
             break;
         case kTabLand:
+        {
+            const SSlot* slot = owner_.GetSlot(owner_.GetSelectedSlot());
+            const bool cleared = slot != nullptr && !slot->forSale && !slot->beingBought;
             w.SetLine(1, LayoutText(kLandText));
-            w.SetTitle(LayoutText(kLandDisc));
+            w.SetTitle(cleared ? LookUpLabel(kLandClearedLabel) : LayoutText(kLandDisc));
             break;
+        }
         case kTabBuyPanel:
             w.SetLine(1, LayoutText(id == 0 ? kBuyText : kBuyRiskText));
             w.SetTitle(LayoutText(id == 0 ? kBuyDisc : kBuyRiskDisc));
@@ -205,7 +234,7 @@ void HUD::ShowButtonInfo(size_t i)
         default:
             break;
     }
-    w.StartShowDelay();
+    return true;
 }
 
 void HUD::ClearButtonInfo()
@@ -260,25 +289,27 @@ void HUD::RefreshButtonInfo()
                 break;
             }
             const int32_t next = stall->level + 1;
-            FillDescriptionInfo(stall->kind, desc, w, next);
+            // Its cost is the money the upgrade takes (its row shows the rest).
+            const int32_t cost = hudneeds::WorkMoney(owner_, *stall, kStateUpgrading);
+            FillDescriptionInfo(stall->kind, desc, w, next, cost);
             w.SetLine(1, LayoutText(kUpgradeText));
             // The next level's values as plain numbers.
             const TFloatVector4& main = w.MainColour();
             if (stall->kind == kStallTrade)
             {
                 w.SetLine(3, Number(Profit(*desc, next)), main);
-                w.SetLine(5, Number(Price(*desc, next)), main);
+                w.SetLine(5, Number(cost), main);
                 w.SetLine(7, Number(LevelValue(static_cast<const STradeStallDesc*>(desc)->goodStore, next)), main);
             }
             else if (stall->kind == kStallBonus)
             {
                 w.SetLine(5, Number(LevelValue(desc->lucky, next)), main);
-                w.SetLine(7, Number(Price(*desc, next)), main);
+                w.SetLine(7, Number(cost), main);
             }
             else
             {
                 w.SetLine(3, Number(Profit(*desc, next)), main);
-                w.SetLine(5, Number(Price(*desc, next)), main);
+                w.SetLine(5, Number(cost), main);
                 if (owner_.GetLevelNumber() >= layout_.zlLevel)
                     w.SetLine(7, Number(LevelValue(static_cast<const SAttrStallDesc*>(desc)->customerCount, next)), main);
             }
@@ -291,6 +322,8 @@ void HUD::RefreshButtonInfo()
             for (int32_t c = 0; stall->courierId >= 0 && c < owner_.GetCourierCount(); ++c)
                 if (TLevelWalker* walker = owner_.GetCourierAt(c); walker != nullptr && walker->id == stall->courierId)
                     courier = walker;
+            // The goods the courier carries are goods, not coins: their row
+            // says they are on the way; the coins are the button's cost.
             if (courier != nullptr)
             {
                 w.SetLine(2, LayoutText(kGoodCourierText));
@@ -302,6 +335,9 @@ void HUD::RefreshButtonInfo()
                 w.SetLine(3, Number(stall->GetGoods()), w.MainColour());
                 w.SetLine(4, LayoutText(kGoodNeedText));
                 w.SetLine(5, Number(stall->GetGoodsRoom()), w.MainColour());
+                const int32_t cost = hudneeds::DeliveryCost(*stall);
+                w.SetLine(6, LayoutText(kPriceText));
+                w.SetLine(7, Number(cost), owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour());
             }
             else
             {
@@ -314,7 +350,7 @@ void HUD::RefreshButtonInfo()
     }
 }
 
-void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& w, int32_t level)
+void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindow& w, int32_t level, int32_t price)
 {
     if (desc == nullptr) return;
     const TFloatVector4& main = w.MainColour();
@@ -325,7 +361,7 @@ void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindo
             w.SetLine(2, LayoutText(kProfitText));
             w.SetLine(3, Thousands(Profit(*desc, level)), main);
             w.SetLine(4, LayoutText(kPriceText));
-            w.SetLine(5, Thousands(Price(*desc, level)), main);
+            w.SetLine(5, Thousands(price), main);
             if (desc->kind == kStallAttraction && owner_.GetLevelNumber() >= layout_.zlLevel)
             {
                 w.SetLine(6, LayoutText(kLuckyText));
@@ -336,7 +372,7 @@ void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindo
             w.SetLine(2, LayoutText(kProfitText));
             w.SetLine(3, Thousands(Profit(*desc, level)), main);
             w.SetLine(4, LayoutText(kPriceText));
-            w.SetLine(5, Thousands(Price(*desc, level)), main);
+            w.SetLine(5, Thousands(price), main);
             w.SetLine(6, LayoutText(kStoreText));
             if (desc->kind == kStallTrade)
                 w.SetLine(7, Number(LevelValue(static_cast<const STradeStallDesc*>(desc)->goodStore, level)), main);
@@ -349,23 +385,31 @@ void HUD::FillDescriptionInfo(int32_t kind, const SStallDesc* desc, HudInfoWindo
                 w.SetLine(4, TextAt(bonus->bonusValueName, level));
             }
             w.SetLine(6, LayoutText(kPriceText));
-            w.SetLine(7, Thousands(Price(*desc, level)), main);
+            w.SetLine(7, Thousands(price), main);
             break;
         default:
             break;
     }
 }
 
-void HUD::FillDraftInfo(int32_t kind, const SStallDesc& desc, HudInfoWindow& w)
+void HUD::FillDraftInfo(int32_t kind, int32_t entry, const SStallDesc& desc, HudInfoWindow& w)
 {
     // The button buys the plan: its price is the plan's. What the stall
-    // costs to build once the plan is had stands on a row of its own.
+    // costs to build once the plan is had stands on a row of its own. A
+    // plan paid for and on its way costs nothing more: its row says so.
     const int32_t price = desc.draftCost;
     w.SetLine(1, desc.name);
-    w.SetLine(2, LookUpLabel(kDraftPriceLabel));
-    w.SetLine(3, Thousands(price), owner_.GetEconomic().GetMoney() < price ? w.ShortColour() : w.MainColour());
+    if (buildPurchase_.item == entry && buildPurchase_.kind == kind)
+    {
+        w.SetLine(2, LookUpLabel(kDraftPaidLabel));
+    }
+    else
+    {
+        w.SetLine(2, LookUpLabel(kDraftPriceLabel));
+        w.SetLine(3, Thousands(price), owner_.GetEconomic().GetMoney() < price ? w.ShortColour() : w.MainColour());
+    }
     w.SetLine(4, LookUpLabel(kDraftBuildLabel));
-    w.SetLine(5, Thousands(Price(desc, 0)), w.MainColour());
+    w.SetLine(5, Thousands(hudneeds::BuildMoney(desc, kind)), w.MainColour());
     if (kind == kStallAttraction || kind == kStallTrade)
     {
         w.SetLine(6, LayoutText(kProfitText));
@@ -389,7 +433,7 @@ void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
             if (broken)
                 w.SetTitle(LayoutText(kBrokenText));
             else
-                FillDescriptionInfo(kStallAttraction, desc, w, stall.level);
+                FillDescriptionInfo(kStallAttraction, desc, w, stall.level, desc != nullptr ? Price(*desc, stall.level) : 0);
             break;
         case kStallTrade:
             if (broken)
@@ -402,7 +446,7 @@ void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
             }
             else
             {
-                FillDescriptionInfo(kStallTrade, desc, w, stall.level);
+                FillDescriptionInfo(kStallTrade, desc, w, stall.level, desc != nullptr ? Price(*desc, stall.level) : 0);
                 w.SetLine(6, LayoutText(kStoreText));
                 w.SetLine(7, Number(stall.GetGoods()), w.MainColour());
             }
@@ -568,44 +612,8 @@ void HUD::StepInfoWindows()
         }
         return;
     }
-    // The shops' price line follows the discount and the money.
-    if ((openTab_ == kTabMana || openTab_ == kTabWorkers) && buttonInfo_ && buttonInfo_->IsShown())
-    {
-        HudInfoWindow& w = *buttonInfo_;
-        const bool mana = openTab_ == kTabMana;
-        const auto& offers = mana ? manaOffers_ : workerOffers_;
-        if (w.shownId >= 0 && static_cast<size_t>(w.shownId) < offers.size())
-        {
-            // Rebuilt when the price changed; the colour follows the money.
-            const int32_t cost = ShopCost(mana, w.shownId);
-            const TString shown = Number(cost);
-            const TFloatVector4& colour = owner_.GetEconomic().GetMoney() < cost ? w.ShortColour() : w.MainColour();
-            if (shown != w.GetLine(5))
-                w.SetLine(5, shown, colour);
-            else
-                w.SetLineColour(5, colour);
-        }
-    }
-    if (openTab_ == kTabStallPanel && buttonInfo_ && buttonInfo_->IsShown() && buttonInfo_->shownId == 0)
-    {
-        HudInfoWindow& w = *buttonInfo_;
-        TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
-        // What the waiting buyer offers, kept up to date while "Accept" is up.
-        if (stall != nullptr && HasOffer(*stall) && w.GetLine(3) != Number(stall->offer))
-        {
-            w.SetTitle(TString());
-            w.SetLine(1, LayoutText(kAcceptText));
-            w.SetLine(2, LayoutText(kSellText));
-            w.SetLine(3, Number(stall->offer), w.MainColour());
-        }
-        // An offer refused: the stall waits for the next one.
-        else if (stall != nullptr && hudneeds::WaitsForBuyer(*stall) && w.GetTitle() != LookUpLabel(kNoOfferLabel))
-        {
-            w.ClearTexts();
-            w.SetLine(1, LayoutText(kAcceptText));
-            w.SetTitle(LookUpLabel(kNoOfferLabel));
-        }
-    }
+    // The button's bubble follows what the button does now.
+    FollowButtonInfo();
     if (littleInfo_) littleInfo_->Step();
     if (middleInfo_)
     {

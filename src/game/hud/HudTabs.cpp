@@ -379,6 +379,14 @@ void HUD::RefreshLandTab()
         b.SetEnabled(false, kHintSlotWork);
         return;
     }
+    // Cleared: the plot is done with, and nothing more is to be had here.
+    if (!slot->forSale)
+    {
+        if (b.GetCostCount() != 0) b.ClearCosts();
+        ShowOverlay(b, kOverlayDone, "", 1);
+        b.SetEnabled(false, -1);
+        return;
+    }
     const int32_t hint = hudneeds::Check(b, hudneeds::LandNeeds(*slot), hudneeds::Have(owner_), true);
     b.SetEnabled(hint < 0, hint);
 }

@@ -98,8 +98,37 @@ const TFloatVector4& HudInfoWindow::LineColour(int i) const
     return i % 2 == 1 ? colors[2] : colors[3];
 }
 
+void HudInfoWindow::BeginFill()
+{
+    for (int i = 0; i < kLineCount; ++i)
+    {
+        pendingLines_[i] = GetLine(i + 1);
+        pendingColours_[i] = lineColours[i];
+    }
+    pendingTitle_ = GetTitle();
+    filling_ = true;
+}
+
+void HudInfoWindow::EndFill()
+{
+    if (!filling_) return;
+    filling_ = false;
+    for (int i = 0; i < kLineCount; ++i) SetLine(i + 1, pendingLines_[i], pendingColours_[i]);
+    SetTitle(pendingTitle_);
+}
+
 void HudInfoWindow::ClearTexts()
 {
+    if (filling_)
+    {
+        for (int i = 0; i < kLineCount; ++i)
+        {
+            pendingLines_[i] = TString();
+            pendingColours_[i] = LineColour(i);
+        }
+        pendingTitle_ = TString();
+        return;
+    }
     for (int i = 0; i < kLineCount; ++i)
     {
         if (!lines[i]) continue;
@@ -112,7 +141,10 @@ void HudInfoWindow::ClearTexts()
 void HudInfoWindow::SetLine(int32_t n, const TString& text)
 {
     if (n < 1 || n > kLineCount || !lines[n - 1]) return;
-    lines[n - 1]->SetText(text);
+    if (filling_)
+        pendingLines_[n - 1] = text;
+    else
+        lines[n - 1]->SetText(text);
 }
 
 void HudInfoWindow::SetLine(int32_t n, const TString& text, const TFloatVector4& colour)
@@ -124,28 +156,38 @@ void HudInfoWindow::SetLine(int32_t n, const TString& text, const TFloatVector4&
 void HudInfoWindow::SetLineColour(int32_t n, const TFloatVector4& colour)
 {
     if (n < 1 || n > kLineCount || !lines[n - 1]) return;
+    if (filling_)
+    {
+        pendingColours_[n - 1] = colour;
+        return;
+    }
     lines[n - 1]->SetColor(colour);
     lineColours[n - 1] = colour;
 }
 
 TFloatVector4 HudInfoWindow::GetLineColour(int32_t n) const
 {
-    return n >= 1 && n <= kLineCount ? lineColours[n - 1] : TFloatVector4();
+    if (n < 1 || n > kLineCount) return TFloatVector4();
+    return filling_ ? pendingColours_[n - 1] : lineColours[n - 1];
 }
 
 TString HudInfoWindow::GetLine(int32_t n) const
 {
     if (n < 1 || n > kLineCount || !lines[n - 1]) return TString();
-    return lines[n - 1]->GetText();
+    return filling_ ? pendingLines_[n - 1] : lines[n - 1]->GetText();
 }
 
 void HudInfoWindow::SetTitle(const TString& text)
 {
-    if (title) title->SetText(text);
+    if (filling_)
+        pendingTitle_ = text;
+    else if (title)
+        title->SetText(text);
 }
 
 TString HudInfoWindow::GetTitle() const
 {
+    if (filling_) return pendingTitle_;
     return title ? title->GetText() : TString();
 }
 

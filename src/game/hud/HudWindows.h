@@ -89,6 +89,13 @@ public:
     TFloatVector4 GetLineColour(int32_t n) const;
     void SetTitle(const TString& text);
     TString GetTitle() const;
+    // A fill that touches only what changed: between BeginFill and EndFill
+    // the texts and colours set (ClearTexts included) are only noted, and
+    // EndFill lays out those that differ from what is shown. A bubble
+    // filled again every frame follows what it tells at no cost while
+    // nothing changes.
+    void BeginFill();
+    void EndFill();
     // The colour of the value lines and of a price the player cannot pay.
     const TFloatVector4& MainColour() const { return colors[3]; }
     const TFloatVector4& ShortColour() const { return colors[4]; }
@@ -118,6 +125,12 @@ public:
     int32_t stallId = -1;
     // The point of interest last placed for.
     TPoint placedFor;
+
+private:
+    bool filling_ = false;
+    TString pendingLines_[kLineCount];
+    TFloatVector4 pendingColours_[kLineCount];
+    TString pendingTitle_;
 };
 
 class HudMiddleInfoWindow : public HudDelayedShow

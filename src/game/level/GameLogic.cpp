@@ -660,7 +660,9 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
         reselect = stall.slotIndex;
         stall.SetSelected(false);
         level_.selectedStall = -1;
-        SelectTab(kTabMana, false);
+        // Its tab stays, empty now, saying what it is for; another tab the
+        // player opened stays as it is.
+        if (IsStallTab(GetHud().GetCurrentTab())) SelectTab(kTabServices, true);
     }
     if (SSlot* slot = GetSlot(stall.slotIndex); slot != nullptr && slot->enabled) slot->Vacate();
     for (auto& m : level_.monsters)
@@ -678,7 +680,8 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
     level_.stalls.erase(level_.stalls.begin() + index);
     EraseFromDepthList(doomed.get());
     Bury(std::move(doomed));
-    if (reselect >= 0) SelectSlot(reselect);
+    // Its plot is selected, free now; the panel stays as it is.
+    if (reselect >= 0) MarkSlotSelected(reselect);
     LogPrintf("\t\tDeleteGameObject id=%d done", stallId);
 }
 

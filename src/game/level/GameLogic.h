@@ -207,6 +207,9 @@ public:
     void ShowStallInfo(const TLevelStall& stall);
     void SelectGameObject(int32_t stallIndex);
     void SelectSlot(int32_t slotIndex);
+    // The plot selected (and its sound played) without turning the panel:
+    // the free plot a stall leaves; null when there is no such plot.
+    SSlot* MarkSlotSelected(int32_t slotIndex);
     void ClearSelectedStall();
     // The selected slot (deselected and forgotten), or null.
     SSlot* TakeSelectedSlot();

@@ -234,17 +234,22 @@ void TGameLogic::SelectGameObject(int32_t stallIndex)
 
 void TGameLogic::SelectSlot(int32_t slotIndex)
 {
+    if (const SSlot* slot = MarkSlotSelected(slotIndex)) SelectTab(slot->free ? kTabMana : kTabLand, false);
+}
+
+SSlot* TGameLogic::MarkSlotSelected(int32_t slotIndex)
+{
     if (SSlot* old = GetSlot(level_.selectedSlot)) old->selected = false;
     SSlot* slot = GetSlot(slotIndex);
     if (slot == nullptr)
     {
         level_.selectedSlot = -1;
-        return;
+        return nullptr;
     }
     level_.selectedSlot = slotIndex;
     slot->selected = true;
     PlaySound(kSelectSlotSound, false);
-    SelectTab(slot->free ? kTabMana : kTabLand, false);
+    return slot;
 }
 
 void TGameLogic::ClearSelectedStall()
@@ -355,7 +360,9 @@ void TGameLogic::OnSlotBought(int32_t slotId)
         SSlot& slot = *level_.slots[i];
         if (slot.id != slotId) continue;
         level_.economic->AddWorkers(slot.workerCost, false);
-        if (level_.selectedSlot == static_cast<int32_t>(i) && GetHud().GetCurrentTab() == kTabLand) SelectTab(kTabMana, false);
+        // The land tab stays open, its button showing the plot cleared: the
+        // panel turns only to a tab the player chooses (a tab turned under
+        // the pointer takes the next click for one of its own buttons).
         return;
     }
 }

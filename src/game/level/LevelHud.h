@@ -41,6 +41,12 @@ enum THudTab : int32_t
 constexpr int32_t kMessageGoodsComing = 23;
 constexpr int32_t kMessageGoodsOutComing = 28;
 
+// The selected stall's tab, whichever of its panels it shows.
+constexpr bool IsStallTab(int32_t tab)
+{
+    return tab == kTabServices || tab == kTabBuyPanel || tab == kTabStallPanel;
+}
+
 // The build tab of a stall kind (0 attraction, 1 trade, 2 bonus).
 constexpr int32_t BuildTab(int32_t stallKind)
 {

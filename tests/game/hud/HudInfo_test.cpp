@@ -312,6 +312,7 @@ TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
     auto& bakery = AddDesc<STradeStallDesc>("Bakery");
     bakery.profit = {10, 20, 30};
     bakery.goodStore = {5, 8, 12};
+    bakery.goodCost = {30, 40, 50};
     FakeStall& stall = AddStall(kStallTrade, bakery, kStateWorking, 0);
     stall.goods = 3;
     stall.goodsLimit = 5;
@@ -331,7 +332,8 @@ TEST_F(HudInfoTest, TheServicesInfoOfTheSelectedStall)
              Case{3, 0, 3, "i_sell|||||||i_sell_disc"},
              Case{1, 0, 3, "i_upgrade|i_profit|20|i_price|1,500|i_store|8|"},
              Case{1, 2, 3, "i_upgrade|||||||i_upgrade_max"},
-             Case{4, 0, 3, "i_good|i_store|3|i_good_need|2|||"},
+             // The cart's coins: the two goods wanted at 30 each.
+             Case{4, 0, 3, "i_good|i_store|3|i_good_need|2|i_price|60|"},
              Case{4, 0, 5, "i_good|||||||i_good_max"},
          })
     {

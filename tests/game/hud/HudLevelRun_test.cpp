@@ -302,6 +302,153 @@ TEST_F(HudLevelRunTest, AStallIsDraggedFromABuildTabOntoAFreePlot)
     EXPECT_EQ(level_->GetSelectedStallId(), built->id);
 }
 
+// The number a bubble shows, its grouping dropped; -1 when it shows none.
+int32_t HudLevelRunShownNumber(const TString& line)
+{
+    std::string digits;
+    for (const char* c = line.CStr(); *c != '\0'; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+    return digits.empty() ? -1 : std::stoi(digits);
+}
+
+// A plot for sale, with the mana and hands to clear it, cleared from its
+// land tab while the pointer rests on the button: the tab stays the land
+// tab, its button showing the plot done, and the next click there buys
+// nothing. Before, the panel turned to the Mana tab under the pointer, and
+// that click bought mana. A stall gone from under its own tab leaves the
+// stall tab open too, empty and saying what it is for.
+TEST_F(HudLevelRunTest, APanelNeverTurnsByItselfUnderThePointer)
+{
+    int32_t plot = -1;
+    for (int32_t i = 0; i < level_->GetSlotCount() && plot < 0; ++i)
+        if (const SSlot* slot = level_->GetSlot(i); slot->forSale && !slot->covered) plot = i;
+    ASSERT_GE(plot, 0) << "level 1 has a plot for sale";
+    SSlot& slot = *level_->GetSlot(plot);
+    level_->GetEconomic().AddMana(slot.manaCost);
+    level_->GetEconomic().AddWorkers(slot.workerCost, true);
+    ClickAt(PlotPoint(plot));
+    ASSERT_EQ(hud_->GetCurrentTab(), kTabLand);
+    const TPoint land = ButtonPoint(0);
+    ClickAt(land);
+    ASSERT_TRUE(slot.beingBought);
+    Frames(slot.buyTime / static_cast<int>(kFrameMs) + 3);
+    ASSERT_FALSE(slot.beingBought);
+    ASSERT_FALSE(slot.forSale);
+    EXPECT_EQ(hud_->GetCurrentTab(), kTabLand) << "the panel turned by itself";
+    ASSERT_EQ(hud_->GetButtons().size(), 1u);
+    EXPECT_EQ(hud_->GetButtons()[0]->GetState(), HudButton::kDisabled);
+    // The bubble of the button under the pointer says the plot is cleared.
+    level_->OnMouseMove(land.x, land.y);
+    Frames(hud_->GetButtonInfo().delay / static_cast<int>(kFrameMs) + 2);
+    ASSERT_TRUE(hud_->GetButtonInfo().shown);
+    EXPECT_EQ(std::string(hud_->GetButtonInfo().GetTitle().CStr()), "This plot is cleared: a stall can stand on it now.");
+    const int32_t money = Money();
+    const int32_t mana = Mana();
+    ClickAt(land);
+    EXPECT_EQ(Money(), money) << "the next click bought something";
+    EXPECT_EQ(Mana(), mana) << "the next click bought something";
+
+    // A stall pulled down from its own tab: when it is gone the tab stays.
+    int32_t index = -1;
+    for (int32_t i = 0; i < level_->GetStallCount() && index < 0; ++i)
+        if (const TLevelStall* s = level_->GetStallAt(i); s->kind == kStallTrade && s->state == kStateWorking) index = i;
+    ASSERT_GE(index, 0);
+    const int32_t id = level_->GetStallAt(index)->id;
+    level_->GetEconomic().AddWorkers(10, true);
+    level_->SelectGameObject(index);
+    Frames(1);
+    ASSERT_EQ(hud_->GetCurrentTab(), kTabServices);
+    const TPoint crash = ButtonPoint(2);
+    ClickAt(crash);
+    ASSERT_EQ(level_->FindStall(id)->state, kStateCrashing);
+    for (int frame = 0; frame < 4000 && level_->FindStall(id) != nullptr; ++frame) Frames(1);
+    ASSERT_EQ(level_->FindStall(id), nullptr) << "the stall was never pulled down";
+    EXPECT_EQ(hud_->GetCurrentTab(), kTabServices) << "the panel turned by itself";
+    EXPECT_TRUE(hud_->GetButtons().empty());
+    const int32_t before = Money();
+    ClickAt(crash);
+    EXPECT_EQ(Money(), before) << "the next click bought something";
+}
+
+// What a button's bubble prices is what the button takes: the goods cart's
+// bubble named the goods ("Delivery 60") beside a button that cost 360, and
+// said nothing of the coins; once paid, its goods are said to be on the way.
+// A plan bought is said to be bought, then its entry's bubble prices the
+// stall; before, it still said "Plan costs 700".
+TEST_F(HudLevelRunTest, EachBubblesCostIsWhatItsButtonTakes)
+{
+    int32_t index = -1;
+    for (int32_t i = 0; i < level_->GetStallCount() && index < 0; ++i)
+        if (const TLevelStall* s = level_->GetStallAt(i); s->kind == kStallTrade && s->state == kStateWorking) index = i;
+    ASSERT_GE(index, 0);
+    TLevelStall& stall = *level_->GetStallAt(index);
+    stall.SellGoods(stall.GetGoods() / 2);
+    ASSERT_GT(stall.GetGoodsRoom(), 0);
+    ASSERT_GT(stall.GetGoods(), 0);
+    level_->GetEconomic().AddMoney(100000);
+    level_->GetEconomic().AddMana(10000);
+    level_->GetEconomic().AddWorkers(10, true);
+    level_->SelectGameObject(index);
+    Frames(1);
+    ASSERT_EQ(hud_->GetCurrentTab(), kTabServices);
+    HudInfoWindow& w = hud_->GetButtonInfo();
+    auto hover = [&](TPoint at) {
+        level_->OnMouseMove(at.x, at.y);
+        Frames(w.delay / static_cast<int>(kFrameMs) + 2);
+        ASSERT_TRUE(w.shown);
+    };
+    struct Row
+    {
+        const char* button;
+        size_t index;
+        int32_t costLine;
+    };
+    const Row rows[] = {{"goods", 4, 7}, {"upgrade", 1, 5}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.button);
+        const TPoint at = ButtonPoint(row.index);
+        hover(at);
+        EXPECT_EQ(std::string(w.GetLine(row.costLine - 1).CStr()), "Cost");
+        const int32_t shown = HudLevelRunShownNumber(w.GetLine(row.costLine));
+        const int32_t money = Money();
+        const int32_t room = stall.GetGoodsRoom();
+        ClickAt(at);
+        EXPECT_EQ(shown, money - Money()) << "the bubble's cost against what the click took";
+        EXPECT_GT(money - Money(), 0);
+        if (std::string(row.button) == "goods")
+        {
+            // Paid: the bubble over the button says the goods are coming.
+            Frames(1);
+            ASSERT_TRUE(w.IsShown());
+            EXPECT_EQ(std::string(w.GetLine(2).CStr()), "Goods on the way");
+            EXPECT_EQ(HudLevelRunShownNumber(w.GetLine(3)), room) << "the goods the courier carries";
+        }
+    }
+
+    // A plan: its price, then, paid, that it is on its way, then the stall.
+    const auto& trade = level_->GetDescriptions(kStallTrade);
+    ASSERT_EQ(trade.size(), 3u);
+    ASSERT_TRUE(trade[2]->draft);
+    ClickAt(TabPoint(3));
+    ASSERT_EQ(hud_->GetCurrentTab(), 3);
+    const TPoint plan = ButtonPoint(2);
+    hover(plan);
+    EXPECT_EQ(std::string(w.GetLine(2).CStr()), "Plan costs");
+    const int32_t price = HudLevelRunShownNumber(w.GetLine(3));
+    const int32_t money = Money();
+    ClickAt(plan);
+    EXPECT_EQ(price, money - Money());
+    ASSERT_TRUE(w.IsShown());
+    EXPECT_EQ(std::string(w.GetLine(2).CStr()), "Plan paid: on its way");
+    EXPECT_EQ(std::string(w.GetLine(3).CStr()), "");
+    Frames(level_->GetGameInfo().shopDraft / static_cast<int>(kFrameMs) + 2);
+    ASSERT_FALSE(trade[2]->draft);
+    ASSERT_TRUE(w.IsShown());
+    EXPECT_EQ(std::string(w.GetLine(4).CStr()), "Cost");
+    EXPECT_EQ(HudLevelRunShownNumber(w.GetLine(5)), LevelValue(trade[2]->money.build, 0));
+}
+
 TEST_F(HudLevelRunTest, ABuildTabDrawnOverTheLevel)
 {
     // The texts need the vector drawer.

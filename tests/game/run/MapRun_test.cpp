@@ -308,19 +308,29 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
 }
 
 // The go-on question answered without going on: Escape closes it and keeps
-// the level for later, only "New start" forgets it; either way the map stays
-// and takes its keys again (Enter plays the selected checkpoint, level 1).
-// While the question is up, Escape is the question's alone: the map's own
-// Escape would leave for the main menu.
+// the level for later, and so does a click off its panel (on the mode tabs
+// the question covers; before, only Escape could put it by); only "New
+// start" forgets it; either way the map stays and takes its keys again
+// (Enter plays the selected checkpoint, level 1). While the question is up,
+// Escape is the question's alone: the map's own Escape would leave for the
+// main menu.
 TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
 {
+    enum class Way
+    {
+        kEscape,
+        kClickOffThePanel,
+        kNewStart,
+    };
     struct Case
     {
         const char* answer;
-        bool escape;  // else a click on "New start"
+        Way way;
         bool kept;
     };
-    const Case cases[] = {{"Escape", true, true}, {"New start", false, false}};
+    const Case cases[] = {{"Escape", Way::kEscape, true},
+                          {"New start", Way::kNewStart, false},
+                          {"a click on the Sandbox tab beside the panel", Way::kClickOffThePanel, true}};
     TGameRun run;
     StartFromKeptOpening(run);
     for (const Case& c : cases)
@@ -341,8 +351,10 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
             .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
             .Step("the question", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
                   [&c] {
-                      if (c.escape)
+                      if (c.way == Way::kEscape)
                           TGameRun::PressKey(platform::kVkEscape);
+                      else if (c.way == Way::kClickOffThePanel)
+                          TGameRun::ClickAt(400, 558);
                       else
                           ASSERT_TRUE(TGameRun::Click("no"));
                   })
@@ -547,3 +559,70 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
 }
 
 }  // namespace
+
+// Each mode's map says what opens its next level, under its path: a story
+// level opens with the win of the one before it, a Sandbox or Defender level
+// with the win of the story level that clears the location before it. Before,
+// the Sandbox and Defender maps showed one checkpoint with the path drawn on
+// past it and said nothing of when the next one opens.
+TEST(MapRun, EachModesMapSaysWhatOpensItsNextLevel)
+{
+    struct Row
+    {
+        int32_t storyWon;
+        int32_t mode;
+        const char* words;
+    };
+    const Row rows[] = {
+        {15, TMapScreen::kCareer, "Win level 16 to open level 17."},
+        {15, TMapScreen::kSandbox, "Sandbox level 2 opens once you have won story level 20."},
+        {15, TMapScreen::kDefender, "Defender level 2 opens once you have won story level 20."},
+        {49, TMapScreen::kCareer, "Win level 50, the story's last."},
+        {49, TMapScreen::kSandbox, "Sandbox level 5 opens once you have won story level 50."},
+        {50, TMapScreen::kCareer, "Every story level is won."},
+        {50, TMapScreen::kSandbox, "Every Sandbox level is open."},
+        {50, TMapScreen::kDefender, "Every Defender level is open."},
+    };
+    auto winStory = [](int32_t upTo) {
+        TPlayer* player = TPlayer::GetIfMade();
+        for (int32_t index = player->GetCompletedStory(); index < upTo; ++index)
+        {
+            SCompleteLevel won;
+            won.level = index;
+            won.result = 0;
+            player->SetLevelResult(index, won);
+        }
+    };
+    TGameRun run;
+    StartFromKeptOpening(run)
+        .Step("the closed menu", ClosedMenu,
+              [&] {
+                  winStory(rows[0].storyWon);
+                  TPlayer* player = TPlayer::GetIfMade();
+                  for (int32_t comics = 0; comics <= 5; ++comics) player->NoteComicsSeen(comics);
+                  player->NoteMapEffectSeen(0);
+                  TGameRun::PressKey(platform::kVkReturn);
+              })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the map", MapShown,
+              [&] {
+                  for (const Row& row : rows)
+                  {
+                      SCOPED_TRACE(row.words);
+                      winStory(row.storyWon);
+                      // Another mode first: the same one is not drawn again.
+                      Map()->MapButtonDepress(row.mode == TMapScreen::kCareer ? TMapScreen::kSandbox
+                                                                              : TMapScreen::kCareer);
+                      Map()->MapButtonDepress(row.mode);
+                      ASSERT_EQ(Map()->GetMapData().mode, row.mode);
+                      TWindow* next = Map()->FindChild("next_level", -1);
+                      ASSERT_NE(next, nullptr);
+                      ASSERT_TRUE(next->IsKindOf(TText::ClassId()));
+                      EXPECT_TRUE(next->IsVisible());
+                      EXPECT_EQ(std::string(static_cast<TText*>(next)->GetText().CStr()), row.words);
+                  }
+              })
+        .Do("quit", [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(StandInSetup()), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText();
+}

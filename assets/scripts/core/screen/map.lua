@@ -25,6 +25,7 @@ local lockedGraphics = {
 local buttonFont = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }
 local modeFont = { "fonts/default.mvec", 17, { 1, 1, 1, 1 } }
 local lockedFont = { "fonts/default.mvec", 17, { 0.23, 0.16, 0.29, 1 } }
+local nextFont = { "fonts/default.mvec", 16, { 0.23, 0.16, 0.29, 1 } }
 
 gStartLevelFlag = 1
 
@@ -106,6 +107,12 @@ local function Shell()
         add(plate)
         add(lock)
     end
+    -- What opens the mode's next level, on a plate along the map's top edge
+    -- clear of every checkpoint: the screen writes it (string labels
+    -- "map_next_<mode>") each time it draws a mode's path.
+    add(Bitmap{ name = "next_level_plate", x = 170, y = 4, image = "images/core/map_screen/next_plate" })
+    add(Text{ name = "next_level", x = 180, y = 4, w = 440, h = 28,
+              flags = kHAlignCenter + kVAlignCenter, font = nextFont, label = "" })
     add(BarButton("main_menu_button", 12, "map_menu", function()
         SwapToModal("scripts/core/screen/main_menu.lua")
     end))

@@ -7,6 +7,7 @@
 
 #include "core/Event.h"
 #include "core/Log.h"
+#include "core/StringTable.h"
 #include "game/app/GameHelper.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MyParticle.h"
@@ -24,6 +25,8 @@
 #include "script/Script.h"
 #include "ui/Button.h"
 #include "ui/Message.h"
+#include "ui/Text.h"
+#include "ui/WindowAppLink.h"
 #include "ui/WindowScriptLink.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowStyle.h"
@@ -279,6 +282,26 @@ TMapScreen::SPlan TMapScreen::Plan(SMapData& data, const SProgress& progress)
             plan.locationShown[size_t(cleared - 1)] = true;
             plan.paperShown[size_t(cleared)] = true;
         }
+    }
+
+    // The next level: a story level opens with the win of the one before,
+    // a Sandbox or Defender level with the win of the story level that
+    // clears the location before it (the checkpoints count whole locations).
+    if (career)
+    {
+        plan.nextWin = completed + 1;
+        plan.nextOpens = completed + 2;
+        plan.nextLabel = completed >= placeCount       ? "map_next_career_all"
+                         : completed + 1 == placeCount ? "map_next_career_last"
+                                                       : "map_next_career";
+    }
+    else
+    {
+        const char* const all[] = {"", "map_next_sandbox_all", "map_next_defender_all"};
+        const char* const next[] = {"", "map_next_sandbox", "map_next_defender"};
+        plan.nextOpens = plan.shownCount + 1;
+        plan.nextWin = plan.nextOpens * kLevelsPerLocation;
+        plan.nextLabel = plan.shownCount >= placeCount ? all[mode] : next[mode];
     }
 
     auto set = [&plan](const char* name, bool shown) { plan.buttons.emplace_back(name, shown); };
@@ -600,6 +623,14 @@ void TMapScreen::ApplyPlan()
     }
 
     for (const auto& [name, shown] : plan_.buttons) ShowWindow(Child(name), shown);
+    if (TWindow* next = Child("next_level"); next != nullptr && next->IsKindOf(TText::ClassId()))
+    {
+        const TStringTable* strings = GetWindowAppLink().GetStringTable();
+        static_cast<TText*>(next)->SetText(
+            strings != nullptr ? strings->GetString(plan_.nextLabel, TString::Format("%d", int(plan_.nextWin)),
+                                                    TString::Format("%d", int(plan_.nextOpens)))
+                               : plan_.nextLabel);
+    }
     MoveRings(selected_);
 }
 

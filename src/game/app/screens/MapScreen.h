@@ -131,6 +131,13 @@ public:
         bool bird = false;
         // Buttons shown (true) or hidden, in the order they are set.
         std::vector<std::pair<const char*, bool>> buttons;
+        // What opens the mode's next level, as the map says it under the
+        // path: a string label and its numbers (the level to win and the
+        // level it opens, each as its own map numbers it); a label of its
+        // own when every level of the mode is open.
+        TString nextLabel;
+        int32_t nextWin = 0;
+        int32_t nextOpens = 0;
 
         // Whether the named button ends shown (1), hidden (0) or untouched (-1).
         int32_t ButtonState(const char* name) const;
