@@ -13,6 +13,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "common/TestDeadline.h"
 #include "core/FileTestSupport.h"
@@ -114,20 +115,31 @@ protected:
         png ? Png(d, name) : Jpeg(d, name);
         return watch.Bytes();
     }
-    // Loads the picture named name, made of bytes, expecting it refused with
-    // a log line that names it and says logged; gives the log.
-    std::string Jp2Refused(const std::string& name, const std::string& bytes, const std::string& logged)
+    // Loads the picture named name, made of bytes, with load, expecting it
+    // refused with a log line that names it and says logged; gives the log.
+    std::string Refused(const std::string& name, const std::string& bytes,
+                        const std::string& logged, const std::function<void(Decoded&)>& load)
     {
         assets_.Put(name, bytes);
         assets_.NewLog();
         Decoded d;
-        Jp2(d, name, 0);
+        load(d);
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.px, nullptr);
         const std::string log = assets_.NewLog();
         EXPECT_NE(log.find(logged), std::string::npos) << log;
         EXPECT_NE(log.find(name), std::string::npos) << log;
         return log;
+    }
+    std::string Jp2Refused(const std::string& name, const std::string& bytes,
+                           const std::string& logged)
+    {
+        return Refused(name, bytes, logged, [&](Decoded& d) { Jp2(d, name, 0); });
+    }
+    std::string JpegRefused(const std::string& name, const std::string& bytes,
+                            const std::string& logged)
+    {
+        return Refused(name, bytes, logged, [&](Decoded& d) { Jpeg(d, name); });
     }
 
     void Jp2(Decoded& d, const std::string& name, int alphaIn = -1)
@@ -1275,15 +1287,7 @@ TEST_F(ImageDecoder, JpegScanDataThatEndsAtOnceIsRefusedWhateverItsCoding)
     for (const Case& c : refused)
     {
         SCOPED_TRACE(c.name);
-        assets_.Put(c.name, c.bytes);
-        assets_.NewLog();
-        Decoded d;
-        Jpeg(d, c.name);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.px, nullptr);
-        const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        JpegRefused(c.name, c.bytes, c.logged);
     }
 
     // Arithmetic coding ends a scan's data early where the rest is plain: a
@@ -1376,15 +1380,7 @@ TEST_F(ImageDecoder, JpegArithmeticPicturesCostWhatTheirScanDataHolds)
     for (const Case& c : refused)
     {
         SCOPED_TRACE(c.name);
-        assets_.Put(c.name, c.bytes);
-        assets_.NewLog();
-        Decoded d;
-        Jpeg(d, c.name);
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.px, nullptr);
-        const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        JpegRefused(c.name, c.bytes, c.logged);
     }
 
     // Small enough to be made up whole, the same coding loads; so does a
@@ -1434,15 +1430,7 @@ TEST_F(ImageDecoder, JpegScansAreBoundedByThePicture)
     for (const Case& c : refused)
     {
         SCOPED_TRACE(c.name);
-        assets_.Put(c.name, c.bytes);
-        assets_.NewLog();
-        Decoded many;
-        Jpeg(many, c.name);
-        EXPECT_FALSE(many.ok);
-        EXPECT_EQ(many.px, nullptr);
-        const std::string log = assets_.NewLog();
-        EXPECT_NE(log.find("scans of a"), std::string::npos) << log;
-        EXPECT_NE(log.find(c.name), std::string::npos) << log;
+        JpegRefused(c.name, c.bytes, "scans of a");
     }
 }
 

@@ -33,12 +33,8 @@ SChildGameEnd LoseTheDisplay(TGameRun& run, testx::PrivateXServer& server, TChil
 
 void CheckTheGameEndedItsOwnWay(const SChildGameEnd& end)
 {
-    ASSERT_TRUE(end.toldReady) << "the game did not get there on the X server\n" << end.Describe();
-    ASSERT_FALSE(end.hung) << "the game did not end within 60 s of its display\n" << end.Describe();
-    ASSERT_TRUE(end.Exited()) << end.Describe();
-    EXPECT_EQ(255, end.ExitCode()) << end.Describe();
-    EXPECT_NE(end.log.find("was lost (its X server no longer answers)"), std::string::npos) << end.Describe();
-    EXPECT_NE(end.log.find("ends with exit code 255"), std::string::npos) << end.Describe();
+    gametest::CheckTheChildEnded(
+        end, 255, {"was lost (its X server no longer answers)", "ends with exit code 255"});
 }
 
 }  // namespace

@@ -47,12 +47,8 @@ bool SignalRunAlive(pid_t child)
 
 void SignalRunEndedAsAQuit(const SChildGameEnd& end)
 {
-    ASSERT_TRUE(end.toldReady) << end.Describe();
-    ASSERT_FALSE(end.hung) << end.Describe();
-    ASSERT_TRUE(end.Exited()) << end.Describe();
-    EXPECT_EQ(0, end.ExitCode()) << end.Describe();
-    EXPECT_NE(end.log.find("Close requested from outside"), std::string::npos) << end.Describe();
-    EXPECT_EQ(end.log.find("not taken by the event loop"), std::string::npos) << end.Describe();
+    gametest::CheckTheChildEnded(end, 0, {"Close requested from outside"},
+                                 {"not taken by the event loop"});
 }
 
 }  // namespace

@@ -45,6 +45,30 @@ std::string StoppedCommandRunRead(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Has the run read the shipped screen script (a path under assets/) with a
+// line after it that puts an endless loop on the command queue; gives the
+// shipped script.
+std::string StoppedCommandRunQueueALoopAsRead(TGameRun& run, const char* script)
+{
+    std::filesystem::create_directories(run.UserData());
+    const std::string shipped = StoppedCommandRunRead(std::filesystem::path("assets") / script);
+    const std::string loop =
+        "table.insert(gCommandQueue, function() local n = 0 while true do n = n + 1 end end)\n";
+    ReplaceScript(script, run.UserData() / std::filesystem::path(script).filename(),
+                  shipped + "\n" + loop);
+    return shipped;
+}
+
+// Runs the game to its end, expecting a clean one, and puts back the script
+// budget and the shipped script.
+void StoppedCommandRunEndAndRestore(TGameRun& run, const char* script)
+{
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(script, {}, "");
+}
+
 // Puts a function of body (from its line 2) on the menu's command queue and
 // has the queue served.
 void StoppedCommandRunQueue(const std::string& body)
@@ -193,10 +217,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             .Step(
                 "the quit question", [] { return TGameRun::IsTop("quit"); },
                 [] { EXPECT_TRUE(TGameRun::Click("yes")); });
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-        SetSetting(kSettingScriptTimeBudget, "");
-        ReplaceScript(kStoppedCommandRunMenu, {}, "");
+        StoppedCommandRunEndAndRestore(run, kStoppedCommandRunMenu);
     }
 }
 
@@ -227,12 +248,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
 {
     const testdeadline::TTestDeadline deadline(150, "the queued loop was not told");
     TGameRun run;
-    std::filesystem::create_directories(run.UserData());
-    const std::string shipped =
-        StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu);
-    const std::string loop =
-        "table.insert(gCommandQueue, function() local n = 0 while true do n = n + 1 end end)\n";
-    ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", shipped + "\n" + loop);
+    const std::string shipped = StoppedCommandRunQueueALoopAsRead(run, kStoppedCommandRunMenu);
     int loopLine = 2;
     for (char c : shipped) loopLine += c == '\n' ? 1 : 0;
     SetSetting(kSettingScriptTimeBudget, "3");
@@ -254,10 +270,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
             TGameRun::TerminateFromOutside();
         },
         60000);
-    EXPECT_EQ(run.Run(), 0);
-    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-    SetSetting(kSettingScriptTimeBudget, "");
-    ReplaceScript(kStoppedCommandRunMenu, {}, "");
+    StoppedCommandRunEndAndRestore(run, kStoppedCommandRunMenu);
 }
 
 // A command the map's script queues as it is read: the notice names the map,
@@ -267,10 +280,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
     const char kMapScript[] = "scripts/core/screen/map.lua";
     const testdeadline::TTestDeadline deadline(150, "the queued loop was not told");
     TGameRun run;
-    std::filesystem::create_directories(run.UserData());
-    const std::string shipped = StoppedCommandRunRead(std::filesystem::path("assets") / kMapScript);
-    ReplaceScript(kMapScript, run.UserData() / "map.lua",
-                  shipped + "\ntable.insert(gCommandQueue, function() local n = 0 while true do n = n + 1 end end)\n");
+    StoppedCommandRunQueueALoopAsRead(run, kMapScript);
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
         .Step(
             "the open menu", [] { return MenuOpen(); },
@@ -293,10 +303,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
                 TGameRun::TerminateFromOutside();
             },
             60000);
-    EXPECT_EQ(run.Run(), 0);
-    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-    SetSetting(kSettingScriptTimeBudget, "");
-    ReplaceScript(kMapScript, {}, "");
+    StoppedCommandRunEndAndRestore(run, kMapScript);
 }
 
 // A function the menu's script puts on "gCommandQueue" that leaves handlers
@@ -366,10 +373,7 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
                 EXPECT_TRUE(TGameRun::Click("yes"));
             },
             30000);
-    EXPECT_EQ(run.Run(), 0);
-    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-    SetSetting(kSettingScriptTimeBudget, "");
-    ReplaceScript(kStoppedCommandRunMenu, {}, "");
+    StoppedCommandRunEndAndRestore(run, kStoppedCommandRunMenu);
 }
 
 }  // namespace

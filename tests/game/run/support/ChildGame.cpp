@@ -173,6 +173,21 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
     return end;
 }
 
+void CheckTheChildEnded(const SChildGameEnd& end, int exitCode,
+                        std::initializer_list<const char*> logged,
+                        std::initializer_list<const char*> notLogged)
+{
+    ASSERT_TRUE(end.toldReady) << "the game did not get there\n" << end.Describe();
+    ASSERT_FALSE(end.hung) << "the game did not end within 60 s of what was done to it\n"
+                           << end.Describe();
+    ASSERT_TRUE(end.Exited()) << end.Describe();
+    EXPECT_EQ(exitCode, end.ExitCode()) << end.Describe();
+    for (const char* text : logged)
+        EXPECT_NE(end.log.find(text), std::string::npos) << text << "\n" << end.Describe();
+    for (const char* text : notLogged)
+        EXPECT_EQ(end.log.find(text), std::string::npos) << text << "\n" << end.Describe();
+}
+
 void CheckTheProfileKept(TGameRun& run, bool inLevel)
 {
     run.Step("the closed menu", ClosedMenu,

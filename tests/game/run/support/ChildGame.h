@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "game/run/support/GameRun.h"
@@ -54,6 +55,14 @@ struct SChildGameEnd
 SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function<void()>& inChild,
                            const std::function<void(pid_t)>& atReady,
                            const std::function<void()>& there = {});
+
+// The child got to its place and then ended by itself (it did not hang and
+// no signal ended it) with exitCode, its log holding each of logged and none
+// of notLogged. Where it did not get there, hung or did not exit, the rest is
+// not checked.
+void CheckTheChildEnded(const SChildGameEnd& end, int exitCode,
+                        std::initializer_list<const char*> logged,
+                        std::initializer_list<const char*> notLogged = {});
 
 // The next start reads the player Ann (and, after a level, level 1 to go on
 // with, with kChildLevelMoney) as the child's end left them; the run ends
