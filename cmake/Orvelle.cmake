@@ -304,6 +304,7 @@ endfunction()
 # The test files are compiled at -O0 in the Debug configurations: half the
 # compile time of -O1 under the sanitizers. The code under test and the test
 # support libraries keep the build's flags.
+set(ORVELLE_GROUP_CASES 12 CACHE STRING "Most cases of one suite run in one test process")
 set(ORVELLE_TEST_BATCH 16 CACHE STRING "Test files compiled together as one source (0: each alone)")
 function(_orvelle_test_compile target)
   if(ORVELLE_TEST_BATCH GREATER 0)
@@ -315,11 +316,14 @@ function(_orvelle_test_compile target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
-# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS])
+# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS]
+#               [ALONE_SUITES SUITE ...])
 #   Every *_test.cpp in the current folder goes into the folder's one test
 #   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
-#   LIBS and GoogleTest; its cases are registered with CTest under their own
-#   names (Suite.Case), each run as a process of its own. One program a folder
+#   LIBS and GoogleTest; CTest runs its cases a suite a process (at most
+#   ORVELLE_GROUP_CASES a process: cmake/OrvelleTestGroups.cmake), or a
+#   case a process under the case's own name (Suite.Case) for the suites
+#   ALONE_SUITES names and for every suite of a program with a COST. One program a folder
 #   keeps the link steps few: the test files of a folder share one program's
 #   namespace, so what a file defines for itself goes in an unnamed namespace.
 #   The folder's support/*.cpp files make its test support library
@@ -330,9 +334,9 @@ endfunction()
 #   additions (a fixture it depends on, a definition one file needs). COST,
 #   a case's usual run time in seconds, lets ctest start the long cases of a
 #   fresh build folder first (it has no timings of its own yet), so they do
-#   not run on alone at the end.
+#   not run on alone at the end; its cases are long, so each is a process.
 function(orvelle_tests)
-  cmake_parse_arguments(ARG "" "COST" "LIBS;SUPPORT;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -377,22 +381,40 @@ function(orvelle_tests)
   _orvelle_fixed_address(${exe})
   _orvelle_test_compile(${exe})
   target_link_libraries(${exe} PRIVATE ${common} ${ARG_LIBS})
-  # Headless defaults are set by the test entry (tests/common/TestMain.cpp);
-  # a list-valued ENVIRONMENT does not survive test discovery intact.
-  set(props TIMEOUT 300)
+  # Headless defaults are set by the test entry (tests/common/TestMain.cpp).
+  # The cases are listed when ctest starts (cmake/OrvelleTestGroups.cmake)
+  # and run a suite a process, or a case a process where they are long.
+  set(props "TIMEOUT 300")
   if(ARG_ENV)
-    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+    string(REPLACE ";" "\\;" env "${ARG_ENV}")
+    string(APPEND props " ENVIRONMENT [==[${env}]==]")
   endif()
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
   endif()
+  set(alone OFF)
   if(ARG_COST)
-    list(APPEND props COST ${ARG_COST})
+    string(APPEND props " COST ${ARG_COST}")
+    set(alone ON)
   endif()
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  string(REPLACE ";" "|" alone_suites "${ARG_ALONE_SUITES}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(PROGRAM [==[$<TARGET_FILE:${exe}>]==])
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(LISTFILE [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups_tests.cmake]==])
+set(PROPERTIES [===[${props}]===])
+set(ALONE ${alone})
+set(ALONE_SUITES [==[${alone_suites}]==])
+set(GROUP_CASES ${ORVELLE_GROUP_CASES})
+set(INCLUDER [==[${include_file}]==])
+if(EXISTS \"\${PROGRAM}\")
+  include([==[${PROJECT_SOURCE_DIR}/cmake/OrvelleTestGroups.cmake]==])
+else()
+  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # AddressSanitizer options of every test program (the test entry, the
@@ -446,6 +468,9 @@ function(orvelle_fuzzers)
       endif()
       add_executable(replay_${stem} "${src}")
       target_link_libraries(replay_${stem} PRIVATE orvelle_replay_main)
+      # Like the test files, the entry is compiled at -O0 in the Debug
+      # configurations; the code it feeds keeps the build's flags.
+      target_compile_options(replay_${stem} PRIVATE $<$<CONFIG:Debug>:-O0>)
       _orvelle_fixed_address(replay_${stem})
       add_test(NAME replay_${stem} COMMAND replay_${stem} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${stem}")
       set_tests_properties(replay_${stem} PROPERTIES ENVIRONMENT "${ORVELLE_TEST_ENV}" TIMEOUT 300)

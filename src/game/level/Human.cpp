@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MySprite.h"
+#include "game/app/Res.h"
 #include "game/app/TextFormat.h"
 #include "game/level/LevelContext.h"
 #include "script/LuaTable.h"
@@ -139,9 +140,20 @@ void Human::SetWalkAnim(int32_t dir)
     if (dir >= 0 && dir <= 7)
     {
         const TString name = WalkAnimName(WalkImageOf(dir));
-        const int frame = mainSprite_->GetSprite() ? mainSprite_->GetSprite()->GetCurrentFrame() : 0;
-        mainSprite_->Load(name, true);
-        if (mainSprite_->GetSprite()) mainSprite_->GetSprite()->SetCurrentFrame(frame);
+        const TAnimatedSpriteRef& sprite = mainSprite_->GetSprite();
+        // A walker turns at each step of its path, mostly to the walk it
+        // has: that walk goes on as it is (a reload would start its script
+        // over in a new script state). Another walk, or one whose script
+        // has ended, is loaded at the frame it was at.
+        const bool sameWalk = sprite && sprite->GetAnimation() &&
+                              sprite->GetAnimation() == TRes::GetInstance()->GetAnimation(name) &&
+                              (!mainSprite_->playing || sprite->IsPlaying(0));
+        if (!sameWalk)
+        {
+            const int frame = sprite ? sprite->GetCurrentFrame() : 0;
+            mainSprite_->Load(name, true);
+            if (mainSprite_->GetSprite()) mainSprite_->GetSprite()->SetCurrentFrame(frame);
+        }
         // A reload drops the flips.
         mainSprite_->SetFlip(IsMirrored(dir), false);
     }
