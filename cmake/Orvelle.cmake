@@ -302,8 +302,16 @@ endfunction()
 # included rather than compiled itself, GCC warns of every fixture in the
 # unnamed namespace (-Wsubobject-linkage), which it does not otherwise.
 # The test files are compiled at -O0 in the Debug configurations: half the
-# compile time of -O1 under the sanitizers. The code under test and the test
-# support libraries keep the build's flags.
+# compile time of -O1 under the sanitizers. In the sanitized build they are
+# also compiled without the undefined-behaviour checks (a quarter of what is
+# left of their compile time); they keep AddressSanitizer, so a test's own
+# misuse of memory (and the death tests that make one on purpose) is still
+# caught. The code under test and the test support libraries keep the
+# build's flags.
+set(ORVELLE_TEST_FILE_FLAGS "")
+if(ORVELLE_SANITIZE)
+  set(ORVELLE_TEST_FILE_FLAGS -fno-sanitize=undefined)
+endif()
 set(ORVELLE_GROUP_CASES 12 CACHE STRING "Most cases of one suite run in one test process")
 set(ORVELLE_TEST_BATCH 16 CACHE STRING "Test files compiled together as one source (0: each alone)")
 function(_orvelle_test_compile target)
@@ -313,7 +321,7 @@ function(_orvelle_test_compile target)
     target_compile_options(${target} PRIVATE
       $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0> ${ORVELLE_TEST_FILE_FLAGS})
 endfunction()
 
 # orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS]
@@ -469,8 +477,9 @@ function(orvelle_fuzzers)
       add_executable(replay_${stem} "${src}")
       target_link_libraries(replay_${stem} PRIVATE orvelle_replay_main)
       # Like the test files, the entry is compiled at -O0 in the Debug
-      # configurations; the code it feeds keeps the build's flags.
-      target_compile_options(replay_${stem} PRIVATE $<$<CONFIG:Debug>:-O0>)
+      # configurations and without the undefined-behaviour checks; the code
+      # it feeds keeps the build's flags.
+      target_compile_options(replay_${stem} PRIVATE $<$<CONFIG:Debug>:-O0> ${ORVELLE_TEST_FILE_FLAGS})
       _orvelle_fixed_address(replay_${stem})
       add_test(NAME replay_${stem} COMMAND replay_${stem} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${stem}")
       set_tests_properties(replay_${stem} PROPERTIES ENVIRONMENT "${ORVELLE_TEST_ENV}" TIMEOUT 300)

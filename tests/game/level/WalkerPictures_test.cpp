@@ -173,6 +173,51 @@ TEST_F(WalkerPicturesTest, AWalkReloadedForANewDirectionKeepsItsFrameAndIsMirror
     }
 }
 
+// A step the way the walker already walks keeps the walk it has: its
+// script goes on where it is (a reload made a new script state at every
+// step of a path); a turn to the other picture loads that one.
+TEST_F(WalkerPicturesTest, AStepTheWayItWalksKeepsTheWalkGoing)
+{
+    PutAsset("images/game_logic/humans/customer_0/walk_0.png",
+             TwoFrameSheet(kRed, kBlue, kGreen, kWhite));
+    PutAsset("images/game_logic/humans/customer_0/walk_1.png",
+             TwoFrameSheet(kRed, kBlue, kYellow, kCyan));
+    PutAsset("images/game_logic/humans/customer_0/walk_0.xml", Walk("walk_0.png"));
+    PutAsset("images/game_logic/humans/customer_0/walk_1.xml", Walk("walk_1.png"));
+    PutAsset("resources.lua",
+             "customer_0 = { 'images/game_logic/humans/customer_0/walk_0', "
+             "'images/game_logic/humans/customer_0/walk_1' }\n");
+    LoadGroups({"customer_0"});
+    Human h(*level_);
+    const TPoint at = Centre(5, 5);
+    h.CreateSprites(1, at.x, at.y);
+    TMyAnimSprite& sprite = *h.GetMainSprite();
+    sprite.Play("DoAnim");
+    // Right, right, up (walk 0 mirrored), down-right (walk 1).
+    h.SetPath({{6, 5}, {7, 5}, {7, 4}, {8, 5}});
+    const TAnimatedSpriteRef first = sprite.GetSprite();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetAnimation(), nullptr);
+    ASSERT_TRUE(first->IsPlaying(0));
+    struct Case
+    {
+        int32_t direction;
+        bool mirrored;
+        bool sameSprite;
+    } const cases[] = {{6, false, true}, {4, true, true}, {1, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        Advance(static_cast<uint32_t>(h.GetSegmentDuration()));
+        h.Update();
+        ASSERT_EQ(h.GetDirection(), c.direction);
+        EXPECT_EQ(sprite.GetSprite() == first, c.sameSprite);
+        EXPECT_EQ(sprite.GetFlipX(), c.mirrored);
+        EXPECT_TRUE(sprite.GetSprite()->IsPlaying(0));
+    }
+    EXPECT_NE(sprite.GetSprite()->GetAnimation(), first->GetAnimation());
+}
+
 TEST_F(WalkerPicturesTest, TheSparkLeavesFromTheHandsPoint)
 {
     ASSERT_TRUE(display_.Ready());
