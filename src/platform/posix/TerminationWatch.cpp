@@ -182,8 +182,8 @@ void Watch()
         // A start that works on (slowly, on a loaded machine) has its whole
         // time; one whose main thread stands still, held in a call that does
         // not come back, ends as a running loop's would. A frame the display
-        // driver presents is waited for while the process works, up to
-        // kTerminationFrameTakeMs.
+        // driver presents is waited for while the main thread works in it,
+        // up to kTerminationFrameTakeMs.
         SStillWatch mainThread(NowMs());
         for (;;)
         {
