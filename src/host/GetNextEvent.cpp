@@ -8,6 +8,7 @@
 #include "core/MainLoopWatch.h"
 #include "host/AppHost.h"
 #include "platform/InstanceLock.h"
+#include "platform/TerminationWatch.h"
 
 namespace
 {
@@ -144,6 +145,37 @@ bool TakeQuit(TAppHost& host, TEvent& ev)
     return true;
 }
 
+bool TakeClose(TAppHost& host, TEvent& ev)
+{
+    auto& flags = host.Flags();
+    if (!flags.closeRequested) return false;
+    flags.closeRequested = false;
+    const bool fromOutside = flags.closeFromOutside;
+    flags.closeFromOutside = false;
+    if (THostWindowManager* wm = host.GetWindowManager()) wm->StopMovieIfPlaying();
+    ev.Set(kEventClose, 0, 0, fromOutside ? kCloseFromOutside : 0, 0);
+    return true;
+}
+
+// A termination request goes before whatever else the loop would do (a
+// held game, a redraw, the activation, events that wait): taken at once,
+// the close it makes is the next event, and once the close has posted the
+// quit, the quit. The game has no frame or script tick left to run.
+bool TakeTermination(TAppHost& host, TEvent& ev)
+{
+    if (platform::PeekTerminationRequest() != 0)
+    {
+        platform::Message msg;
+        if (Poll(host, msg))
+        {
+            Deliver(host, msg, ev);
+            if (ev.type != kEventEmpty) return true;
+        }
+    }
+    if (host.Flags().closeFromOutside) return TakeClose(host, ev);
+    return platform::GetTakenTerminationSignal() != 0 && TakeQuit(host, ev);
+}
+
 }  // namespace
 
 void GetNextEvent(TAppHost& host, TEvent& ev)
@@ -153,6 +185,7 @@ void GetNextEvent(TAppHost& host, TEvent& ev)
     auto& flags = host.Flags();
     THostDisplay* display = host.GetDisplay();
     THostGameState* gameState = host.GetGameState();
+    if (TakeTermination(host, ev)) return;
 
     // An embedding page that has gone away cannot be told on this
     //    platform: there is never a parent window to lose.
@@ -179,6 +212,8 @@ void GetNextEvent(TAppHost& host, TEvent& ev)
         {
             // Dispatched only: the game hears nothing while it is held.
             Dispatch(host, msg);
+            // A close nobody can answer does not wait for the hold's end.
+            if (flags.closeFromOutside && TakeClose(host, ev)) return;
         }
         else if (TakeQuit(host, ev))
         {
@@ -223,15 +258,7 @@ void GetNextEvent(TAppHost& host, TEvent& ev)
         ev.Set(kEventActivate, 0, 0, flags.appActive ? 1 : 0, 0);
         return;
     }
-    if (flags.closeRequested)
-    {
-        flags.closeRequested = false;
-        const bool fromOutside = flags.closeFromOutside;
-        flags.closeFromOutside = false;
-        if (THostWindowManager* wm = host.GetWindowManager()) wm->StopMovieIfPlaying();
-        ev.Set(kEventClose, 0, 0, fromOutside ? kCloseFromOutside : 0, 0);
-        return;
-    }
+    if (TakeClose(host, ev)) return;
     if (flags.mouseLeftPending)
     {
         flags.mouseLeftPending = false;

@@ -23,6 +23,16 @@ inline constexpr int kTerminationTakeMs = 2500;
 // held in a call that does not come back) ends after kTerminationTakeMs.
 inline constexpr int kTerminationStartTakeMs = 30000;
 
+// How long after the signal a frame the display driver is presenting may
+// still hold the request: the driver's work on one frame returns by itself
+// (a software renderer on a loaded machine takes seconds over it), and the
+// loop, which starts no frame once a request waits, takes the request next;
+// from the frame's end it has kTerminationTakeMs. A present in which the
+// main thread does no work for kTerminationTakeMs (a driver that waits for
+// good) ends the game as any call that does not come back, one that works
+// on past this time ends it here.
+inline constexpr int kTerminationFrameTakeMs = 10000;
+
 // The exit code of a process the watch ended: 128 + the signal's number,
 // as a shell reports a process the signal ended (143 after SIGTERM, 130
 // after SIGINT).
@@ -53,6 +63,25 @@ int TakeTerminationRequest();
 // because of it.
 int GetTakenTerminationSignal();
 void ForgetTakenTermination();
+
+// Whether a termination request waits or was taken: the program ends for
+// it, and nothing is drawn or shown any more (a frame would only hold the
+// end up). Safe from any thread.
+bool IsTerminationRequested();
+
+// Whether the display driver is presenting a frame (main thread; the device
+// marks its present). See kTerminationFrameTakeMs.
+void MarkPresentingFrame(bool presenting);
+
+// Marks the display driver's present for as long as it lives.
+class TPresentingFrame
+{
+public:
+    TPresentingFrame() { MarkPresentingFrame(true); }
+    ~TPresentingFrame() { MarkPresentingFrame(false); }
+    TPresentingFrame(const TPresentingFrame&) = delete;
+    TPresentingFrame& operator=(const TPresentingFrame&) = delete;
+};
 
 // Whether the event loop runs (it has asked for an event). A request that
 // comes before has kTerminationStartTakeMs to be taken, one that comes

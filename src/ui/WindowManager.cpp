@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/Task.h"
 #include "graphics/DrawContext.h"
+#include "platform/TerminationWatch.h"
 #include "ui/Message.h"
 #include "ui/ModalWindow.h"
 #include "ui/Screen.h"
@@ -603,6 +604,9 @@ void TWindowManager::Draw()
     TWindowAppLink& app = GetWindowAppLink();
     if (!app.IsFlipDone()) return;
     if (!app.IsFastFrameRate() && PassTimeWithin(lastDrawTime_, kSlowFrameMs, &now)) return;
+    // The program ends for a termination request: no frame is drawn (its
+    // draw handlers and the driver's present would only hold the end up).
+    if (platform::IsTerminationRequested()) return;
     lastDrawTime_ = now;
     DrawFrame(app);
 }

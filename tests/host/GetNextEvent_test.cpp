@@ -280,6 +280,42 @@ TEST_F(FetchTest, HeldGameOnlyPumpsMessages)
     EXPECT_EQ(kEventQuit, Fetch().type);
 }
 
+// A close nobody can answer (a termination from outside) goes before every
+// other step, a held game included: the game has nothing left to run but
+// its close. The other steps then come in their order.
+TEST_F(FetchTest, ACloseFromOutsideGoesBeforeEveryOtherStep)
+{
+    SkipFirstCall();
+    auto& f = host->Flags();
+    f.activationChanged = true;
+    f.active = false;
+    f.displayModeChanged = true;
+    f.redrawRequested = true;
+    Message key;
+    key.Add(kEventKeyDown, 0, 0, 'A', 0);
+    window->Queue(key);
+    Message terminate;
+    terminate.signal = WindowSignal::TerminateRequest;
+    host->OnWindowSignal(terminate.signal);
+    TEvent ev = Fetch();
+    EXPECT_EQ(kEventClose, ev.type);
+    EXPECT_EQ(kCloseFromOutside, ev.data);
+    for (const int32_t type : {kEventActivate, kEventDisplayModeChanged, kEventRedraw, kEventKeyDown,
+                               kEventIdle})
+        EXPECT_EQ(type, Fetch().type);
+
+    // Taken off the window system's queue while a handler holds the game:
+    // it does not wait for the hold's end.
+    auto* gs = static_cast<FakeGameState*>(host->GetGameState());
+    gs->heldCalls = 100;
+    window->Queue(terminate);
+    const uint32_t before = Now();
+    ev = Fetch();
+    EXPECT_EQ(kEventClose, ev.type);
+    EXPECT_EQ(kCloseFromOutside, ev.data);
+    EXPECT_EQ(before + 1, Now());  // one held round
+}
+
 TEST_F(FetchTest, AltEnterSwitchesTheDisplay)
 {
     SkipFirstCall();

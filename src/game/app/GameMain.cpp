@@ -29,6 +29,7 @@
 #include "host/App.h"
 #include "host/AppHost.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationWatch.h"
 #include "script/Binding.h"
 #include "script/RunawayGuard.h"
 #include "script/Script.h"
@@ -470,6 +471,10 @@ void RunEventLoop(TApp& app)
 
 void HandleGameEvent(const TEvent& ev)
 {
+    // An event fetched before a termination request that now waits: the
+    // next fetch takes the request, and nothing of this event runs (a
+    // script tick, a frame).
+    if (ev.type != kEventClose && platform::PeekTerminationRequest() != 0) return;
     switch (ev.type)
     {
         case kEventClose:

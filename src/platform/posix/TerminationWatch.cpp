@@ -37,6 +37,10 @@ std::atomic<int> gTakenSignal{0};
 // is starting, and a request has the start's longer time to be taken.
 std::atomic<bool> gLoopRunning{false};
 std::atomic<int64_t> gDeadlineMs{0};
+// When the pending request came.
+std::atomic<int64_t> gSignalMs{0};
+// Whether the main thread is in the display driver's present of a frame.
+std::atomic<bool> gPresenting{false};
 // The time the pending request was given (for the last line).
 std::atomic<int> gTakeMs{kTerminationTakeMs};
 // The CPU clock of the thread that started the watch: the main thread.
@@ -66,6 +70,27 @@ int64_t MainThreadCpuUs()
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+// Whether the main thread stood still (did no work) for kTerminationTakeMs:
+// the last reading of its CPU time that moved on, and when that was.
+struct SStillWatch
+{
+    int64_t lastUs = 0;
+    int64_t sinceMs = 0;
+
+    explicit SStillWatch(int64_t now) : lastUs(MainThreadCpuUs()), sinceMs(now) {}
+    bool StoodStill(int64_t now)
+    {
+        const int64_t us = MainThreadCpuUs();
+        if (us < 0 || us - lastUs >= kStillCpuUs)
+        {
+            lastUs = us;
+            sinceMs = now;
+            return false;
+        }
+        return now - sinceMs >= kTerminationTakeMs;
+    }
+};
+
 void OnTerminationSignal(int signal);
 
 void InstallHandler(int signal)
@@ -87,31 +112,51 @@ void OnTerminationSignal(int signal)
     {
         const int takeMs = gLoopRunning.load() ? kTerminationTakeMs : kTerminationStartTakeMs;
         gTakeMs.store(takeMs);
-        gDeadlineMs.store(NowMs() + takeMs);
+        const int64_t now = NowMs();
+        gSignalMs.store(now);
+        gDeadlineMs.store(now + takeMs);
         sem_post(&gWake);
     }
     errno = saved;
 }
 
-// stoodStill: the game was starting and its main thread did no work for
-// kTerminationTakeMs.
-[[noreturn]] void EndTheProcess(int signal, bool stoodStill)
+// Why the watch ends the process.
+enum class TEndCause
+{
+    kNotTaken,          // the loop's (or the start's) time ran out
+    kStartStoodStill,   // starting, the main thread did no work
+    kPresentTooLong,    // a present ran past kTerminationFrameTakeMs
+};
+
+[[noreturn]] void EndTheProcess(int signal, TEndCause cause)
 {
     char line[240];
     const int takeMs = gTakeMs.load();
-    const int n =
-        stoodStill
-            ? std::snprintf(line, sizeof line,
-                            "Termination request (signal %d) not taken: the game was starting and "
-                            "its main thread stood still for %d ms; the game ends with exit code "
-                            "%d\n",
-                            signal, kTerminationTakeMs, TerminationExitCode(signal))
-            : std::snprintf(line, sizeof line,
-                            "Termination request (signal %d) not taken by the event loop within "
-                            "%d ms%s: the game ends with exit code %d\n",
-                            signal, takeMs,
-                            takeMs == kTerminationTakeMs ? "" : " (the game was starting)",
-                            TerminationExitCode(signal));
+    const int code = TerminationExitCode(signal);
+    int n = 0;
+    switch (cause)
+    {
+        case TEndCause::kNotTaken:
+            n = std::snprintf(line, sizeof line,
+                              "Termination request (signal %d) not taken by the event loop within "
+                              "%d ms%s: the game ends with exit code %d\n",
+                              signal, takeMs,
+                              takeMs == kTerminationTakeMs ? "" : " (the game was starting)", code);
+            break;
+        case TEndCause::kStartStoodStill:
+            n = std::snprintf(line, sizeof line,
+                              "Termination request (signal %d) not taken: the game was starting and "
+                              "its main thread stood still for %d ms; the game ends with exit code "
+                              "%d\n",
+                              signal, kTerminationTakeMs, code);
+            break;
+        case TEndCause::kPresentTooLong:
+            n = std::snprintf(line, sizeof line,
+                              "Termination request (signal %d) not taken: the display driver still "
+                              "presented a frame %d ms after it; the game ends with exit code %d\n",
+                              signal, kTerminationFrameTakeMs, code);
+            break;
+    }
     if (n > 0) (void)!write(2, line, size_t(n));
     // The log's lock may be held by the very code that holds the main thread:
     // the line is written from a thread of its own, waited for a short while.
@@ -136,28 +181,24 @@ void Watch()
         }
         // A start that works on (slowly, on a loaded machine) has its whole
         // time; one whose main thread stands still, held in a call that does
-        // not come back, ends as a running loop's would.
-        int64_t lastCpuUs = MainThreadCpuUs();
-        int64_t stillSinceMs = NowMs();
+        // not come back, ends as a running loop's would. A frame the display
+        // driver presents is waited for while the main thread works in it,
+        // up to kTerminationFrameTakeMs.
+        SStillWatch mainThread(NowMs());
         for (;;)
         {
             const int signal = gPendingSignal.load();
             if (signal == 0) break;  // taken
             const int64_t now = NowMs();
-            if (now >= gDeadlineMs.load()) EndTheProcess(signal, false);
-            if (gTakeMs.load() != kTerminationTakeMs)
-            {
-                const int64_t cpuUs = MainThreadCpuUs();
-                if (cpuUs < 0 || cpuUs - lastCpuUs >= kStillCpuUs)
-                {
-                    lastCpuUs = cpuUs;
-                    stillSinceMs = now;
-                }
-                else if (now - stillSinceMs >= kTerminationTakeMs)
-                {
-                    EndTheProcess(signal, true);
-                }
-            }
+            const bool starting = gTakeMs.load() != kTerminationTakeMs;
+            const bool presenting = !starting && gPresenting.load();
+            const bool stoodStill = mainThread.StoodStill(now);
+            if (presenting && now >= gSignalMs.load() + kTerminationFrameTakeMs)
+                EndTheProcess(signal, TEndCause::kPresentTooLong);
+            // A present that does no work is held as any native call is.
+            if (now >= gDeadlineMs.load() && (!presenting || stoodStill))
+                EndTheProcess(signal, TEndCause::kNotTaken);
+            if (starting && stoodStill) EndTheProcess(signal, TEndCause::kStartStoodStill);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -194,6 +235,31 @@ bool IsSignalIgnoredAtStart(int signal)
 void MarkEventLoopRunning(bool running)
 {
     gLoopRunning.store(running);
+}
+
+bool IsTerminationRequested()
+{
+    return gPendingSignal.load() != 0 || gTakenSignal.load() != 0;
+}
+
+void MarkPresentingFrame(bool presenting)
+{
+    if (presenting)
+    {
+        gPresenting.store(true);
+        return;
+    }
+    // A request that waited on the frame: the loop takes it next, and has
+    // its usual time from the frame's end.
+    if (gPendingSignal.load() != 0 && gTakeMs.load() == kTerminationTakeMs)
+    {
+        const int64_t until = NowMs() + kTerminationTakeMs;
+        int64_t deadline = gDeadlineMs.load();
+        while (deadline < until && !gDeadlineMs.compare_exchange_weak(deadline, until))
+        {
+        }
+    }
+    gPresenting.store(false);
 }
 
 int PeekTerminationRequest()

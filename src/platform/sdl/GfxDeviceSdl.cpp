@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/DisplayLoss.h"
+#include "platform/TerminationWatch.h"
 #include "platform/gfx/Device.h"
 
 namespace
@@ -321,6 +322,12 @@ public:
     {
         if (!renderer_ || !back_) return GFX_E_POINTER;
         if (lost_) return GFX_E_SURFACELOST;
+        // The program ends for a termination request: a frame shown now
+        // would only hold its end up.
+        if (platform::IsTerminationRequested()) return GFX_OK;
+        // The driver's work on the frame (all of it, with a software
+        // renderer) is done here: the termination watch waits for it.
+        platform::TPresentingFrame presenting;
         SDL_SetRenderTarget(renderer_, nullptr);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);

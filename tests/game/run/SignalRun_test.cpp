@@ -20,6 +20,7 @@
 
 #include "game/run/support/ChildGame.h"
 #include "game/run/support/GameRun.h"
+#include "game/run/support/SlowPresent.h"
 #include "platform/TerminationWatch.h"
 #include "script/Script.h"
 #include "ui/WindowManager.h"
@@ -151,28 +152,34 @@ std::vector<pid_t> SignalRunLoad(const cpu_set_t& cores, int count)
 
 }  // namespace
 
-// SIGTERM in a level whose window script has "__index" and "__newindex"
-// handlers on its globals that never return, the game on two processors kept
-// busy by other processes: what the game does between the signal and its end
-// (the close's scripts included) stays well inside the termination watch's
-// time, so the game ends as a quit does, with 0 and the level kept, not with
-// the watch's 143.
-TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
+// SIGTERM to a game on two processors kept busy by other processes, just as
+// a frame's present begins that works for 4 s (the display driver's present
+// ran over 3 s there), in a level whose window script has "__index" and
+// "__newindex" handlers on its globals that never return: the watch waits for
+// the present, which works on (it is no hang); the loop then takes the
+// request before anything else and shows no frame (nor runs a script tick),
+// so the game ends as a quit does, with 0 and the level kept, not with the
+// watch's 143, and what it does after the present stays inside the watch's
+// time.
+TEST(SignalRun, SigtermDuringALongPresentOnALoadedMachineEndsAsAQuit)
 {
+    constexpr auto kPresentWork = std::chrono::milliseconds(4000);
     bool twoCores = false;
     const cpu_set_t cores = SignalRunTwoCores(twoCores);
     if (!twoCores) GTEST_SKIP() << "fewer than two processors";
     TGameRun run;
+    gametest::TSlowPresent present;
     std::vector<pid_t> burners;
+    bool presentBegun = false;
     const SChildGameEnd end = RunChildGame(
         run, TChildPlace::kLevel, [&cores] { sched_setaffinity(0, sizeof cores, &cores); },
         [&](pid_t child)
         {
             burners = SignalRunLoad(cores, 2);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            presentBegun = present.WaitBegun(std::chrono::seconds(60));
             kill(child, SIGTERM);
         },
-        []
+        [&present, kPresentWork]
         {
             TScript* script = GetWindowManagerScript();
             ASSERT_NE(script, nullptr);
@@ -180,12 +187,14 @@ TEST(SignalRun, SigtermWithLoopingGlobalHandlersOnALoadedMachineEndsAsAQuit)
                              "setmetatable(_G, {\n"
                              "  __index = function(t, k) local n = 0 while true do n = n + 1 end end,\n"
                              "  __newindex = function(t, k, v) local n = 0 while true do n = n + 1 end end})"));
+            present.Arm(kPresentWork);
         });
     for (const pid_t burner : burners) kill(burner, SIGKILL);
     for (const pid_t burner : burners) waitpid(burner, nullptr, 0);
+    EXPECT_TRUE(presentBegun) << end.Describe();
     SignalRunEndedAsAQuit(end);
-    // The watch's own time: the end stays inside it (the display's and the
-    // window's teardown alone took 1.5 to 5 s here).
-    EXPECT_LT(end.afterReady.count(), platform::kTerminationTakeMs) << end.Describe();
+    EXPECT_EQ(0, present.CountLaterPresents()) << "frames shown after the signal\n" << end.Describe();
+    EXPECT_LT(end.afterReady, kPresentWork + std::chrono::milliseconds(platform::kTerminationTakeMs))
+        << end.Describe();
     CheckTheProfileKept(run, true);
 }
