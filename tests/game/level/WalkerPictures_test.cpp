@@ -86,6 +86,21 @@ protected:
     {
         for (const char* g : groups) TRes::GetInstance()->LoadGroupNow(g);
     }
+    // The base walker's group with its two walks: walk 0's second frame is
+    // green and white, walk 1's yellow and cyan.
+    void LoadTwoWalks()
+    {
+    PutAsset("images/game_logic/humans/customer_0/walk_0.png",
+             TwoFrameSheet(kRed, kBlue, kGreen, kWhite));
+    PutAsset("images/game_logic/humans/customer_0/walk_1.png",
+             TwoFrameSheet(kRed, kBlue, kYellow, kCyan));
+    PutAsset("images/game_logic/humans/customer_0/walk_0.xml", Walk("walk_0.png"));
+    PutAsset("images/game_logic/humans/customer_0/walk_1.xml", Walk("walk_1.png"));
+    PutAsset("resources.lua",
+             "customer_0 = { 'images/game_logic/humans/customer_0/walk_0', "
+             "'images/game_logic/humans/customer_0/walk_1' }\n");
+    LoadGroups({"customer_0"});
+    }
     // One frame with draw, on black.
     void DrawFrame(const std::function<void()>& draw)
     {
@@ -114,17 +129,7 @@ protected:
 TEST_F(WalkerPicturesTest, AWalkReloadedForANewDirectionKeepsItsFrameAndIsMirroredOnScreen)
 {
     ASSERT_TRUE(display_.Ready());
-    // Walk 0's second frame is green and white, walk 1's yellow and cyan.
-    PutAsset("images/game_logic/humans/customer_0/walk_0.png",
-             TwoFrameSheet(kRed, kBlue, kGreen, kWhite));
-    PutAsset("images/game_logic/humans/customer_0/walk_1.png",
-             TwoFrameSheet(kRed, kBlue, kYellow, kCyan));
-    PutAsset("images/game_logic/humans/customer_0/walk_0.xml", Walk("walk_0.png"));
-    PutAsset("images/game_logic/humans/customer_0/walk_1.xml", Walk("walk_1.png"));
-    PutAsset("resources.lua",
-             "customer_0 = { 'images/game_logic/humans/customer_0/walk_0', "
-             "'images/game_logic/humans/customer_0/walk_1' }\n");
-    LoadGroups({"customer_0"});
+    LoadTwoWalks();
 
     // The base walker's own pattern names the group's walks; it turns at
     // every cell of its path.
@@ -178,16 +183,7 @@ TEST_F(WalkerPicturesTest, AWalkReloadedForANewDirectionKeepsItsFrameAndIsMirror
 // step of a path); a turn to the other picture loads that one.
 TEST_F(WalkerPicturesTest, AStepTheWayItWalksKeepsTheWalkGoing)
 {
-    PutAsset("images/game_logic/humans/customer_0/walk_0.png",
-             TwoFrameSheet(kRed, kBlue, kGreen, kWhite));
-    PutAsset("images/game_logic/humans/customer_0/walk_1.png",
-             TwoFrameSheet(kRed, kBlue, kYellow, kCyan));
-    PutAsset("images/game_logic/humans/customer_0/walk_0.xml", Walk("walk_0.png"));
-    PutAsset("images/game_logic/humans/customer_0/walk_1.xml", Walk("walk_1.png"));
-    PutAsset("resources.lua",
-             "customer_0 = { 'images/game_logic/humans/customer_0/walk_0', "
-             "'images/game_logic/humans/customer_0/walk_1' }\n");
-    LoadGroups({"customer_0"});
+    LoadTwoWalks();
     Human h(*level_);
     const TPoint at = Centre(5, 5);
     h.CreateSprites(1, at.x, at.y);
