@@ -191,8 +191,12 @@ TEST_F(Interning, StringsAndWideStringsNeverShareAnObject)
     EXPECT_EQ(w->tt, LUA_TWSTRING);
     // The tag is part of the match: the narrow string's bytes, looked up
     // under the wide string's hash and length (whose bytes they begin),
-    // find nothing. Each look-up reads only the bytes it is given.
-    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, w->hash), nullptr);
+    // never find the wide string; they find the narrow one only when the
+    // two share a bucket (the hash key is new in each process, so now and
+    // then they do). Each look-up reads only the bytes it is given.
+    const lu_hash mask = static_cast<lu_hash>(G(L)->strt.size - 1);
+    const bool shareABucket = (s->hash & mask) == (w->hash & mask);
+    EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, w->hash), shareABucket ? s : nullptr);
     EXPECT_EQ(StrFind(L, units, 3, LUA_TWSTRING, w->hash), w);
     EXPECT_EQ(StrFind(L, "abc", 3, LUA_TSTRING, s->hash), s);
     EXPECT_EQ(StrNew(L, "abc", 3), s);
