@@ -245,18 +245,18 @@ bool TWindowScript::PostToScript(std::unique_ptr<TMessage> message,
     return false;
 }
 
-bool TWindowScript::PassClosure()
+int TWindowScript::PassClosure()
 {
     lua_State* L = GetState();
     if (waitState_ != kScriptWaiting || !IsYielded())
     {
         lua_pop(L, 1);
-        return false;
+        return kClosureDeclined;
     }
     lua_pushnil(L);
     lua_insert(L, -2);
     waitState_ = kScriptResumed;
-    return Resume(2) == 0;
+    return Resume(2);
 }
 
 bool TWindowScript::DoTask()

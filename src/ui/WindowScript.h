@@ -77,8 +77,8 @@ public:
 
     // --- TScript ---
     // While the script waits in HandleGetMessage: resumes it with nil and
-    // the closure on the stack top. Otherwise declines.
-    bool PassClosure() override;
+    // the closure on the stack top (the resume's status). Otherwise declines.
+    int PassClosure() override;
     // The timer's wake-up leaves the wait.
     bool DoTask() override;
 
