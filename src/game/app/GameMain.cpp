@@ -39,6 +39,7 @@
 #include "services/HostHttp.h"
 #include "ui/Screen.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScript.h"
 
 namespace
 {
@@ -106,12 +107,11 @@ TString ScreenName(const TString& script)
 // The stops of the window script's code when its coroutine last waited: a
 // coroutine that ended with more was stopped.
 int gStopSerialWhileWaiting = 0;
-// Stopped screens handled since the window script's coroutine last waited:
-// a second (the coroutine that waits for the screens again ended before it
-// waited) means no screen can be kept up, and the game ends as without its
-// first screen; after that none is handled (each event would put up another
-// notice).
+// Stopped screens handled since the window script's coroutine last waited;
+// kNoScreenToWaitFor once not even a main menu built again could wait:
+// none is handled then (each event would put up another notice).
 int gStoppedScreensHandled = 0;
+constexpr int kNoScreenToWaitFor = 2;
 
 // The handlers on the window script's globals when its coroutine first
 // waited, the game's first screen opened (held in the registry under this
@@ -215,7 +215,7 @@ TString StopShown(lua_State* L)
 // top open screen is the game's first; false when no screen was open.
 bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
 {
-    if (gStoppedScreensHandled > 1) return false;
+    if (gStoppedScreensHandled >= kNoScreenToWaitFor) return false;
     lua_State* L = script.GetState();
     // The screen the player sees: the newest open one whose modal is still up.
     std::unique_ptr<TLuaTable> open = RawGlobalTable(L, "gOpenScreens");
@@ -246,7 +246,7 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         }
     }
     open.reset();
-    const bool again = ++gStoppedScreensHandled > 1;
+    ++gStoppedScreensHandled;
     if (stoppedSinceWaiting)
     {
         reason = GetLastRunawayStop(L).c_str();
@@ -257,8 +257,7 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         reason = "an error ended its script";
         shown = "its script failed";
     }
-    if (again) reason += " (again, as the game came back to the screen)";
-    SetScreenOpening(L, file, again, again ? TString("its script stopped: ") + reason : TString());
+    SetScreenOpening(L, file, false, TString());
     return true;
 }
 
@@ -292,6 +291,29 @@ void TakeOffGlobalsHandlers(TScript& script, const TString& file)
     PushPlainMetatable(L);
     lua_setmetatable(L, LUA_GLOBALSINDEX);
     LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
+}
+
+// The screens still open cannot be waited for again (what a failed script
+// did to the globals breaks the wait itself): the window library starts
+// again, every screen goes, and the main menu is built anew as the game's
+// first screen was. When not even that waits, nothing more is handled:
+// the notice and the window's close button are left.
+void BuildMainMenuAgain(TScript& script)
+{
+    LogPrintf("ERROR: the screens still open cannot be waited for again: the main menu is built again");
+    if (TWindowManager* wm = GetWindowManager())
+        while (wm->GetModalCount() > 0 && wm->GetTopModal() != static_cast<TWindow*>(wm->GetScreen()))
+            wm->PopTopModal();
+    if (auto* windowScript = dynamic_cast<TWindowScript*>(&script)) windowScript->RunLibrary();
+    if (script.RunScript(kMainLoopScript) && script.IsYielded())
+    {
+        gStoppedScreensHandled = 0;
+        gStopSerialWhileWaiting = GetRunawayStopSerial(script.GetState());
+        return;
+    }
+    LogPrintf("ERROR: the main menu could not be built again: only the window's close button is left");
+    ClearScreenOpening(script.GetState());
+    gStoppedScreensHandled = kNoScreenToWaitFor;
 }
 
 }  // namespace
@@ -352,7 +374,8 @@ bool HandleFailedScreen()
     // The screens still open get a coroutine that waits for them again, and
     // the screen the player was on is up as it was (a swap that failed put
     // back the windows it had kept aside); the notice comes over it.
-    script->DoLuaString("return ResumeAfterFailedScreen()");
+    auto* windowScript = dynamic_cast<TWindowScript*>(script);
+    if (windowScript == nullptr || !windowScript->WaitForOpenScreensAgain()) BuildMainMenuAgain(*script);
     // A quit question that the failed run had begun and not finished would
     // hold every input under the notice.
     DropUnanswerableQuestion();

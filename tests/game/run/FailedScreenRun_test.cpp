@@ -551,4 +551,73 @@ TEST(FailedScreenRun, AFailedLoadingScreenLeavesTheMenuWithEveryPlayer)
 }
 
 
+
+// A screen whose script breaks what the game's own wait for the screens is
+// made of (the wait for a close, the message queue, the function that gives
+// the wait back after a failure): never the end of a game that "cannot
+// start". A wait the script cannot reach goes on; one it broke is told, and
+// the main menu is built again under the notice when the screens still open
+// cannot be waited for. Back leaves a working menu; Quit and Yes end the
+// game with 0.
+TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
+{
+    struct Case
+    {
+        const char* what;
+        const char* top;  // put before the shipped options screen
+        bool told;        // a notice, else the options screen as ever
+    } const cases[] = {
+        {"the wait for a close taken away", "WaitForCloseMessage = nil\n", false},
+        {"the message queue broken",
+         "gMessageQueue = setmetatable({}, {__index = function() error('the queue is broken') end})\n", true},
+        {"the way back after a failure taken away, then an error",
+         "ResumeAfterFailedScreen = nil\nerror('options broken')\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+            .Step(
+                "the open menu", [] { return MenuOpen(); },
+                [&]
+                {
+                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                                  c.top + FailedScreenRunShipped(kOptionsScript));
+                    EXPECT_TRUE(TGameRun::Click("options"));
+                })
+            .Step(
+                "told, or the options", [&] { return TGameRun::IsTop(c.told ? "screen_failed" : "options"); },
+                [&]
+                {
+                    if (c.told)
+                    {
+                        const std::string text = TopModalText("notice");
+                        EXPECT_NE(text.find("The screen options.lua"), std::string::npos) << text;
+                        TWindow* under = GetWindowManager()->GetModal(1);
+                        ASSERT_NE(under, nullptr);
+                        EXPECT_EQ(under->GetName(), TString("main_menu"));
+                        EXPECT_TRUE(TGameRun::Click("ok"));
+                    }
+                    else
+                    {
+                        TGameRun::PressKey(platform::kVkEscape);
+                    }
+                },
+                30000)
+            .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("help")); })
+            .Step("the menu works on", [] { return TGameRun::IsTop("help"); },
+                  [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Step("the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
+        ReplaceScript(kOptionsScript, {}, "");
+    }
+}
+
 }  // namespace
