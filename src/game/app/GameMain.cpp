@@ -238,8 +238,11 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         TString(place.substr(0, colon == std::string::npos ? place.size() : colon).c_str()));
     for (int i = open ? open->GetCount() : 0; i > 0 && !place.empty(); --i)
     {
+        // Only a screen still up: an entry its closed screen left (the
+        // coroutine ended before it was taken out) names no screen the
+        // player has.
         std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
-        if (entry && ScreenName(entry->GetString("script")) == placeFile)
+        if (entry && ScreenName(entry->GetString("script")) == placeFile && IsModalUp(entry->GetString("id")))
         {
             file = entry->GetString("script");
             break;
