@@ -296,6 +296,13 @@ void TakeOffGlobalsHandlers(TScript& script, const TString& file)
     LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
 }
 
+// Every modal over the root screen goes, the top one first.
+void PopModalsDownToTheScreen(TWindowManager& wm)
+{
+    while (wm.GetModalCount() > 0 && wm.GetTopModal() != static_cast<TWindow*>(wm.GetScreen()))
+        wm.PopTopModal();
+}
+
 // The screens still open cannot be waited for again (what a failed script
 // did to the globals breaks the wait itself): the window library starts
 // again, every screen goes, and the main menu is built anew as the game's
@@ -304,9 +311,7 @@ void TakeOffGlobalsHandlers(TScript& script, const TString& file)
 void BuildMainMenuAgain(TScript& script)
 {
     LogPrintf("ERROR: the screens still open cannot be waited for again: the main menu is built again");
-    if (TWindowManager* wm = GetWindowManager())
-        while (wm->GetModalCount() > 0 && wm->GetTopModal() != static_cast<TWindow*>(wm->GetScreen()))
-            wm->PopTopModal();
+    if (TWindowManager* wm = GetWindowManager()) PopModalsDownToTheScreen(*wm);
     if (auto* windowScript = dynamic_cast<TWindowScript*>(&script)) windowScript->RunLibrary();
     if (script.RunScript(kMainLoopScript) && script.IsYielded())
     {
@@ -522,9 +527,7 @@ void EndGame()
 {
     if (TWindowManager* wm = GetWindowManager())
     {
-        while (wm->GetModalCount() > 0 &&
-               wm->GetTopModal() != static_cast<TWindow*>(wm->GetScreen()))
-            wm->PopTopModal();
+        PopModalsDownToTheScreen(*wm);
         // Popped windows are deleted at the start of the next event.
         TEvent redraw;
         redraw.Set(kEventRedraw, 0, 0, 0, 0);
