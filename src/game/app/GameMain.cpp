@@ -73,6 +73,19 @@ TString MainLoopFailure(TApp& app)
                            assets.CStr());
 }
 
+// "<game> <cannot>: <why>" on stderr and in a message box, and the game
+// ends with code.
+void EndSayingWhy(TApp& app, const char* cannot, const TString& why, int code)
+{
+    const TString game = GetSetting(kSettingGameName, "Orvelle");
+    std::fprintf(stderr, "%s %s: %s\n", game.CStr(), cannot, why.CStr());
+    platform::ShowMessageBox(game.CStr(), (game + " " + cannot + ": " + why).CStr(),
+                             platform::TMessageBoxKind::kError);
+    // The quit notes the ending: what scripts the close still runs share
+    // the closing budget.
+    app.Quit(code);
+}
+
 // The game cannot go on without its first screen: said in the log, on
 // stderr and in a message box, and the game ends with kExitNoFirstScreen.
 void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
@@ -86,14 +99,8 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
         NoteProgramEnding();
         return;
     }
-    const TString game = GetSetting(kSettingGameName, "Orvelle");
     LogPrintf("ERROR: %s did not run: %s; the game ends", what, why.CStr());
-    std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
-    platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
-                             platform::TMessageBoxKind::kError);
-    // The quit notes the ending: what scripts the close still runs share
-    // the closing budget.
-    app.Quit(kExitNoFirstScreen);
+    EndSayingWhy(app, "cannot start", why, kExitNoFirstScreen);
 }
 
 // The screen a script names, as the player reads it: its file's name.
@@ -108,8 +115,8 @@ TString ScreenName(const TString& script)
 // coroutine that ended with more was stopped.
 int gStopSerialWhileWaiting = 0;
 // Stopped screens handled since the window script's coroutine last waited;
-// kNoScreenToWaitFor once not even a main menu built again could wait:
-// none is handled then (each event would put up another notice).
+// kNoScreenToWaitFor once not even a main menu built again could wait (the
+// game is ending): none is handled then.
 int gStoppedScreensHandled = 0;
 constexpr int kNoScreenToWaitFor = 2;
 
@@ -306,8 +313,8 @@ void PopModalsDownToTheScreen(TWindowManager& wm)
 // The screens still open cannot be waited for again (what a failed script
 // did to the globals breaks the wait itself): the window library starts
 // again, every screen goes, and the main menu is built anew as the game's
-// first screen was. When not even that waits, nothing more is handled:
-// the notice and the window's close button are left.
+// first screen was. When not even that waits, no screen can be shown any
+// more: the game ends saying so (its first screen was up: it did start).
 void BuildMainMenuAgain(TScript& script)
 {
     LogPrintf("ERROR: the screens still open cannot be waited for again: the main menu is built again");
@@ -319,9 +326,12 @@ void BuildMainMenuAgain(TScript& script)
         gStopSerialWhileWaiting = GetRunawayStopSerial(script.GetState());
         return;
     }
-    LogPrintf("ERROR: the main menu could not be built again: only the window's close button is left");
     ClearScreenOpening(script.GetState());
     gStoppedScreensHandled = kNoScreenToWaitFor;
+    if (IsProgramEnding() || IsTerminationPending()) return;
+    const TString why = "no screen can be shown: the main menu could not be built again (see the log)";
+    LogPrintf("ERROR: %s; the game ends", why.CStr());
+    if (TApp* app = GetApp()) EndSayingWhy(*app, "cannot go on", why, kExitCannotRun);
 }
 
 }  // namespace
