@@ -257,10 +257,10 @@ bool TScript::IsRunning() const
     return L_ != nullptr && lua_isincall(L_) && !lua_isyielded(L_);
 }
 
-bool TScript::PassClosure()
+int TScript::PassClosure()
 {
     lua_pop(L_, 1);
-    return false;
+    return kClosureDeclined;
 }
 
 int TScript::Resume(int nargs)
@@ -403,7 +403,12 @@ int TScript::RunFunction(int nargs, int nresults)
         if (status != 0) return status;
         TLuaFunction closure(L);
         closure.Push();
-        if (PassClosure()) return 0;
+        if (const int passed = PassClosure(); passed != kClosureDeclined)
+        {
+            // The coroutine popped its error: the failure leaves nil.
+            if (passed != 0) lua_pushnil(L);
+            return passed;
+        }
         closure.Push();
         status = ProtectedCall(L, 0, nresults, true);
         if (status != 0 && nresults > 1)

@@ -74,7 +74,9 @@ public:
     // LUA_ERRRUN with nothing touched when the stack holds no function there). While
     // the script is suspended and at most one result is wanted, the call is
     // first offered to PassClosure as a closure; when declined it runs on a
-    // scratch coroutine, leaving the suspended one untouched. A function
+    // scratch coroutine, leaving the suspended one untouched; when taken, its
+    // status is the coroutine's (a call that failed there is not run again).
+    // A function
     // returned as the one result of a call made while not suspended is started
     // as the script's coroutine and the timer is set to resume it every pass.
     int RunFunction(int nargs, int nresults);
@@ -103,8 +105,10 @@ public:
     // nor finished): deleting the script now would pull its stack away.
     bool IsRunning() const;
     // Offered a closure on the stack top while the script is suspended; takes
-    // it (true) or pops it and declines (false, the default).
-    virtual bool PassClosure();
+    // it (the status of the coroutine that ran it) or pops it and declines
+    // (kClosureDeclined, the default).
+    static constexpr int kClosureDeclined = -1;
+    virtual int PassClosure();
     // Resumes the coroutine; stops the timer when that failed or the
     // coroutine is no longer suspended. Does nothing while the thread is
     // running (a task pass made from inside it). Always true (the task stays

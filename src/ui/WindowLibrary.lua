@@ -189,9 +189,15 @@ end
 
 gClosedWindows = {}
 
+-- The message loop's wait (WaitForMessage), held here with the waits built
+-- on it: the loops the game runs itself (a screen's DoModal, the wait for
+-- the screens still open after one failed) keep them whatever a screen's
+-- script does to the globals.
+local NextMessage
+
 function WaitForCloseMessage(id)
     while true do
-        local m = WaitForMessage()
+        local m = NextMessage()
         if m then
             gLastMessage = m
             if m.type == kModalClosed then
@@ -210,6 +216,8 @@ end
 -- id, the script it shows now (SwapToModal changes it) and whether that is
 -- the game's first screen.
 gOpenScreens = {}
+
+local WaitForClose = WaitForCloseMessage
 
 -- The screen whose script runs now (nil between screens): its script, the
 -- modal it fills (a modal of its own, pushed for it), whether no screen was
@@ -249,7 +257,7 @@ function DoModal(scriptName)
     local entry = { id = id, script = scriptName, first = first }
     table.insert(gOpenScreens, entry)
     DoFitToChildren()
-    WaitForCloseMessage(id)
+    WaitForClose(id)
     for i = table.getn(gOpenScreens), 1, -1 do
         if gOpenScreens[i] == entry then table.remove(gOpenScreens, i) end
     end
@@ -271,7 +279,7 @@ function ResumeAfterFailedScreen()
     return function()
         while gOpenScreens[1] do
             local top = table.getn(gOpenScreens)
-            WaitForCloseMessage(gOpenScreens[top].id)
+            WaitForClose(gOpenScreens[top].id)
             table.remove(gOpenScreens, top)
         end
     end
@@ -350,7 +358,7 @@ function FlushMessages()
     gMessageQueue = {}
 end
 
-function WaitForMessage(waitMs, skipQueue)
+NextMessage = function(waitMs, skipQueue)
     -- The queues are arrays of messages and functions (never false): the
     -- first entry tells whether one is empty, cheaper than its length.
     if not skipQueue and gMessageQueue[1] then
@@ -364,6 +372,10 @@ function WaitForMessage(waitMs, skipQueue)
         gYieldResult = queued()
     end
     return m
+end
+
+function WaitForMessage(waitMs, skipQueue)
+    return NextMessage(waitMs, skipQueue)
 end
 
 function Yield()

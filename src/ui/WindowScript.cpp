@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "script/Binding.h"
 #include "script/LuaFunction.h"
+#include "script/LuaStackGuard.h"
 #include "script/LuaTable.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -77,9 +78,40 @@ TWindowScript::~TWindowScript()
     windows_.clear();
 }
 
+namespace
+{
+
+// The registry key of the library's "ResumeAfterFailedScreen" as it defined it.
+const char kHeldResume = 0;
+
+}  // namespace
+
 void TWindowScript::RunLibrary()
 {
     DoBuffer(GetWindowLibraryText(), GetWindowLibrarySize(), "gScreenInit");
+    lua_State* L = GetState();
+    TLuaStackGuard stack(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kHeldResume));
+    lua_pushstring(L, "ResumeAfterFailedScreen");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool TWindowScript::WaitForOpenScreensAgain()
+{
+    lua_State* L = GetState();
+    if (L == nullptr || IsYielded() || IsRunning()) return false;
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kHeldResume));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TFUNCTION)
+        RunFunction(0, 1);
+    else
+        LogPrintf("ERROR: the window library's ResumeAfterFailedScreen is missing");
+    // Back to the height at entry: the function returned was started as
+    // the coroutine (see DoLuaString).
+    if (lua_gettop(L) > top) lua_settop(L, top);
+    return IsYielded();
 }
 
 // ---------------------------------------------------------------------------
@@ -245,18 +277,18 @@ bool TWindowScript::PostToScript(std::unique_ptr<TMessage> message,
     return false;
 }
 
-bool TWindowScript::PassClosure()
+int TWindowScript::PassClosure()
 {
     lua_State* L = GetState();
     if (waitState_ != kScriptWaiting || !IsYielded())
     {
         lua_pop(L, 1);
-        return false;
+        return kClosureDeclined;
     }
     lua_pushnil(L);
     lua_insert(L, -2);
     waitState_ = kScriptResumed;
-    return Resume(2) == 0;
+    return Resume(2);
 }
 
 bool TWindowScript::DoTask()

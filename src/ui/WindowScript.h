@@ -75,10 +75,19 @@ public:
     TTask* AttachToManager() override;
     void StopMovieIfPlaying() override;
 
+    // Runs the window library: every function and table it defines as the
+    // script starts (again, after a screen's script broke them). Holds its
+    // "ResumeAfterFailedScreen" where scripts cannot replace it.
+    void RunLibrary();
+    // After a screen's script ended the script's coroutine: runs the held
+    // "ResumeAfterFailedScreen" and starts the function it returns as the
+    // coroutine. Whether that now waits (false: it failed or ended first).
+    bool WaitForOpenScreensAgain();
+
     // --- TScript ---
     // While the script waits in HandleGetMessage: resumes it with nil and
-    // the closure on the stack top. Otherwise declines.
-    bool PassClosure() override;
+    // the closure on the stack top (the resume's status). Otherwise declines.
+    int PassClosure() override;
     // The timer's wake-up leaves the wait.
     bool DoTask() override;
 
@@ -156,7 +165,6 @@ private:
     // The published "HandleGetMessage": runs once per message, so it skips the
     // member adapter. Upvalue: this script (light userdata).
     static int WaitBinding(lua_State* L);
-    void RunLibrary();
     // The window of that name in the top modal's subtree (or the current
     // window's); null when none.
     TWindow* FindBelowTopModal(const TString& name) const;

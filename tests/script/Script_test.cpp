@@ -532,13 +532,13 @@ TEST_F(ScriptTest, TableArgumentOfACallWhileSuspendedOutlivesTheScratchCoroutine
 class TakingScript : public TScript
 {
 public:
-    bool PassClosure() override
+    int PassClosure() override
     {
         ++offers;
         lua_State* L = GetState();
         lua_pushnil(L);
         lua_insert(L, -2);
-        return Resume(2) == 0;
+        return Resume(2);
     }
     int offers = 0;
 };

@@ -376,14 +376,26 @@ TEST_F(WindowScriptTest, PassClosureResumesOnlyAWaitingScript)
     lua_pushstring(L, "Closure");
     lua_gettable(L, LUA_GLOBALSINDEX);
     const int top = lua_gettop(L);
-    EXPECT_FALSE(script->PassClosure());
+    EXPECT_EQ(script->PassClosure(), TScript::kClosureDeclined);
     EXPECT_EQ(lua_gettop(L), top - 1);
     Pass();  // the plain yield ends
     Start("local m, c = HandleGetMessage() gPassed = tostring(m) .. c()");
     lua_pushstring(L, "Closure");
     lua_gettable(L, LUA_GLOBALSINDEX);
-    EXPECT_TRUE(script->PassClosure());
+    EXPECT_EQ(script->PassClosure(), 0);
     EXPECT_EQ(Global("gPassed"), "nilclosure");
+}
+
+// A text run while the script waits is handed to the waiting coroutine:
+// when it fails there, the failure is the text's (the coroutine has ended),
+// and the text is not run a second time on a coroutine of its own.
+TEST_F(WindowScriptTest, ATextThatFailsInTheWaitingScriptRunsOnce)
+{
+    Start("while true do local m, c = HandleGetMessage() if c then c() end end");
+    ASSERT_TRUE(script->IsYielded());
+    EXPECT_NE(script->DoLuaString("gRuns = (gRuns or 0) + 1 error('broken')"), 0);
+    EXPECT_EQ(Global("gRuns"), "1");
+    EXPECT_FALSE(script->IsYielded());
 }
 
 TEST_F(WindowScriptTest, WaitingOutsideTheScriptsCoroutineIsAnError)

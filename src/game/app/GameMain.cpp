@@ -40,6 +40,7 @@
 #include "services/HostHttp.h"
 #include "ui/Screen.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScript.h"
 
 namespace
 {
@@ -73,6 +74,19 @@ TString MainLoopFailure(TApp& app)
                            assets.CStr());
 }
 
+// "<game> <cannot>: <why>" on stderr and in a message box, and the game
+// ends with code.
+void EndSayingWhy(TApp& app, const char* cannot, const TString& why, int code)
+{
+    const TString game = GetSetting(kSettingGameName, "Orvelle");
+    std::fprintf(stderr, "%s %s: %s\n", game.CStr(), cannot, why.CStr());
+    platform::ShowMessageBox(game.CStr(), (game + " " + cannot + ": " + why).CStr(),
+                             platform::TMessageBoxKind::kError);
+    // The quit notes the ending: what scripts the close still runs share
+    // the closing budget.
+    app.Quit(code);
+}
+
 // The game cannot go on without its first screen: said in the log, on
 // stderr and in a message box, and the game ends with kExitNoFirstScreen.
 void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
@@ -86,14 +100,8 @@ void EndWithoutFirstScreen(TApp& app, const char* what, const TString& why)
         NoteProgramEnding();
         return;
     }
-    const TString game = GetSetting(kSettingGameName, "Orvelle");
     LogPrintf("ERROR: %s did not run: %s; the game ends", what, why.CStr());
-    std::fprintf(stderr, "%s cannot start: %s\n", game.CStr(), why.CStr());
-    platform::ShowMessageBox(game.CStr(), (game + " cannot start: " + why).CStr(),
-                             platform::TMessageBoxKind::kError);
-    // The quit notes the ending: what scripts the close still runs share
-    // the closing budget.
-    app.Quit(kExitNoFirstScreen);
+    EndSayingWhy(app, "cannot start", why, kExitNoFirstScreen);
 }
 
 // The screen a script names, as the player reads it: its file's name.
@@ -107,12 +115,11 @@ TString ScreenName(const TString& script)
 // The stops of the window script's code when its coroutine last waited: a
 // coroutine that ended with more was stopped.
 int gStopSerialWhileWaiting = 0;
-// Stopped screens handled since the window script's coroutine last waited:
-// a second (the coroutine that waits for the screens again ended before it
-// waited) means no screen can be kept up, and the game ends as without its
-// first screen; after that none is handled (each event would put up another
-// notice).
+// Stopped screens handled since the window script's coroutine last waited;
+// kNoScreenToWaitFor once not even a main menu built again could wait (the
+// game is ending): none is handled then.
 int gStoppedScreensHandled = 0;
+constexpr int kNoScreenToWaitFor = 2;
 
 // The handlers on the window script's globals when its coroutine first
 // waited, the game's first screen opened (held in the registry under this
@@ -216,7 +223,7 @@ TString StopShown(lua_State* L)
 // top open screen is the game's first; false when no screen was open.
 bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
 {
-    if (gStoppedScreensHandled > 1) return false;
+    if (gStoppedScreensHandled >= kNoScreenToWaitFor) return false;
     lua_State* L = script.GetState();
     // The screen the player sees: the newest open one whose modal is still up.
     std::unique_ptr<TLuaTable> open = RawGlobalTable(L, "gOpenScreens");
@@ -239,15 +246,18 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         TString(place.substr(0, colon == std::string::npos ? place.size() : colon).c_str()));
     for (int i = open ? open->GetCount() : 0; i > 0 && !place.empty(); --i)
     {
+        // Only a screen still up: an entry its closed screen left (the
+        // coroutine ended before it was taken out) names no screen the
+        // player has.
         std::unique_ptr<TLuaTable> entry = open->GetTableAt(i);
-        if (entry && ScreenName(entry->GetString("script")) == placeFile)
+        if (entry && ScreenName(entry->GetString("script")) == placeFile && IsModalUp(entry->GetString("id")))
         {
             file = entry->GetString("script");
             break;
         }
     }
     open.reset();
-    const bool again = ++gStoppedScreensHandled > 1;
+    ++gStoppedScreensHandled;
     if (stoppedSinceWaiting)
     {
         reason = GetLastRunawayStop(L).c_str();
@@ -258,8 +268,7 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
         reason = "an error ended its script";
         shown = "its script failed";
     }
-    if (again) reason += " (again, as the game came back to the screen)";
-    SetScreenOpening(L, file, again, again ? TString("its script stopped: ") + reason : TString());
+    SetScreenOpening(L, file, false, TString());
     return true;
 }
 
@@ -293,6 +302,37 @@ void TakeOffGlobalsHandlers(TScript& script, const TString& file)
     PushPlainMetatable(L);
     lua_setmetatable(L, LUA_GLOBALSINDEX);
     LogPrintf("the screen %s left handlers on the script globals: they are taken off", file.CStr());
+}
+
+// Every modal over the root screen goes, the top one first.
+void PopModalsDownToTheScreen(TWindowManager& wm)
+{
+    while (wm.GetModalCount() > 0 && wm.GetTopModal() != static_cast<TWindow*>(wm.GetScreen()))
+        wm.PopTopModal();
+}
+
+// The screens still open cannot be waited for again (what a failed script
+// did to the globals breaks the wait itself): the window library starts
+// again, every screen goes, and the main menu is built anew as the game's
+// first screen was. When not even that waits, no screen can be shown any
+// more: the game ends saying so (its first screen was up: it did start).
+void BuildMainMenuAgain(TScript& script)
+{
+    LogPrintf("ERROR: the screens still open cannot be waited for again: the main menu is built again");
+    if (TWindowManager* wm = GetWindowManager()) PopModalsDownToTheScreen(*wm);
+    if (auto* windowScript = dynamic_cast<TWindowScript*>(&script)) windowScript->RunLibrary();
+    if (script.RunScript(kMainLoopScript) && script.IsYielded())
+    {
+        gStoppedScreensHandled = 0;
+        gStopSerialWhileWaiting = GetRunawayStopSerial(script.GetState());
+        return;
+    }
+    ClearScreenOpening(script.GetState());
+    gStoppedScreensHandled = kNoScreenToWaitFor;
+    if (IsProgramEnding() || IsTerminationPending()) return;
+    const TString why = "no screen can be shown: the main menu could not be built again (see the log)";
+    LogPrintf("ERROR: %s; the game ends", why.CStr());
+    if (TApp* app = GetApp()) EndSayingWhy(*app, "cannot go on", why, kExitCannotRun);
 }
 
 }  // namespace
@@ -353,7 +393,8 @@ bool HandleFailedScreen()
     // The screens still open get a coroutine that waits for them again, and
     // the screen the player was on is up as it was (a swap that failed put
     // back the windows it had kept aside); the notice comes over it.
-    script->DoLuaString("return ResumeAfterFailedScreen()");
+    auto* windowScript = dynamic_cast<TWindowScript*>(script);
+    if (windowScript == nullptr || !windowScript->WaitForOpenScreensAgain()) BuildMainMenuAgain(*script);
     // A quit question that the failed run had begun and not finished would
     // hold every input under the notice.
     DropUnanswerableQuestion();
@@ -501,9 +542,7 @@ void EndGame()
 {
     if (TWindowManager* wm = GetWindowManager())
     {
-        while (wm->GetModalCount() > 0 &&
-               wm->GetTopModal() != static_cast<TWindow*>(wm->GetScreen()))
-            wm->PopTopModal();
+        PopModalsDownToTheScreen(*wm);
         // Popped windows are deleted at the start of the next event.
         TEvent redraw;
         redraw.Set(kEventRedraw, 0, 0, 0, 0);

@@ -58,7 +58,12 @@ inline constexpr int kExitProfileNotSaved = 3;
 // that was up when a command of it (or a function on "gCommandQueue") ended
 // the coroutine, failing or stopped by the runaway guard, is handled the
 // same way: the player is back on it under the notice, and the screens still
-// open get a coroutine that waits for them again. True when there was one.
+// open get a coroutine that waits for them again. When they cannot be
+// waited for (the failed script broke the wait itself), the window library
+// starts again and the main menu is built anew under the notice (when not
+// even that waits, the game ends as one that cannot go on, kExitCannotRun);
+// a game whose first screen was up never ends as one that cannot start.
+// True when there was one.
 bool HandleFailedScreen();
 
 // Fetches and handles events until the quit event.

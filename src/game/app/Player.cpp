@@ -1015,17 +1015,13 @@ void TPlayer::PushScreen(TWindow* window)
     if (window) screens_.push_back(window->GetScriptHandle());
 }
 
-void TPlayer::RemoveScreen(const TString& name)
+void TPlayer::RemoveScreen(const TWindow* window)
 {
-    for (auto it = screens_.begin(); it != screens_.end(); ++it)
-    {
-        const TWindow* window = dynamic_cast<TWindow*>(TScriptObject::FromHandle(*it));
-        if (window && window->GetName() == name)
-        {
-            screens_.erase(it);
-            return;
-        }
-    }
+    // By the window itself: another screen of the same name (a menu built
+    // again while the old one goes) keeps its place.
+    if (window == nullptr) return;
+    const uint64_t own = window->GetScriptHandle().ToWord();
+    std::erase_if(screens_, [own](TScriptHandle entry) { return entry.ToWord() == own; });
 }
 
 TWindow* TPlayer::TopScreen() const

@@ -270,8 +270,8 @@ public:
 
     // --- screens ---
     void PushScreen(TWindow* window);
-    // Removes the first entry whose window has that name.
-    void RemoveScreen(const TString& name);
+    // Removes the window's entries.
+    void RemoveScreen(const TWindow* window);
     // The newest screen still alive; null when none.
     TWindow* TopScreen() const;
 

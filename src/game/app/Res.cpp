@@ -8,6 +8,7 @@
 
 #include "core/FileNames.h"
 #include "core/Log.h"
+#include "core/Task.h"
 #include "core/Saturate.h"
 #include "game/app/LevelScript.h"
 #include "game/app/MySoundManager.h"
@@ -213,12 +214,17 @@ void TRes::LoadGroups(const std::vector<TString>& groups)
     {
         // Nothing would ever drive the queue: load it all now rather than
         // leave the game behind a dead loading modal.
-        LogPrintf("ERROR: TRes: no loading screen came up; loading %d files at once",
-                  totalFiles_ - loadedFiles_);
         // Ended by id, so the window then on top gets its clock back.
         while (wm != nullptr && wm->GetModalCount() > modals) wm->PopModal(wm->GetTopModal()->GetIdString());
-        while (loading_) LoadNextFile();
+        LoadRestAtOnce("no loading screen came up");
     }
+}
+
+void TRes::LoadRestAtOnce(const char* why)
+{
+    if (!loading_ || loadScreen_ != nullptr) return;
+    LogPrintf("ERROR: TRes: %s; loading %d files at once", why, totalFiles_ - loadedFiles_);
+    while (loading_) LoadNextFile();
 }
 
 int TRes::QueueGroup(const TString& group)
@@ -352,7 +358,34 @@ void TRes::RegisterLoadScreen(TLoadScreen* screen)
     loadScreen_ = screen;
 }
 
+namespace
+{
+
+// The rest of a request whose loading screen went, loaded on the next idle
+// pass: the requester is called back outside the deletion that ended the
+// screen.
+class TRestOfRequestTask : public TTask
+{
+public:
+    bool Run() override
+    {
+        if (TRes* res = TRes::GetIfMade()) res->LoadRestAtOnce("the loading screen went before its files were in");
+        return false;
+    }
+};
+
+}  // namespace
+
 void TRes::UnregisterLoadScreen(TLoadScreen* screen)
 {
-    if (loadScreen_ == screen) loadScreen_ = nullptr;
+    if (loadScreen_ != screen) return;
+    loadScreen_ = nullptr;
+    // Its script failed after making it, or a script closed it: nothing
+    // drives the queue any more, and the screen that asked would wait for
+    // its groups for ever.
+    if (!loading_) return;
+    if (TApp* app = GetApp())
+        app->AddTask(new TRestOfRequestTask());
+    else
+        LoadRestAtOnce("the loading screen went before its files were in");
 }

@@ -64,6 +64,9 @@ public:
     // shown, the loading screen's modal is popped, the callback called.
     // Nothing while no request is loading.
     void LoadNextFile();
+    // While a request loads with no loading screen to drive it: logs why and
+    // loads the rest of its files at once, ending it. Nothing otherwise.
+    void LoadRestAtOnce(const char* why);
     // Loads a whole group at once (reloading it when loaded): no existence
     // check, no loading screen.
     void LoadGroupNow(const TString& group);
@@ -86,7 +89,9 @@ public:
     void SetLoadingPaused(bool paused);
     // The loading screen registers itself while it exists.
     void RegisterLoadScreen(TLoadScreen* screen);
-    // Clears the registration when it is still screen's.
+    // Clears the registration when it is still screen's. A request it had
+    // not finished loads the rest at once on the next idle pass (at once
+    // without an application).
     void UnregisterLoadScreen(TLoadScreen* screen);
     TLoadScreen* GetLoadScreen() const { return loadScreen_; }
 

@@ -55,7 +55,7 @@ void LeaveScreenStack(TWindow* window)
 {
     TPlayer* player = TPlayer::GetIfMade();
     if (player == nullptr) return;
-    player->RemoveScreen(window->GetName());
+    player->RemoveScreen(window);
     TWindowManager* wm = GetWindowManager();
     // The stack keeps handles; a screen going down with its parent's
     // destruction is not handed the focus.

@@ -34,7 +34,7 @@ TGameLogicScreen* gBoundScreen = nullptr;
 TGameLogicScreen::~TGameLogicScreen()
 {
     UnbindHandlers();
-    if (TPlayer* player = TPlayer::GetIfMade()) player->RemoveScreen(GetName());
+    if (TPlayer* player = TPlayer::GetIfMade()) player->RemoveScreen(this);
     if (TGameLogic* level = Level()) level->ClearLevel();
     if (TRes* res = TRes::GetIfMade())
         for (const TString& group : groups_) res->UnloadGroup(group);

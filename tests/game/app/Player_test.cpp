@@ -2313,16 +2313,17 @@ TEST_F(PlayerTest, TheScreenStack)
     player.PushScreen(c.get());
     player.PushScreen(nullptr);
     EXPECT_EQ(player.TopScreen(), c.get());
-    player.RemoveScreen("map");  // the first of that name
-    EXPECT_EQ(player.TopScreen(), c.get());
-    player.RemoveScreen("map");
+    // The newer of two screens of one name leaves: the older keeps its place.
+    player.RemoveScreen(c.get());
     EXPECT_EQ(player.TopScreen(), b.get());
-    player.RemoveScreen("none");
+    player.RemoveScreen(b.get());
+    EXPECT_EQ(player.TopScreen(), a.get());
+    player.RemoveScreen(nullptr);
     player.PushScreen(c.get());
     // A screen destroyed without leaving the stack is never handed out.
     c.reset();
-    EXPECT_EQ(player.TopScreen(), b.get());
-    player.RemoveScreen("comics");
+    EXPECT_EQ(player.TopScreen(), a.get());
+    player.RemoveScreen(a.get());
     EXPECT_EQ(player.TopScreen(), nullptr);
 }
 

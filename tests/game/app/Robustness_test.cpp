@@ -725,8 +725,11 @@ TEST_F(ProgramRun, AGlobalReadThatLoopsIsStoppedWhereverItIsMade)
         EXPECT_LT(r.signalToEnd.count(), 10000) << r.log;
         fs::remove_all(userData_);
     }
-    // The menu's coroutine is stopped as it waits, and again once it is
-    // given back: no screen can be kept up.
+    // Alone, the line lets the menu's coroutine wait: it is stopped as it
+    // waits, again once it is given back and once the menu is built again:
+    // no screen can be kept up, and the game, whose first screen was up,
+    // ends as one that cannot go on. On top of the menu it stops the menu's
+    // opening: the first screen never came up.
     for (const bool whole : {false, true})
     {
         SCOPED_TRACE(whole ? "the line on top of the menu" : "the line alone, to its end");
@@ -737,9 +740,12 @@ TEST_F(ProgramRun, AGlobalReadThatLoopsIsStoppedWhereverItIsMade)
         const std::string context = "log:\n" + r.log + "\noutput:\n" + r.output;
         EXPECT_FALSE(r.hung) << context;
         EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << context;
-        EXPECT_EQ(r.exitCode, 2) << context;
-        EXPECT_NE(r.output.find("main_menu.lua could not be opened: its script stopped"), std::string::npos)
+        EXPECT_EQ(r.exitCode, whole ? 2 : 255) << context;
+        EXPECT_NE(r.output.find(whole ? "main_menu.lua could not be opened: its script stopped"
+                                      : "Orvelle cannot go on: no screen can be shown"),
+                  std::string::npos)
             << context;
+        EXPECT_EQ(r.output.find("cannot start") == std::string::npos, !whole) << context;
         EXPECT_NE(r.log.find("main_menu.lua:1: script ran longer than 0.3 s"), std::string::npos) << context;
         EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
         fs::remove_all(userData_);

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "core/AssetIndex.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "game/app/Player.h"
+#include "game/app/screens/ProfileScreen.h"
 #include "game/run/support/GameRun.h"
 #include "game/run/support/KeptOpening.h"
 #include "game/run/support/ScreenReads.h"
@@ -444,5 +446,178 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
     ReplaceScript(kOptionsScript, {}, "");
 }
 
+
+
+// The names the profile list shows, one after another.
+std::string FailedScreenRunListed()
+{
+    const auto* list = static_cast<const TProfileScreen*>(TGameRun::FindWindowOfClass(TProfileScreen::ClassId()));
+    std::string names;
+    for (int32_t i = 0; list != nullptr && i < list->GetRowCount(); ++i)
+        names += std::string(i ? " " : "") + list->GetRowName(i).CStr();
+    return names;
+}
+
+// The loading screen's script failing as the game starts with a profile of
+// two players (after its screen was made, or before): the notice comes over
+// the menu, Back leaves the menu built with what it loaded and working, and
+// its "Change player" lists both players; the list closes and the game quits
+// as ever. Never "cannot start", and the script that failed is not run a
+// second time.
+TEST(FailedScreenRun, AFailedLoadingScreenLeavesTheMenuWithEveryPlayer)
+{
+    const char kLoadScript[] = "scripts/core/screen/load.lua";
+    const std::string shipped = FailedScreenRunShipped(kLoadScript);
+    struct Case
+    {
+        const char* what;
+        std::string script;
+        const char* logged;
+    } const cases[] = {
+        {"an error after its screen was made", shipped + "\nerror('the loading screen is broken')\n",
+         "the loading screen is broken"},
+        {"a loop after its screen was made", shipped + "\nlocal n = 0 while true do n = n + 1 end\n",
+         "script ran longer than 1 s"},
+        {"a loop at its top", "local n = 0\nwhile true do n = n + 1 end\n" + shipped,
+         "load.lua:2: script ran longer than 1 s"},
+    };
+    TGameRun run;
+    // A second player beside the opening's Ann, kept in the profile.
+    StartFromKeptOpening(run,
+                         []
+                         {
+                             TPlayer::GetIfMade()->CreateNewUser("Bob");
+                             TGameRun::TerminateFromOutside();
+                         });
+    ASSERT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetSetting(kSettingScriptTimeBudget, "1");
+        ReplaceScript(kLoadScript, run.UserData() / "load.lua", c.script);
+        run.Step(
+               "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
+               [&]
+               {
+                   const std::string text = TopModalText("notice");
+                   EXPECT_NE(text.find("The screen load.lua could not be opened: "), std::string::npos)
+                       << text;
+                   TWindow* under = GetWindowManager()->GetModal(1);
+                   ASSERT_NE(under, nullptr);
+                   EXPECT_EQ(under->GetName(), TString("main_menu"));
+                   EXPECT_TRUE(TGameRun::Click("ok"));
+               },
+               30000)
+            .Step("the closed menu, built", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
+                  [] { TGameRun::PressKey('A'); })
+            .Step(
+                // The profile button slid in to its place.
+                "the open menu", []
+                {
+                    TWindow* button = TGameRun::FindBelowTop("profile_button");
+                    return MenuOpen() && button != nullptr && button->GetRect().left == 20;
+                },
+                [] { EXPECT_TRUE(TGameRun::Click("profile_button")); })
+            .Step(
+                "the list of players", [] { return TGameRun::IsTop("profile"); },
+                []
+                {
+                    EXPECT_EQ(FailedScreenRunListed(), "Ann Bob");
+                    TGameRun::PressKey(platform::kVkEscape);
+                })
+            .Step("the list closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        const std::string log = run.Log();
+        EXPECT_NE(log.find("the screen scripts/core/screen/load.lua could not be opened"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("cannot start"), std::string::npos) << log;
+        // Run once: one run of it ended with the failure.
+        int failures = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            failures += line.find(c.logged) != std::string::npos &&
+                        (line.find("lua_resume") != std::string::npos || line.find("Lua error") != std::string::npos);
+        EXPECT_EQ(failures, 1) << log;
+        EXPECT_EQ(log.find("stopped at once"), std::string::npos) << log;
+        SetSetting(kSettingScriptTimeBudget, "");
+        ReplaceScript(kLoadScript, {}, "");
+    }
+}
+
+
+
+// A screen whose script breaks what the game's own wait for the screens is
+// made of (the wait for a close, the message queue, the function that gives
+// the wait back after a failure): never the end of a game that "cannot
+// start". A wait the script cannot reach goes on; one it broke is told, and
+// the main menu is built again under the notice when the screens still open
+// cannot be waited for. Back leaves a working menu; Quit and Yes end the
+// game with 0.
+TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
+{
+    struct Case
+    {
+        const char* what;
+        const char* top;  // put before the shipped options screen
+        bool told;        // a notice, else the options screen as ever
+    } const cases[] = {
+        {"the wait for a close taken away", "WaitForCloseMessage = nil\n", false},
+        {"the message queue broken",
+         "gMessageQueue = setmetatable({}, {__index = function() error('the queue is broken') end})\n", true},
+        {"the way back after a failure taken away, then an error",
+         "ResumeAfterFailedScreen = nil\nerror('options broken')\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
+            .Step(
+                "the open menu", [] { return MenuOpen(); },
+                [&]
+                {
+                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                                  c.top + FailedScreenRunShipped(kOptionsScript));
+                    EXPECT_TRUE(TGameRun::Click("options"));
+                })
+            .Step(
+                "told, or the options", [&] { return TGameRun::IsTop(c.told ? "screen_failed" : "options"); },
+                [&]
+                {
+                    if (c.told)
+                    {
+                        const std::string text = TopModalText("notice");
+                        EXPECT_NE(text.find("The screen options.lua"), std::string::npos) << text;
+                        TWindow* under = GetWindowManager()->GetModal(1);
+                        ASSERT_NE(under, nullptr);
+                        EXPECT_EQ(under->GetName(), TString("main_menu"));
+                        EXPECT_TRUE(TGameRun::Click("ok"));
+                    }
+                    else
+                    {
+                        TGameRun::PressKey(platform::kVkEscape);
+                    }
+                },
+                30000)
+            .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("help")); })
+            .Step("the menu works on", [] { return TGameRun::IsTop("help"); },
+                  [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Step("the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
+        ReplaceScript(kOptionsScript, {}, "");
+    }
+}
 
 }  // namespace
