@@ -183,10 +183,17 @@ TEST(SignalRun, SigtermDuringALongPresentOnALoadedMachineEndsAsAQuit)
         {
             TScript* script = GetWindowManagerScript();
             ASSERT_NE(script, nullptr);
-            ASSERT_EQ(0, script->DoLuaString(
-                             "setmetatable(_G, {\n"
-                             "  __index = function(t, k) local n = 0 while true do n = n + 1 end end,\n"
-                             "  __newindex = function(t, k, v) local n = 0 while true do n = n + 1 end end})"));
+            // The text runs in the window script's waiting coroutine, whose
+            // next write of a global (the text's result) already meets the
+            // looping handler and is stopped, so the call reports that
+            // stop; the handlers are in place all the same.
+            (void)script->DoLuaString(
+                "setmetatable(_G, {\n"
+                "  __index = function(t, k) local n = 0 while true do n = n + 1 end end,\n"
+                "  __newindex = function(t, k, v) local n = 0 while true do n = n + 1 end end})");
+            lua_State* L = script->GetState();
+            ASSERT_EQ(1, lua_getmetatable(L, LUA_GLOBALSINDEX));
+            lua_pop(L, 1);
             present.Arm(kPresentWork);
         });
     for (const pid_t burner : burners) kill(burner, SIGKILL);
