@@ -35,7 +35,8 @@ private:
     int fd_ = -1;
 };
 
-// Installs the handler that notes raise requests from a second instance.
+// Installs the handler that notes raise requests from a second instance
+// (SIGUSR1), and unblocks that signal in the calling thread (the main thread).
 void InstallRaiseRequestHandler();
 // True once per request received since the last call.
 bool TakeRaiseRequest();

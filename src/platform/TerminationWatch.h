@@ -39,11 +39,14 @@ inline constexpr int kTerminationFrameTakeMs = 10000;
 inline constexpr int TerminationExitCode(int signal) { return 128 + signal; }
 
 // Installs the handler of SIGTERM, SIGINT and SIGHUP and starts the watch
-// (once a process; later calls do nothing). The one place the handler is
-// installed: call it as early as the program starts, before the window
-// system, whose own handlers are not used. A signal the program was started
-// with ignored (a shell's background job ignores SIGINT, nohup SIGHUP) stays
-// ignored: it neither reaches the game nor arms the watch.
+// (once a process; later calls only unblock, see below). The one place the
+// handler is installed: call it as early as the program starts, on the main
+// thread, before the window system, whose own handlers are not used. A
+// signal the program was started with ignored (a shell's background job
+// ignores SIGINT, nohup SIGHUP) stays ignored: it neither reaches the game
+// nor arms the watch. One the program was started with blocked (the parent's
+// signal mask) is unblocked in the calling thread, and in the threads it
+// starts from then on.
 void StartTerminationWatch();
 
 // Whether signal was ignored when StartTerminationWatch ran, and so is left

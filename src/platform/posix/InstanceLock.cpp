@@ -160,6 +160,12 @@ void InstallRaiseRequestHandler()
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &sa, nullptr);
+    // Blocked by the parent that started the game, the request would never
+    // come.
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGUSR1);
+    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
 }
 
 bool TakeRaiseRequest()

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "core/Log.h"
@@ -53,7 +52,10 @@ sem_t gWake;
 // Per watched signal: whether the program was started with it ignored (as a
 // shell starts a background job, or nohup): it stays ignored.
 bool gIgnoredAtStart[kWatchedCount] = {};
-std::once_flag gStarted;
+// The process that started the watch. Its thread does not live on in a
+// process split off from it: such a process that starts a game starts its
+// own watch.
+std::atomic<pid_t> gStartedIn{0};
 
 int64_t NowMs()
 {
@@ -208,21 +210,30 @@ void Watch()
 
 void StartTerminationWatch()
 {
-    std::call_once(gStarted,
-                   []
-                   {
-                       if (sem_init(&gWake, 0, 0) != 0) return;
-                       gHaveMainClock = pthread_getcpuclockid(pthread_self(), &gMainClock) == 0;
-                       for (int i = 0; i < kWatchedCount; ++i)
-                       {
-                           struct sigaction before;
-                           gIgnoredAtStart[i] = sigaction(kWatchedSignals[i], nullptr, &before) == 0 &&
-                                                (before.sa_flags & SA_SIGINFO) == 0 &&
-                                                before.sa_handler == SIG_IGN;
-                           if (!gIgnoredAtStart[i]) InstallHandler(kWatchedSignals[i]);
-                       }
-                       std::thread(Watch).detach();
-                   });
+    if (gStartedIn.load() != getpid())
+    {
+        if (sem_init(&gWake, 0, 0) != 0) return;
+        gHaveMainClock = pthread_getcpuclockid(pthread_self(), &gMainClock) == 0;
+        for (int i = 0; i < kWatchedCount; ++i)
+        {
+            struct sigaction before;
+            gIgnoredAtStart[i] = sigaction(kWatchedSignals[i], nullptr, &before) == 0 &&
+                                 (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN;
+            if (!gIgnoredAtStart[i]) InstallHandler(kWatchedSignals[i]);
+        }
+        gStartedIn.store(getpid());
+        std::thread(Watch).detach();
+    }
+    // A parent may have started the game with these signals blocked (the
+    // mask is inherited across a new program): the handler would then never
+    // run, and a request would wait for good. The calling thread (the main
+    // thread) takes them; a request that waited blocked comes now, with the
+    // handler in place. A signal left ignored is left as it was.
+    sigset_t taken;
+    sigemptyset(&taken);
+    for (int i = 0; i < kWatchedCount; ++i)
+        if (!gIgnoredAtStart[i]) sigaddset(&taken, kWatchedSignals[i]);
+    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
 }
 
 bool IsSignalIgnoredAtStart(int signal)
