@@ -117,6 +117,45 @@ TString BoundPlayerName(const TString& name)
     return Utf8Prefix(name, kMaxPlayerNameChars);
 }
 
+void TPlayerNames::Add(const TString& name)
+{
+    names_.insert(name);
+}
+
+bool TPlayerNames::Holds(const TString& name) const
+{
+    return names_.count(name) != 0;
+}
+
+TString TPlayerNames::Distinct(const TString& name)
+{
+    const TString bound = BoundPlayerName(name);
+    if (bound.IsEmpty() || !Holds(bound)) return bound;
+    // Numbers of one count of digits share the characters kept before them;
+    // a number found taken stays taken (names are only added), so each
+    // (characters, digits) pair goes on where it stopped: a file of
+    // thousands of names alike is named in one pass.
+    int64_t first = 2;
+    for (size_t digits = 1; digits + 1 < kMaxPlayerNameChars; ++digits)
+    {
+        const int64_t last = first * 10 - (digits == 1 ? 11 : 1);  // 9, 99, 999, ...
+        const TString kept = Utf8Prefix(bound, kMaxPlayerNameChars - digits - 1);
+        int64_t& next = nextNumber_[{kept, digits}];
+        for (int64_t n = std::max(next, first); n <= last; ++n)
+        {
+            const TString candidate = kept + TString::Format(" %lld", static_cast<long long>(n));
+            if (!Holds(candidate))
+            {
+                next = n + 1;
+                return candidate;
+            }
+        }
+        next = last + 1;
+        first = last + 1;
+    }
+    return bound;  // not reached: there are never that many players
+}
+
 TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
 {
     prefs_ = std::make_unique<TPrefs>(true);
@@ -125,7 +164,7 @@ TPlayer::TPlayer() : scriptFunctions_(GetWindowManagerScript())
     if (prefs_->IsReadStopped()) return;
     repair_ = RepairProfile(*prefs_);
     profileDamaged_ = prefs_->IsDamaged() || !repair_.renamed.empty() || !repair_.shortened.empty() ||
-                      !repair_.withdrawn.empty();
+                      !repair_.distinguished.empty() || !repair_.withdrawn.empty();
     BindScriptFunctions();
     if (GetNumUsers() > 0)
     {
@@ -235,6 +274,9 @@ std::vector<TProfileNoticeLine> ProfileDamageLines(const TPrefs* prefs, const TP
     for (const auto& [slot, name] : repair.shortened)
         lines.push_back({repair.unchecked ? "profile_damaged_long_name_unchecked" : "profile_damaged_long_name",
                          TString::Format("%d", slot + 1), name});
+    for (const auto& [slot, name] : repair.distinguished)
+        lines.push_back({repair.unchecked ? "profile_damaged_same_name_unchecked" : "profile_damaged_same_name",
+                         TString::Format("%d", slot + 1), name});
     for (const auto& [slot, name] : repair.renamed)
     {
         told.insert(slot);
@@ -335,8 +377,23 @@ void TPlayer::SetUserName(int slot, const TString& name)
         if (prefs_) LogPrintf("TPlayer: no user slot %d to name", slot);
         return;
     }
-    WriteText("name", NameToKeep(name), slot);
+    WriteText("name", DistinctName(NameToKeep(name), slot), slot);
     Save();
+}
+
+TString TPlayer::DistinctName(const TString& name, int slot) const
+{
+    TPlayerNames others;
+    const int count = GetNumUsers();
+    for (int other = 0; other < count; ++other)
+        if (other != slot) others.Add(GetUserName(other));
+    const TString distinct = others.Distinct(name);
+    // The profile screen, the map and the saved level find a player by the
+    // name: two alike would be one player to them.
+    if (distinct != name)
+        LogPrintf("TPlayer: another player is named '%s'; the player is named '%s'", name.CStr(),
+                  distinct.CStr());
+    return distinct;
 }
 
 int TPlayer::GetNumUsers() const
@@ -379,7 +436,7 @@ void TPlayer::CreateNewUser(const TString& name)
 {
     if (!prefs_) return;
     const int slot = GetNumUsers();
-    WriteText("name", NameToKeep(name), slot);
+    WriteText("name", DistinctName(NameToKeep(name), slot), slot);
     for (const SettingDefault& setting : kNewUserSettings)
     {
         const int value = sharedDefaultsPending_
@@ -742,43 +799,47 @@ bool ReadWholeNumber(const TString& text, int32_t& value)
     return true;
 }
 
-// Cuts the stored names longer than a name can be (RepairProfile); the
-// players so named, with the names kept.
-std::vector<std::pair<int, TString>> ShortenLongNames(TPrefs& prefs)
+// Cuts the stored names longer than a name can be, and numbers a name
+// another player holds (RepairProfile). Names that fit and are the first of
+// their kind stay; the others give way (TPlayerNames::Distinct).
+void DistinguishNames(TPrefs& prefs, TProfileRepair& repair)
 {
-    std::vector<std::pair<int, TString>> shortened;
     const int count = prefs.GetUserCount();
-    std::set<TString, TPrefsLess> names;
-    std::vector<int> tooLong;
+    TPlayerNames names;
+    std::vector<int> toName;
     for (int slot = 0; slot < count; ++slot)
     {
         const TString name = prefs.GetValue("name", "", slot);
-        if (BoundPlayerName(name).Length() == name.Length())
-            names.insert(name);
+        // A player without a name is named later, in the game's words.
+        if (name.IsEmpty()) continue;
+        if (BoundPlayerName(name).Length() == name.Length() && !names.Holds(name))
+            names.Add(name);
         else
-            tooLong.push_back(slot);
+            toName.push_back(slot);
     }
-    // Numbers tried only go up: a file of many names alike tries each once.
-    int nextNumber = 2;
-    for (int slot : tooLong)
+    for (int slot : toName)
     {
         const TString stored = prefs.GetValue("name", "", slot);
-        TString name = BoundPlayerName(stored);
-        // Two names alike in their first characters stay two names.
-        while (names.count(name) != 0)
-        {
-            const TString number = TString::Format(" %d", nextNumber++);
-            name = Utf8Prefix(stored, kMaxPlayerNameChars - size_t(number.Length())) + number;
-        }
-        names.insert(name);
+        const bool tooLong = BoundPlayerName(stored).Length() != stored.Length();
+        const TString name = names.Distinct(stored);
+        names.Add(name);
         prefs.SetValue("name", name, slot);
-        shortened.push_back({slot, name});
-        LogPrintf("TPlayer: player %d's name of %d bytes is longer than a name can be; the player is "
-                  "named '%s'",
-                  slot + 1, stored.Length(), name.CStr());
+        if (tooLong)
+        {
+            repair.shortened.push_back({slot, name});
+            LogPrintf("TPlayer: player %d's name of %d bytes is longer than a name can be; the player "
+                      "is named '%s'",
+                      slot + 1, stored.Length(), name.CStr());
+        }
+        else
+        {
+            repair.distinguished.push_back({slot, name});
+            LogPrintf("TPlayer: player %d's name '%s' is an earlier player's too; the player is named "
+                      "'%s'",
+                      slot + 1, stored.CStr(), name.CStr());
+        }
     }
-    if (!shortened.empty()) prefs.MarkDamaged();
-    return shortened;
+    if (!toName.empty()) prefs.MarkDamaged();
 }
 
 }  // namespace
@@ -889,7 +950,7 @@ TProfileRepair RepairProfile(TPrefs& prefs)
 {
     TProfileRepair repair;
     const int count = prefs.GetUserCount();
-    repair.shortened = ShortenLongNames(prefs);
+    DistinguishNames(prefs, repair);
     // The names in use, once: a made-up name is looked up here, not against
     // every player (a file of a thousand nameless players took seconds).
     std::set<TString, TPrefsLess> names;

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct TProfileRepair
     // The players whose stored name was longer than a name can be (slot, the
     // name kept: its first characters).
     std::vector<std::pair<int, TString>> shortened;
+    // The players whose stored name an earlier player holds too (a file an
+    // older game wrote), by slot, with the numbered name they now have.
+    std::vector<std::pair<int, TString>> distinguished;
     std::vector<int> withdrawn;
     // The level of each withdrawn saved level (as stored; 0 when that does
     // not read as a level).
@@ -60,6 +65,25 @@ constexpr size_t kMaxPlayerNameChars = 16;
 // through it, so a name too long is kept and found as the same name.
 TString BoundPlayerName(const TString& name);
 
+// The names the players hold, for a name that no other player holds: the
+// profile screen, the map and the saved level find a player by the name.
+class TPlayerNames
+{
+public:
+    void Add(const TString& name);
+    bool Holds(const TString& name) const;
+    // The name bounded (BoundPlayerName) when no player holds that; else
+    // its first characters followed by " 2" (" 3", ...: the lowest number
+    // that gives a name nobody holds), as many characters as leave the whole
+    // within kMaxPlayerNameChars. An empty name stays empty.
+    TString Distinct(const TString& name);
+
+private:
+    std::set<TString> names_;
+    // Per characters kept and count of digits: the next number to try.
+    std::map<std::pair<TString, size_t>, int64_t> nextNumber_;
+};
+
 // One sentence of the damage notice: its string-table label and arguments.
 struct TProfileNoticeLine
 {
@@ -69,8 +93,10 @@ struct TProfileNoticeLine
 };
 // Cuts every stored name longer than a name can be to its first characters
 // (another name's when those are taken, its last characters giving way to a
-// number) and notes the player (shortened): the player and the progress
-// stay; the store is flagged damaged, so the file as it was is kept beside it.
+// number) and notes the player (shortened); numbers the name of a player
+// that an earlier player holds (TPlayerNames::Distinct) and notes the player
+// (distinguished): the player and the progress stay; the store is flagged
+// damaged, so the file as it was is kept beside it.
 // Gives every player without a name (a damaged file lost it) a made-up one
 // in the game's words ("profile_lost_name" with the player's place in the
 // list; another number when that name is taken), and marks the saved level
@@ -124,7 +150,9 @@ public:
     // "" when the slot has no name.
     TString GetUserName(int slot) const;
     // Only for an existing slot (logged otherwise). Names are bounded
-    // (BoundPlayerName) here and wherever a name comes in.
+    // (BoundPlayerName) here and wherever a name comes in, and numbered when
+    // another player holds the name (TPlayerNames::Distinct), here, in
+    // CreateNewUser and in a stored file (RepairProfile).
     void SetUserName(int slot, const TString& name);
     int GetNumUsers() const;
     // Erases the slot; later slots move down by one. A current slot above it
@@ -298,6 +326,9 @@ public:
 private:
     int ReadInt(const char* key, int def, int slot) const;
     TString ReadText(const char* key, const TString& def, int slot) const;
+    // name, or the name TPlayerNames::Distinct gives it when a player other
+    // than slot holds it (logged).
+    TString DistinctName(const TString& name, int slot) const;
     void WriteInt(const char* key, int value, int slot);
     void WriteText(const char* key, const TString& value, int slot);
     // Writes the store; a failure is noted (IsSaveFailing) and logged once

@@ -30,6 +30,7 @@
 #include "core/FileTestSupport.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "core/Utf8.h"
 #include "game/app/Log.h"
 #include "game/app/MyCursor.h"
 #include "game/app/Singleton.h"
@@ -1463,6 +1464,175 @@ TEST_F(PlayerTest, AStoredNameTooLongIsCutAndTheFileKeptAsItWas)
     TPlayer again;
     EXPECT_FALSE(again.IsProfileDamageDue());
     EXPECT_TRUE(again.GetProfileRepair().shortened.empty());
+}
+
+namespace
+{
+
+// The characters of text, as a name's bound counts them.
+size_t PlayerTestChars(const TString& text)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < size_t(text.Length()); i += Utf8CharBytesAt(text.CStr(), size_t(text.Length()), i))
+        ++chars;
+    return chars;
+}
+
+}  // namespace
+
+// No two players share a name, wherever a name comes in: a second "Ann"
+// was one player to every list that finds a player by the name (choosing it
+// opened the first Ann's saved level). A name another player holds is
+// numbered, the lowest number free, within what a name can be.
+TEST_F(PlayerTest, ANameAnotherPlayerHoldsIsNumbered)
+{
+    const std::string e16 = PlayerTestRepeat("\xC3\xA9", 16);
+    const std::string p16 = "ABCDEFGHIJKLMNOP";
+    enum class How
+    {
+        kCreate,
+        kScript,
+        kRename,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> held;
+        How how;
+        int slot;  // the slot renamed
+        std::string given;
+        std::string kept;
+    } const cases[] = {
+        {"a name taken", {"Ann"}, How::kCreate, 0, "Ann", "Ann 2"},
+        {"a script's name taken", {"Ann"}, How::kScript, 0, "Ann", "Ann 2"},
+        {"the lowest number free", {"Ann", "Ann 3"}, How::kCreate, 0, "Ann", "Ann 2"},
+        {"a number taken", {"Ann", "Ann 2"}, How::kCreate, 0, "Ann", "Ann 3"},
+        {"another case is another name", {"Ann"}, How::kCreate, 0, "ann", "ann"},
+        {"two names that cut alike", {p16}, How::kCreate, 0, p16 + "Q", "ABCDEFGHIJKLMN 2"},
+        {"a script's names that cut alike", {p16}, How::kScript, 0, p16 + "QRS", "ABCDEFGHIJKLMN 2"},
+        {"the cut keeps whole letters", {e16}, How::kCreate, 0, e16 + "x", e16.substr(0, 28) + " 2"},
+        {"ten and on cut one more",
+         {p16, "ABCDEFGHIJKLMN 2", "ABCDEFGHIJKLMN 3", "ABCDEFGHIJKLMN 4", "ABCDEFGHIJKLMN 5",
+          "ABCDEFGHIJKLMN 6", "ABCDEFGHIJKLMN 7", "ABCDEFGHIJKLMN 8", "ABCDEFGHIJKLMN 9"},
+         How::kCreate, 0, p16, "ABCDEFGHIJKLM 10"},
+        {"a rename to a name taken", {"Ann", "Bob"}, How::kRename, 1, "Ann", "Ann 2"},
+        {"a rename to a cut name taken", {p16, "Bob"}, How::kRename, 1, p16 + "Z", "ABCDEFGHIJKLMN 2"},
+        {"a rename to the player's own name", {"Ann", "Bob"}, How::kRename, 0, "Ann", "Ann"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto own = FreshStore({{"curuser", 0}}, std::vector<std::vector<KeyValue>>(c.held.size()));
+        {
+            TPrefs prefs(true);
+            for (size_t slot = 0; slot < c.held.size(); ++slot)
+                prefs.SetValue("name", c.held[slot].c_str(), int(slot));
+            ASSERT_TRUE(prefs.Save());
+        }
+        TWindowManager wm;
+        wm.CreateWindowScript();
+        auto* script = dynamic_cast<TScript*>(wm.GetScript());
+        ASSERT_NE(script, nullptr);
+        TPlayer player;
+        ASSERT_EQ(player.GetNumUsers(), int(c.held.size()));
+        int slot = c.slot;
+        switch (c.how)
+        {
+            case How::kCreate:
+                player.CreateNewUser(c.given.c_str());
+                slot = int(c.held.size());
+                break;
+            case How::kScript:
+                {
+                    const std::string text = "CreateNewUser('" + c.given + "')";
+                    ASSERT_EQ(script->DoLuaString(text.c_str()), 0);
+                }
+                slot = int(c.held.size());
+                break;
+            case How::kRename:
+                player.SetUserName(c.slot, c.given.c_str());
+                break;
+        }
+        ASSERT_EQ(player.GetNumUsers(), int(c.held.size()) + (c.how == How::kRename ? 0 : 1));
+        EXPECT_EQ(std::string(player.GetUserName(slot).CStr()), c.kept);
+        EXPECT_EQ(std::string(StoredText("name", slot).CStr()), c.kept);
+        EXPECT_LE(PlayerTestChars(player.GetUserName(slot)), kMaxPlayerNameChars);
+        std::set<std::string> names;
+        for (int i = 0; i < player.GetNumUsers(); ++i) names.insert(player.GetUserName(i).CStr());
+        EXPECT_EQ(names.size(), size_t(player.GetNumUsers()));
+        EXPECT_EQ(player.FindUser(c.kept.c_str()), slot);
+    }
+}
+
+// A file an older game wrote, holding a name twice (or a long name and the
+// name it cuts to): the first of a kind keeps it, each later one is
+// numbered; the players keep their progress, the notice says so, and the
+// file as it was is kept beside it.
+TEST_F(PlayerTest, AStoredNameAnEarlierPlayerHoldsIsNumbered)
+{
+    const std::string written = [&]
+    {
+        TPrefs prefs(true);
+        prefs.SetInt("curuser", 2, -1);
+        const char* names[] = {"Ann", "Bob", "Ann", "Ann 2", "Ann", "Bob", "BobBobBobBobBobBobBob"};
+        for (int slot = 0; slot < 7; ++slot)
+        {
+            prefs.SetValue("name", names[slot], slot);
+            prefs.SetInt("total_money", 10 + slot, slot);
+        }
+        EXPECT_TRUE(prefs.Save());
+        return File();
+    }();
+    const char* kept[] = {"Ann", "Bob", "Ann 3", "Ann 2", "Ann 4", "Bob 2", "BobBobBobBobBobB"};
+    {
+        TPlayer player;
+        for (int slot = 0; slot < 7; ++slot)
+            EXPECT_STREQ(player.GetUserName(slot).CStr(), kept[slot]) << slot;
+        EXPECT_EQ(player.GetCurrentUser(), 2);
+        EXPECT_EQ(player.FindUser("Ann 3"), 2);
+        const TProfileRepair& repair = player.GetProfileRepair();
+        ASSERT_EQ(repair.distinguished.size(), 3u);
+        EXPECT_EQ(repair.distinguished[0].first, 2);
+        EXPECT_EQ(repair.distinguished[1].first, 4);
+        EXPECT_EQ(repair.distinguished[2].first, 5);
+        EXPECT_EQ(repair.shortened.size(), 1u);
+        EXPECT_TRUE(player.IsProfileDamageDue());
+        EXPECT_STREQ(player.GetProfileDamageText().CStr(),
+                     "profile_damaged_text profile_damaged_long_name profile_damaged_same_name "
+                     "profile_damaged_same_name profile_damaged_same_name");
+        player.SetSoundOff(true);
+    }
+    for (int slot = 0; slot < 7; ++slot)
+    {
+        EXPECT_EQ(Stored("total_money", slot), 10 + slot);
+        EXPECT_STREQ(StoredText("name", slot).CStr(), kept[slot]);
+    }
+    EXPECT_TRUE(filetest::ReadAll(tree / "user/prefs.dat.bad") == written);
+    TPlayer again;
+    EXPECT_FALSE(again.IsProfileDamageDue());
+    EXPECT_TRUE(again.GetProfileRepair().distinguished.empty());
+}
+
+// Many players of one name: each is numbered once, in one pass.
+TEST_F(PlayerTest, AThousandStoredNamesAlikeAreEachNumbered)
+{
+    {
+        TPrefs prefs(true);
+        for (int slot = 0; slot < 1000; ++slot) prefs.SetValue("name", "ABCDEFGHIJKLMNOP", slot);
+        ASSERT_TRUE(prefs.Save());
+    }
+    TPlayer player;
+    std::set<std::string> names;
+    for (int slot = 0; slot < 1000; ++slot)
+    {
+        const TString name = player.GetUserName(slot);
+        EXPECT_LE(PlayerTestChars(name), kMaxPlayerNameChars);
+        names.insert(name.CStr());
+    }
+    EXPECT_EQ(names.size(), 1000u);
+    EXPECT_STREQ(player.GetUserName(1).CStr(), "ABCDEFGHIJKLMN 2");
+    EXPECT_STREQ(player.GetUserName(9).CStr(), "ABCDEFGHIJKLM 10");
+    EXPECT_STREQ(player.GetUserName(999).CStr(), "ABCDEFGHIJK 1000");
 }
 
 TEST_F(PlayerTest, LevelResults)

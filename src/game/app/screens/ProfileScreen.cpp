@@ -85,7 +85,7 @@ void TProfileScreen::Fill()
         UpdateProfileButtons();
         return;
     }
-    for (int slot = 0; slot < n; ++slot) AddRow(player->GetUserName(slot));
+    for (int slot = 0; slot < n; ++slot) ShowRow(player->GetUserName(slot));
     currentName_ = player->GetName();
     // The highlight appears on the current profile alone, not fading out of
     // the row added last.
@@ -129,10 +129,18 @@ TString TProfileScreen::GetSelectPlayerName() const
 void TProfileScreen::AddRow(const TString& given)
 {
     // The row shows the name as the profile keeps it.
-    const TString name = BoundPlayerName(given);
-    TPlayer* player = TPlayer::GetInstance();
-    if (player != nullptr && !player->IsNameInUse(name)) player->CreateNewUser(name);
+    TString name = BoundPlayerName(given);
+    if (TPlayer* player = TPlayer::GetInstance())
+    {
+        const int before = player->GetNumUsers();
+        player->CreateNewUser(name);
+        if (player->GetNumUsers() > before) name = player->GetUserName(before);
+    }
+    ShowRow(name);
+}
 
+void TProfileScreen::ShowRow(const TString& name)
+{
     SRow row;
     row.name = name;
     row.text = TTextGraphic::Create(name, rowWidth_, rowHeight_, kRowTextFlags, textFont_,
@@ -152,12 +160,16 @@ void TProfileScreen::AddRow(const TString& given)
 void TProfileScreen::RenameSelected(const TString& given)
 {
     if (!IsRow(selection_)) return;
-    const TString name = BoundPlayerName(given);
+    TString name = BoundPlayerName(given);
     SRow& row = rows_[size_t(selection_)];
     if (TPlayer* player = TPlayer::GetInstance())
     {
         const int slot = player->FindUser(row.name);
-        if (slot >= 0) player->SetUserName(slot, name);
+        if (slot >= 0)
+        {
+            player->SetUserName(slot, name);
+            name = player->GetUserName(slot);
+        }
     }
     row.name = name;
     if (row.text) row.text->SetText(name);

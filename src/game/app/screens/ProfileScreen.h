@@ -71,11 +71,12 @@ public:
     void AskToDelete(int32_t answer);
     // "noname" when no row is selected.
     TString GetSelectPlayerName() const;
-    // A row for the name, its profile created unless one has the name; the
-    // new row is selected (its profile is not made current). Rows and
-    // profiles take the name as the profile keeps it (BoundPlayerName).
+    // A new profile and its row, selected (the profile is not made
+    // current). Rows and profiles take the name as the profile keeps it
+    // (bounded, and numbered when another profile has it: each row is one
+    // profile, found by its name).
     void AddRow(const TString& given);
-    // The selected row and its profile take the name (bounded likewise).
+    // The selected row and its profile take the name (kept likewise).
     void RenameSelected(const TString& given);
     // Nothing for an index outside the rows.
     void DeleteRow(int32_t index);
@@ -109,6 +110,8 @@ private:
 
     void PublishBindings();
     void Fill();
+    // A row for a profile's name, selected.
+    void ShowRow(const TString& name);
     void ScrollRows(int32_t k);
     void MoveRows(size_t from, int32_t dy);
     void UpdateVisibleRange();

@@ -278,10 +278,20 @@ TEST_F(ProfileScreenTest, AddingToAFullListAndScrollingItIntoView)
     EXPECT_FALSE(Shown("down_button"));
     ExpectRowsInPlace();
 
-    // A name a profile has already gets a row but no second profile.
+    // A name a profile has already: a second profile under a name of its
+    // own, and a row that is that profile's (a second row "B" was the first
+    // B's, left behind when either row was deleted).
     Eval("AddPlayerToVector('B')");
     EXPECT_EQ(screen->GetRowCount(), 8);
-    EXPECT_EQ(player->GetNumUsers(), 7);
+    EXPECT_EQ(player->GetNumUsers(), 8);
+    EXPECT_EQ(std::string(screen->GetRowName(7).CStr()), "B 2");
+    EXPECT_EQ(Eval("r = GetSelectPlayerName()"), "B 2");
+    EXPECT_EQ(player->FindUser("B 2"), 7);
+    // Renamed to a name another profile has, the row shows the name its
+    // profile got.
+    Eval("RenamePlayerOfVector('A')");
+    EXPECT_EQ(std::string(screen->GetRowName(7).CStr()), "A 2");
+    EXPECT_EQ(std::string(player->GetUserName(7).CStr()), "A 2");
 
     // Rename the selected row and its profile, then choose it.
     screen->OnKeyDown(kKeyUp, 0);
