@@ -639,8 +639,10 @@ TEST_F(ProgramRun, TerminationDuringAStartHeldInNativeCodeEndsTheGame)
                             std::to_string(platform::kTerminationTakeMs) + " ms"),
               std::string::npos)
         << context;
-    // Well within the start's time, with room for a slow machine.
-    EXPECT_LT(r.signalToEnd.count(), platform::kTerminationStartTakeMs / 2) << context;
+    // Within the start's time, the most the game promises; that the main
+    // thread standing still ended it earlier is the line above (a start that
+    // ran out of its time says so otherwise), however slow the machine.
+    EXPECT_LT(r.signalToEnd.count(), platform::kTerminationStartTakeMs) << context;
     EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << context;
 }
 

@@ -1,11 +1,17 @@
 // Signals sent to the running game, in a child process: a signal the game
 // takes ends it as a quit does (exit 0, the level in progress kept for the
-// map to offer), whatever the window system did about signals; one it was
-// started with ignored (SIGINT for a shell's background job) stays ignored,
-// and never reaches the termination watch (which would end the game with
-// 130 and the level lost).
+// map to offer), whatever the window system did about signals and whatever
+// the parent that started it had blocked; one it was started with ignored
+// (SIGINT for a shell's background job) stays ignored, and never reaches the
+// termination watch (which would end the game with 130 and the level lost).
+//
+// The rows of a case share one run's folders: each child after the first
+// starts from what the one before it left, and its start checks that (the
+// player kept, nothing saved after an end on the menu) in place of a start of
+// its own; the case's last start checks the level the last child kept.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,27 +36,50 @@ using gametest::CheckTheProfileKept;
 using gametest::RunChildGame;
 using gametest::SChildGameEnd;
 using gametest::TChildPlace;
+using gametest::TChildStart;
 using gametest::TGameRun;
 
 namespace
 {
 
-// Longer than the termination watch takes to end a game whose loop never
-// took the request, with room for a loaded machine to schedule the watch.
-constexpr auto kSignalRunWatchSpan = std::chrono::milliseconds(platform::kTerminationTakeMs + 2500);
-
-// Whether the child is still running (it has not ended; nothing is reaped).
-bool SignalRunAlive(pid_t child)
-{
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
-void SignalRunEndedAsAQuit(const SChildGameEnd& end)
+// The game ended as a quit does, for the request of signal taken.
+void SignalRunEndedAsAQuit(const SChildGameEnd& end, int taken)
 {
     gametest::CheckTheChildEnded(end, 0, {"Close requested from outside"},
                                  {"not taken by the event loop"});
+    EXPECT_EQ(taken, end.takenSignal) << end.Describe();
+}
+
+// A row of a case: a child at place, started as inChild leaves it, sent
+// signals in turn; the game ends for the request of the last.
+struct SSignalRunRow
+{
+    const char* what;
+    TChildPlace place;
+    std::vector<int> signals;
+};
+
+// Plays the rows in turn in one run's folders (see the top), then checks the
+// level the last row kept when it ended in a level.
+void SignalRunRows(const std::vector<SSignalRunRow>& rows, const std::function<void()>& inChild)
+{
+    TGameRun run;
+    TChildStart start = TChildStart::kKeptOpening;
+    for (const SSignalRunRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const SChildGameEnd end = RunChildGame(
+            run, row.place, inChild,
+            [&row](pid_t child)
+            {
+                for (const int signal : row.signals) kill(child, signal);
+            },
+            {}, start);
+        SignalRunEndedAsAQuit(end, row.signals.back());
+        if (::testing::Test::HasFatalFailure()) return;
+        start = TChildStart::kLastEnd;
+    }
+    if (!rows.empty() && rows.back().place == TChildPlace::kLevel) CheckTheProfileKept(run, true);
 }
 
 }  // namespace
@@ -58,54 +88,42 @@ void SignalRunEndedAsAQuit(const SChildGameEnd& end)
 // In a level, the level is kept.
 TEST(SignalRun, ATakenSignalEndsTheGameAsAQuit)
 {
-    struct Case
-    {
-        const char* what;
-        int signal;
-        TChildPlace place;
-    } const cases[] = {
-        {"SIGHUP on the menu", SIGHUP, TChildPlace::kMenu},
-        {"SIGINT in a level", SIGINT, TChildPlace::kLevel},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        TGameRun run;
-        const SChildGameEnd end = RunChildGame(
-            run, c.place,
-            []
-            {
-                signal(SIGINT, SIG_DFL);
-                signal(SIGHUP, SIG_DFL);
-            },
-            [&c](pid_t child) { kill(child, c.signal); });
-        SignalRunEndedAsAQuit(end);
-        if (c.place == TChildPlace::kLevel) CheckTheProfileKept(run, true);
-    }
+    SignalRunRows(
+        {
+            {"SIGHUP on the menu", TChildPlace::kMenu, {SIGHUP}},
+            {"SIGINT in a level", TChildPlace::kLevel, {SIGINT}},
+        },
+        []
+        {
+            signal(SIGINT, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
+        });
 }
 
-// Started with SIGINT ignored (as `./orvelle &` from a script): SIGINT, on
-// the menu or in a level, leaves the game running well past the watch's
-// time; SIGTERM then ends it as a quit does.
-TEST(SignalRun, ASignalIgnoredAtTheStartStaysIgnored)
+// Started with SIGINT ignored (as `./orvelle &` from a script) and SIGTERM
+// and SIGHUP blocked (a parent's signal mask, inherited across a new
+// program): SIGINT, on the menu or in a level, does not reach the game (the
+// request SIGTERM sent after it is the one taken: a SIGINT that reached the
+// game would be taken first, or would have armed the watch); SIGTERM ends
+// the game as a quit does, the level kept. Blocked, it was never taken: the
+// game ran on until killed, and the level was lost.
+TEST(SignalRun, ASignalIgnoredAtTheStartStaysIgnoredAndOneBlockedIsTaken)
 {
-    for (const TChildPlace place : {TChildPlace::kMenu, TChildPlace::kLevel})
-    {
-        SCOPED_TRACE(place == TChildPlace::kMenu ? "on the menu" : "in a level");
-        TGameRun run;
-        bool aliveAfterSigint = false;
-        const SChildGameEnd end = RunChildGame(
-            run, place, [] { signal(SIGINT, SIG_IGN); },
-            [&aliveAfterSigint](pid_t child)
-            {
-                kill(child, SIGINT);
-                std::this_thread::sleep_for(kSignalRunWatchSpan);
-                aliveAfterSigint = SignalRunAlive(child);
-                kill(child, SIGTERM);
-            });
-        EXPECT_TRUE(aliveAfterSigint) << end.Describe();
-        SignalRunEndedAsAQuit(end);
-    }
+    SignalRunRows(
+        {
+            {"on the menu", TChildPlace::kMenu, {SIGINT, SIGTERM}},
+            {"in a level", TChildPlace::kLevel, {SIGINT, SIGTERM}},
+        },
+        []
+        {
+            signal(SIGINT, SIG_IGN);
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGINT);
+            sigaddset(&blocked, SIGTERM);
+            sigaddset(&blocked, SIGHUP);
+            pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        });
 }
 
 namespace
@@ -199,9 +217,14 @@ TEST(SignalRun, SigtermDuringALongPresentOnALoadedMachineEndsAsAQuit)
     for (const pid_t burner : burners) kill(burner, SIGKILL);
     for (const pid_t burner : burners) waitpid(burner, nullptr, 0);
     EXPECT_TRUE(presentBegun) << end.Describe();
-    SignalRunEndedAsAQuit(end);
+    SignalRunEndedAsAQuit(end, SIGTERM);
     EXPECT_EQ(0, present.CountLaterPresents()) << "frames shown after the signal\n" << end.Describe();
-    EXPECT_LT(end.afterReady, kPresentWork + std::chrono::milliseconds(platform::kTerminationTakeMs))
+    // What the game promises: the present is waited for up to
+    // kTerminationFrameTakeMs after the signal, and from its end the game
+    // is gone within kTerminationTakeMs. How much of that the present and
+    // the end take is the machine's load (10.1 s on a loaded machine).
+    EXPECT_LT(end.afterReady,
+              std::chrono::milliseconds(platform::kTerminationFrameTakeMs + platform::kTerminationTakeMs))
         << end.Describe();
     CheckTheProfileKept(run, true);
 }

@@ -383,8 +383,10 @@ TEST(StartupRun, ATerminationWhileALargeProfileIsReadEndsTheGameWithTheFileAsItW
     ASSERT_TRUE(ended) << "the game did not end within 60 s of the signal\n" << log;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    // The start's time, the most the game promises: a start that ran out of
+    // it would end with 143 and "not taken", checked below.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
-              platform::kTerminationStartTakeMs / 2)
+              platform::kTerminationStartTakeMs)
         << log;
     EXPECT_NE(log.find("prefs: reading user:prefs.dat stopped at byte"), std::string::npos) << log;
     EXPECT_NE(log.find("Close requested during the start: the game ends"), std::string::npos)

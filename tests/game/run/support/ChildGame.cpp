@@ -12,9 +12,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/Log.h"
 #include "game/app/Player.h"
 #include "game/level/GameLogic.h"
 #include "host/HostServices.h"
+#include "platform/TerminationWatch.h"
 #include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
@@ -37,15 +39,33 @@ char ChildGameReadByte(int fd, int limitMs)
 
 // The child's part: the game from the kept opening to place, the parent
 // told there (and, at kClosing, its answer waited for).
-[[noreturn]] void ChildGamePlay(TGameRun& run, TChildPlace place, const std::function<void()>& there,
-                              int tell, int hear)
+[[noreturn]] void ChildGamePlay(TGameRun& run, TChildPlace place, TChildStart start,
+                              const std::function<void()>& there, int tell, int hear, int tellTaken)
 {
     auto ready = [tell, there]
     {
         if (there) there();
         (void)!write(tell, "r", 1);
     };
-    StartFromKeptOpening(run);
+    if (start == TChildStart::kKeptOpening)
+        StartFromKeptOpening(run);
+    else
+        run.Step("the menu the last end left", ClosedMenu,
+                 []
+                 {
+                     // A failure here would not reach the parent's test: the
+                     // child ends, never there, with the log saying why.
+                     const std::string differs = TheKeptPlayerDiffers(false);
+                     if (differs.empty()) return;
+                     LogPrintf("The player the last end left differs:\n%s", differs.c_str());
+                     _exit(3);
+                 });
+    // The request the game ended for, told once its main function is done.
+    auto tellTheTaken = [tellTaken]
+    {
+        const int taken = platform::GetTakenTerminationSignal();
+        (void)!write(tellTaken, &taken, sizeof taken);
+    };
     switch (place)
     {
         case TChildPlace::kMenu:
@@ -76,8 +96,9 @@ char ChildGameReadByte(int fd, int limitMs)
                       [] { EXPECT_TRUE(TGameRun::Click("yes")); });
             // The end lets the display go first, then the window.
             run.AfterMain(
-                [ready, hear]
+                [ready, hear, tellTheTaken]
                 {
+                    tellTheTaken();
                     std::function<void()>& destroy = GetFrameworkServices().destroyDisplay;
                     destroy = [letGo = destroy, ready, hear]
                     {
@@ -88,6 +109,7 @@ char ChildGameReadByte(int fd, int limitMs)
                 });
             break;
     }
+    if (place != TChildPlace::kClosing) run.AfterMain(tellTheTaken);
     // The game runs on at place until the parent ends it (or, at kClosing,
     // it ends by itself).
     _exit(run.Run());
@@ -114,16 +136,23 @@ std::string SChildGameEnd::Describe() const
 }
 
 SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function<void()>& inChild,
-                           const std::function<void(pid_t)>& atReady, const std::function<void()>& there)
+                           const std::function<void(pid_t)>& atReady, const std::function<void()>& there,
+                           TChildStart start)
 {
     SChildGameEnd end;
     int toParent[2];
     int toChild[2];
+    int taken[2];
     if (pipe(toParent) != 0) return end;
     if (pipe(toChild) != 0)
     {
         close(toParent[0]);
         close(toParent[1]);
+        return end;
+    }
+    if (pipe(taken) != 0)
+    {
+        for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
         return end;
     }
     const pid_t child = fork();
@@ -133,11 +162,13 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(toParent[0]);
         close(toChild[1]);
+        close(taken[0]);
         if (inChild) inChild();
-        ChildGamePlay(run, place, there, toParent[1], toChild[0]);
+        ChildGamePlay(run, place, start, there, toParent[1], toChild[0], taken[1]);
     }
     close(toParent[1]);
     close(toChild[0]);
+    close(taken[1]);
     end.toldReady = ChildGameReadByte(toParent[0], 300000) == 'r';
     close(toParent[0]);
     if (end.toldReady && atReady) atReady(child);
@@ -169,6 +200,13 @@ SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function
         kill(child, SIGKILL);
         waitpid(child, &end.status, 0);
     }
+    {
+        pollfd p{taken[0], POLLIN, 0};
+        int signal = 0;
+        if (poll(&p, 1, 0) > 0 && read(taken[0], &signal, sizeof signal) == sizeof signal)
+            end.takenSignal = signal;
+        close(taken[0]);
+    }
     end.log = run.Log();
     return end;
 }
@@ -188,25 +226,38 @@ void CheckTheChildEnded(const SChildGameEnd& end, int exitCode,
         EXPECT_EQ(end.log.find(text), std::string::npos) << text << "\n" << end.Describe();
 }
 
+std::string TheKeptPlayerDiffers(bool inLevel)
+{
+    TPlayer* player = TPlayer::GetIfMade();
+    if (player == nullptr) return "no player";
+    std::string out;
+    auto expect = [&out](bool holds, const std::string& what)
+    {
+        if (!holds) out += what + "\n";
+    };
+    expect(player->GetNumUsers() == 1, "players: " + std::to_string(player->GetNumUsers()));
+    expect(std::string(player->GetName().CStr()) == "Ann", std::string("name: ") + player->GetName().CStr());
+    if (inLevel)
+    {
+        expect(StoredInt("is_save_level") == 1, "is_save_level: " + std::to_string(StoredInt("is_save_level")));
+        expect(StoredInt("save_level_num") == 1, "save_level_num: " + std::to_string(StoredInt("save_level_num")));
+        expect(StoredInt("save_level_money") == kChildLevelMoney,
+               "save_level_money: " + std::to_string(StoredInt("save_level_money")));
+        expect(player->GetSavedLevel().valid, "the saved level is not offered");
+    }
+    else
+    {
+        expect(StoredInt("is_save_level") != 1, "a saved level after an end on the menu");
+    }
+    return out;
+}
+
 void CheckTheProfileKept(TGameRun& run, bool inLevel)
 {
     run.Step("the closed menu", ClosedMenu,
              [inLevel]
              {
-                 TPlayer* player = TPlayer::GetIfMade();
-                 EXPECT_EQ(1, player->GetNumUsers());
-                 EXPECT_EQ("Ann", std::string(player->GetName().CStr()));
-                 if (inLevel)
-                 {
-                     EXPECT_EQ(1, StoredInt("is_save_level"));
-                     EXPECT_EQ(1, StoredInt("save_level_num"));
-                     EXPECT_EQ(kChildLevelMoney, StoredInt("save_level_money"));
-                     EXPECT_TRUE(player->GetSavedLevel().valid);
-                 }
-                 else
-                 {
-                     EXPECT_NE(1, StoredInt("is_save_level"));
-                 }
+                 EXPECT_EQ("", TheKeptPlayerDiffers(inLevel));
                  TGameRun::TerminateFromOutside();
              });
     EXPECT_EQ(0, run.Run());

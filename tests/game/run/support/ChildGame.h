@@ -30,6 +30,16 @@ enum class TChildPlace
                // shutdown has let the display go, but not yet the window
 };
 
+// Where the child starts from.
+enum class TChildStart
+{
+    kKeptOpening,  // the kept opening's menu (KeptOpening.h)
+    kLastEnd,      // the run's folders as the last child's end left them:
+                   // its first step checks what CheckTheProfileKept checks
+                   // after a menu (Ann, nothing saved), in place of a start
+                   // of its own for that check
+};
+
 struct SChildGameEnd
 {
     bool toldReady = false;
@@ -37,6 +47,9 @@ struct SChildGameEnd
     int status = 0;  // as waitpid gives it
     // From atReady's return to the child's end (0 when it did not end).
     std::chrono::milliseconds afterReady{0};
+    // The signal of the termination request the game took as it ended (0
+    // when it took none; -1 when its main function did not return).
+    int takenSignal = -1;
     std::string log;
 
     bool Exited() const;
@@ -54,7 +67,8 @@ struct SChildGameEnd
 // returned.
 SChildGameEnd RunChildGame(TGameRun& run, TChildPlace place, const std::function<void()>& inChild,
                            const std::function<void(pid_t)>& atReady,
-                           const std::function<void()>& there = {});
+                           const std::function<void()>& there = {},
+                           TChildStart start = TChildStart::kKeptOpening);
 
 // The child got to its place and then ended by itself (it did not hang and
 // no signal ended it) with exitCode, its log holding each of logged and none
@@ -68,5 +82,9 @@ void CheckTheChildEnded(const SChildGameEnd& end, int exitCode,
 // with, with kChildLevelMoney) as the child's end left them; the run ends
 // with a termination from outside.
 void CheckTheProfileKept(TGameRun& run, bool inLevel);
+
+// On the main thread of a started game: how the player differs from what
+// CheckTheProfileKept expects, a line each; empty when it does not.
+std::string TheKeptPlayerDiffers(bool inLevel);
 
 }  // namespace gametest
