@@ -341,9 +341,57 @@ void BM_LoadShortLiterals(benchmark::State& state)
 }
 BENCHMARK(BM_LoadShortLiterals)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// 65,536 strings of 384 bytes of 'a' with a subset of 16 changes, each a
+// pair of words eight apart (of one lane of a hash that runs eight): the
+// first word's top bit flipped, the second lowered by 2^30. A lane hash
+// that added each word in, multiplied and rotated let each change cancel
+// for half of all keys. state.range(0) 1 for those, 0 for the same
+// changes made where they cannot cancel (the baseline).
+void BM_InternCancelling(benchmark::State& state)
+{
+    const bool crafted = state.range(0) != 0;
+    std::vector<std::string> strings;
+    for (uint32_t i = 0; i < 65536; i++)
+    {
+        std::string s(384, 'a');
+        for (int c = 0; c < 16; c++)
+        {
+            if (!(i >> c & 1)) continue;
+            const size_t word = size_t(16 * (c / 8) + c % 8), next = word + 8;
+            if (crafted)
+            {
+                s[word * 8 + 7] = static_cast<char>(s[word * 8 + 7] ^ 0x80);
+                s[next * 8 + 3] = static_cast<char>(s[next * 8 + 3] - 0x40);
+            }
+            else
+            {
+                s[word * 8] = 'b';
+                s[next * 8 + 7] = 'b';
+            }
+        }
+        strings.push_back(s);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        lua_State* L = lua_open();
+        lua_newtable(L);
+        state.ResumeTiming();
+        for (size_t i = 0; i < strings.size(); i++)
+        {
+            lua_pushlstring(L, strings[i].data(), strings[i].size());
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        state.PauseTiming();
+        lua_close(L);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InternCancelling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Ordinary interning, for the cost of hashing every byte of a long string:
-// 4,000 distinct strings of 16 bytes (hashed as always), of 64 and of 1,024
-// bytes, and 64 of 65,536 bytes.
+// 4,000 distinct strings of 16, of 64 and of 1,024 bytes, and 64 of 65,536
+// bytes.
 void BM_InternOrdinary(benchmark::State& state)
 {
     InternSet(state, static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)), false);

@@ -707,6 +707,24 @@ void KeepWorse(Built* worst, const Built& b)
     worst->precincts = std::max(worst->precincts, b.precincts);
 }
 
+// Where the decoder looks for the tile-part after the one whose start-of-tile
+// segment is at `sot`, whose length is `length` and whose start of data is at
+// `sod`; -1 where it reads no further. It takes the length less the header
+// (in 32 bits, as it keeps it) for what remains, and less the start of data
+// when that leaves 2 or more: a length of 12, or one its header fills, goes
+// on right after the start of data, not at `sot` + length. It fails on what
+// remains running past the end of the codestream, and reads a length of 0
+// to the end.
+int64_t NextTilePart(int64_t sot, uint32_t length, int64_t sod, int64_t end)
+{
+    if (length == 0 || sod < 0) return -1;
+    uint32_t rest = length - 12u - uint32_t(sod - sot - 12);
+    if (rest >= 2) rest -= 2;
+    const int64_t data = sod + 2;
+    if (int64_t(rest) > end - data) return -1;
+    return data + int64_t(rest);
+}
+
 // Counts what the decoder will build for the codestream at `at` and refuses
 // (with a log line) a picture that asks for more than its size needs. A
 // header the decoder refuses by itself is left to it. Each tile is counted
@@ -741,24 +759,28 @@ bool CodingFits(TFileHandle* file, int64_t at, const TString& name)
         for (uint32_t c = 0; c < g.components; ++c)
             tiles[size_t(i)].worst[c] = TileBuilt(g, i, c, main.component[c]);
     }
-    // Every tile-part header, each from its start-of-tile segment.
+    // Every tile-part header the decoder reads, each from its start-of-tile
+    // segment, the next where the decoder looks for it.
     while (sot >= 0 && sot + 12 <= end)
     {
         unsigned char head[12];
         if (!ReadAt(file, sot, head, 12) || head[0] != 0xFF || head[1] != 0x90) break;
         const uint32_t tile = uint32_t(head[4]) << 8 | head[5];
         const uint32_t length = BigEndian32(head + 6);
+        // Lengths of 1 to 13 but 12 the decoder refuses before the header.
+        if (length != 0 && length != 12 && length < 14) break;
+        HeaderStyles part;
+        int64_t sod = -1;
+        if (!ReadStyleSegments(file, sot + 12, end, 0xFF93, g, &part, &sod, name)) return false;
         if (tile < tileCount)
         {
-            HeaderStyles part;
-            int64_t sod = -1;
-            if (!ReadStyleSegments(file, sot + 12, end, 0xFF93, g, &part, &sod, name)) return false;
             TileCost& t = tiles[tile];
             t.layers = std::max(t.layers, part.maxLayers);
             for (const auto& [c, style] : part.given) KeepWorse(&t.worst[c], TileBuilt(g, tile, c, style));
         }
-        if (length < 14) break;
-        sot += int64_t(length);
+        const int64_t next = NextTilePart(sot, length, sod, end);
+        if (next < 0) break;
+        sot = next;
     }
 
     uint64_t samples = 0, parts = 0, packets = 0;

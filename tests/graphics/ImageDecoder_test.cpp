@@ -1028,6 +1028,119 @@ TEST_F(ImageDecoder, Jp2CodingIsCountedAsTheDecoderReadsIt)
     }
 }
 
+// One tile-part of tile 0 for J2kTileParts: its header, its data, its
+// tile-part length (kExactLength: what header and data take) and the count
+// of tile-parts it gives for the tile (0: not given).
+constexpr uint32_t kExactLength = 0xFFFFFFFFu;
+struct J2kPart
+{
+    std::string head;
+    std::string data = std::string("\x80\x00\x00\x00", 4);
+    uint32_t length = kExactLength;
+    int parts = 0;
+};
+
+// A one-tile grey codestream of side x side with a plain coding style in
+// its main header and tile 0 in the tile-parts given.
+std::string J2kTileParts(uint32_t side, const std::vector<J2kPart>& tileParts)
+{
+    auto be32 = [](uint32_t v)
+    { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::string bytes("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8);
+    for (uint32_t v : {side, side, 0u, 0u, side, side, 0u, 0u}) bytes += be32(v);
+    bytes += std::string("\x00\x01\x07\x01\x01", 5) + J2kCod(5, 6, -1);
+    bytes += J2kSegment(0x5C, std::string{char(0x40)} + std::string(16, char(0x48)));
+    for (size_t i = 0; i < tileParts.size(); ++i)
+    {
+        const J2kPart& p = tileParts[i];
+        const uint32_t length =
+            p.length == kExactLength ? uint32_t(12 + p.head.size() + 2 + p.data.size()) : p.length;
+        bytes += std::string("\xFF\x90\x00\x0A\x00\x00", 6) + be32(length) + char(i) + char(p.parts) +
+                 p.head + std::string("\xFF\x93", 2) + p.data;
+    }
+    return bytes + std::string("\xFF\xD9", 2);
+}
+
+// The decoder reads every tile-part of a codestream, each from where the
+// length of the one before it says, by its own rules for that length: 12
+// (a tile-part of its header alone) and lengths that leave no room for the
+// start of data take the tile-part on past its start of data; 0 runs the
+// tile-part to the end of the codestream. The count stopped at a length
+// below 14 and missed the coding of the tile-parts behind it: an empty
+// tile-part (length 12, start of data alone) before one asking for 1 x 1
+// precincts and 4 x 4 code-blocks cost 6.9 s and 594 MB at 1024 x 1024 and
+// asked for 4 GB at 4096 x 4096. (At 512 x 512 here: still past the limit,
+// a second and more where the count is wrong.)
+TEST_F(ImageDecoder, Jp2EveryTilePartTheDecoderReadsIsCounted)
+{
+    const testdeadline::TTestDeadline deadline(120, "a tile-part's coding was decoded, not refused");
+    (void)LargestAllocation::Available();
+    const std::string costly = J2kCod(5, 4, 0);
+    const std::string comment = J2kSegment(0x64, std::string("\0\x01note", 6));
+    const J2kPart empty{"", "", 12, 0};
+    const J2kPart last{costly, std::string("\x80\x00\x00\x00", 4), kExactLength, 0};
+    struct Case
+    {
+        const char* name;
+        std::vector<J2kPart> parts;
+    } const refused[] = {
+        {"empty-first", {{"", "", 12, 2}, {costly, std::string("\x80\x00\x00\x00", 4), kExactLength, 2}}},
+        {"parts-not-given", {empty, last}},
+        {"several-empty", {empty, empty, empty, last}},
+        // A byte of data past a length of 12 (the decoder takes 13 for no
+        // length at all, and refuses the file, so 12 + 1 needs a header).
+        {"one-byte-over-its-header", {{comment, "\x80", uint32_t(12 + comment.size() + 1)}, last}},
+        {"header-fills-its-length", {{comment, "", uint32_t(12 + comment.size())}, last}},
+        {"length-zero-last", {J2kPart{}, {costly, std::string("\x80\x00\x00\x00", 4), 0}}},
+        {"past-the-end-last", {J2kPart{}, {costly, std::string("\x80\x00\x00\x00", 4), 100000}}},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".j2k";
+        const LargestAllocation watch;
+        const std::string log =
+            Jp2Refused(name, J2kTileParts(512, c.parts), "precinct and code-block records");
+        EXPECT_EQ(log.find("JPEG-2000:"), std::string::npos) << log;
+        EXPECT_LE(watch.Bytes(), size_t(1) << 20);
+    }
+
+    // The same tile-parts ahead of plain coding load, and the coding the
+    // decoder never reads (behind a tile-part that runs to the end, or one
+    // it gives up on) is not counted against the picture.
+    const std::string plain = J2kCod(5, 6, -1);
+    struct Loads
+    {
+        const char* name;
+        std::vector<J2kPart> parts;
+        bool decodes;
+    } const loads[] = {
+        {"empty-then-plain", {{"", "", 12, 2}, {plain, std::string("\x80\x00\x00\x00", 4), kExactLength, 2}}, true},
+        {"several-empty-then-plain", {empty, empty, empty, J2kPart{plain}}, true},
+        {"header-fills-then-plain", {{comment, "", uint32_t(12 + comment.size())}, J2kPart{plain}}, true},
+        {"length-zero-then-plain", {J2kPart{}, {plain, std::string("\x80\x00\x00\x00", 4), 0}}, true},
+        {"length-zero-before-costly", {{"", std::string("\x80\x00\x00\x00", 4), 0}, last}, true},
+        {"length-13-before-costly", {{"", "\x80", 13}, last}, false},
+        {"past-the-end-before-costly", {{"", std::string("\x80\x00\x00\x00", 4), 100000}, last}, false},
+    };
+    for (const Loads& c : loads)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".j2k";
+        assets_.Put(name, J2kTileParts(512, c.parts));
+        assets_.NewLog();
+        Decoded d;
+        Jp2(d, name, 0);
+        const std::string log = assets_.NewLog();
+        EXPECT_EQ(d.ok, c.decodes) << log;
+        EXPECT_EQ(log.find("precinct and code-block records"), std::string::npos) << log;
+        if (d.ok)
+        {
+            EXPECT_EQ(d.w, 512);
+        }
+    }
+}
+
 // A JPEG's bytes with the picture size in its frame header replaced and its
 // scan data cut to `keep` bytes.
 std::string ClaimingJpeg(std::string file, uint16_t width, uint16_t height, size_t keep)

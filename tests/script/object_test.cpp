@@ -2,9 +2,12 @@
 // float-to-integer truncation, and interning of strings and wide strings.
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "script/lang/object.h"
 #include "script/lang/state.h"
 #include "script/lang/strings.h"
+#include "script/lib/lualib.h"
 
 namespace
 {
@@ -395,6 +399,217 @@ TEST_F(Interning, ShortStringsComputedToCollideSpreadOverTheTableAsLiterals)
         ASSERT_EQ(status, 0) << error;
         ASSERT_LE(longest, 16u);
     }
+}
+
+// 384-byte strings of 'a' with a subset of 24 changes, each a pair of words
+// of one lane of the long-string hash's eight (words k and k + 8 of a
+// 64-byte round): the first word's top bit flipped, the next word lowered by
+// 2^30. When long strings were hashed by adding each word into its lane,
+// multiplying and rotating, each change cancelled whenever one bit of the
+// lane was 0, half of all keys for each, so 2^19 such strings fell into a
+// few hundred to a few thousand hashes (random ones: all but a few dozen)
+// whatever the key.
+std::string ObjectTestCancelling(uint32_t changes)
+{
+    std::string s(384, 'a');
+    for (int c = 0; c < 24; c++)
+    {
+        if (!(changes >> c & 1)) continue;
+        const size_t word = size_t(16 * (c / 8) + c % 8), next = word + 8;
+        s[word * 8 + 7] = static_cast<char>(s[word * 8 + 7] ^ 0x80);   // little-endian top bit
+        s[next * 8 + 3] = static_cast<char>(s[next * 8 + 3] - 0x40);  // less 2^30
+    }
+    return s;
+}
+
+// How a set of hashes spreads: distinct values, and the fullest bucket of a
+// table of as many buckets (the next power of two) indexed by the low bits,
+// as the intern table and the script's tables index.
+struct ObjectTestSpread
+{
+    size_t count = 0, distinct = 0, fullest = 0;
+};
+
+ObjectTestSpread ObjectTestSpreadOf(std::vector<lu_hash> hashes)
+{
+    ObjectTestSpread s;
+    s.count = hashes.size();
+    size_t buckets = 1;
+    while (buckets < hashes.size()) buckets *= 2;
+    std::vector<uint32_t> load(buckets, 0);
+    for (lu_hash h : hashes) s.fullest = std::max<size_t>(s.fullest, ++load[h & (buckets - 1)]);
+    std::sort(hashes.begin(), hashes.end());
+    s.distinct = size_t(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+    return s;
+}
+
+// What n random 32-bit hashes keep but for odds far below 10^-50 (the values
+// lost to collisions are fewer than the colliding pairs, on average
+// n^2 / 2^33, and past ten times that plus 50 only in such odds), and the
+// fullest bucket they reach (20 of n spread over n or more buckets: odds
+// below n / 20!, 10^-12).
+void ObjectTestExpectRandomSpread(const ObjectTestSpread& s, const char* family)
+{
+    const double pairs = double(s.count) * double(s.count - 1) / 2 / 4294967296.0;
+    EXPECT_GE(s.distinct, s.count - size_t(10 * pairs + 50)) << family << ": " << s.count << " strings";
+    EXPECT_LE(s.fullest, 20u) << family << ": " << s.count << " strings";
+}
+
+// A family of strings built to defeat a hash's structure: its name, and
+// what makes its strings.
+struct ObjectTestFamily
+{
+    const char* name;
+    std::function<std::vector<std::string>()> make;
+};
+
+// The cancelling changes above (2^17 sets of 17 of them); the orders of
+// eight distinct words at the start of 128 bytes (a hash that sums its
+// words, or its lanes, sends them all to one value); two single-bit changes in one lane's consecutive words;
+// and strings of zeros that differ only in their length (the tail, and where
+// the length enters).
+std::vector<ObjectTestFamily> ObjectTestFamilies()
+{
+    std::vector<ObjectTestFamily> families;
+    families.push_back({"cancelling changes", []
+                        {
+                            std::vector<std::string> out;
+                            for (uint32_t i = 0; i < (1u << 17); i++) out.push_back(ObjectTestCancelling(i));
+                            return out;
+                        }});
+    families.push_back({"word orders", []
+                        {
+                            std::vector<std::string> out;
+                            std::vector<uint64_t> words = {1, 2, 3, 4, 5, 6, 7, 8};
+                            do
+                            {
+                                std::string s(128, 'q');
+                                std::memcpy(s.data(), words.data(), 64);
+                                out.push_back(s);
+                            } while (std::next_permutation(words.begin(), words.end()));
+                            return out;
+                        }});
+    families.push_back({"bit pairs a lane apart", []
+                        {
+                            std::vector<std::string> out;
+                            for (size_t w = 0; w < 24; w++)
+                                for (size_t b = 0; b < 64; b++)
+                                    for (size_t b2 = 0; b2 < 64; b2 += 3)
+                                    {
+                                        std::string s(256, 'z');
+                                        s[w * 8 + b / 8] = static_cast<char>(s[w * 8 + b / 8] ^ (1 << (b % 8)));
+                                        const size_t at = (w + 8) * 8 + b2 / 8;
+                                        s[at] = static_cast<char>(s[at] ^ (1 << (b2 % 8)));
+                                        out.push_back(s);
+                                    }
+                            return out;
+                        }});
+    families.push_back({"zeros of every even length", []
+                        {
+                            std::vector<std::string> out;
+                            for (size_t n = 0; n < 4096; n++) out.emplace_back(2 * n, '\0');
+                            return out;
+                        }});
+    return families;
+}
+
+// Each family spreads like random strings under every key tried, as bytes
+// and as the wide strings of the same bytes: three fixed keys (a failure
+// reproduces; one of them all zeros) and the process's own.
+TEST(StringHash, CraftedFamiliesSpreadLikeRandomStringsUnderEveryKey)
+{
+    using Key = std::array<uint64_t, 4>;
+    const Key keys[] = {
+        {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x0F1E2D3C4B5A6978ull, 0x8796A5B4C3D2E1F0ull},
+        {0, 0, 0, 0},
+        {~0ull, 0x8000000000000000ull, 1, 0x5555555555555555ull},
+    };
+    for (const ObjectTestFamily& family : ObjectTestFamilies())
+    {
+        SCOPED_TRACE(family.name);
+        const std::vector<std::string> strings = family.make();
+        for (int k = 0; k <= 3; k++)
+        {
+            SCOPED_TRACE(k < 3 ? "key " + std::to_string(k) : std::string("the process's key"));
+            std::vector<lu_hash> narrow, wide;
+            std::vector<lua_WChar> units;
+            for (const std::string& s : strings)
+            {
+                units.resize(s.size() / 2);
+                std::memcpy(units.data(), s.data(), units.size() * 2);
+                if (k < 3)
+                {
+                    narrow.push_back(StrHashUnderKey(keys[k].data(), s.data(), s.size()));
+                    wide.push_back(StrHashWideUnderKey(keys[k].data(), units.data(), units.size()));
+                }
+                else
+                {
+                    narrow.push_back(StrHash(s.data(), s.size()));
+                    wide.push_back(StrHashWide(units.data(), units.size()));
+                }
+            }
+            ObjectTestExpectRandomSpread(ObjectTestSpreadOf(narrow), family.name);
+            ObjectTestExpectRandomSpread(ObjectTestSpreadOf(wide), (std::string(family.name) + ", wide").c_str());
+        }
+    }
+}
+
+// A script building the cancelling strings as table keys (2^16 of them)
+// takes about what it takes for as many strings that differ in a byte the
+// hash never could cancel, and no chain of the intern table grows long.
+// Before, such a script of 2^19 strings ran past 300 s once in five runs,
+// against 4.4 s for spread ones.
+TEST(StringHash, AScriptKeyingATableByCancellingStringsCostsWhatSpreadOnesDo)
+{
+    const char* script = R"(
+        local plain, top, low = "aaaaaaaa", "aaaaaaa\225", "aaa!aaaa"
+        if not crafted then top, low = "baaaaaaa", "aaaaaaab" end
+        local pow, first, p = {}, {}, 1
+        for c = 0, 15 do
+          pow[c], p = p, p * 2
+          if c < 8 then first[c] = c + 1 else first[c] = c + 9 end
+        end
+        local t, words = {}, {}
+        for i = 0, 65535 do
+          for w = 1, 48 do words[w] = plain end
+          local x = i
+          for c = 15, 0, -1 do
+            if x >= pow[c] then
+              x = x - pow[c]
+              words[first[c]], words[first[c] + 8] = top, low
+            end
+          end
+          t[table.concat(words)] = i
+        end
+        local n = 0
+        for k, v in pairs(t) do n = n + 1 end
+        return n
+    )";
+    double seconds[2] = {};
+    size_t longest[2] = {};
+    for (int crafted = 0; crafted <= 1; crafted++)
+    {
+        lua_State* L = lua_open();
+        luaopen_stdlibs(L);
+        lua_pushstring(L, "crafted");
+        lua_pushboolean(L, crafted);
+        lua_settable(L, LUA_GLOBALSINDEX);
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        int status = LoadText(L, script, "=keys");
+        if (status == 0) status = lua_pcall(L, 0, 1, 0);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_EQ(status, 0) << lua_tostring(L, -1);
+        EXPECT_EQ(lua_tonumber(L, -1), 65536.0);
+        longest[crafted] = ObjectTestLongestChain(L);
+        lua_close(L);
+        seconds[crafted] = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+    }
+    EXPECT_LE(longest[1], 20u);
+    EXPECT_LE(longest[0], 20u);
+    // Processor time of this thread: what other work on the machine takes
+    // is not counted. The same work, so the same time but for noise.
+    EXPECT_LE(seconds[1], 3 * seconds[0] + 1.0) << "spread: " << seconds[0] << " s";
 }
 
 TEST_F(Interning, TableGrowsAndStaysAPowerOfTwo)

@@ -17,10 +17,6 @@
 namespace
 {
 
-// Below this length (in bytes) a string is hashed with a keyed
-// pseudo-random function; longer ones by eight lanes (below).
-constexpr size_t kBlockHashFrom = 32;
-
 uint64_t Load64(const unsigned char* p)
 {
     uint64_t w;
@@ -39,34 +35,17 @@ uint64_t Rotl(uint64_t x, int b)
 // script cannot know which texts would share a chain, and interning costs
 // the same whatever its bytes. (Tables walk their string keys in hash
 // order, which is therefore not the same from one run to the next.)
+constexpr int kLanes = 8;
+
 struct HashKey
 {
     uint64_t k[4];
+    // Long strings: each lane's start and multiplier (odd, top bit set),
+    // and the multiplier the lanes are folded with. All drawn from k.
+    uint64_t start[kLanes];
+    uint64_t mul[kLanes];
+    uint64_t foldStart, foldMul;
 };
-
-const HashKey& Key()
-{
-    static const HashKey key = []
-    {
-        HashKey made{};
-        auto* bytes = reinterpret_cast<unsigned char*>(made.k);
-        size_t got = 0;
-        while (got < sizeof made.k)
-        {
-            ssize_t n = getrandom(bytes + got, sizeof made.k - got, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (got < sizeof made.k)
-        {
-            std::random_device device;
-            for (uint64_t& w : made.k) w = (uint64_t{device()} << 32) ^ device();
-        }
-        return made;
-    }();
-    return key;
-}
 
 void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
 {
@@ -82,13 +61,65 @@ void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
     v2 = Rotl(v2, 32);
 }
 
-// Short strings (names, keys, most texts): a keyed pseudo-random function of
-// every byte and the length (one round per word, three to finish), so no
-// set of texts can be computed ahead to share one chain.
-lu_hash ShortHash(const void* data, size_t bytes)
+// The key's derived words: a keyed pseudo-random function of their index,
+// so that they are unrelated to each other whatever the key (all zeros
+// included).
+HashKey MakeKey(const uint64_t k[4])
 {
-    const auto* p = static_cast<const unsigned char*>(data);
-    const HashKey& key = Key();
+    HashKey key{};
+    std::memcpy(key.k, k, sizeof key.k);
+    uint64_t v0 = k[2] ^ 0x736F6D6570736575ull, v1 = k[3] ^ 0x646F72616E646F6Dull;
+    uint64_t v2 = k[2] ^ 0x6C7967656E657261ull, v3 = k[3] ^ 0x7465646279746573ull;
+    auto next = [&](uint64_t index)
+    {
+        v3 ^= index;
+        for (int r = 0; r < 4; r++) SipRound(v0, v1, v2, v3);
+        v0 ^= index;
+        return v0 ^ v1 ^ v2 ^ v3;
+    };
+    const uint64_t high = uint64_t{1} << 63;
+    for (int l = 0; l < kLanes; l++)
+    {
+        key.start[l] = next(uint64_t(2 * l));
+        key.mul[l] = next(uint64_t(2 * l + 1)) | high | 1;
+    }
+    key.foldStart = next(2 * kLanes);
+    key.foldMul = next(2 * kLanes + 1) | high | 1;
+    return key;
+}
+
+const HashKey& Key()
+{
+    static const HashKey key = []
+    {
+        uint64_t drawn[4] = {};
+        auto* bytes = reinterpret_cast<unsigned char*>(drawn);
+        size_t got = 0;
+        while (got < sizeof drawn)
+        {
+            ssize_t n = getrandom(bytes + got, sizeof drawn - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got < sizeof drawn)
+        {
+            std::random_device device;
+            for (uint64_t& w : drawn) w = (uint64_t{device()} << 32) ^ device();
+        }
+        return MakeKey(drawn);
+    }();
+    return key;
+}
+
+// Strings below kLanesFrom bytes (names, keys, most texts), narrow or wide,
+// are hashed by a keyed pseudo-random function of all their bytes, their
+// length and their kind: a compression round for each eight bytes, three
+// to finish. The last word carries the length's low seven bits and the
+// kind, which with the count of words tell every length and both kinds
+// apart.
+lu_hash ShortHash(const HashKey& key, const unsigned char* p, size_t bytes, bool wide)
+{
     uint64_t v0 = key.k[0] ^ 0x736F6D6570736575ull;
     uint64_t v1 = key.k[1] ^ 0x646F72616E646F6Dull;
     uint64_t v2 = key.k[0] ^ 0x6C7967656E657261ull;
@@ -101,7 +132,7 @@ lu_hash ShortHash(const void* data, size_t bytes)
         SipRound(v0, v1, v2, v3);
         v0 ^= m;
     }
-    uint64_t last = uint64_t{bytes & 0xFF} << 56;
+    uint64_t last = uint64_t{(bytes & 0x7F) | (wide ? 0x80u : 0u)} << 56;
     for (size_t k = 0; i + k < bytes; k++) last |= uint64_t{p[i + k]} << (8 * k);
     v3 ^= last;
     SipRound(v0, v1, v2, v3);
@@ -112,60 +143,83 @@ lu_hash ShortHash(const void* data, size_t bytes)
     return static_cast<lu_hash>(h ^ (h >> 32));
 }
 
-// One word into a lane: each step is one-to-one in the word, so two texts
-// that differ in one word differ in that lane. The word is added rather than
-// XORed in: a difference in a word's top bit alone, which passes a multiply
-// unchanged whatever the lane holds, then changes the next step's carries,
-// which depend on the (secret) lane.
-uint64_t Step(uint64_t lane, uint64_t w)
+// The 128-bit product folded to 64 bits. With a secret odd multiplier m,
+// what a change of x does to the result depends on m and on x (both
+// unknown to a script), whatever the change: a flipped top bit of x, which
+// leaves the low half's other bits alone, adds m / 2 to the high half.
+uint64_t MulFold(uint64_t x, uint64_t m)
 {
-    lane = (lane + w) * 0xFF51AFD7ED558CCDull;
-    return Rotl(lane, 31);
+    const unsigned __int128 product = static_cast<unsigned __int128>(x) * m;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
-uint64_t Fold(uint64_t h, uint64_t lane)
-{
-    h = (h ^ lane) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 32);
-}
+// From this length on, eight words at a time in eight independent lanes
+// (which the processor runs side by side: several times the speed of the
+// rounds above on long texts). Each word is XORed into its lane, which is
+// then folded with the lane's secret multiplier; the lanes are folded in
+// turn, and the length and the kind last. A change in any word leaves its
+// lane different by an amount that depends on the key and the lane, so no
+// change of a later word can be chosen to cancel it. (The lanes used to
+// add each word in, multiply by a constant and rotate: a flipped top bit
+// passed the multiply unchanged, and a later word lowered by 2^30
+// cancelled it whenever one bit of the lane was 0, for half of all keys,
+// so sets of such changes collided whatever the key.)
+constexpr size_t kLanesFrom = 128;
 
-// Longer strings hash every byte too, eight at a time in eight independent
-// lanes (which the compiler can run side by side), each started from the
-// secret key: a string that differs from another in any byte lands in a
-// chain of its own, for a few times the cost of copying it.
-lu_hash BlockHash(const void* data, size_t bytes, size_t len)
+lu_hash LaneHash(const HashKey& key, const unsigned char* p, size_t bytes, bool wide)
 {
-    const auto* p = static_cast<const unsigned char*>(data);
-    const HashKey& key = Key();
-    constexpr int kLanes = 8;
     uint64_t lane[kLanes];
-    for (int k = 0; k < kLanes; k++)
-        lane[k] = (len + k * 0x9E3779B97F4A7C15ull) ^ key.k[k % 4] ^ Rotl(key.k[(k + 1) % 4], k);
+    for (int k = 0; k < kLanes; k++) lane[k] = key.start[k];
     size_t i = 0;
     for (; i + 8 * kLanes <= bytes; i += 8 * kLanes)
-        for (int k = 0; k < kLanes; k++) lane[k] = Step(lane[k], Load64(p + i + 8 * k));
-    for (int k = 0; i + 8 <= bytes; i += 8, k++) lane[k] = Step(lane[k], Load64(p + i));
-    uint64_t rest = 0;  // the last bytes (the length in the seeds tells how many)
+        for (int k = 0; k < kLanes; k++) lane[k] = MulFold(lane[k] ^ Load64(p + i + 8 * k), key.mul[k]);
+    for (int k = 0; i + 8 <= bytes; i += 8, k++) lane[k] = MulFold(lane[k] ^ Load64(p + i), key.mul[k]);
+    uint64_t rest = 0;  // the last bytes (the length tells how many)
     for (size_t k = 0; i + k < bytes; k++) rest |= uint64_t{p[i + k]} << (8 * k);
-    lane[kLanes - 1] = Step(lane[kLanes - 1], rest);
-    uint64_t h = lane[0];
-    for (int k = 1; k < kLanes; k++) h = Fold(h, lane[k]);
-    h = (h ^ key.k[2]) * 0x9E3779B97F4A7C15ull;
-    return static_cast<lu_hash>(h ^ (h >> 29));
+    lane[kLanes - 1] = MulFold(lane[kLanes - 1] ^ rest, key.mul[kLanes - 1]);
+    uint64_t h = key.foldStart;
+    for (int k = 0; k < kLanes; k++) h = MulFold(h ^ lane[k], key.foldMul);
+    h = MulFold(h ^ (uint64_t{bytes} << 1 | (wide ? 1u : 0u)), key.foldMul);
+    return static_cast<lu_hash>(h ^ (h >> 32));
 }
+
+lu_hash KeyedHash(const HashKey& key, const void* data, size_t bytes, bool wide)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    return bytes < kLanesFrom ? ShortHash(key, p, bytes, wide) : LaneHash(key, p, bytes, wide);
+}
+
+lu_hash NarrowHash(const HashKey& key, const char* s, size_t len)
+{
+    return KeyedHash(key, s, len, false);
+}
+
+lu_hash WideHash(const HashKey& key, const lua_WChar* s, size_t len)
+{
+    return KeyedHash(key, s, len * sizeof(lua_WChar), true);
+}
+
 
 }  // namespace
 
 lu_hash StrHash(const char* s, size_t len)
 {
-    if (len >= kBlockHashFrom) return BlockHash(s, len, len);
-    return ShortHash(s, len);
+    return NarrowHash(Key(), s, len);
 }
 
 lu_hash StrHashWide(const lua_WChar* s, size_t len)
 {
-    if (len >= kBlockHashFrom) return BlockHash(s, len * sizeof(lua_WChar), len);
-    return ShortHash(s, len * sizeof(lua_WChar));
+    return WideHash(Key(), s, len);
+}
+
+lu_hash StrHashUnderKey(const uint64_t key[4], const char* s, size_t len)
+{
+    return NarrowHash(MakeKey(key), s, len);
+}
+
+lu_hash StrHashWideUnderKey(const uint64_t key[4], const lua_WChar* s, size_t len)
+{
+    return WideHash(MakeKey(key), s, len);
 }
 
 void StrResize(lua_State* L, int newsize)

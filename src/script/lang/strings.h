@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "script/lang/object.h"
 
@@ -39,6 +40,10 @@ LString* StrNewWide(lua_State* L, const lua_WChar* s, size_t len);
 // Hashes as stored in every string object.
 lu_hash StrHash(const char* s, size_t len);
 lu_hash StrHashWide(const lua_WChar* s, size_t len);
+// The same hashes under a key of the caller's in place of the process's:
+// what holds for every key can be tried on several.
+lu_hash StrHashUnderKey(const uint64_t key[4], const char* s, size_t len);
+lu_hash StrHashWideUnderKey(const uint64_t key[4], const lua_WChar* s, size_t len);
 
 // Resizes the string table to newsize buckets (a power of two) and rehashes.
 void StrResize(lua_State* L, int newsize);
