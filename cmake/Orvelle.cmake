@@ -343,8 +343,11 @@ endfunction()
 #   a case's usual run time in seconds, lets ctest start the long cases of a
 #   fresh build folder first (it has no timings of its own yet), so they do
 #   not run on alone at the end; its cases are long, so each is a process.
+#   UNLISTED builds the program but leaves its cases out of the folder's
+#   tests (the file that registers them is left in ORVELLE_TEST_GROUPS_FILE:
+#   tests/probe runs them in a ctest of their own).
 function(orvelle_tests)
-  cmake_parse_arguments(ARG "" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "UNLISTED" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -405,6 +408,10 @@ function(orvelle_tests)
     string(APPEND props " COST ${ARG_COST}")
     set(alone ON)
   endif()
+  set(case_props "")
+  if(ARG_LABELS)
+    set(case_props "LABELS [==[${ARG_LABELS}]==]")
+  endif()
   string(REPLACE ";" "|" alone_suites "${ARG_ALONE_SUITES}")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -412,6 +419,8 @@ function(orvelle_tests)
 set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(LISTFILE [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups_tests.cmake]==])
 set(PROPERTIES [===[${props}]===])
+set(CASE_PROPERTIES [===[${case_props}]===])
+set(REPORTER [==[${PROJECT_SOURCE_DIR}/cmake/OrvelleCaseVerdict.sh]==])
 set(ALONE ${alone})
 set(ALONE_SUITES [==[${alone_suites}]==])
 set(GROUP_CASES ${ORVELLE_GROUP_CASES})
@@ -422,7 +431,10 @@ else()
   add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
 endif()
 ")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  set(ORVELLE_TEST_GROUPS_FILE "${include_file}" PARENT_SCOPE)
+  if(NOT ARG_UNLISTED)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  endif()
 endfunction()
 
 # AddressSanitizer options of every test program (the test entry, the
