@@ -2,14 +2,15 @@
 # The verdict of one case that ran in its group's process, for the case's own
 # ctest test: the case's output, then its verdict as an exit code (0 passed,
 # 77 skipped, 1 failed, crashed or not run). The group's process wrote both
-# (tests/common/TestMain.cpp) into BASE.log and BASE.result.
+# (tests/common/TestMain.cpp) into BASE.log and BASE.result. Only shell
+# built-ins but the one cat of a case that printed something: two thousand
+# cases run this.
 base=$1
-if [ -f "$base.log" ]; then cat "$base.log"; fi
-if [ ! -f "$base.result" ]; then
+if [ -s "$base.log" ]; then cat "$base.log"; fi
+if ! read -r verdict < "$base.result"; then
   echo "No verdict: the case's group did not run it (see the output of its group's test)."
   exit 1
-fi
-verdict=$(cat "$base.result")
+fi 2>/dev/null
 echo "$verdict"
 case $verdict in
   passed*) exit 0 ;;
