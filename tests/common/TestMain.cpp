@@ -246,12 +246,9 @@ int RunGroup(const std::string& folder, const std::string& program)
 
     // Shuffled by default, with a seed of the day, so an order dependence
     // shows within days and a failure replays the same day.
-    if (getenv("GTEST_SHUFFLE") == nullptr && !GTEST_FLAG_GET(shuffle))
-    {
-        GTEST_FLAG_SET(shuffle, true);
-        if (getenv("GTEST_RANDOM_SEED") == nullptr && GTEST_FLAG_GET(random_seed) == 0)
-            GTEST_FLAG_SET(random_seed, static_cast<int32_t>(time(nullptr) / 86400 % 99989 + 1));
-    }
+    if (getenv("GTEST_SHUFFLE") == nullptr) GTEST_FLAG_SET(shuffle, true);
+    if (GTEST_FLAG_GET(shuffle) && GTEST_FLAG_GET(random_seed) == 0)
+        GTEST_FLAG_SET(random_seed, static_cast<int32_t>(time(nullptr) / 86400 % 99989 + 1));
     const std::string filter = GTEST_FLAG_GET(filter);
     if (GTEST_FLAG_GET(shuffle))
         std::printf("The cases run shuffled with seed %d; the same order again: %s "
