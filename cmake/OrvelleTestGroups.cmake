@@ -9,9 +9,9 @@
 # them over the cores.
 #
 # A group is a test named after its suite ("PrefsTest", "PlayerTest 2/3")
-# that runs its cases in a child process (the test entry's --orvelle_group,
-# tests/common/TestMain.cpp): a case that crashes is told as such and the
-# ones after it run in a new child. Each case is also a test of its own name
+# that runs its cases under a small runner (tests/common/GroupRunner.cpp,
+# with the test entry's part in tests/common/TestMain.cpp): a case that
+# crashes is told as such and the ones after it run in a new process. Each case is also a test of its own name
 # ("PrefsTest.ReadsBack") that tells its verdict from what the group wrote:
 # passed, failed (with its output), skipped, or crashed; the group is its
 # fixture, so `ctest -R 'PrefsTest.ReadsBack'` runs the group and tells the
@@ -21,7 +21,8 @@
 # Set by the program's include file: PROGRAM, WORKDIR, LISTFILE,
 # INCLUDER (that file), PROPERTIES (the properties of every test, written
 # out as arguments), CASE_PROPERTIES (those of the tests that tell one
-# case's verdict), REPORTER (cmake/OrvelleCaseVerdict.sh), ALONE (ON for one
+# case's verdict), REPORTER (cmake/OrvelleCaseVerdict.sh), RUNNER (the
+# group runner program), ALONE (ON for one
 # case a process), ALONE_SUITES (a regular expression of suite names) and
 # GROUP_CASES.
 
@@ -118,7 +119,7 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
         string(MAKE_C_IDENTIFIER "${suite}_${group}" folder)
         set(folder "${RESULTS}/${folder}")
         set(fixture "${name}: ${test}")
-        string(APPEND text "add_test([==[${test}]==] \"${PROGRAM}\" [==[--orvelle_group=${folder}]==] [==[--gtest_filter=${filter}]==])\n")
+        string(APPEND text "add_test([==[${test}]==] \"${RUNNER}\" [==[${folder}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
         string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES} FIXTURES_SETUP [==[${fixture}]==])\n")
         foreach(i RANGE ${index} ${last})
           list(GET cases ${i} c)
