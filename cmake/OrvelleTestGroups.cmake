@@ -6,13 +6,24 @@
 # together, at most ORVELLE_GROUP_CASES a process. The suites named in
 # ALONE_SUITES start whole games, and a program given a COST has long cases:
 # those run a case a process, each under its own name, so ctest spreads
-# them over the cores. What a group runs is named in its filter; a case's
-# own failure shows in the group's output.
+# them over the cores.
+#
+# A group is a test named after its suite ("PrefsTest", "PlayerTest 2/3")
+# that runs its cases under a small runner (tests/common/GroupRunner.cpp,
+# with the test entry's part in tests/common/TestMain.cpp): a case that
+# crashes is told as such and the ones after it run in a new process. Each case is also a test of its own name
+# ("PrefsTest.ReadsBack") that tells its verdict from what the group wrote:
+# passed, failed (with its output), skipped, or crashed; the group is its
+# fixture, so `ctest -R 'PrefsTest.ReadsBack'` runs the group and tells the
+# case. The group's test fails only for a fault of its process outside any
+# case (a leak found at its end).
 #
 # Set by the program's include file: PROGRAM, WORKDIR, LISTFILE,
 # INCLUDER (that file), PROPERTIES (the properties of every test, written
-# out as arguments), ALONE (ON for one case a
-# process), ALONE_SUITES (a regular expression of suite names) and
+# out as arguments), CASE_PROPERTIES (those of the tests that tell one
+# case's verdict), REPORTER (cmake/OrvelleCaseVerdict.sh), RUNNER (the
+# group runner program), ALONE (ON for one
+# case a process), ALONE_SUITES (a regular expression of suite names) and
 # GROUP_CASES.
 
 if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
@@ -26,6 +37,7 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
     ERROR_VARIABLE listed_errors
     RESULT_VARIABLE listed_rc)
   get_filename_component(name "${PROGRAM}" NAME)
+  set(RESULTS "${WORKDIR}/case-results/${name}")
   set(text "")
   if(NOT listed_rc EQUAL 0)
     # The program could not even list its cases: one test that fails and
@@ -95,10 +107,27 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
       else()
         set(test "${suite} ${group}/${groups}")
       endif()
-      string(APPEND text "add_test([==[${test}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
-      string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES})\n")
       if(alone)
+        string(APPEND text "add_test([==[${test}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
+        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES})\n")
         string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+      else()
+        # The group's process writes each case's output and verdict into
+        # its folder (tests/common/TestMain.cpp); each case is then a test of
+        # its own name that tells its verdict, after its group (a fixture
+        # ctest runs first, also when only the case is asked for).
+        string(MAKE_C_IDENTIFIER "${suite}_${group}" folder)
+        set(folder "${RESULTS}/${folder}")
+        set(fixture "${name}: ${test}")
+        string(APPEND text "add_test([==[${test}]==] \"${RUNNER}\" [==[${folder}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
+        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES} FIXTURES_SETUP [==[${fixture}]==])\n")
+        foreach(i RANGE ${index} ${last})
+          list(GET cases ${i} c)
+          string(REPLACE "%" "%25" file "${c}")
+          string(REPLACE "/" "%2F" file "${file}")
+          string(APPEND text "add_test([==[${c}]==] /bin/sh \"${REPORTER}\" [==[${folder}/${file}]==])\n")
+          string(APPEND text "set_tests_properties([==[${c}]==] PROPERTIES FIXTURES_REQUIRED [==[${fixture}]==] SKIP_RETURN_CODE 77 TIMEOUT 60 ${CASE_PROPERTIES})\n")
+        endforeach()
       endif()
       math(EXPR index "${last} + 1")
       math(EXPR group "${group} + 1")

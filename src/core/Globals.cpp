@@ -11,6 +11,7 @@
 #include "core/MainLoopWatch.h"
 #include "core/Prefs.h"
 #include "core/Settings.h"
+#include "core/Utf16.h"
 
 void ResetCoreGlobals()
 {
@@ -28,4 +29,5 @@ void ResetCoreGlobals()
     SetLogFolder(nullptr);
     TPrefs::SetSaveHookForTest(nullptr);
     ResetMainLoopWatch();
+    FreeWideConversionBuffer();
 }

@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace testx
@@ -89,7 +91,18 @@ public:
         display_ = ":" + number.substr(0, number.find('\n'));
     }
 
-    ~PrivateXServer() { Kill(); }
+    ~PrivateXServer()
+    {
+        Kill();
+        if (!saved_) return;
+        for (size_t i = 0; i < kVariables.size(); ++i)
+        {
+            if (was_[i])
+                setenv(kVariables[i], was_[i]->c_str(), 1);
+            else
+                unsetenv(kVariables[i]);
+        }
+    }
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
@@ -102,8 +115,20 @@ public:
     // DISPLAY, SDL's X11 driver, and no session bus (without one, the bus
     // library looks for a bus through the X display and keeps a buffer it
     // never frees, a leak the sanitizer would report in every case).
-    void UseInThisProcess() const
+    // The environment as it was comes back when the server goes: the next
+    // case of the process draws on the display it was given, not on this
+    // one, gone.
+    void UseInThisProcess()
     {
+        if (!saved_)
+        {
+            for (size_t i = 0; i < kVariables.size(); ++i)
+            {
+                const char* value = getenv(kVariables[i]);
+                was_[i] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+            }
+            saved_ = true;
+        }
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
@@ -128,6 +153,10 @@ public:
     }
 
 private:
+    static constexpr std::array<const char*, 3> kVariables = {"DISPLAY", "SDL_VIDEODRIVER",
+                                                               "DBUS_SESSION_BUS_ADDRESS"};
+    std::array<std::optional<std::string>, 3> was_;
+    bool saved_ = false;
     pid_t pid_ = -1;
     std::string display_;
     std::string why_;

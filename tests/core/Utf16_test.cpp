@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/Globals.h"
 #include "core/Utf16.h"
 
 TEST(Utf16, RoundTripsEveryPlane)
@@ -55,6 +56,17 @@ TEST(Utf16, ConversionsShareOneBuffer)
     const char16_t* empty = Utf8ToWide("");
     EXPECT_EQ(0, empty[0]);
     EXPECT_EQ(0, GetWideConversionCapacity());
+}
+
+// The buffer is the process's: the test entry puts it back before each case
+// with the other globals, so no case sees what an earlier one converted.
+TEST(Utf16, TheGlobalsPutBackFreeTheBuffer)
+{
+    Utf8ToWide("a text that leaves the buffer grown");
+    EXPECT_GT(GetWideConversionCapacity(), 0);
+    ResetCoreGlobals();
+    EXPECT_EQ(0, GetWideConversionCapacity());
+    EXPECT_EQ(std::u16string(u"again"), std::u16string(Utf8ToWide("again")));
 }
 
 TEST(Utf16, LongTextConvertsWhole)

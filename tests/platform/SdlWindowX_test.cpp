@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/PrivateXServer.h"
 #include "core/Log.h"
@@ -155,4 +157,30 @@ TEST_F(SdlWindowOnX, ADisplayLostAsTheWindowGoesIsLoggedWithoutTheProgramsHandle
     EXPECT_NE(XWindowLog().find("was lost (its X server no longer answers): the program ends with exit code 255"),
               std::string::npos)
         << XWindowLog();
+}
+
+// A case on the private server leaves the process's environment as it found
+// it: the cases after it in the process draw on the display they were given
+// (a window on the server's display, gone with the server, failed to open).
+TEST(SdlWindowOnXEnvironment, TheServerGoneTheEnvironmentIsAsBefore)
+{
+    const char* const names[] = {"DISPLAY", "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<std::optional<std::string>> before;
+    for (const char* name : names)
+    {
+        const char* value = getenv(name);
+        before.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    {
+        testx::PrivateXServer server;
+        if (!server.Available()) GTEST_SKIP() << "no X server for the case: " << server.Why();
+        server.UseInThisProcess();
+        EXPECT_EQ(std::string(getenv("DISPLAY")), server.Display());
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const char* value = getenv(names[i]);
+        EXPECT_EQ(value != nullptr ? std::optional<std::string>(value) : std::nullopt, before[i])
+            << names[i];
+    }
 }

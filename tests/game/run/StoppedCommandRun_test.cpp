@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/TestDeadline.h"
 #include "core/AssetIndex.h"
@@ -38,6 +39,9 @@ namespace
 {
 
 const char kStoppedCommandRunMenu[] = "scripts/core/screen/main_menu.lua";
+
+// Where the log stood when the row in hand acted (its lines come after).
+size_t gStoppedCommandRunLogFrom = 0;
 
 std::string StoppedCommandRunRead(const std::filesystem::path& path)
 {
@@ -136,20 +140,33 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
          },
          "]:2: script ran longer than 0.3 s"},
     };
+    // The rows that keep the shipped menu share one game: each row's stop
+    // and refusal on the menu, then the next row's on the same menu (a
+    // command stopped is refused until the screen changes, another command
+    // still runs, with a budget of its own); Play and the quit once the last
+    // row is told. A row with a menu of its own has a game of its own.
+    std::vector<std::vector<const Case*>> games;
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.what);
+        if (!c.menu.empty() || games.empty() || !games.back().front()->menu.empty())
+            games.push_back({});
+        games.back().push_back(&c);
+    }
+    for (const std::vector<const Case*>& rows : games)
+    {
+        const std::string menu = rows.front()->menu;
         // A command the guard does not stop holds the game for good.
-        const testdeadline::TTestDeadline deadline(150, std::string(c.what) + ": not stopped");
+        const testdeadline::TTestDeadline deadline(
+            static_cast<int>(150 * rows.size()), std::string(rows.front()->what) + " and on: not stopped");
         TGameRun run;
         StartFromKeptOpening(run);
-        if (!c.menu.empty())
+        if (!menu.empty())
         {
             std::filesystem::create_directories(run.UserData());
-            ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", c.menu);
+            ReplaceScript(kStoppedCommandRunMenu, run.UserData() / "main_menu.lua", menu);
         }
         // Each notice over the menu: it names the menu, the log the stop.
-        auto noticeOverTheMenu = [&](const char* logged)
+        auto noticeOverTheMenu = [&run](const char* logged)
         {
             SetSetting(kSettingScriptTimeBudget, "");
             GetWindowManagerScript()->DoLuaString("heldTables = nil");
@@ -162,56 +179,73 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             TWindow* under = GetWindowManager()->GetModal(1);
             ASSERT_NE(under, nullptr);
             EXPECT_EQ(under->GetName(), TString("main_menu"));
+            // Only what the log gained since the row's act: the rows before
+            // it logged their own stops.
             const std::string log = run.Log();
-            EXPECT_NE(log.find(logged), std::string::npos) << log;
+            EXPECT_NE(log.find(logged, gStoppedCommandRunLogFrom), std::string::npos) << log;
             EXPECT_EQ(log.find("cannot resume dead coroutine"), std::string::npos) << log;
             EXPECT_TRUE(TGameRun::Click("ok"));
         };
         int stops = 0;
         run.Step(
-               "the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
-            .Step(
-                "the open menu", [] { return MenuOpen(); },
-                [&]
-                {
-                    SetSetting(kSettingScriptTimeBudget, "0.3");
-                    stops = GetRunawayStopCount();
-                    c.act();
-                })
-            .Step(
-                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
-                {
-                    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
-                    noticeOverTheMenu(c.logged);
-                },
-                30000)
-            .Step(
-                "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                [&]
-                {
-                    // A whole budget again would show as a second stop for
-                    // running too long.
-                    SetSetting(kSettingScriptTimeBudget, "0.3");
-                    c.act();
-                })
-            .Step(
-                "the command refused at once", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
-                {
-                    EXPECT_EQ(GetRunawayStopCount(), stops + 1);
-                    noticeOverTheMenu("script stopped at once: ");
-                },
-                30000)
-            .Step(
-                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                []
-                {
-                    // Straight to the map: a new player's first comics would
-                    // play for some 20 s before it, and says nothing of the menu.
-                    TPlayer::GetIfMade()->NoteComicsSeen(0);
-                    EXPECT_TRUE(TGameRun::Click("play_button"));
-                })
+            "the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); });
+        for (const Case* row : rows)
+        {
+            const Case& c = *row;
+            run.Step(
+                   std::string(c.what) + ": the open menu",
+                   [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                   [&]
+                   {
+                       SCOPED_TRACE(c.what);
+                       SetSetting(kSettingScriptTimeBudget, "0.3");
+                       stops = GetRunawayStopCount();
+                       gStoppedCommandRunLogFrom = run.Log().size();
+                       c.act();
+                   })
+                .Step(
+                    std::string(c.what) + ": the notice over the menu",
+                    [] { return TGameRun::IsTop("screen_failed"); },
+                    [&]
+                    {
+                        SCOPED_TRACE(c.what);
+                        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                        noticeOverTheMenu(c.logged);
+                    },
+                    30000)
+                .Step(
+                    std::string(c.what) + ": back on the menu",
+                    [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                    [&]
+                    {
+                        SCOPED_TRACE(c.what);
+                        // A whole budget again would show as a second stop
+                        // for running too long.
+                        SetSetting(kSettingScriptTimeBudget, "0.3");
+                        gStoppedCommandRunLogFrom = run.Log().size();
+                        c.act();
+                    })
+                .Step(
+                    std::string(c.what) + ": the command refused at once",
+                    [] { return TGameRun::IsTop("screen_failed"); },
+                    [&]
+                    {
+                        SCOPED_TRACE(c.what);
+                        EXPECT_EQ(GetRunawayStopCount(), stops + 1);
+                        noticeOverTheMenu("script stopped at once: ");
+                    },
+                    30000);
+        }
+        run.Step(
+               "back on the menu after the last row",
+               [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+               []
+               {
+                   // Straight to the map: a new player's first comics would
+                   // play for some 20 s before it, and says nothing of the menu.
+                   TPlayer::GetIfMade()->NoteComicsSeen(0);
+                   EXPECT_TRUE(TGameRun::Click("play_button"));
+               })
             .Step(
                 "Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
             .Step(
