@@ -27,6 +27,7 @@
 #include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
 #include "game/app/TextFormat.h"
+#include "game/app/screens/GameOverScreen.h"
 #include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelRecords.h"
@@ -34,6 +35,7 @@
 #include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
+#include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
@@ -388,6 +390,102 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
                   Level()->GetEconomic().SetMoney(2600);
               })
         .Step("won", [] { return Level()->IsWinSequenceRunning(); }, [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// The text of a row of the result card's digits, read from its cells (each
+// row holds its characters from the last to the first).
+std::string CardDigits(const TGameOverScreen& card, size_t row)
+{
+    std::string text;
+    const auto& cells = card.GetCells();
+    if (row >= cells.size()) return text;
+    for (const auto& cell : cells[row])
+        if (cell.graphic) text = std::string(cell.graphic->GetText().CStr()) + text;
+    return text;
+}
+
+// A level quit and resumed (the game ended in between) and then won: every
+// field of its result card is what the level counted: the coins, the luck
+// and the goods sold (616 before it was left, as the crate counter said),
+// in the digits and in the words under each label, every row shown.
+TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
+{
+    static int32_t money = 0;
+    static int32_t coverage = 0;
+    static int32_t goods = 0;
+    TGameRun run;
+    NewPlayer(run);
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 TPlayer* player = TPlayer::GetIfMade();
+                 player->NoteComicsSeen(0);  // no comics before the map
+                 LevelSnapshot left = LevelFiveLeft(1);
+                 left.goodsSold = 616;
+                 left.taskGroup = 2;
+                 ASSERT_TRUE(player->SaveLevelState(left));
+                 TGameRun::TerminateFromOutside();
+             });
+    ASSERT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Step("level 5 under its card", IntroOf(5),
+              [] {
+                  EXPECT_EQ(Level()->GetGoodsSold(), 616);
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+              [] {
+                  EXPECT_EQ(Hud()->GetShownTaskGroup(), 2);
+                  Level()->GetEconomic().SetMoney(2600);
+              })
+        .Step("won", [] { return TGameRun::IsTop("game_over"); },
+              [] {
+                  money = Level()->GetEconomic().GetMoney();
+                  coverage = Level()->GetEconomic().GetCoverage();
+                  goods = Level()->GetGoodsSold();
+              },
+              60000)
+        .Idle(5)
+        .Do("every row counted in full",
+            [] {
+                // A click shows every row at once.
+                TGameRun::ClickAt(400, 300);
+            })
+        .Idle(5)
+        .Do("the card's fields",
+            [] {
+                Shot("resumed_result_card.png");
+                const TGameOverScreen* card = Find<TGameOverScreen>();
+                ASSERT_NE(card, nullptr);
+                const SCompleteLevel& result = TPlayer::GetIfMade()->GetLastResult();
+                EXPECT_EQ(result.goodsSold, goods);
+                EXPECT_GE(goods, 616);
+                EXPECT_EQ(result.money, money);
+                EXPECT_EQ(result.coverage, coverage);
+                ASSERT_EQ(card->GetRowCount(), 3);
+                const int32_t counted[] = {money, coverage, goods};
+                const char* const values[] = {"total_money_value", "lucky_value", "good_value"};
+                const char* const formats[] = {"game_over_money_value", "game_over_lucky_value",
+                                               "game_over_good_value"};
+                for (size_t row = 0; row < 3; ++row)
+                {
+                    SCOPED_TRACE(values[row]);
+                    EXPECT_EQ(CardDigits(*card, row), FormatThousands(counted[row], "%d").CStr());
+                    for (const auto& cell : card->GetCells()[row]) EXPECT_TRUE(cell.visible);
+                    const auto* text = dynamic_cast<const TText*>(TGameRun::FindBelowTop(values[row]));
+                    ASSERT_NE(text, nullptr);
+                    EXPECT_TRUE(text->IsVisible());
+                    EXPECT_STREQ(text->GetText().CStr(),
+                                 FormatDataAmounts(LookUpLabel(formats[row]), {counted[row]}).CStr());
+                }
+                TGameRun::TerminateFromOutside();
+            });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
