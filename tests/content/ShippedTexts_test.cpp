@@ -284,8 +284,10 @@ TEST_F(ShippedTextsTest, EachModeLevelsIntroSaysWhatEndsItAndWhatWinsIt)
         const bool comingBack =
             std::any_of(level.waves.begin(), level.waves.end(), [](const auto& w) { return w[8] > 0; });
         if (comingBack)
+        {
             EXPECT_EQ(ShippedTextsLower(Text(level.finishText)).find("gone"), std::string::npos)
                 << Text(level.finishText);
+        }
     }
 }
 
@@ -376,7 +378,9 @@ TEST_F(ShippedTextsTest, EveryTextWithACountReadsRightForOneAndForMany)
         const SLevelDescription level = ShippedTextsLevel(n);
         for (const STaskCondition& t : level.tasks)
             if (t.values.size() >= 2 && t.values[0] == 0)
+            {
                 EXPECT_FALSE(std::regex_search(filled(Text(level.moneyText), t.values[1]), pluralAfterOne)) << n;
+            }
     }
 }
 
