@@ -390,7 +390,7 @@ TEST_F(ShippedTextsTest, EveryTextWithACountReadsRightForOneAndForMany)
 TEST_F(ShippedTextsTest, TheNoticeOfAPlayerLostWholeSaysNothingOfThemIsKept)
 {
     ExpectClaims({
-        {"profile_damaged_lost", {"%1%", "nothing of that player", "none of"}, {"still holds", "what is left"}},
+        {"profile_damaged_lost", {"player  in the list", "nothing of that player", "none of"}, {"still holds", "what is left"}},
     });
 }
 
