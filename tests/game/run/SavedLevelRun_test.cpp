@@ -431,6 +431,9 @@ LevelSnapshot ResumedCardLeft(const SResumedCardCase& c)
         s.money = 1500;
         s.mana = 200;
         s.workers = 5;
+        // A shop selling and a ride giving luck, as the player left them.
+        // kind, description, slot, placed, level, broken, goods room
+        s.gameObjects = {{kStallTrade, 0, 1, true, 0, false, 0}, {kStallAttraction, 0, 2, true, 0, false, 0}};
     }
     s.goodsSold = 616;
     s.taskGroup = c.lastTaskGroup;
