@@ -414,6 +414,7 @@ struct SResumedCardCase
     int32_t level;
     int32_t lastTaskGroup;
     int32_t winningMoney;
+    int32_t levelTime;
 };
 
 LevelSnapshot ResumedCardLeft(const SResumedCardCase& c)
@@ -427,7 +428,6 @@ LevelSnapshot ResumedCardLeft(const SResumedCardCase& c)
     {
         s.level = c.level;
         s.valid = true;
-        s.levelTime = 60000;
         s.money = 1500;
         s.mana = 200;
         s.workers = 5;
@@ -435,6 +435,7 @@ LevelSnapshot ResumedCardLeft(const SResumedCardCase& c)
         // kind, description, slot, placed, level, broken, goods room
         s.gameObjects = {{kStallTrade, 0, 1, true, 0, false, 0}, {kStallAttraction, 0, 2, true, 0, false, 0}};
     }
+    s.levelTime = c.levelTime;
     s.goodsSold = 616;
     s.taskGroup = c.lastTaskGroup;
     return s;
@@ -492,9 +493,11 @@ void ResumedCardFields(int32_t level, int32_t money, int32_t coverage, int32_t g
 // three rows.
 TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
 {
-    for (const SResumedCardCase c : {SResumedCardCase{5, 2, 2600}, SResumedCardCase{21, 3, 4600}})
+    // Level 21 won in time and, left past its clock, with the lowest medal.
+    for (const SResumedCardCase c : {SResumedCardCase{5, 2, 2600, 60000}, SResumedCardCase{21, 3, 4600, 60000},
+                                     SResumedCardCase{21, 3, 4600, 610000}})
     {
-        SCOPED_TRACE("level " + std::to_string(c.level));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.levelTime) + " ms");
         static SResumedCardCase current;
         current = c;
         static int32_t money = 0;
