@@ -408,8 +408,10 @@ def lock():
 
 
 def next_plate():
-    return svg(460, 28,
-               f'  <rect x="1" y="1" width="458" height="26" rx="12" fill="{CREAM}" stroke="{INK}" stroke-width="2"/>\n',
+    # It lies at the foot of the middle location, where no checkpoint of any
+    # mode stands and no selection ring reaches (map.lua places it).
+    return svg(232, 40,
+               f'  <rect x="1" y="1" width="230" height="38" rx="12" fill="{CREAM}" stroke="{INK}" stroke-width="2"/>\n',
                "The plate of the words on what opens the mode's next level")
 
 

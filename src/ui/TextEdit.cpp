@@ -77,10 +77,25 @@ uint32_t FirstCodePoint(const std::string& s)
     return cp;
 }
 
+// The font draws the character: it has a glyph for it that leaves ink or,
+// as a space does, room. A glyph of neither (a line or paragraph separator,
+// a direction mark) would leave text of such characters looking empty.
 bool HasGlyph(const TString& fontName, uint32_t codePoint)
 {
     TVecFont* font = GetFontRegistry().GetFont(fontName);
-    return font != nullptr && font->FindGlyph(codePoint) >= 0;
+    if (font == nullptr) return false;
+    const int glyph = font->FindGlyph(codePoint);
+    if (glyph < 0) return false;
+    const bool ink = font->GetMaxX(glyph) > font->GetMinX(glyph) && font->GetBottom(glyph) > font->GetTop(glyph);
+    return ink || font->GetAdvance(glyph) > 0.0f;
+}
+
+// Whether the text of an edit with this font (the fallback's when it has
+// none yet) draws the character.
+bool Draws(const TTextGraphic* graphic, uint32_t codePoint)
+{
+    if (graphic != nullptr && HasGlyph(graphic->GetFontName(), codePoint)) return true;
+    return HasGlyph(kFallbackFont, codePoint);
 }
 
 }  // namespace
@@ -254,9 +269,7 @@ bool TTextEdit::FilterEdit(int32_t kind, uint32_t codePoint)
     if (kind != kEditInsert) return CanEdit(kind, c);
 
     bool refuse = utf8_ && CountChars(ToStd(content_)) >= static_cast<size_t>(std::max(maxLength_, 0));
-    if (!refuse)
-        if (const TTextGraphic* graphic = GetTextGraphic())
-            refuse = !HasGlyph(graphic->GetFontName(), codePoint) && !HasGlyph(kFallbackFont, codePoint);
+    if (!refuse) refuse = !Draws(GetTextGraphic(), codePoint);
     if (!refuse) return CanEdit(kEditInsert, c);
     if (codePoint < 128)
         CanEdit(kEditRefused, static_cast<int32_t>(codePoint));
@@ -318,6 +331,21 @@ bool TTextEdit::Edit(const TString& text)
     if (b >= 128 && !utf8_ && !password_) return false;
     if (!ignore_.IsEmpty() && ignore_.Find(text) >= 0) return true;
     const std::string piece = ToStd(text);
+    // Text of several characters at once (an input method's): each one is
+    // judged and inserted as if typed alone, so that none the font cannot
+    // draw and none past the length gets in.
+    if (const size_t first = CharLengthAt(piece, 0); first < piece.size())
+    {
+        bool any = false;
+        for (size_t i = 0; i < piece.size();)
+        {
+            const size_t n = CharLengthAt(piece, i);
+            // Never a key's meaning (backspace, tab, Enter) from inside a text.
+            if (static_cast<unsigned char>(piece[i]) >= 32) any = Edit(FromStd(piece.substr(i, n))) || any;
+            i += n;
+        }
+        return any;
+    }
     if (!FilterEdit(kEditInsert, FirstCodePoint(piece))) return false;
     content = ToStd(content_);
     const size_t at = std::min<size_t>(caret_, content.size());
@@ -412,6 +440,8 @@ bool TTextEdit::Paste(const TString& clip, int32_t modifiers)
         i += n;
         if (!ignore.empty() && ignore.find(ch) != std::string::npos) continue;
         if (n == 1 && static_cast<unsigned char>(ch[0]) <= 31) continue;
+        // What the font cannot draw is left out, as typing it is refused.
+        if (!Draws(GetTextGraphic(), FirstCodePoint(ch))) continue;
         kept += ch;
     }
 

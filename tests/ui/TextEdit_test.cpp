@@ -315,6 +315,66 @@ TEST_F(TextEditTest, ACharacterWithoutAGlyphIsRefused)
     EXPECT_TRUE(messages.empty());
 }
 
+// A name of characters the font has no glyph for, or only glyphs that draw
+// nothing (a line separator, direction marks), was listed as an empty row:
+// it came in as one text of several characters, whose first alone was
+// judged, or from the clipboard, which was not judged at all. Every way in
+// now takes only what the font draws.
+TEST_F(TextEditTest, EveryWayInTakesOnlyWhatTheFontDraws)
+{
+    TVecFont* font = GetFontRegistry().GetFont("__DEFAULT");
+    ASSERT_NE(font, nullptr);
+    ASSERT_LT(font->FindGlyph(0x4E2D), 0);
+    // Glyphs that leave neither ink nor room.
+    for (const uint32_t blank : {0x2028u, 0x202Eu})
+    {
+        const int glyph = font->FindGlyph(blank);
+        ASSERT_GE(glyph, 0) << blank;
+        ASSERT_EQ(font->GetAdvance(glyph), 0.0f) << blank;
+    }
+    const std::string han = "\xE4\xB8\xAD";          // U+4E2D, no glyph
+    const std::string lineSeparator = "\xE2\x80\xA8";  // U+2028, draws nothing
+    const std::string rightToLeft = "\xE2\x80\xAE";    // U+202E, draws nothing
+    std::string sixteenHan;
+    for (int i = 0; i < 16; ++i) sixteenHan += han;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string content;
+    } cases[] = {
+        {"sixteen at once", sixteenHan, ""},
+        {"mixed", "a" + han + "b" + lineSeparator + "c", "abc"},
+        {"blank marks", lineSeparator + rightToLeft + lineSeparator, ""},
+        {"spaces are drawn", "a b", "a b"},
+        {"past the length", "0123456789abcdef", "0123456789"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TTextEdit* e = Edit("second");
+        // Typed as one text, as an input method hands it over.
+        e->SetText("");
+        e->OnText(TString(c.text.c_str()));
+        EXPECT_EQ(Content(e), c.content);
+        // Typed one character at a time.
+        e->SetText("");
+        for (size_t i = 0; i < c.text.size();)
+        {
+            size_t n = 1;
+            while (i + n < c.text.size() && (static_cast<unsigned char>(c.text[i + n]) & 0xC0) == 0x80) ++n;
+            e->OnText(TString(c.text.substr(i, n).c_str()));
+            i += n;
+        }
+        EXPECT_EQ(Content(e), c.content);
+        // Pasted.
+        e->SetText("");
+        edits.clipboard = c.text.c_str();
+        e->OnKeyDown('V', kModControl);
+        EXPECT_EQ(Content(e), c.content);
+    }
+}
+
 TEST_F(TextEditTest, LabelsAreNeverTranslated)
 {
     const std::string sheet =

@@ -466,30 +466,48 @@ void HudLittleInfoWindow::Select(int32_t item)
         arrow->SetRotation(static_cast<float>(it.angle) * std::numbers::pi_v<float> / 180.0f);
         arrow->UpdateTransform();
     }
-    int32_t textWidth = 0;
+    // The text's own width, on one line: measured in a box as wide as the
+    // screen, so that a long text is not first wrapped inside the layout's.
+    int64_t textWidth = 0;
     if (text)
     {
+        text->SetSize(static_cast<int>(kScreenWidth), textSize.y);
         text->SetText(it.text);
         const TRect b = text->GetTextBounds(1.0f);
-        textWidth = b.right - b.left;
+        textWidth = std::max(0, b.right - b.left);
     }
     // The text keeps clear of the bubble's outline and round corners.
     constexpr int32_t kTextMargin = 10;
-    const int32_t n = BubbleFor(textWidth + 2 * kTextMargin);
+    const int64_t wanted = textWidth + 2 * kTextMargin;
+    const int32_t n = BubbleFor(ClampToInt32(wanted));
     if (n > 0 && bubble) bubble->Load(FormatDataText(kSmallBubbleN, {n}), true);
     int32_t w = 0;
     int32_t h = 0;
     if (bubble) bubble->GetSize(&w, &h);
-    int64_t bx = it.point.x;
-    if (bx < w / 2) bx = w / 2;
+    // A text wider than the widest bubble stretches it: the words stay on
+    // the bubble, never past its sides.
+    int64_t bubbleWidth = w;
+    if (bubble)
+    {
+        const bool stretched = w > 0 && wanted > w;
+        bubbleWidth = stretched ? std::min<int64_t>(wanted, kScreenWidth) : w;
+        bubble->SetScale(stretched ? static_cast<float>(bubbleWidth) / static_cast<float>(w) : 1.0f, 1.0f);
+    }
+    // Bubble and text stand inside the window, however near its side the
+    // thing they name is.
+    const int64_t bx = std::clamp<int64_t>(it.point.x, bubbleWidth / 2,
+                                           std::max<int64_t>(bubbleWidth / 2, kScreenWidth - (bubbleWidth - bubbleWidth / 2)));
     if (bubble)
     {
         bubble->SetPosition(static_cast<float>(bx), static_cast<float>(it.point.y));
         bubble->UpdateTransform();
     }
-    const int64_t left = bx + textOffset.x;
+    // The layout's box, widened about its middle to the text's width.
+    const int64_t boxWidth = std::min<int64_t>(std::max<int64_t>(textSize.x, textWidth), kScreenWidth);
+    if (text) text->SetSize(static_cast<int>(boxWidth), textSize.y);
+    const int64_t left = std::clamp<int64_t>(bx + textOffset.x - (boxWidth - textSize.x) / 2, 0, kScreenWidth - boxWidth);
     const int64_t top = int64_t{it.point.y} + textOffset.y;
-    textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + textSize.x), ClampToInt32(top + textSize.y));
+    textRect = TRect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + boxWidth), ClampToInt32(top + textSize.y));
     StartShowDelay();
 }
 

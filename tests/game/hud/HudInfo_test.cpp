@@ -527,8 +527,8 @@ TEST_F(HudInfoTest, TheLittleWindowsItemsAndBubbles)
         l.bubbleWidths = c.widths;
         EXPECT_EQ(l.BubbleFor(c.text), c.bubble) << c.text;
     }
-    // A text wider than every class takes the widest bubble; a bubble near
-    // the left edge keeps whole.
+    // A text wider than every class takes the widest bubble, stretched to
+    // hold the text; a bubble near the left edge keeps whole.
     l.bubbleWidths = {80, 110, 140, 170};
     l.text = TTextGraphic::Create(TString(), 400, 20, 4, "fonts/default.mvec", 14, TFloatVector4(0, 0, 0, 1));
     l.items[1].text = "A text far too long for any bubble class there is";
@@ -538,7 +538,10 @@ TEST_F(HudInfoTest, TheLittleWindowsItemsAndBubbles)
     int32_t h = 0;
     l.bubble->GetSize(&w, &h);
     EXPECT_EQ(w, 170);
-    EXPECT_FLOAT_EQ(l.bubble->GetPosition().x, 85.0f);
+    const TRect words = l.text->GetTextBounds(1.0f);
+    const float stretched = 170.0f * l.bubble->GetScale().x;
+    EXPECT_GE(stretched, float(words.right - words.left));
+    EXPECT_NEAR(l.bubble->GetPosition().x - stretched / 2.0f, 0.0f, 0.5f);
     l.Select(7);
     EXPECT_EQ(l.selected, 1) << "an item it lacks does nothing";
 }

@@ -966,12 +966,54 @@ TEST_F(HudShippedTest, EverySmallBubbleKeepsItsTextOffItsOutline)
         int32_t w = 0;
         int32_t h = 0;
         l.bubble->GetSize(&w, &h);
+        w = static_cast<int32_t>(static_cast<float>(w) * l.bubble->GetScale().x + 0.5f);
         SCOPED_TRACE(std::string(l.items[i].text.CStr()) + ": text " + std::to_string(b.right - b.left) +
                      " wide, bubble " + std::to_string(w));
         // Centred in the bubble, 8 pixels clear of each side at least.
         EXPECT_LE(b.right - b.left + 16, w);
     }
     level_.reset();
+}
+
+// Every small bubble, at the first level and at one where the luck and goods
+// rows are open (their own words, not the lock's), stands inside the window
+// with all of its text on it: the clover's words, wider than the layout's
+// text box, were centred past the window's left edge and cut there.
+TEST_F(HudShippedTest, EverySmallBubbleAndItsWholeTextStandInsideTheWindow)
+{
+    for (const int32_t levelNumber : {1, 21})
+    {
+        HUD& hud = Start(levelNumber);
+        HudLittleInfoWindow& l = hud.GetLittleInfo();
+        ASSERT_FALSE(l.items.empty());
+        for (size_t i = 0; i < l.items.size(); ++i)
+        {
+            l.Select(static_cast<int32_t>(i));
+            ASSERT_NE(l.text, nullptr);
+            ASSERT_NE(l.bubble, nullptr);
+            const TRect b = l.text->GetTextBounds(1.0f);
+            const TRect drawn(l.textRect.left + b.left, l.textRect.top + b.top, l.textRect.left + b.right,
+                              l.textRect.top + b.bottom);
+            int32_t w = 0;
+            int32_t h = 0;
+            l.bubble->GetSize(&w, &h);
+            const int32_t width = static_cast<int32_t>(static_cast<float>(w) * l.bubble->GetScale().x + 0.5f);
+            const int32_t centre = static_cast<int32_t>(l.bubble->GetPosition().x);
+            const TRect bubble(centre - width / 2, 0, centre - width / 2 + width, 0);
+            SCOPED_TRACE("level " + std::to_string(levelNumber) + ", " + l.items[i].text.CStr() + ": text at " +
+                         Text(drawn) + ", bubble " + std::to_string(bubble.left) + ".." +
+                         std::to_string(bubble.right));
+            // One line, the whole text laid out.
+            EXPECT_EQ(l.text->GetLineCount(), 1);
+            EXPECT_GE(drawn.left, 0);
+            EXPECT_LE(drawn.right, 800);
+            EXPECT_GE(bubble.left, 0);
+            EXPECT_LE(bubble.right, 800);
+            EXPECT_GE(drawn.left, bubble.left);
+            EXPECT_LE(drawn.right, bubble.right);
+        }
+        level_.reset();
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/app/CompleteLevel.h"
 #include "game/app/Player.h"
 #include "game/app/TextFormat.h"
+#include "game/app/screens/GameOverScreen.h"
 #include "game/app/screens/IntroScreen.h"
 #include "game/level/GameLogic.h"
 #include "game/level/LevelRecords.h"
@@ -34,6 +35,7 @@
 #include "game/run/support/KeptOpening.h"
 #include "game/run/support/LevelReads.h"
 #include "game/run/support/ScreenReads.h"
+#include "graphics/TextGraphic.h"
 #include "platform/Keys.h"
 #include "ui/Text.h"
 #include "ui/WindowManager.h"
@@ -388,6 +390,247 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
                   Level()->GetEconomic().SetMoney(2600);
               })
         .Step("won", [] { return Level()->IsWinSequenceRunning(); }, [] { TGameRun::TerminateFromOutside(); });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// The text of a row of the result card's digits, read from its cells (each
+// row holds its characters from the last to the first).
+std::string CardDigits(const TGameOverScreen& card, size_t row)
+{
+    std::string text;
+    const auto& cells = card.GetCells();
+    if (row >= cells.size()) return text;
+    for (const auto& cell : cells[row])
+        if (cell.graphic) text = std::string(cell.graphic->GetText().CStr()) + text;
+    return text;
+}
+
+// What a level kept when it was left at its last task, 616 goods sold (as
+// the crate counter read when story level 21 was quit), and the coins that
+// then win it.
+struct SResumedCardCase
+{
+    int32_t level;
+    int32_t lastTaskGroup;
+    int32_t winningMoney;
+    int32_t levelTime;
+};
+
+LevelSnapshot ResumedCardLeft(const SResumedCardCase& c)
+{
+    LevelSnapshot s;
+    if (c.level == 5)
+    {
+        s = LevelFiveLeft(1);
+    }
+    else
+    {
+        s.level = c.level;
+        s.valid = true;
+        s.money = 1500;
+        s.mana = 200;
+        s.workers = 5;
+        // A shop selling and a ride giving luck, as the player left them.
+        // kind, description, slot, placed, level, broken, goods room
+        s.gameObjects = {{kStallTrade, 0, 1, true, 0, false, 0}, {kStallAttraction, 0, 2, true, 0, false, 0}};
+    }
+    s.levelTime = c.levelTime;
+    s.goodsSold = 616;
+    s.taskGroup = c.lastTaskGroup;
+    return s;
+}
+
+// Every field of the result card shown over the level, against what the
+// level counted.
+void ResumedCardFields(int32_t level, int32_t money, int32_t coverage, int32_t goods)
+{
+    Shot(("resumed_result_card_" + std::to_string(level) + ".png").c_str());
+    const TGameOverScreen* card = Find<TGameOverScreen>();
+    ASSERT_NE(card, nullptr);
+    const SCompleteLevel& result = TPlayer::GetIfMade()->GetLastResult();
+    EXPECT_EQ(result.goodsSold, goods);
+    EXPECT_GE(goods, 616);
+    EXPECT_EQ(result.level, level - 1);
+    EXPECT_EQ(result.money, money);
+    EXPECT_EQ(result.coverage, coverage);
+    ASSERT_EQ(card->GetRowCount(), 3);
+    ASSERT_EQ(card->GetCells().size(), 3u);
+    const int32_t counted[] = {money, coverage, goods};
+    const char* const values[] = {"total_money_value", "lucky_value", "good_value"};
+    const char* const formats[] = {"game_over_money_value", "game_over_lucky_value", "game_over_good_value"};
+    for (size_t row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(values[row]);
+        EXPECT_EQ(CardDigits(*card, row), FormatThousands(counted[row], "%d").CStr());
+        for (const auto& cell : card->GetCells()[row])
+        {
+            EXPECT_TRUE(cell.visible);
+            ASSERT_TRUE(cell.graphic);
+            const TRect ink = cell.graphic->GetTextBounds(1.0f);
+            EXPECT_GT(ink.right, ink.left) << cell.graphic->GetText().CStr();
+            EXPECT_GE(cell.box.left + ink.left, 0);
+            EXPECT_LE(cell.box.left + ink.right, 800);
+        }
+        const auto* text = dynamic_cast<const TText*>(TGameRun::FindBelowTop(values[row]));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->IsVisible());
+        EXPECT_STREQ(text->GetText().CStr(),
+                     FormatDataAmounts(LookUpLabel(formats[row]), {counted[row]}).CStr());
+        const TTextGraphic* shown = text->GetTextGraphic();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetLineCount(), 1);
+        EXPECT_STREQ(shown->GetText().CStr(), text->GetText().CStr());
+    }
+}
+
+// A level quit and resumed (the game ended in between) and then won: every
+// field of its result card is what the level counted: the coins, the luck
+// and the goods sold (616 before it was left, as the crate counter said),
+// in the digits (each one drawing ink inside the window) and in the words
+// under each label (on their line, inside their box), every row shown.
+// Story level 21 showed its goods row blank; level 5 is the first with all
+// three rows.
+TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
+{
+    // Level 21 won in time and, left past its clock, with the lowest medal.
+    for (const SResumedCardCase c : {SResumedCardCase{5, 2, 2600, 60000}, SResumedCardCase{21, 3, 4600, 60000},
+                                     SResumedCardCase{21, 3, 4600, 610000}})
+    {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.levelTime) + " ms");
+        static SResumedCardCase current;
+        current = c;
+        static int32_t money = 0;
+        static int32_t coverage = 0;
+        static int32_t goods = 0;
+        TGameRun run;
+        NewPlayer(run);
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     player->NoteComicsSeen(0);  // no comics before the map
+                     ASSERT_TRUE(player->SaveLevelState(ResumedCardLeft(current)));
+                     TGameRun::TerminateFromOutside();
+                 });
+        ASSERT_EQ(run.Run(), 0);
+        ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+        run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+            .Step("the level under its card", [] { return IntroOf(current.level)(); },
+                  [] {
+                      EXPECT_EQ(Level()->GetGoodsSold(), 616);
+                      TGameRun::PressKey(platform::kVkReturn);
+                  },
+                  kSavedLevelLoadMs)
+            .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+                  [] {
+                      EXPECT_EQ(Hud()->GetShownTaskGroup(), current.lastTaskGroup);
+                      Level()->GetEconomic().SetMoney(current.winningMoney);
+                  })
+            .Step("won", [] { return TGameRun::IsTop("game_over"); },
+                  [] {
+                      money = Level()->GetEconomic().GetMoney();
+                      coverage = Level()->GetEconomic().GetCoverage();
+                      goods = Level()->GetGoodsSold();
+                  },
+                  60000)
+            // The rows count up by themselves, as the player watched them.
+            .Step("every row counted in full",
+                  [] {
+                      const TGameOverScreen* card = Find<TGameOverScreen>();
+                      return card != nullptr && !card->IsFadePending() && !card->IsCounting();
+                  },
+                  {}, 60000)
+            .Idle(5)
+            .Do("the card's fields",
+                [] {
+                    ResumedCardFields(current.level, money, coverage, goods);
+                    TGameRun::TerminateFromOutside();
+                });
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    }
+}
+
+// Story level 21 as the player met it: opened from the map once levels
+// 1-20 were won, played a while (616 goods sold), left through the in-game
+// menu, which keeps it, the game ended; started again, "Go on" brings it
+// back, its tasks are met, and the card counts its rows up by itself.
+TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCard)
+{
+    static int32_t money = 0;
+    static int32_t coverage = 0;
+    static int32_t goods = 0;
+    TGameRun run;
+    NewPlayer(run);
+    run.Step("the closed menu", ClosedMenu,
+             [] {
+                 TPlayer* player = TPlayer::GetIfMade();
+                 for (int32_t index = player->GetCompletedStory(); index < 20; ++index)
+                 {
+                     SCompleteLevel won;
+                     won.level = index;
+                     won.result = 0;
+                     won.money = 1000;
+                     player->SetLevelResult(index, won);
+                 }
+                 for (int n = 0; n < 3; ++n) player->NoteComicsSeen(n);
+                 for (int n = 0; n < 2; ++n) player->NoteMapEffectSeen(n);
+                 TGameRun::PressKey(platform::kVkReturn);
+             })
+        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Step("the map at level 21",
+              [] { return gametest::MapShown() && !gametest::Map()->IsEffectRunning(); },
+              [] {
+                  EXPECT_EQ(gametest::Map()->GetSelected(), 20);
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("level 21 under its card", IntroOf(21), [] { TGameRun::PressKey(platform::kVkReturn); },
+              kSavedLevelLoadMs)
+        .Step("level 21 runs a while", [] { return TGameRun::IsTop("game_logic") && gametest::Clock() > 2000; },
+              [] { Level()->SetGoodsSold(616); }, 60000)
+        .Idle(5);
+    LeaveForTheMainMenu(run, "left part way");
+    ASSERT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Step("level 21 under its card", IntroOf(21),
+              [] {
+                  EXPECT_EQ(Level()->GetGoodsSold(), 616);
+                  TGameRun::PressKey(platform::kVkReturn);
+              },
+              kSavedLevelLoadMs)
+        .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+              [] {
+                  Level()->GetGameInfo().gofTime = 500;
+                  // The HUD's call when every task is done.
+                  Level()->FinishLevel(true);
+              })
+        .Step("won", [] { return TGameRun::IsTop("game_over"); },
+              [] {
+                  money = Level()->GetEconomic().GetMoney();
+                  coverage = Level()->GetEconomic().GetCoverage();
+                  goods = Level()->GetGoodsSold();
+              },
+              60000)
+        .Step("every row counted in full",
+              [] {
+                  const TGameOverScreen* card = Find<TGameOverScreen>();
+                  return card != nullptr && !card->IsFadePending() && !card->IsCounting();
+              },
+              {}, 60000)
+        .Idle(5)
+        .Do("the card's fields",
+            [] {
+                ResumedCardFields(21, money, coverage, goods);
+                TGameRun::TerminateFromOutside();
+            });
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }

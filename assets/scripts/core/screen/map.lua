@@ -25,7 +25,7 @@ local lockedGraphics = {
 local buttonFont = { "fonts/default.mvec", 20, { 1, 1, 1, 1 } }
 local modeFont = { "fonts/default.mvec", 17, { 1, 1, 1, 1 } }
 local lockedFont = { "fonts/default.mvec", 17, { 0.23, 0.16, 0.29, 1 } }
-local nextFont = { "fonts/default.mvec", 16, { 0.23, 0.16, 0.29, 1 } }
+local nextFont = { "fonts/default.mvec", 14, { 0.23, 0.16, 0.29, 1 } }
 
 gStartLevelFlag = 1
 
@@ -107,11 +107,13 @@ local function Shell()
         add(plate)
         add(lock)
     end
-    -- What opens the mode's next level, on a plate along the map's top edge
-    -- clear of every checkpoint: the screen writes it (string labels
-    -- "map_next_<mode>") each time it draws a mode's path.
-    add(Bitmap{ name = "next_level_plate", x = 170, y = 4, image = "images/core/map_screen/next_plate" })
-    add(Text{ name = "next_level", x = 180, y = 4, w = 440, h = 28,
+    -- What opens the mode's next level, on a plate at the foot of the middle
+    -- location, clear of every checkpoint of every mode and of the ring
+    -- round the selected one (the top edge was not: a location's first
+    -- checkpoint and its ring stand there): the screen writes it (string
+    -- labels "map_next_<mode>") each time it draws a mode's path.
+    add(Bitmap{ name = "next_level_plate", x = 304, y = 476, image = "images/core/map_screen/next_plate" })
+    add(Text{ name = "next_level", x = 310, y = 478, w = 220, h = 36,
               flags = kHAlignCenter + kVAlignCenter, font = nextFont, label = "" })
     add(BarButton("main_menu_button", 12, "map_menu", function()
         SwapToModal("scripts/core/screen/main_menu.lua")
