@@ -75,6 +75,11 @@ Helper =
 		"helper_msg_already_placed", 0,
 		"helper_msg_not_now", 0,
 		"helper_msg_cannot_buy", 2,
+		"helper_msg_bonus_broken_free", 0,
+		"helper_msg_broken_money", 2,
+		"helper_msg_broken_mana", 2,
+		"helper_msg_broken_workers", 2,
+		"helper_msg_no_goods_money", 2,
 	},
 
 	-- The career map's panel, lower left, sliding in from the left.

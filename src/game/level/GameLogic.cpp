@@ -861,6 +861,11 @@ void TGameLogic::ShowHint(int32_t hint)
     GetLevelHelper().ShowHint(hint);
 }
 
+void TGameLogic::ShowHintWith(int32_t hint, const std::vector<TDataArg>& words)
+{
+    GetLevelHelper().ShowHintWith(hint, words);
+}
+
 void TGameLogic::ShowMessage(int32_t id)
 {
     GetLevelHelper().ShowMessage(id);

@@ -280,6 +280,7 @@ public:
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;
     void StrikeLightning(int32_t stallId, int32_t monsterId) override;
     void ShowHint(int32_t hint) override;
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override;
     void ShowMessage(int32_t id) override;
     void SelectTab(int32_t tab, bool force) override;
     void RefreshButtonInfo() override;

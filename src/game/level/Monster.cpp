@@ -390,7 +390,7 @@ void Monster::ApplyAction(int32_t stallId)
         return;
     case kBreak:
         stall->Break(true, false);
-        level_.ShowHint(5);
+        ToldBroken(*stall);
         return;
     case kDowngrade:
         if (stall->level > 0) downgrade();
@@ -402,7 +402,7 @@ void Monster::ApplyAction(int32_t stallId)
             return;
         }
         stall->Break(true, false);
-        level_.ShowHint(5);
+        ToldBroken(*stall);
         return;
     case kDestroy:
         destroy();
@@ -411,6 +411,15 @@ void Monster::ApplyAction(int32_t stallId)
     case kDestroyAndReset: level_.ResetSlot(destroy()); return;
     default: return;
     }
+}
+
+void Monster::ToldBroken(const TLevelStall& stall)
+{
+    // The hint sends the player to the stall's Repair button: a charm has
+    // none (it says its own words as it breaks, and one whose luck suffices
+    // is back at once).
+    if (stall.kind == kStallBonus || stall.state != kStateBroken) return;
+    level_.ShowHint(5);
 }
 
 void Monster::EndFlyerAttack()

@@ -62,6 +62,9 @@ enum class TWhen : uint8_t
     kFromSaleOrBroken,
     kFinishedNot4,
     kFinishedNot4WithGoods,
+    // A trade stall with goods (one out of goods earns nothing until its
+    // goods come, which book its income then).
+    kWithGoods,
     kFinished1,
     kEnteredNot1,
 };
@@ -130,7 +133,8 @@ const TTable& TradeTable()
                                Do(TOp::kAddTarget, TWhen::kAlways, 1)})},
         {4, {}, {Do(TOp::kRemoveIncome), Stat(kCountBroken)}},
         {5,
-         {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired), Do(TOp::kAddIncome)},
+         {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired),
+          Do(TOp::kAddIncome, TWhen::kWithGoods)},
          {Cost(TOp::kSubMoney, TList::kRepair, TAt::kLevel), Cost(TOp::kSubMana, TList::kRepair, TAt::kLevel),
           Cost(TOp::kSubWorkers, TList::kRepair, TAt::kLevel)}},
         {6,
@@ -372,6 +376,7 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
         case TWhen::kFromSaleOrBroken: run = fromSale || finished == kStateBroken; break;
         case TWhen::kFinishedNot4: run = finished != kStateBroken; break;
         case TWhen::kFinishedNot4WithGoods: run = finished != kStateBroken && stall.GetGoods() > 0; break;
+        case TWhen::kWithGoods: run = stall.GetGoods() > 0; break;
         case TWhen::kFinished1: run = finished == kStateWorking; break;
         case TWhen::kEnteredNot1: run = entered != kStateWorking; break;
         }
