@@ -491,7 +491,8 @@ void HUD::FillBrokenCharmInfo(const TLevelStall& stall, HudInfoWindow& w)
     w.SetLine(3, Thousands(need), w.MainColour());
     w.SetLine(4, LookUpLabel(kLuckHaveLabel));
     w.SetLine(5, Thousands(economy.GetCoverage()), short_ ? w.ShortColour() : w.MainColour());
-    if (economy.GetNeedTotal() != need)
+    // Other charms need luck too: it works again once the Rides give all.
+    if (economy.GetNeedTotal() > need)
     {
         w.SetLine(6, LookUpLabel(kLuckAllLabel));
         w.SetLine(7, Thousands(economy.GetNeedTotal()), w.MainColour());

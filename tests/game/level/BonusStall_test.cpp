@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "game/level/Economic.h"
+#include "script/LuaTable.h"
 #include "script/Script.h"
 #include "game/level/support/StallFixture.h"
 #include "graphics/TextGraphic.h"
@@ -184,8 +187,10 @@ TEST_F(BonusStallTest, EveryShippedCharmBrokenByAMonsterComesBackOrSaysWhatItWai
     std::list<SBonusStallDesc> descs;
     for (const auto& entry : fs::directory_iterator(fs::path(ORVELLE_SOURCE_DIR) / "assets/scripts/game_logic/bonus"))
     {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         TScript script;
-        ASSERT_TRUE(script.RunScript(entry.path().string().c_str())) << entry.path();
+        ASSERT_EQ(script.DoLuaString(TString(text.c_str())), 0) << entry.path();
         const auto main = script.GetGlobalTable("Main");
         ASSERT_TRUE(main) << entry.path();
         const std::string name = main->GetString("name").CStr();
@@ -226,14 +231,18 @@ TEST_F(BonusStallTest, EveryShippedCharmBrokenByAMonsterComesBackOrSaysWhatItWai
             if (back)
             {
                 EXPECT_TRUE(level_->CallsOf("hint").empty()) << what;
-                continue;
             }
-            EXPECT_EQ(level_->CallsOf("hint"), Strings{"hint 1"}) << what;
-            EXPECT_EQ(BonusStallWords(level_->hintWords),
-                      (Strings{name, std::to_string(need), "2", std::to_string(need)}))
-                << what;
+            else
+            {
+                EXPECT_EQ(level_->CallsOf("hint"), Strings{"hint 1"}) << what;
+                EXPECT_EQ(BonusStallWords(level_->hintWords),
+                          (Strings{name, std::to_string(need), "2", std::to_string(need)}))
+                    << what;
+            }
+            // The next charm meets a level with no need and one Ride.
+            level_->GetEconomic().RemoveCoverageNeed(s.id);
+            Cover(false);
         }
-        Cover(false);
     }
     EXPECT_GE(charms, 7);
 }
@@ -364,12 +373,17 @@ TEST_F(LightningTest, OnlyAWorkingActiveStallStrikes)
 {
     BonusStall& s = Working<BonusStall>(bonus_, 400, 300);
     AddMonster(31, 500.0f, 250.0f);
+    // Broken and kept so: a charm with a luck need the Rides do not meet
+    // (one that needs none works again at once).
+    bonus_.lucky = {10, 20, 30, 40};
     s.Break(true, true);
+    ASSERT_EQ(s.state, kStateBroken);
     Second(s);
     s.SetActive(false, true);
     s.Work(true);
     Second(s);
     EXPECT_TRUE(level_->CallsOf("strike").empty());
+    bonus_.lucky.clear();
     BonusStall& empty = Working<BonusStall>(bonus_, 2000, 2000);
     Second(empty);
     EXPECT_TRUE(level_->CallsOf("strike").empty()) << "an area with no slot strikes nothing";
