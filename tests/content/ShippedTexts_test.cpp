@@ -101,6 +101,9 @@ TEST_F(ShippedTextsTest, StallsAreSaidToBreakFromWearAndHowToRepairThem)
         {"helper_time_2_b", {"wear", repair}, {}},
         {"helper_hint_stall_broken", {repair}, {}},
         {"helper_msg_broken", {repair}, {}},
+        // A stall a monster destroyed is gone: nothing to repair, its plot
+        // to build on.
+        {"helper_hint_stall_destroyed", {"gone", "plot", "build"}, {"repair", "spanner"}},
     });
 }
 

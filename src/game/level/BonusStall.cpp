@@ -162,10 +162,7 @@ bool CharmNeedsLuck(const TLevelStall& stall)
 
 int32_t CharmLuckNeed(const TLevelStall& stall)
 {
-    if (!CharmNeedsLuck(stall)) return 0;
-    // A charm that stood on the level from its start was never charged
-    // its need: it needs its level's.
-    return stall.coverageNeed > 0 ? stall.coverageNeed : LevelValue(stall.description->lucky, stall.level);
+    return CharmNeedsLuck(stall) ? stall.coverageNeed : 0;
 }
 
 bool CharmLuckMet(const TLevelStall& stall, const Economic& economy)
@@ -186,10 +183,7 @@ std::vector<TDataArg> BrokenCharmWords(const TLevelStall& stall, const Economic&
 
 int32_t BonusStall::LuckNeed() const
 {
-    if (!HasLucky()) return 0;
-    // A charm that stood on the level from its start was never charged
-    // its need: it needs its level's.
-    return coverageNeed > 0 ? coverageNeed : At(bonus_.lucky, level, "Lucky.build");
+    return HasLucky() ? coverageNeed : 0;
 }
 
 // --- Per frame ---

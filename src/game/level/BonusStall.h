@@ -27,7 +27,7 @@ std::vector<TDataArg> BrokenCharmWords(const TString& name, int32_t need, const 
 std::vector<TDataArg> BrokenCharmWords(const TLevelStall& stall, const Economic& economy);
 // The charm has a luck need (a lucky list); one without needs none.
 bool CharmNeedsLuck(const TLevelStall& stall);
-// The luck the charm needs at its level, its upgrades' discount counted.
+// The luck the charm was charged (BonusStall::LuckNeed).
 int32_t CharmLuckNeed(const TLevelStall& stall);
 // The charm's luck need is met: always for one that needs none.
 bool CharmLuckMet(const TLevelStall& stall, const Economic& economy);
@@ -73,8 +73,8 @@ public:
     void RebuildArea();
 
     bool HasLucky() const;
-    // The luck it needs at its level (its upgrades' discount counted); 0
-    // without a lucky list.
+    // The luck it was charged, which the economy holds for it while it is
+    // the player's (its upgrades' discount counted); 0 without a lucky list.
     int32_t LuckNeed() const;
     const std::vector<TPoint>& GetAreaPoints() const { return areaPoints_; }
     const std::vector<TRect>& GetAreaRects() const { return areaRects_; }

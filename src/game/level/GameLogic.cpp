@@ -676,6 +676,9 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
         c->ForgetTargetStall();
         c->OnArrive();
     }
+    // A stall a monster destroyed goes without the end of a crash: a charm's
+    // luck need goes with it, or the other charms would wait for its luck.
+    level_.economic->RemoveCoverageNeed(stallId);
     std::unique_ptr<TLevelStall> doomed = std::move(level_.stalls[static_cast<size_t>(index)]);
     level_.stalls.erase(level_.stalls.begin() + index);
     EraseFromDepthList(doomed.get());

@@ -500,6 +500,9 @@ private:
     bool LevelScriptFailed(const TLevelScript& script) const;
     void BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,
                             bool inactive);
+    // A stall the level provides or a saved level brings back, just added:
+    // reported built and upgraded as often as asked, unpaid.
+    void RaiseProvidedStall(int32_t stallId, int32_t upgrades);
     // Stall actions.
     void ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state, bool finishedSide, int32_t finished,
                         int32_t entered, bool pay);

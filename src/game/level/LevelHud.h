@@ -46,6 +46,8 @@ constexpr int32_t kMessageGoodsOutComing = 28;
 // it breaks, and the message of its greyed buttons for a charm that needs
 // luck and for one that needs none.
 constexpr int32_t kHintCharmBroke = 1;
+// A monster destroyed a stall: its plot is free again.
+constexpr int32_t kHintStallDestroyed = 6;
 constexpr int32_t kMessageCharmBroken = 21;
 constexpr int32_t kMessageCharmNeedsNoLuck = 32;
 

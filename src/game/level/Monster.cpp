@@ -406,7 +406,8 @@ void Monster::ApplyAction(int32_t stallId)
         return;
     case kDestroy:
         destroy();
-        level_.ShowHint(5);
+        // Gone, it has no Repair button: its plot is free to build on.
+        level_.ShowHint(kHintStallDestroyed);
         return;
     case kDestroyAndReset: level_.ResetSlot(destroy()); return;
     default: return;

@@ -195,7 +195,9 @@ const TTable& BonusTable()
           Do(TOp::kNeedFirst)}},
         {3,
          {Cost(TOp::kWorkersBack, TList::kBuild, TAt::kLevel, kPay), Stat(kCountUpgraded, kPay), Do(TOp::kAddBonus)},
-         {Do(TOp::kNeedUpgrade, kPay), Do(TOp::kGoodsSoldSubPrice, kPay, 1),
+         // A charm the level provides upgraded needs the luck of its level
+         // as one upgraded in play does: the need is no price.
+         {Do(TOp::kNeedUpgrade), Do(TOp::kGoodsSoldSubPrice, kPay, 1),
           Cost(TOp::kSubWorkers, TList::kBuild, TAt::kNext, kPay), Do(TOp::kRemoveBonus)}},
         {4, {}, {Do(TOp::kRemoveBonus), Stat(kCountBroken)}},
         {5, {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired), Do(TOp::kAddBonus)},
@@ -455,7 +457,10 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
             if (!desc.lucky.empty()) eco.RemoveCoverageNeed(id);
             break;
         case TOp::kNeedRestore:
-            if (!desc.lucky.empty()) eco.SetCoverageNeed(id, stall.coverageNeed);
+            // Booked once, whatever the economy held for it before.
+            if (desc.lucky.empty()) break;
+            eco.RemoveCoverageNeed(id);
+            eco.SetCoverageNeed(id, stall.coverageNeed);
             break;
         }
     }

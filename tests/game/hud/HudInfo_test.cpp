@@ -390,6 +390,8 @@ TEST_F(HudInfoTest, StallInfoByKindAndState)
         FakeStall& s = AddStall(c.kind, *c.desc, c.state);
         s.goods = c.goods;
         s.goodsLimit = 5;
+        // A charm that needs luck was charged its level's when it came.
+        if (c.kind == kStallBonus && !c.desc->lucky.empty()) s.coverageNeed = c.desc->lucky.front();
         s.infoChanged = true;
         hud.ShowStallInfo(s.id, 300, 300);
         EXPECT_EQ(Lines(hud.GetStallInfo()), c.lines) << c.desc->name.CStr() << " " << c.state;
