@@ -51,7 +51,7 @@ private:
     TLevelFactory real_;
 };
 
-enum class TCharmWay
+enum class TCharmLuckWay
 {
     kBuiltInPlay,
     kAtStart,
@@ -61,7 +61,7 @@ enum class TCharmWay
     kResumedAfterPlay,
 };
 
-enum class TCharmEnd
+enum class TCharmLuckEnd
 {
     kCleared,
     kSold,
@@ -203,15 +203,15 @@ TEST_F(CharmLuckTest, EveryCharmHoweverItCameNeedsItsLuckOnceAndComesBackOnceThe
     ASSERT_TRUE(display_.Ready());
     const struct
     {
-        TCharmWay way;
+        TCharmLuckWay way;
         const char* what;
     } ways[] = {
-        {TCharmWay::kBuiltInPlay, "built in play"},
-        {TCharmWay::kAtStart, "there from the start"},
-        {TCharmWay::kAtStartForSale, "for sale from the start, bought"},
-        {TCharmWay::kRestored, "restored"},
-        {TCharmWay::kRestoredForSale, "restored for sale, bought"},
-        {TCharmWay::kResumedAfterPlay, "built in play, resumed"},
+        {TCharmLuckWay::kBuiltInPlay, "built in play"},
+        {TCharmLuckWay::kAtStart, "there from the start"},
+        {TCharmLuckWay::kAtStartForSale, "for sale from the start, bought"},
+        {TCharmLuckWay::kRestored, "restored"},
+        {TCharmLuckWay::kRestoredForSale, "restored for sale, bought"},
+        {TCharmLuckWay::kResumedAfterPlay, "built in play, resumed"},
     };
     // The level offers every charm the game has.
     PutLayout("");
@@ -230,22 +230,22 @@ TEST_F(CharmLuckTest, EveryCharmHoweverItCameNeedsItsLuckOnceAndComesBackOnceThe
             for (const int32_t asked : {0, 2})
             {
                 // Every way of clearing a charm away, in turn.
-                const TCharmEnd end = static_cast<TCharmEnd>(n++ % 3);
+                const TCharmLuckEnd end = static_cast<TCharmLuckEnd>(n++ % 3);
                 const std::string row = "1,2," + std::to_string(description) + "," + std::to_string(asked) + ",0";
                 switch (way.way)
                 {
-                    case TCharmWay::kBuiltInPlay: BuildInPlay(description, asked); break;
-                    case TCharmWay::kAtStart:
+                    case TCharmLuckWay::kBuiltInPlay: BuildInPlay(description, asked); break;
+                    case TCharmLuckWay::kAtStart:
                         PutLayout(row);
                         Start();
                         break;
-                    case TCharmWay::kAtStartForSale:
+                    case TCharmLuckWay::kAtStartForSale:
                         PutLayout(row + ",1");
                         Start();
                         break;
-                    case TCharmWay::kRestored: Restore(description, asked, true); break;
-                    case TCharmWay::kRestoredForSale: Restore(description, asked, false); break;
-                    case TCharmWay::kResumedAfterPlay:
+                    case TCharmLuckWay::kRestored: Restore(description, asked, true); break;
+                    case TCharmLuckWay::kRestoredForSale: Restore(description, asked, false); break;
+                    case TCharmLuckWay::kResumedAfterPlay:
                         BuildInPlay(description, asked);
                         level_->SaveLevelState();
                         ASSERT_TRUE(player_->GetSavedLevel().valid);
@@ -254,7 +254,7 @@ TEST_F(CharmLuckTest, EveryCharmHoweverItCameNeedsItsLuckOnceAndComesBackOnceThe
                 }
                 if (HasFatalFailure()) return;
                 ASSERT_NE(Charm(), nullptr);
-                if (way.way == TCharmWay::kAtStartForSale || way.way == TCharmWay::kRestoredForSale) Buy();
+                if (way.way == TCharmLuckWay::kAtStartForSale || way.way == TCharmLuckWay::kRestoredForSale) Buy();
                 if (HasFatalFailure()) return;
                 TLevelStall* charm = Charm();
                 const SStallDesc& desc = *charm->description;
@@ -307,17 +307,17 @@ TEST_F(CharmLuckTest, EveryCharmHoweverItCameNeedsItsLuckOnceAndComesBackOnceThe
                 const int32_t id = charm->id;
                 switch (end)
                 {
-                    case TCharmEnd::kCleared:
+                    case TCharmLuckEnd::kCleared:
                         charm->Crash(true);
                         EXPECT_TRUE(Play([&] { return level_->FindStall(id) == nullptr; }));
                         break;
-                    case TCharmEnd::kSold:
+                    case TCharmLuckEnd::kSold:
                         charm->FindBuyer(true);
                         ASSERT_TRUE(Play([&] { return charm->buyerWaiting; }));
                         charm->Sell(true);
                         EXPECT_TRUE(Play([&] { return !charm->active; }));
                         break;
-                    case TCharmEnd::kDestroyed:
+                    case TCharmLuckEnd::kDestroyed:
                         // As a monster's destroying action does.
                         charm->Destroy();
                         level_->FreeSlot(charm->slotIndex);
