@@ -107,22 +107,27 @@ TEST_F(ShippedTextsTest, StallsAreSaidToBreakFromWearAndHowToRepairThem)
         {"helper_time_2_b", {"wear", repair}, {}},
         {"helper_hint_stall_broken", {repair}, {}},
         {"helper_msg_broken", {repair}, {}},
+        // A stall a monster destroyed is gone: nothing to repair, its plot
+        // to build on.
+        {"helper_hint_stall_destroyed", {"gone", "plot", "build"}, {"repair", "spanner"}},
     });
 }
 
-TEST_F(ShippedTextsTest, LuckIsSaidToComeFromRidesAndToBringTheBandstandBack)
+TEST_F(ShippedTextsTest, LuckIsSaidToComeFromRidesAndToBringABrokenCharmBack)
 {
     // Luck is counted from the working rides wherever they stand; a broken
-    // Bandstand has no repair and works again once the luck is there.
+    // charm has no repair and works again once the luck is there. Its words
+    // name the charm that broke (the "%s"), never another one.
     const std::string rides = Text("hud_tab_attr");
     const std::string bandstand = Text("bonus_stall_name_5");
     ASSERT_EQ(rides, "Rides");
     ASSERT_EQ(bandstand, "Bandstand");
-    const std::vector<std::string> noRepair = {"repair it", "mend it"};
+    const std::vector<std::string> noRepair = {"repair it", "mend it", bandstand};
     ExpectClaims({
         {"helper_msg_coverage", {rides, "wherever"}, {"nearby", "bonus stalls"}},
-        {"helper_msg_bonus_broken", {"by hand", bandstand, rides}, noRepair},
-        {"helper_hint_bonus_broken", {"by hand", bandstand, rides}, noRepair},
+        {"helper_msg_bonus_broken", {"by hand", "%s", "%d luck", rides, "by itself"}, noRepair},
+        {"helper_msg_bonus_broken_free", {"by hand", "%s", "no luck", "by itself"}, noRepair},
+        {"helper_hint_bonus_broken", {"%s", "%d luck", rides, "by itself"}, noRepair},
         {"hud_little_lucky", {rides}, {"charms"}},
     });
     for (int level = 0; level < 4; ++level)

@@ -75,6 +75,11 @@ Helper =
 		"helper_msg_already_placed", 0,
 		"helper_msg_not_now", 0,
 		"helper_msg_cannot_buy", 2,
+		"helper_msg_bonus_broken_free", 0,
+		"helper_msg_broken_money", 2,
+		"helper_msg_broken_mana", 2,
+		"helper_msg_broken_workers", 2,
+		"helper_msg_no_goods_money", 2,
 	},
 
 	-- The career map's panel, lower left, sliding in from the left.
@@ -148,7 +153,7 @@ Helper =
 	},
 }
 
--- The hints: 1 to 6 raised by the game, then time hints of the levels.
+-- The hints: 0 to 6 raised by the game, then time hints of the levels.
 Events =
 {
 	{ id = 0, text = "helper_hint_goods_out", face = 2, first_only = false },
@@ -157,14 +162,15 @@ Events =
 	{ id = 3, text = "helper_hint_goods_stolen", face = 3, first_only = false },
 	{ id = 4, text = "helper_hint_upgrade_taken", face = 3, first_only = false },
 	{ id = 5, text = "helper_hint_stall_broken", face = 2, first_only = false },
-	{ id = 6, text = "helper_time_1_a", face = 0, level = 1, time_min = 0, time_sec = 45 },
-	{ id = 7, text = "helper_time_1_b", face = 3, level = 1, time_min = 1, time_sec = 45 },
-	{ id = 8, text = "helper_time_1_c", face = 1, level = 1, time_min = 5, time_sec = 0 },
-	{ id = 9, text = "helper_time_2_a", face = 0, level = 2, time_min = 0, time_sec = 30 },
-	{ id = 10, text = "helper_time_2_b", face = 2, level = 2, time_min = 3, time_sec = 0 },
-	{ id = 11, text = "helper_time_3_a", face = 0, level = 3, time_min = 1, time_sec = 0 },
-	{ id = 12, text = "helper_time_2_monster", face = 3, level = 2, time_min = 1, time_sec = 10 },
-	{ id = 13, text = "helper_time_3_monster", face = 3, level = 3, time_min = 1, time_sec = 10 },
+	{ id = 6, text = "helper_hint_stall_destroyed", face = 3, first_only = false },
+	{ id = 7, text = "helper_time_1_a", face = 0, level = 1, time_min = 0, time_sec = 45 },
+	{ id = 8, text = "helper_time_1_b", face = 3, level = 1, time_min = 1, time_sec = 45 },
+	{ id = 9, text = "helper_time_1_c", face = 1, level = 1, time_min = 5, time_sec = 0 },
+	{ id = 10, text = "helper_time_2_a", face = 0, level = 2, time_min = 0, time_sec = 30 },
+	{ id = 11, text = "helper_time_2_b", face = 2, level = 2, time_min = 3, time_sec = 0 },
+	{ id = 12, text = "helper_time_3_a", face = 0, level = 3, time_min = 1, time_sec = 0 },
+	{ id = 13, text = "helper_time_2_monster", face = 3, level = 2, time_min = 1, time_sec = 10 },
+	{ id = 14, text = "helper_time_3_monster", face = 3, level = 3, time_min = 1, time_sec = 10 },
 	-- When the clock runs out the level goes on: in every level with a clock
 	-- this hint says so as its time reaches 0.
 	{ id = 100, text = "helper_time_up", face = 2, day_end = true },

@@ -9,10 +9,10 @@
 namespace
 {
 
-TString FormatData(const TString& format, std::initializer_list<TDataArg> args, bool grouped)
+TString FormatData(const TString& format, const TDataArg* first, const TDataArg* last, bool grouped)
 {
     const char* p = format.CStr();
-    const TDataArg* next = args.begin();
+    const TDataArg* next = first;
     std::string out;
     while (*p != '\0')
     {
@@ -28,7 +28,7 @@ TString FormatData(const TString& format, std::initializer_list<TDataArg> args, 
             out += '%';
             continue;
         }
-        if (next == args.end()) continue;
+        if (next == last) continue;
         const TDataArg& arg = *next++;
         if (conversion == 'd' && !arg.isText)
             out += grouped ? FormatThousands(arg.number, "%d").CStr() : std::to_string(arg.number);
@@ -42,12 +42,17 @@ TString FormatData(const TString& format, std::initializer_list<TDataArg> args, 
 
 TString FormatDataText(const TString& format, std::initializer_list<TDataArg> args)
 {
-    return FormatData(format, args, false);
+    return FormatData(format, args.begin(), args.end(), false);
 }
 
 TString FormatDataAmounts(const TString& format, std::initializer_list<TDataArg> args)
 {
-    return FormatData(format, args, true);
+    return FormatData(format, args.begin(), args.end(), true);
+}
+
+TString FormatDataAmounts(const TString& format, const std::vector<TDataArg>& args)
+{
+    return FormatData(format, args.data(), args.data() + args.size(), true);
 }
 
 TString FormatThousands(int32_t n, const TString& templ, const TString& delimiter)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "core/String.h"
 
@@ -31,6 +32,8 @@ TString FormatDataText(const TString& format, std::initializer_list<TDataArg> ar
 // a player reads an amount (coins, luck, goods) on every screen. File names
 // and the like keep FormatDataText's plain digits.
 TString FormatDataAmounts(const TString& format, std::initializer_list<TDataArg> args);
+// The same with arguments gathered at run time.
+TString FormatDataAmounts(const TString& format, const std::vector<TDataArg>& args);
 
 // The number in groups of three digits ("1,005", "-1,005", "0"), groups after
 // the first zero-padded, joined by delimiter; every "%d" and "%s" of the

@@ -196,6 +196,9 @@ public:
     bool ReleaseFilter(int32_t x, int32_t y);
     void ShowHint(int32_t n);
     void ShowMessage(int32_t id);
+    // The same with the text's "%s" and "%d" filled by the words, in order.
+    void ShowHint(int32_t n, const std::vector<TDataArg>& words);
+    void ShowMessage(int32_t id, const std::vector<TDataArg>& words);
     void DrawLowerLayer();
     void DrawUpperLayer();
     void SetTutorialClosed() { tutorialClosed_ = true; }

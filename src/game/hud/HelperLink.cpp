@@ -152,6 +152,16 @@ void THelperLink::DrawInHud()
     if (Helper* h = Made()) h->DrawInHud();
 }
 
+void THelperLink::ShowHintWith(int32_t hint, const std::vector<TDataArg>& words)
+{
+    if (Helper* h = Made()) h->ShowHint(hint, words);
+}
+
+void THelperLink::ShowMessageWith(int32_t id, const std::vector<TDataArg>& words)
+{
+    if (Helper* h = Made()) h->ShowMessage(id, words);
+}
+
 void THelperLink::ShowMessage(int32_t id)
 {
     if (Helper* h = Made()) h->ShowMessage(id);

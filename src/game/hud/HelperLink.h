@@ -29,6 +29,7 @@ public:
     int32_t GetClickType() const override;
     bool AllowsClick(int32_t x, int32_t y) override;
     void ShowHint(int32_t hint) override;
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override;
     // Both interfaces ask it: false on the helper button.
     bool OnMouseMove(int32_t x, int32_t y) override;
     void Update() override;
@@ -42,4 +43,5 @@ public:
     void ShiftPanel(int32_t k, bool flag) override;
     void DrawInHud() override;
     void ShowMessage(int32_t id) override;
+    void ShowMessageWith(int32_t id, const std::vector<TDataArg>& words) override;
 };

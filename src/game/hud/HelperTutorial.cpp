@@ -9,6 +9,7 @@
 #include "game/app/MyAnimSprite.h"
 #include "game/app/MyParticle.h"
 #include "game/app/MySprite.h"
+#include "game/app/TextFormat.h"
 #include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/hud/HudButton.h"
@@ -64,6 +65,12 @@ bool Meets(const TRect& a, const TRect& b)
 {
     return a.left < a.right && b.left < b.right && a.left < b.right && b.left < a.right && a.top < b.bottom &&
            b.top < a.bottom;
+}
+
+// A text without words is shown as written ("%%" and all).
+TString Filled(const TString& text, const std::vector<TDataArg>& words)
+{
+    return words.empty() ? text : FormatDataAmounts(text, words);
 }
 
 }  // namespace
@@ -544,6 +551,16 @@ void Helper::DrawUpperLayer()
 
 void Helper::ShowHint(int32_t n)
 {
+    ShowHint(n, {});
+}
+
+void Helper::ShowMessage(int32_t id)
+{
+    ShowMessage(id, {});
+}
+
+void Helper::ShowHint(int32_t n, const std::vector<TDataArg>& words)
+{
     if (hints_.empty()) return;
     if (n < 0 || static_cast<size_t>(n) >= hints_.size())
     {
@@ -555,13 +572,13 @@ void Helper::ShowHint(int32_t n)
     hint.shown = true;
     hintShown_ = true;
     PlaySound(kHintSound);
-    ShowFaceText(hint.text, hint.face);
+    ShowFaceText(Filled(hint.text, words), hint.face);
     shownAt_ = Now();
     fadeStart_ = Sum(int64_t{shownAt_} + show_, -int64_t{down_});
     SetPanelAlpha(1.0f);
 }
 
-void Helper::ShowMessage(int32_t id)
+void Helper::ShowMessage(int32_t id, const std::vector<TDataArg>& words)
 {
     auto it = std::find_if(messages_.begin(), messages_.end(), [id](const HelperMessage& m) { return m.id == id; });
     if (it == messages_.end())
@@ -571,7 +588,7 @@ void Helper::ShowMessage(int32_t id)
     }
     hintShown_ = true;
     PlaySound(kMessageSound);
-    ShowFaceText(it->text, it->face);
+    ShowFaceText(Filled(it->text, words), it->face);
     shownAt_ = Now();
     fadeStart_ = Sum(int64_t{shownAt_} + show_, -int64_t{down_});
     SetPanelAlpha(1.0f);

@@ -7,6 +7,7 @@
 #include "game/app/MySprite.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/HudNeeds.h"
+#include "game/level/BonusStall.h"
 #include "core/Saturate.h"
 #include "game/level/GameLogic.h"
 #include "graphics/DrawParams.h"
@@ -487,9 +488,26 @@ void HUD::MakeButtonRow(int32_t n)
                                                                                  : TFloatVector4(1.0f, 0.2f, 0.2f, 1.0f);
         b->SetCostColours(layout_.mainColor, dear);
         b->SetSoundSink([this](const TString& name) { owner_.PlaySound(name, false); });
-        b->SetHintSink([](int32_t hint) { GetLevelHelper().ShowMessage(hint); });
+        b->SetHintSink([this](int32_t hint) { TellHint(hint); });
         buttons_.push_back(std::move(b));
     }
+}
+
+std::vector<TDataArg> HUD::HintWords(int32_t hint)
+{
+    if (hint != kMessageCharmBroken && hint != kMessageCharmNeedsNoLuck) return {};
+    const TLevelStall* stall = owner_.FindStall(owner_.GetSelectedStallId());
+    if (stall == nullptr) return {};
+    return BrokenCharmWords(*stall, owner_.GetEconomic());
+}
+
+void HUD::TellHint(int32_t hint)
+{
+    const std::vector<TDataArg> words = HintWords(hint);
+    if (words.empty())
+        GetLevelHelper().ShowMessage(hint);
+    else
+        GetLevelHelper().ShowMessageWith(hint, words);
 }
 
 void HUD::BuildShopTab(bool mana)

@@ -221,6 +221,7 @@ public:
     void FillDraftInfo(int32_t kind, int32_t entry, const SStallDesc& desc, HudInfoWindow& window);
     // The stall's name and values; the window remembers the stall's id.
     void FillStallInfo(TLevelStall& stall, HudInfoWindow& window);
+    void FillBrokenCharmInfo(const TLevelStall& stall, HudInfoWindow& window);
     void ShowSlotInfo(int32_t slotIndex, int32_t x, int32_t y) override;
     void ShowMonsterInfo(int32_t walkerId, int32_t x, int32_t y) override;
     void UpdateInfoHover(int32_t x, int32_t y) override;
@@ -450,6 +451,11 @@ private:
     void RaiseStallTabLabels(bool up);
     // n buttons in a row centred in the layout's room, with ids 0 to n - 1.
     void MakeButtonRow(int32_t n);
+    // The words a disabled button's hint is filled with (a broken charm's
+    // name and luck); none for a hint that names nothing.
+    std::vector<TDataArg> HintWords(int32_t hint);
+    // A disabled button was pressed: the helper says its hint.
+    void TellHint(int32_t hint);
     void BuildShopTab(bool mana);
     // The little window's items that open a tab; true when one took the click.
     bool PressLittleInfoItem(int32_t x, int32_t y);

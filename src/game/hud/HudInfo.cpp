@@ -9,6 +9,8 @@
 #include "game/hud/Helper.h"
 #include "game/hud/Hud.h"
 #include "game/hud/HudNeeds.h"
+#include "game/level/BonusStall.h"
+#include "game/level/Economic.h"
 #include "game/level/GameLogic.h"
 #include "game/level/Monster.h"
 #include "graphics/TextGraphic.h"
@@ -74,6 +76,11 @@ const char* const kDraftPaidLabel = "hud_info_draft_paid";
 // The land button's bubble once its plot is cleared.
 const char* const kLandClearedLabel = "hud_info_land_done";
 const char* const kNoOfferLabel = "hud_info_accept_wait";
+// A broken charm's card: the luck it needs, what the Rides give now and
+// what all the level's charms need together.
+const char* const kLuckNeedLabel = "hud_info_luck_need";
+const char* const kLuckHaveLabel = "hud_info_luck_have";
+const char* const kLuckAllLabel = "hud_info_luck_all";
 
 TString Number(int32_t n)
 {
@@ -83,14 +90,14 @@ TString Number(int32_t n)
 // The helper's message of a disabled button's hint: what the service lacks
 // (money, mana, workers, goods) or why it cannot run now; empty when there
 // is none.
-TString DisabledReason(const HudButton& button)
+TString DisabledReason(const HudButton& button, const std::vector<TDataArg>& words)
 {
     const int32_t hint = button.GetHintId();
     if (button.GetState() != HudButton::kDisabled || hint < 0) return TString();
     const Helper* helper = Helper::GetIfMade();
     if (helper == nullptr) return TString();
     for (const HelperMessage& m : helper->GetMessages())
-        if (m.id == hint) return m.text;
+        if (m.id == hint) return words.empty() ? m.text : FormatDataAmounts(m.text, words);
     return TString();
 }
 
@@ -257,7 +264,7 @@ void HUD::RefreshButtonInfo()
         case kServiceRepair:
         {
             w.SetLine(1, LayoutText(kRepairText));
-            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton, HintWords(shownButton->GetHintId())) : TString();
             w.SetTitle(reason.IsEmpty() ? LayoutText(kRepairDisc) : reason);
             break;
         }
@@ -267,7 +274,7 @@ void HUD::RefreshButtonInfo()
             // Greyed out, the bubble says why, as the helper would.
             const bool crash = w.shownId == kServiceCrash;
             w.SetLine(1, LayoutText(crash ? kCrashText : kSellText));
-            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+            const TString reason = shownButton != nullptr ? DisabledReason(*shownButton, HintWords(shownButton->GetHintId())) : TString();
             w.SetTitle(reason.IsEmpty() ? LayoutText(crash ? kCrashDisc : kSellDisc) : reason);
             break;
         }
@@ -281,7 +288,7 @@ void HUD::RefreshButtonInfo()
                 break;
             }
             // Greyed out: what the upgrade lacks, in place of the next level.
-            if (const TString reason = shownButton != nullptr ? DisabledReason(*shownButton) : TString();
+            if (const TString reason = shownButton != nullptr ? DisabledReason(*shownButton, HintWords(shownButton->GetHintId())) : TString();
                 !reason.IsEmpty())
             {
                 w.SetLine(1, LayoutText(kUpgradeText));
@@ -454,7 +461,7 @@ void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
         case kStallBonus:
             if (broken)
             {
-                w.SetTitle(LayoutText(kNoLuckyText));
+                FillBrokenCharmInfo(stall, w);
                 break;
             }
             if (desc != nullptr && desc->kind == kStallBonus)
@@ -468,6 +475,27 @@ void HUD::FillStallInfo(TLevelStall& stall, HudInfoWindow& w)
             break;
         default:
             break;
+    }
+}
+
+void HUD::FillBrokenCharmInfo(const TLevelStall& stall, HudInfoWindow& w)
+{
+    // "Not enough luck" only where it is so; a charm whose need is met (or
+    // that needs none) is back the moment its break is over.
+    const Economic& economy = owner_.GetEconomic();
+    const bool short_ = !CharmLuckMet(stall, economy);
+    w.SetTitle(LayoutText(short_ ? kNoLuckyText : kBrokenText));
+    if (!CharmNeedsLuck(stall)) return;
+    const int32_t need = CharmLuckNeed(stall);
+    w.SetLine(2, LookUpLabel(kLuckNeedLabel));
+    w.SetLine(3, Thousands(need), w.MainColour());
+    w.SetLine(4, LookUpLabel(kLuckHaveLabel));
+    w.SetLine(5, Thousands(economy.GetCoverage()), short_ ? w.ShortColour() : w.MainColour());
+    // Other charms need luck too: it works again once the Rides give all.
+    if (economy.GetNeedTotal() > need)
+    {
+        w.SetLine(6, LookUpLabel(kLuckAllLabel));
+        w.SetLine(7, Thousands(economy.GetNeedTotal()), w.MainColour());
     }
 }
 

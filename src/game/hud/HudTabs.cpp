@@ -10,6 +10,7 @@
 #include "game/app/TextFormat.h"
 #include "game/hud/Hud.h"
 #include "game/hud/HudNeeds.h"
+#include "game/level/BonusStall.h"
 #include "game/level/Economic.h"
 #include "game/level/GameLogic.h"
 
@@ -34,7 +35,6 @@ constexpr int32_t kHintBuilding = 17;
 constexpr int32_t kHintUpgrading = 18;
 constexpr int32_t kHintBroken = 19;
 constexpr int32_t kHintRepairing = 20;
-constexpr int32_t kHintBonusBroken = 21;
 constexpr int32_t kHintNoGoods = 22;
 constexpr int32_t kHintWorking = 24;
 constexpr int32_t kHintTopLevel = 25;
@@ -43,6 +43,25 @@ constexpr int32_t kHintCrashing = 27;
 constexpr int32_t kHintDraftDone = 29;
 constexpr int32_t kHintNotNow = 30;
 constexpr int32_t kHintNotForSale = 31;
+// A broken stall whose repair the level cannot pay: by what it lacks.
+constexpr int32_t kHintBrokenMoney = 33;
+constexpr int32_t kHintBrokenMana = 34;
+constexpr int32_t kHintBrokenWorkers = 35;
+// A stall out of goods whose delivery the level cannot pay.
+constexpr int32_t kHintNoGoodsMoney = 36;
+
+// What a broken stall's other buttons say: press Repair while it is to be
+// had, else what the repair lacks.
+int32_t BrokenHint(int32_t repairHint)
+{
+    switch (repairHint)
+    {
+        case hudneeds::kMoney: return kHintBrokenMoney;
+        case hudneeds::kMana: return kHintBrokenMana;
+        case hudneeds::kWorkers: return kHintBrokenWorkers;
+        default: return kHintBroken;
+    }
+}
 
 // The service buttons by id.
 enum TService : int32_t
@@ -273,11 +292,20 @@ void HUD::RefreshServiceTab()
             disableAll(kHintCrashing);
             break;
         case kStateBroken:
-            // A broken stall can be cleared away; one that is no bonus stall
-            // can be repaired too.
+        {
+            // A broken stall can be cleared away; one that is no charm can
+            // be repaired too, as its costs allow. A charm works again by
+            // itself: its words say what it waits for.
+            const int32_t hint =
+                !bonus ? kHintBroken : CharmNeedsLuck(*stall) ? kMessageCharmBroken : kMessageCharmNeedsNoLuck;
             for (size_t i = 0; i < n; ++i)
-                if (i != kCrash && (bonus || i != kRepair)) disable(i, bonus ? kHintBonusBroken : kHintBroken);
+                if (i != kCrash && (bonus || i != kRepair)) disable(i, hint);
             ruled = bonus;
+            break;
+        }
+        case kStateFindBuyer:
+        case kStateSelling:
+            disableAll(kHintSelling);
             break;
         default:
             ruled = false;
@@ -329,7 +357,7 @@ void HUD::RefreshServiceTab()
         if (hudneeds::CourierUnderWay(owner_, *stall))
         {
             // One delivery at a time: a second would be paid and not fit.
-            decideFree(kDelivery, kHintNoRoom);
+            decideFree(kDelivery, kMessageGoodsComing);
         }
         else if (stall->GetGoodsRoom() > 0)
         {
@@ -343,10 +371,25 @@ void HUD::RefreshServiceTab()
             decideFree(kDelivery, kHintNoRoom);
         }
     }
-    if (trade && stall->GetGoods() == 0)
+    // A greyed button's hint sends the player only to a button that is to
+    // be had then: a broken stall's buttons wait for its repair, and say
+    // what the repair lacks while it lacks something.
+    if (stall->state == kStateBroken && !bonus)
+    {
+        const int32_t hint = BrokenHint(decide[kRepair].op == SDecision::kDisable ? decide[kRepair].hint : -1);
+        for (size_t i = kUpgrade; i < n; ++i)
+            if (i != kCrash) disable(i, hint);
+    }
+    // The goods a stall is out of matter to a stall that works; a broken
+    // one is repaired first, whatever its stock.
+    if (trade && stall->state == kStateWorking && stall->GetGoods() == 0)
     {
         // Once its courier walks, the cart has been pressed: say so.
-        const int32_t hint = hudneeds::CourierUnderWay(owner_, *stall) != nullptr ? kMessageGoodsComing : kHintNoGoods;
+        int32_t hint = kHintNoGoods;
+        if (hudneeds::CourierUnderWay(owner_, *stall) != nullptr)
+            hint = kMessageGoodsComing;
+        else if (n > kDelivery && decide[kDelivery].op == SDecision::kDisable)
+            hint = decide[kDelivery].hint == hudneeds::kMoney ? kHintNoGoodsMoney : decide[kDelivery].hint;
         for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, hint);
     }
     Apply(buttons_, decide);

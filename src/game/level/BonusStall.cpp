@@ -153,6 +153,39 @@ void BonusStall::InitLucky()
     level_.GetEconomic().SetLuckyAmount(id, bonusValue_);
 }
 
+// --- The words about a broken charm ---
+
+bool CharmNeedsLuck(const TLevelStall& stall)
+{
+    return stall.kind == kStallBonus && stall.description != nullptr && !stall.description->lucky.empty();
+}
+
+int32_t CharmLuckNeed(const TLevelStall& stall)
+{
+    return CharmNeedsLuck(stall) ? stall.coverageNeed : 0;
+}
+
+bool CharmLuckMet(const TLevelStall& stall, const Economic& economy)
+{
+    return !CharmNeedsLuck(stall) || economy.IsNeedSatisfied(stall.id);
+}
+
+std::vector<TDataArg> BrokenCharmWords(const TString& name, int32_t need, const Economic& economy)
+{
+    return {name, need, economy.GetCoverage(), economy.GetNeedTotal()};
+}
+
+std::vector<TDataArg> BrokenCharmWords(const TLevelStall& stall, const Economic& economy)
+{
+    const TString name = stall.description != nullptr ? stall.description->name : TString();
+    return BrokenCharmWords(name, CharmLuckNeed(stall), economy);
+}
+
+int32_t BonusStall::LuckNeed() const
+{
+    return HasLucky() ? coverageNeed : 0;
+}
+
 // --- Per frame ---
 
 void BonusStall::Update()
@@ -222,10 +255,14 @@ void BonusStall::Break(bool enter, bool noEffect)
             OverlayImage(breakImage_, 1.0f);
             PlayEffect(2);
         }
-        level_.ShowHint(1);
     }
     // A stall being destroyed stays broken while it fades out.
-    if (state == kStateBroken && !crashRunning_ && level_.GetEconomic().IsNeedSatisfied(id)) Repair(true);
+    // A need is met always for a charm that has none.
+    Economic& economy = level_.GetEconomic();
+    if (state == kStateBroken && !crashRunning_ && (!HasLucky() || economy.IsNeedSatisfied(id))) Repair(true);
+    // Said of a charm that stays broken: one whose need is met is back.
+    if (enter && state == kStateBroken && !crashRunning_)
+        level_.ShowHintWith(kHintCharmBroke, BrokenCharmWords(bonus_.name, LuckNeed(), economy));
 }
 
 void BonusStall::Repair(bool enter)

@@ -5,17 +5,32 @@
 // level), and lightning on monsters entering its area (bonus type 10). A
 // broken bonus stall needs no timed repair: it works again in the frame the
 // economy finds its coverage need satisfied. A stall without a lucky list has
-// no such need and cannot be repaired, so it does not wear out.
+// no such need, which is always met: it does not wear out, and one a monster
+// breaks works again at once.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "game/app/TextFormat.h"
 #include "game/level/GameObject.h"
 #include "game/level/LightningManager.h"
 #include "graphics/Texture.h"
 
 struct SBonusStallDesc;
+class Economic;
+
+// What the words about a broken charm say: its name, the luck it needs, the
+// luck the Rides give now and the luck all the level's charms need together
+// (a charm works again once the Rides give that), in this order.
+std::vector<TDataArg> BrokenCharmWords(const TString& name, int32_t need, const Economic& economy);
+std::vector<TDataArg> BrokenCharmWords(const TLevelStall& stall, const Economic& economy);
+// The charm has a luck need (a lucky list); one without needs none.
+bool CharmNeedsLuck(const TLevelStall& stall);
+// The luck the charm was charged (BonusStall::LuckNeed).
+int32_t CharmLuckNeed(const TLevelStall& stall);
+// The charm's luck need is met: always for one that needs none.
+bool CharmLuckMet(const TLevelStall& stall, const Economic& economy);
 
 class BonusStall : public GameObject
 {
@@ -58,6 +73,9 @@ public:
     void RebuildArea();
 
     bool HasLucky() const;
+    // The luck it was charged, which the economy holds for it while it is
+    // the player's (its upgrades' discount counted); 0 without a lucky list.
+    int32_t LuckNeed() const;
     const std::vector<TPoint>& GetAreaPoints() const { return areaPoints_; }
     const std::vector<TRect>& GetAreaRects() const { return areaRects_; }
     TMySprite* GetBubble() const { return bubble_.get(); }

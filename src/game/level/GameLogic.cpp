@@ -676,6 +676,9 @@ void TGameLogic::DeleteGameObject(int32_t stallId)
         c->ForgetTargetStall();
         c->OnArrive();
     }
+    // A stall a monster destroyed goes without the end of a crash: a charm's
+    // luck need goes with it, or the other charms would wait for its luck.
+    level_.economic->RemoveCoverageNeed(stallId);
     std::unique_ptr<TLevelStall> doomed = std::move(level_.stalls[static_cast<size_t>(index)]);
     level_.stalls.erase(level_.stalls.begin() + index);
     EraseFromDepthList(doomed.get());
@@ -859,6 +862,11 @@ void TGameLogic::StrikeLightning(int32_t stallId, int32_t monsterId)
 void TGameLogic::ShowHint(int32_t hint)
 {
     GetLevelHelper().ShowHint(hint);
+}
+
+void TGameLogic::ShowHintWith(int32_t hint, const std::vector<TDataArg>& words)
+{
+    GetLevelHelper().ShowHintWith(hint, words);
 }
 
 void TGameLogic::ShowMessage(int32_t id)

@@ -280,6 +280,7 @@ public:
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;
     void StrikeLightning(int32_t stallId, int32_t monsterId) override;
     void ShowHint(int32_t hint) override;
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override;
     void ShowMessage(int32_t id) override;
     void SelectTab(int32_t tab, bool force) override;
     void RefreshButtonInfo() override;
@@ -499,6 +500,9 @@ private:
     bool LevelScriptFailed(const TLevelScript& script) const;
     void BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,
                             bool inactive);
+    // A stall the level provides or a saved level brings back, just added:
+    // reported built and upgraded as often as asked, unpaid.
+    void RaiseProvidedStall(int32_t stallId, int32_t upgrades);
     // Stall actions.
     void ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state, bool finishedSide, int32_t finished,
                         int32_t entered, bool pay);

@@ -143,19 +143,12 @@ TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& 
     const int32_t id = stall->id;
     // 3.
     if (!record.placed) stall->SetActive(false, false);
-    // 4.
-    DoStallAction(id, kStateIdle, kStateBuilding, false);
-    DoStallAction(id, kStateBuilding, kStateIdle, false);
-    // 5. No more upgrades than the description has levels.
+    // 4, 5. Built and upgraded, no more often than the description has
+    // levels.
     const int32_t most = std::max(0, desc.levelCount - 1);
     const int32_t upgrades = std::clamp(record.upgradeLevel, 0, most);
     const TRestored restored = upgrades != record.upgradeLevel ? TRestored::kClamped : TRestored::kStall;
-    for (int32_t i = 0; i < upgrades; ++i)
-    {
-        DoStallAction(id, kStateIdle, kStateUpgrading, false);
-        if (TLevelStall* s = FindStall(id)) s->AddUpgradeLevel();
-        DoStallAction(id, kStateUpgrading, kStateIdle, false);
-    }
+    RaiseProvidedStall(id, upgrades);
     stall = FindStall(id);
     if (stall == nullptr) return restored;
     // 6, 7. The state and the stock as they were, the stock within the

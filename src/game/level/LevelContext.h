@@ -94,6 +94,8 @@ public:
 
     // --- HUD and helper ---
     virtual void ShowHint(int32_t hint) = 0;
+    // A hint whose text names what it is about (ILevelHelper::ShowHintWith).
+    virtual void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) = 0;
     // The helper's message of that id (its "text" list).
     virtual void ShowMessage(int32_t id) = 0;
     // tab: a THudTab.

@@ -13,6 +13,7 @@
 
 #include "core/String.h"
 #include "game/app/LevelSnapshot.h"
+#include "game/app/TextFormat.h"
 
 class TGameLogic;
 
@@ -40,6 +41,15 @@ enum THudTab : int32_t
 // player to send one).
 constexpr int32_t kMessageGoodsComing = 23;
 constexpr int32_t kMessageGoodsOutComing = 28;
+
+// The words about a broken charm (BrokenCharmWords fills them): the hint as
+// it breaks, and the message of its greyed buttons for a charm that needs
+// luck and for one that needs none.
+constexpr int32_t kHintCharmBroke = 1;
+// A monster destroyed a stall: its plot is free again.
+constexpr int32_t kHintStallDestroyed = 6;
+constexpr int32_t kMessageCharmBroken = 21;
+constexpr int32_t kMessageCharmNeedsNoLuck = 32;
 
 // The selected stall's tab, whichever of its panels it shows.
 constexpr bool IsStallTab(int32_t tab)
@@ -278,6 +288,9 @@ public:
     // The tutorial's click filter (a press may end the step).
     virtual bool AllowsClick(int32_t x, int32_t y) = 0;
     virtual void ShowHint(int32_t hint) = 0;
+    // A hint whose text names what it is about: its "%s" and "%d" take the
+    // words in order (a stall's name, amounts).
+    virtual void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) = 0;
     // False when the point is on the helper's button.
     virtual bool OnMouseMove(int32_t x, int32_t y) = 0;
     virtual void Update() = 0;
@@ -302,6 +315,8 @@ public:
     virtual void DrawInHud() = 0;
     // The message of a disabled HUD button that was pressed.
     virtual void ShowMessage(int32_t id) = 0;
+    // The same, its text filled with the words as ShowHintWith fills a hint.
+    virtual void ShowMessageWith(int32_t id, const std::vector<TDataArg>& words) = 0;
 };
 
 // The helper before the wiring installs one: inactive, lets every click
@@ -317,6 +332,7 @@ public:
     int32_t GetClickType() const override { return -1; }
     bool AllowsClick(int32_t x, int32_t y) override { return (void)x, (void)y, true; }
     void ShowHint(int32_t hint) override { (void)hint; }
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override { (void)hint, (void)words; }
     bool OnMouseMove(int32_t x, int32_t y) override { return (void)x, (void)y, true; }
     void Update() override {}
     void DrawLowerLayer() override {}
@@ -329,6 +345,7 @@ public:
     void ShiftPanel(int32_t k, bool flag) override { (void)k, (void)flag; }
     void DrawInHud() override {}
     void ShowMessage(int32_t id) override { (void)id; }
+    void ShowMessageWith(int32_t id, const std::vector<TDataArg>& words) override { (void)id, (void)words; }
 };
 
 // Makes the HUD of a level for its level logic.

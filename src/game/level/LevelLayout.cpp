@@ -132,6 +132,24 @@ bool TGameLogic::LoadLayout()
     return true;
 }
 
+void TGameLogic::RaiseProvidedStall(int32_t stallId, int32_t upgrades)
+{
+    DoStallAction(stallId, kStateIdle, kStateBuilding, false);
+    DoStallAction(stallId, kStateBuilding, kStateIdle, false);
+    for (int32_t i = 0; i < upgrades; ++i)
+    {
+        DoStallAction(stallId, kStateIdle, kStateUpgrading, false);
+        if (TLevelStall* stall = FindStall(stallId)) stall->AddUpgradeLevel();
+        DoStallAction(stallId, kStateUpgrading, kStateIdle, false);
+    }
+    // A locked charm books nothing until it is bought, and buying books the
+    // luck it was charged: the luck of the level it stands at.
+    TLevelStall* stall = FindStall(stallId);
+    if (stall != nullptr && !stall->active && stall->kind == kStallBonus && stall->description != nullptr &&
+        !stall->description->lucky.empty())
+        stall->coverageNeed = LevelValue(stall->description->lucky, stall->level);
+}
+
 void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t stallId, int32_t upgrades, bool broken,
                                     bool inactive)
 {
@@ -162,8 +180,6 @@ void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t sta
     const int32_t id = level_.stalls.back()->id;
     const SStallDesc* desc = level_.stalls.back()->description;
     if (inactive) level_.stalls.back()->SetActive(false, true);
-    DoStallAction(id, kStateIdle, kStateBuilding, false);
-    DoStallAction(id, kStateBuilding, kStateIdle, false);
 
     // A stall has no more upgrades than its description has levels.
     const int32_t most = std::max(0, (desc != nullptr ? desc->levelCount : 0) - 1);
@@ -173,12 +189,7 @@ void TGameLogic::BuildPrebuiltStall(int32_t slotIndex, int32_t kind, int32_t sta
                   slotIndex, most, most);
         upgrades = most;
     }
-    for (int32_t i = 0; i < upgrades; ++i)
-    {
-        DoStallAction(id, kStateIdle, kStateUpgrading, false);
-        if (TLevelStall* stall = FindStall(id)) stall->AddUpgradeLevel();
-        DoStallAction(id, kStateUpgrading, kStateIdle, false);
-    }
+    RaiseProvidedStall(id, upgrades);
     TLevelStall* stall = FindStall(id);
     if (stall == nullptr) return;
     if (!broken)

@@ -390,7 +390,7 @@ void Monster::ApplyAction(int32_t stallId)
         return;
     case kBreak:
         stall->Break(true, false);
-        level_.ShowHint(5);
+        ToldBroken(*stall);
         return;
     case kDowngrade:
         if (stall->level > 0) downgrade();
@@ -402,15 +402,25 @@ void Monster::ApplyAction(int32_t stallId)
             return;
         }
         stall->Break(true, false);
-        level_.ShowHint(5);
+        ToldBroken(*stall);
         return;
     case kDestroy:
         destroy();
-        level_.ShowHint(5);
+        // Gone, it has no Repair button: its plot is free to build on.
+        level_.ShowHint(kHintStallDestroyed);
         return;
     case kDestroyAndReset: level_.ResetSlot(destroy()); return;
     default: return;
     }
+}
+
+void Monster::ToldBroken(const TLevelStall& stall)
+{
+    // The hint sends the player to the stall's Repair button: a charm has
+    // none (it says its own words as it breaks, and one whose luck suffices
+    // is back at once).
+    if (stall.kind == kStallBonus || stall.state != kStateBroken) return;
+    level_.ShowHint(5);
 }
 
 void Monster::EndFlyerAttack()

@@ -71,6 +71,9 @@ public:
     // The monster's action on the stall, with its hint (nothing when the
     // stall is gone).
     void ApplyAction(int32_t stallId);
+    // The hint that a monster broke the stall, where it is true and its
+    // Repair button is to be had.
+    void ToldBroken(const TLevelStall& stall);
     // The click particle's stage for the health left: 0 to 2.
     int32_t ClickStage() const;
 

@@ -44,6 +44,7 @@ enum TStallKind : int32_t
     kStallTrade = 1,
     kStallBonus = 2,
 };
+constexpr int32_t kStallKindCount = kStallBonus + 1;
 
 // Stall states as stalls report them to the level's action dispatcher; 10
 // and the pseudo-states are reported only around an upgrade level being
@@ -64,6 +65,9 @@ enum TStallState : int32_t
     kStateLevelRemoved = -100,
     kStateGone = -1,
 };
+// The states a stall stands in (the rest are only reported).
+constexpr int32_t kFirstStallState = kStateIdle;
+constexpr int32_t kLastStallState = kStateSelling;
 
 class TLevelStall : public ObjectZ
 {

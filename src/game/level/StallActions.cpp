@@ -62,6 +62,9 @@ enum class TWhen : uint8_t
     kFromSaleOrBroken,
     kFinishedNot4,
     kFinishedNot4WithGoods,
+    // A trade stall with goods (one out of goods earns nothing until its
+    // goods come, which book its income then).
+    kWithGoods,
     kFinished1,
     kEnteredNot1,
 };
@@ -130,7 +133,8 @@ const TTable& TradeTable()
                                Do(TOp::kAddTarget, TWhen::kAlways, 1)})},
         {4, {}, {Do(TOp::kRemoveIncome), Stat(kCountBroken)}},
         {5,
-         {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired), Do(TOp::kAddIncome)},
+         {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired),
+          Do(TOp::kAddIncome, TWhen::kWithGoods)},
          {Cost(TOp::kSubMoney, TList::kRepair, TAt::kLevel), Cost(TOp::kSubMana, TList::kRepair, TAt::kLevel),
           Cost(TOp::kSubWorkers, TList::kRepair, TAt::kLevel)}},
         {6,
@@ -191,7 +195,9 @@ const TTable& BonusTable()
           Do(TOp::kNeedFirst)}},
         {3,
          {Cost(TOp::kWorkersBack, TList::kBuild, TAt::kLevel, kPay), Stat(kCountUpgraded, kPay), Do(TOp::kAddBonus)},
-         {Do(TOp::kNeedUpgrade, kPay), Do(TOp::kGoodsSoldSubPrice, kPay, 1),
+         // A charm the level provides upgraded needs the luck of its level
+         // as one upgraded in play does: the need is no price.
+         {Do(TOp::kNeedUpgrade), Do(TOp::kGoodsSoldSubPrice, kPay, 1),
           Cost(TOp::kSubWorkers, TList::kBuild, TAt::kNext, kPay), Do(TOp::kRemoveBonus)}},
         {4, {}, {Do(TOp::kRemoveBonus), Stat(kCountBroken)}},
         {5, {Cost(TOp::kWorkersBack, TList::kRepair, TAt::kLevel), Stat(kCountRepaired), Do(TOp::kAddBonus)},
@@ -372,6 +378,7 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
         case TWhen::kFromSaleOrBroken: run = fromSale || finished == kStateBroken; break;
         case TWhen::kFinishedNot4: run = finished != kStateBroken; break;
         case TWhen::kFinishedNot4WithGoods: run = finished != kStateBroken && stall.GetGoods() > 0; break;
+        case TWhen::kWithGoods: run = stall.GetGoods() > 0; break;
         case TWhen::kFinished1: run = finished == kStateWorking; break;
         case TWhen::kEnteredNot1: run = entered != kStateWorking; break;
         }
@@ -450,7 +457,10 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
             if (!desc.lucky.empty()) eco.RemoveCoverageNeed(id);
             break;
         case TOp::kNeedRestore:
-            if (!desc.lucky.empty()) eco.SetCoverageNeed(id, stall.coverageNeed);
+            // Booked once, whatever the economy held for it before.
+            if (desc.lucky.empty()) break;
+            eco.RemoveCoverageNeed(id);
+            eco.SetCoverageNeed(id, stall.coverageNeed);
             break;
         }
     }

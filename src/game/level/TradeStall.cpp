@@ -105,6 +105,9 @@ void TradeStall::Work(bool enter)
     {
         PlayAnims();
         EnterWork();
+        // Repaired out of goods: it stands still, waiting for its goods,
+        // as it stood when they ran out.
+        if (stock_ == 0 && active) ShowOutOfGoods();
     }
     // Out of goods the stall neither breaks nor runs its lock cycle.
     if (stock_ != 0) WorkStep();
@@ -158,17 +161,9 @@ int32_t TradeStall::SellGoods(int32_t amount)
         level_.ShowHint(0);
     const int32_t left = stock_;
     stock_ = 0;
-    clock.Stop();
-    PlayLayerAnims(false);
     level_.GetEconomic().RemoveIncomeSource(Profit(), id);
-    goodsState_ = 2;
+    ShowOutOfGoods();
     PlayEffect(2);
-    // Out of goods the stall keeps its colours, still and under its own
-    // picture: a broken stall is the grey, cracked one.
-    PlayLayerAnims(false);
-    OverlayImage(kNoGoodsImage, 1.0f);
-    goodsOut_ = true;
-    infoChanged = true;
     Sound("game_logic_audio:audio/sound/game_logic/game_object/go_good_non");
     if (selected)
     {
@@ -176,6 +171,19 @@ int32_t TradeStall::SellGoods(int32_t amount)
         level_.RefreshButtonInfo();
     }
     return left;
+}
+
+void TradeStall::ShowOutOfGoods()
+{
+    clock.Stop();
+    goodsState_ = 2;
+    // Out of goods the stall keeps its colours, still and under its own
+    // picture: a broken stall is the grey, cracked one.
+    SetLayersVisible(true);
+    PlayLayerAnims(false);
+    OverlayImage(kNoGoodsImage, 1.0f);
+    goodsOut_ = true;
+    infoChanged = true;
 }
 
 void TradeStall::AddGoods(int32_t amount)

@@ -56,6 +56,8 @@ private:
     int32_t Profit() const;
     int32_t Limit() const;
     void PlayAnims();
+    // Out of goods: still, its clock stopped, under the no-goods picture.
+    void ShowOutOfGoods();
 
     const STradeStallDesc& trade_;
     int32_t capacity_ = 0;

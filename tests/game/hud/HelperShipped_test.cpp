@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,11 @@ protected:
     }
 
     // The label's text, laid out in the box, lies inside it.
-    void ExpectFits(const std::string& label, const SHelperShippedBox& box)
+    // With words, the text as they fill it.
+    void ExpectFits(const std::string& label, const SHelperShippedBox& box, const std::vector<TDataArg>& words = {})
     {
-        std::string text = LookUpLabel(TString(label.c_str())).CStr();
+        const TString raw = LookUpLabel(TString(label.c_str()));
+        std::string text = (words.empty() ? raw : FormatDataAmounts(raw, words)).CStr();
         for (size_t at = text.find("#Plr#"); at != std::string::npos; at = text.find("#Plr#"))
             text.replace(at, 5, kHelperShippedName);
         const auto graphic = TTextGraphic::Create(TString(text.c_str()), box.w, box.h, box.flags,
@@ -100,6 +103,19 @@ TEST_F(HelperShippedTest, EveryHelperAndHelpTextFitsTheBoxItIsShownIn)
     const auto messages = helper->GetTable("text");
     ASSERT_TRUE(messages);
     for (int i = 1; i <= messages->GetCount(); i += 2) ExpectFits(messages->GetStringAt(i).CStr(), panel);
+    // The words about a broken charm, filled with each shipped charm's name
+    // and amounts of five digits.
+    namespace fs = std::filesystem;
+    int charms = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORVELLE_SOURCE_DIR) / "assets/scripts/game_logic/bonus"))
+    {
+        (void)entry;
+        const TString name = LookUpLabel(TString(("bonus_stall_name_" + std::to_string(charms++)).c_str()));
+        const std::vector<TDataArg> words = {name, 10000, 10000, 10000};
+        for (const char* label : {"helper_msg_bonus_broken", "helper_msg_bonus_broken_free", "helper_hint_bonus_broken"})
+            ExpectFits(label, panel, words);
+    }
+    EXPECT_GE(charms, 7);
     const auto events = script.GetGlobalTable("Events");
     ASSERT_TRUE(events);
     for (int i = 1; i <= events->GetCount(); ++i)

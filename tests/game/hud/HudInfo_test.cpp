@@ -363,6 +363,8 @@ TEST_F(HudInfoTest, StallInfoByKindAndState)
     well.bonusName = {"Luck"};
     well.bonusValueName = {"for all"};
     well.lucky = {3400};
+    // A charm that needs no luck is never short of it.
+    auto& booth = AddDesc<SBonusStallDesc>("Booth");
     struct Case
     {
         int32_t kind;
@@ -379,12 +381,17 @@ TEST_F(HudInfoTest, StallInfoByKindAndState)
              Case{kStallAttraction, &carousel, kStateWorking, 0, 1, "Carousel|i_profit|1,200|i_price|500|||"},
              Case{kStallAttraction, &carousel, kStateBroken, 0, 1, "Carousel|||||||i_broken"},
              Case{kStallBonus, &well, kStateWorking, 0, 1, "Well|Luck||for all||i_price|3,400|"},
-             Case{kStallBonus, &well, kStateBroken, 0, 1, "Well|||||||i_no_lucky"},
+             // What it needs and what the Rides give (this fixture has no
+             // string table: the labels read "#####").
+             Case{kStallBonus, &well, kStateBroken, 0, 1, "Well|#####|3,400|#####|0|||i_no_lucky"},
+             Case{kStallBonus, &booth, kStateBroken, 0, 1, "Booth|||||||i_broken"},
          })
     {
         FakeStall& s = AddStall(c.kind, *c.desc, c.state);
         s.goods = c.goods;
         s.goodsLimit = 5;
+        // A charm that needs luck was charged its level's when it came.
+        if (c.kind == kStallBonus && !c.desc->lucky.empty()) s.coverageNeed = c.desc->lucky.front();
         s.infoChanged = true;
         hud.ShowStallInfo(s.id, 300, 300);
         EXPECT_EQ(Lines(hud.GetStallInfo()), c.lines) << c.desc->name.CStr() << " " << c.state;

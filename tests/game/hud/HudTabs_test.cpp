@@ -362,7 +362,7 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
         {"repairing", kStallAttraction, kStateRepairing, 0, 0, rich, {20, 20, 20, 20}},
         {"crashing", kStallAttraction, kStateCrashing, 0, 0, rich, {27, 27, 27, 27}},
         {"broken", kStallAttraction, kStateBroken, 0, 0, rich, {-1, 19, -1, 19}},
-        {"broken, no mana to repair", kStallAttraction, kStateBroken, 0, 0, {100000, 9, 10}, {1, 19, -1, 19}},
+        {"broken, no mana to repair", kStallAttraction, kStateBroken, 0, 0, {100000, 9, 10}, {1, 34, -1, 34}},
         {"broken bonus", kStallBonus, kStateBroken, 0, 0, rich, {21, 21, -1, 21}},
         {"at the top level", kStallAttraction, kStateWorking, 3, 0, rich, {24, 25, -1, -1}},
         {"no mana to upgrade", kStallAttraction, kStateWorking, 0, 0, {100000, 29, 10}, {24, 1, -1, -1}},
@@ -393,6 +393,149 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
         ASSERT_EQ(hud.GetButtons().size(), c.hints.size()) << c.what;
         for (size_t i = 0; i < c.hints.size(); ++i) ExpectHint(i, c.hints[i], c.what);
     }
+}
+
+// What a greyed service button's hint sends the player to.
+enum class THudTabsSays
+{
+    kRepairButton,  // press Repair
+    kGoodsButton,   // press Goods
+    kWait,          // a work or a walk under way, which ends by itself
+    kLack,          // what the level lacks (money, mana, workers, luck, goods sold)
+    kNothingToDo,   // the service is not needed (nothing broken, top level, store full)
+    kCharmWords,    // a broken charm: it comes back by itself
+    kUnknown,
+};
+
+THudTabsSays HudTabsSays(int32_t hint)
+{
+    switch (hint)
+    {
+        case 19: return THudTabsSays::kRepairButton;
+        case 22: return THudTabsSays::kGoodsButton;
+        case 11: case 17: case 18: case 20: case 23: case 27: return THudTabsSays::kWait;
+        case 0: case 1: case 2: case 3: case 4: case 33: case 34: case 35: case 36: return THudTabsSays::kLack;
+        case 24: case 25: case 26: return THudTabsSays::kNothingToDo;
+        case 21: case 32: return THudTabsSays::kCharmWords;
+        default: return THudTabsSays::kUnknown;
+    }
+}
+
+TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen)
+{
+    // Every stall kind and state, goods none, some and full, a courier on
+    // its way or none, the level rich or short of each resource: a greyed
+    // button's hint names a usable button, a wait that ends by itself, what
+    // the level lacks, or that nothing is to be done; never a greyed button.
+    const SStock rich{100000, 1000, 10, 100, 100};
+    const std::vector<std::pair<const char*, SStock>> stocks = {
+        {"rich", rich},
+        {"no money", {0, 1000, 10, 100, 100}},
+        {"no mana", {100000, 0, 10, 100, 100}},
+        {"no workers", {100000, 1000, 0, 100, 100}},
+        {"no luck", {100000, 1000, 10, 0, 100}},
+        {"no goods sold", {100000, 1000, 10, 100, 0}},
+    };
+    int checked = 0;
+    for (int32_t kind = 0; kind < kStallKindCount; ++kind)
+        for (int32_t state = kFirstStallState; state <= kLastStallState; ++state)
+            for (int32_t goods : {0, 5, 10})
+                for (bool courier : {false, true})
+                    for (bool lucky : {false, true})
+                        for (const auto& [stockName, stock] : stocks)
+                        {
+                            // Goods and couriers are a trade stall's; luck a charm's.
+                            if (kind != kStallTrade && (goods != 0 || courier)) continue;
+                            if (kind != kStallBonus && lucky) continue;
+                            const std::string what = "kind " + std::to_string(kind) + " state " + std::to_string(state) +
+                                                     " goods " + std::to_string(goods) + (courier ? " courier" : "") +
+                                                     (lucky ? " lucky" : "") + " " + stockName;
+                            HUD& hud = StartWith(stock);
+                            SStallDesc& d = AddDesc(kind);
+                            d.money.repair = {50, 50, 50, 50};
+                            if (lucky) d.lucky = {5, 8, 12, 20};
+                            if (kind == kStallBonus) d.good = {10, 20, 30, 40};
+                            if (kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+                            FakeStall& s = AddSelectedStall(40, d, state);
+                            s.goodsLimit = 10;
+                            s.goods = goods;
+                            if (courier)
+                            {
+                                level_->SpawnCourier(0, 40, 10 - goods, -100, -100);
+                                ASSERT_EQ(level_->GetCourierCount(), 1) << what;
+                                s.courierId = level_->GetCourierAt(0)->id;
+                            }
+                            hud.SelectTab(kTabServices, true);
+                            hud.Update();
+                            if (hud.GetCurrentTab() != kTabServices) continue;
+                            ASSERT_FALSE(hud.GetButtons().empty()) << what;
+                            for (size_t i = 0; i < hud.GetButtons().size(); ++i)
+                            {
+                                if (!Disabled(i)) continue;
+                                const int32_t hint = Button(i).GetHintId();
+                                // A running work's own button shows its progress, no hint.
+                                if (hint < 0) continue;
+                                ++checked;
+                                const std::string at = what + ": button " + std::to_string(i) + " hint " + std::to_string(hint);
+                                switch (HudTabsSays(hint))
+                                {
+                                    case THudTabsSays::kRepairButton: EXPECT_FALSE(Disabled(0)) << at; break;
+                                    case THudTabsSays::kGoodsButton:
+                                        ASSERT_GT(hud.GetButtons().size(), 4u) << at;
+                                        EXPECT_FALSE(Disabled(4)) << at;
+                                        break;
+                                    case THudTabsSays::kWait:
+                                        EXPECT_TRUE(courier || (state != kStateWorking && state != kStateBroken)) << at;
+                                        break;
+                                    case THudTabsSays::kLack: EXPECT_STRNE(stockName, "rich") << at; break;
+                                    case THudTabsSays::kNothingToDo: break;
+                                    case THudTabsSays::kCharmWords:
+                                        EXPECT_TRUE(kind == kStallBonus && state == kStateBroken) << at;
+                                        EXPECT_EQ(hint == 21, lucky) << at;
+                                        break;
+                                    case THudTabsSays::kUnknown: ADD_FAILURE() << at; break;
+                                }
+                            }
+                        }
+    EXPECT_GT(checked, 500);
+}
+
+TEST_F(HudTabsTest, ABrokenStallOutOfGoodsIsRepairedThenGivenGoods)
+{
+    // A monster broke a stall that had run dry: its Repair is to be had,
+    // and once it works again so is its Goods button.
+    HUD& hud = StartWith({1000, 1000, 10});
+    FakeStall& s = AddSelectedTrade({10, 10, 10, 10});
+    s.goods = 0;
+    s.state = kStateBroken;
+    hud.SelectTab(kTabServices, true);
+    hud.Update();
+    ExpectHint(0, -1, "broken, out of goods");
+    ExpectHint(4, 19, "broken, out of goods");
+    Click(0);
+    ASSERT_FALSE(s.reports.empty());
+    EXPECT_EQ(s.reports.back(), std::make_pair(int32_t{kStateBroken}, int32_t{kStateRepairing}));
+    s.state = kStateRepairing;
+    hud.Update();
+    ExpectHint(4, 20, "repairing");
+    s.state = kStateWorking;
+    hud.Update();
+    ExpectHint(0, 22, "repaired, out of goods");
+    ExpectHint(4, -1, "repaired, out of goods");
+    Click(4);
+    ASSERT_EQ(level_->GetCourierCount(), 1);
+    EXPECT_EQ(static_cast<FakeWalker*>(level_->GetCourierAt(0))->load, 10);
+
+    // A repair the level cannot pay: the other buttons say what it lacks,
+    // not to press the greyed spanner.
+    HUD& poor = StartWith({1000, 5, 10});
+    FakeStall& t = AddSelectedTrade({10, 10, 10, 10});
+    t.goods = 0;
+    t.state = kStateBroken;
+    poor.SelectTab(kTabServices, true);
+    poor.Update();
+    ExpectHint(0, 1, "no mana to repair");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 34, "no mana to repair");
 }
 
 TEST_F(HudTabsTest, SelectingAnotherStallBuildsItsOwnServiceRow)

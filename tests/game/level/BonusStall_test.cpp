@@ -7,10 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "game/level/Economic.h"
+#include "script/LuaTable.h"
+#include "script/Script.h"
 #include "game/level/support/StallFixture.h"
 #include "graphics/TextGraphic.h"
 
@@ -160,6 +167,86 @@ TEST_F(BonusStallTest, AStallWithoutACoverageNeedDoesNotWearOut)
     EXPECT_TRUE(level_->CallsOf("hint").empty());
 }
 
+// The words about a broken charm, as the fake level keeps them.
+std::vector<std::string> BonusStallWords(const std::vector<TDataArg>& words)
+{
+    std::vector<std::string> out;
+    for (const TDataArg& w : words) out.push_back(w.isText ? w.text.CStr() : std::to_string(w.number));
+    return out;
+}
+
+TEST_F(BonusStallTest, EveryShippedCharmBrokenByAMonsterComesBackOrSaysWhatItWaitsFor)
+{
+    // Each charm the game ships, broken as a monster breaks it: one that
+    // needs no luck, or whose need the Rides meet, works again at once and
+    // says nothing; one short of luck stays broken and its hint names it,
+    // its need, the Rides' luck now and what all charms need.
+    namespace fs = std::filesystem;
+    int charms = 0;
+    // The stalls keep their descriptions.
+    std::list<SBonusStallDesc> descs;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORVELLE_SOURCE_DIR) / "assets/scripts/game_logic/bonus"))
+    {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TScript script;
+        ASSERT_EQ(script.DoLuaString(TString(text.c_str())), 0) << entry.path();
+        const auto main = script.GetGlobalTable("Main");
+        ASSERT_TRUE(main) << entry.path();
+        const std::string name = main->GetString("name").CStr();
+        std::vector<int32_t> lucky;
+        if (const auto table = script.GetGlobalTable("Lucky"))
+            if (const auto build = table->GetTable("build"))
+                for (int i = 1; i <= build->GetCount(); ++i) lucky.push_back(static_cast<int32_t>(build->GetNumberAt(i)));
+        ++charms;
+        for (bool enough : {false, true})
+        {
+            const std::string what = name + (enough ? ", luck enough" : ", luck short");
+            SBonusStallDesc& desc = descs.emplace_back(bonus_);
+            desc.name = name.c_str();
+            desc.lucky = lucky;
+            BonusStall& s = Make<BonusStall>(desc);
+            Cover(true);  // the Rides give 2
+            if (!lucky.empty())
+            {
+                level_->GetEconomic().SetCoverageNeed(s.id, 2);
+                s.coverageNeed = 2;
+            }
+            s.Work(true);
+            ASSERT_EQ(s.state, kStateWorking) << what;
+            // Short: the Rides' luck falls below the need as the monster
+            // strikes.
+            const int32_t need = lucky.empty() ? 0 : (enough ? 2 : std::max(lucky[0], 3));
+            if (!lucky.empty() && !enough)
+            {
+                level_->GetEconomic().SetCoverageNeed(s.id, need - 2);
+                s.coverageNeed = need;
+            }
+            Clear();
+            level_->hintWords.clear();
+            s.Break(true, false);
+            const bool back = lucky.empty() || enough;
+            Step(s, 16);
+            EXPECT_EQ(s.state, back ? kStateWorking : kStateBroken) << what;
+            if (back)
+            {
+                EXPECT_TRUE(level_->CallsOf("hint").empty()) << what;
+            }
+            else
+            {
+                EXPECT_EQ(level_->CallsOf("hint"), Strings{"hint 1"}) << what;
+                EXPECT_EQ(BonusStallWords(level_->hintWords),
+                          (Strings{name, std::to_string(need), "2", std::to_string(need)}))
+                    << what;
+            }
+            // The next charm meets a level with no need and one Ride.
+            level_->GetEconomic().RemoveCoverageNeed(s.id);
+            Cover(false);
+        }
+    }
+    EXPECT_GE(charms, 7);
+}
+
 TEST_F(BonusStallTest, ACoverageStallStillWearsOutAndComesBackWhileCovered)
 {
     bonus_.lucky = {10, 20, 30, 40};
@@ -286,12 +373,17 @@ TEST_F(LightningTest, OnlyAWorkingActiveStallStrikes)
 {
     BonusStall& s = Working<BonusStall>(bonus_, 400, 300);
     AddMonster(31, 500.0f, 250.0f);
+    // Broken and kept so: a charm with a luck need the Rides do not meet
+    // (one that needs none works again at once).
+    bonus_.lucky = {10, 20, 30, 40};
     s.Break(true, true);
+    ASSERT_EQ(s.state, kStateBroken);
     Second(s);
     s.SetActive(false, true);
     s.Work(true);
     Second(s);
     EXPECT_TRUE(level_->CallsOf("strike").empty());
+    bonus_.lucky.clear();
     BonusStall& empty = Working<BonusStall>(bonus_, 2000, 2000);
     Second(empty);
     EXPECT_TRUE(level_->CallsOf("strike").empty()) << "an area with no slot strikes nothing";

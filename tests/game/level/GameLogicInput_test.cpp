@@ -433,6 +433,7 @@ TEST_F(InputTest, ScriptedPlay)
     Frame(3);
     EXPECT_TRUE(Click(OnSlot(0)));
     FakeStall* stall = factory_->stalls.back();
+    stall->goods = 5;  // a trade stall is built full
     EXPECT_STATE(900, 475, 8, 10, 0, 50);
     stall->Work(true);  // the build is done
     EXPECT_STATE(900, 475, 10, 10, 50, 50);

@@ -125,7 +125,8 @@ TEST_F(MonsterTest, ActionTableWithHints)
         {2, kStallTrade, 0, nullptr, kStateWorking, 0, 9, false, {}},
         {3, kStallTrade, 1, "hint 4", kStateWorking, 0, 9, false, {}},
         {3, kStallTrade, 0, "hint 5", kStateBroken, 0, 9, false, {}},
-        {4, kStallTrade, 0, "hint 5", kStateWorking, 0, 9, true, {"free-slot 3"}},
+        // Gone, it has no Repair button to be sent to: its plot is free.
+        {4, kStallTrade, 0, "hint 6", kStateWorking, 0, 9, true, {"free-slot 3"}},
         {5, kStallTrade, 0, nullptr, kStateWorking, 0, 9, true, {"free-slot 3", "reset-slot 3"}},
     };
     for (const Case& k : cases)

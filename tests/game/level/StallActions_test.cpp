@@ -141,6 +141,8 @@ TEST_F(StallActionsTest, RowsOfTheDispatcher)
         {"trade breaks", T, 1, 1, 4, true, true, false, 5, true, false, {0, 0, 0, -40, 0}, kCountBroken},
         {"trade repair starts", T, 1, 4, 5, true, false, false, 5, true, false, {-60, -6, -1, 0, 0}},
         {"trade repair ends", T, 1, 5, 1, true, false, false, 5, true, false, {0, 0, 1, 40, 0}, kCountRepaired},
+        // Repaired out of goods it earns nothing until its goods come.
+        {"trade repair ends, no goods", T, 1, 5, 1, true, false, false, 0, true, false, {0, 0, 1, 0, 0}, kCountRepaired},
         {"trade crash when broken", T, 1, 4, 6, true, false, false, 5, true, false, {0, 0, -2, 0, -40}},
         {"trade crash at work", T, 1, 1, 6, true, true, false, 5, true, false, {0, 0, -2, -40, -40}},
         {"trade crash without goods", T, 1, 1, 6, true, true, false, 0, true, false, {0, 0, -2, 0, -40}},

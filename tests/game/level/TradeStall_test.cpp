@@ -157,6 +157,30 @@ TEST_F(TradeStallTest, AStallWithoutGoodsFinishesItsUpgradeOnceAndNeverBreaks)
     EXPECT_EQ(s.state, kStateWorking);
 }
 
+TEST_F(TradeStallTest, AStallBrokenOutOfGoodsIsRepairedThenGivenGoods)
+{
+    // Emptied, then broken by a monster: the repair ends with the stall
+    // working and waiting for its goods as it did before it broke (still,
+    // never breaking again, no income), and goods bring it back.
+    trade_.time.breakTime = 100;
+    TradeStall& s = Working<TradeStall>(trade_);
+    s.SellGoods(10);
+    s.Break(true, false);
+    ASSERT_EQ(s.state, kStateBroken);
+    Clear();
+    s.Repair(true);
+    Step(s, 5001);
+    for (int i = 0; i < 5; ++i) Step(s, 1000);
+    EXPECT_EQ(reports_, (Strings{"7:4>5", "7:5>1"}));
+    EXPECT_EQ(s.state, kStateWorking);
+    EXPECT_TRUE(s.IsGoodsOut());
+    EXPECT_EQ(level_->GetEconomic().GetIncomeSourceCount(s.id), 0);
+    s.AddGoods(10);
+    EXPECT_FALSE(s.IsGoodsOut());
+    EXPECT_EQ(s.GetGoods(), 10);
+    EXPECT_EQ(level_->GetEconomic().GetIncomeSourceCount(s.id), 1);
+}
+
 TEST_F(TradeStallTest, CrashingAStallWithoutGoodsShowsTheBreakPictures)
 {
     TradeStall& s = Working<TradeStall>(trade_);

@@ -364,6 +364,12 @@ void FakeLevel::ShowHint(int32_t hint)
     calls.push_back("hint " + std::to_string(hint));
 }
 
+void FakeLevel::ShowHintWith(int32_t hint, const std::vector<TDataArg>& words)
+{
+    calls.push_back("hint " + std::to_string(hint));
+    hintWords = words;
+}
+
 void FakeLevel::ShowMessage(int32_t id)
 {
     calls.push_back("message " + std::to_string(id));

@@ -265,6 +265,7 @@ public:
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;
     void StrikeLightning(int32_t stallId, int32_t monsterId) override;
     void ShowHint(int32_t hint) override;
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override;
     void ShowMessage(int32_t id) override;
     void SelectTab(int32_t tab, bool force) override;
     void RefreshButtonInfo() override;
@@ -287,6 +288,8 @@ public:
     // "mana X,Y AMOUNT", "click X,Y N", "strike STALL MONSTER",
     // "remove-customer ID", "free-slot N", "reset-slot N".
     std::vector<std::string> calls;
+    // The words of the last hint shown with words.
+    std::vector<TDataArg> hintWords;
     // Only the calls that begin with prefix ("sound ", "hint ", ...).
     std::vector<std::string> CallsOf(const std::string& prefix) const;
 

@@ -203,6 +203,11 @@ public:
     int32_t GetClickType() const override { return clickType; }
     bool AllowsClick(int32_t, int32_t) override { return allows; }
     void ShowHint(int32_t hint) override { hints.push_back(hint); }
+    void ShowHintWith(int32_t hint, const std::vector<TDataArg>& words) override
+    {
+        hints.push_back(hint);
+        hintWords = words;
+    }
     bool OnMouseMove(int32_t, int32_t) override { return moveAnswer; }
     void Update() override { ++updates; }
     void DrawInHud() override { ++hudDraws; }
@@ -213,6 +218,11 @@ public:
     bool OnHelperButton(int32_t, int32_t) override { return panelHit; }
     void ShiftPanel(int32_t k, bool flag) override { shifts.emplace_back(k, flag); }
     void ShowMessage(int32_t id) override { messages.push_back(id); }
+    void ShowMessageWith(int32_t id, const std::vector<TDataArg>& words) override
+    {
+        messages.push_back(id);
+        messageWords = words;
+    }
     // Records the level number and whether the level was being restored.
     void BeginLevel(TGameLogic& level, int32_t levelNumber) override;
 
@@ -225,6 +235,9 @@ public:
     bool allows = true;
     bool moveAnswer = true;
     std::vector<int32_t> hints;
+    // The words of the last hint or message shown with words.
+    std::vector<TDataArg> hintWords;
+    std::vector<TDataArg> messageWords;
     int32_t updates = 0;
     // The panel drawn with the HUD.
     int32_t hudDraws = 0;
