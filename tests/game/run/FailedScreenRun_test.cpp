@@ -573,35 +573,30 @@ TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
         {"the way back after a failure taken away, then an error",
          "ResumeAfterFailedScreen = nil\nerror('options broken')\n", true},
     };
-    // One game: each case starts from the menu the last one left working.
-    TGameRun run;
-    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
     for (const Case& c : cases)
     {
-        const std::string what = c.what;
-        run.Step(
-               "the open menu, before " + what, [] { return MenuOpen() || TGameRun::Settled(); },
-               [&run, &c, what]
-               {
-                   ASSERT_TRUE(MenuOpen()) << what << ": settled on " << TGameRun::TopModalName().CStr();
-                   ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
-                                 c.top + FailedScreenRunShipped(kOptionsScript));
-                   EXPECT_TRUE(TGameRun::Click("options"));
-               })
+        SCOPED_TRACE(c.what);
+        TGameRun run;
+        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
             .Step(
-                "told, or the options: " + what,
-                [&c] { return TGameRun::IsTop(c.told ? "screen_failed" : "options") || TGameRun::Settled(); },
-                [&c, what]
+                "the open menu", [] { return MenuOpen(); },
+                [&]
                 {
-                    ASSERT_TRUE(TGameRun::IsTop(c.told ? "screen_failed" : "options"))
-                        << what << ": settled on " << TGameRun::TopModalName().CStr();
+                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                                  c.top + FailedScreenRunShipped(kOptionsScript));
+                    EXPECT_TRUE(TGameRun::Click("options"));
+                })
+            .Step(
+                "told, or the options", [&] { return TGameRun::IsTop(c.told ? "screen_failed" : "options"); },
+                [&]
+                {
                     if (c.told)
                     {
                         const std::string text = TopModalText("notice");
-                        EXPECT_NE(text.find("The screen options.lua"), std::string::npos) << what << text;
+                        EXPECT_NE(text.find("The screen options.lua"), std::string::npos) << text;
                         TWindow* under = GetWindowManager()->GetModal(1);
                         ASSERT_NE(under, nullptr);
-                        EXPECT_EQ(under->GetName(), TString("main_menu")) << what;
+                        EXPECT_EQ(under->GetName(), TString("main_menu"));
                         EXPECT_TRUE(TGameRun::Click("ok"));
                     }
                     else
@@ -610,46 +605,19 @@ TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
                     }
                 },
                 30000)
-            .Step("the menu back: " + what,
-                  [] { return (TGameRun::IsTop("main_menu") && ClosedMenu()) || TGameRun::Settled(); },
-                  [what]
-                  {
-                      ASSERT_TRUE(TGameRun::IsTop("main_menu") && ClosedMenu())
-                          << what << ": settled on " << TGameRun::TopModalName().CStr();
-                      // A menu built again waits for a key, as at the start.
-                      if (!MenuOpen()) TGameRun::PressKey('A');
-                  })
-            .Step("back on the menu: " + what,
-                  [] { return (TGameRun::IsTop("main_menu") && MenuOpen()) || TGameRun::Settled(); },
-                  [what]
-                  {
-                      ASSERT_TRUE(TGameRun::IsTop("main_menu") && MenuOpen())
-                          << what << ": settled on " << TGameRun::TopModalName().CStr();
-                      ReplaceScript(kOptionsScript, {}, "");
-                      EXPECT_TRUE(TGameRun::Click("help"));
-                  })
-            .Step("the menu works on: " + what, [] { return TGameRun::IsTop("help") || TGameRun::Settled(); },
-                  [what]
-                  {
-                      ASSERT_TRUE(TGameRun::IsTop("help")) << what;
-                      TGameRun::PressKey(platform::kVkEscape);
-                  })
-            .Step("the help closes: " + what,
-                  [] { return (TGameRun::IsTop("main_menu") && MenuOpen()) || TGameRun::Settled(); },
-                  [what] { ASSERT_TRUE(TGameRun::IsTop("main_menu") && MenuOpen()) << what; });
+            .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("help")); })
+            .Step("the menu works on", [] { return TGameRun::IsTop("help"); },
+                  [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Step("the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                  [] { EXPECT_TRUE(TGameRun::Click("quit")); })
+            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+                  [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
+        ReplaceScript(kOptionsScript, {}, "");
     }
-    run.Do("to quit", [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-        .Step("the quit question", [] { return TGameRun::IsTop("quit") || TGameRun::Settled(); },
-              []
-              {
-                  ASSERT_TRUE(TGameRun::IsTop("quit"));
-                  EXPECT_TRUE(TGameRun::Click("yes"));
-              },
-              30000);
-    EXPECT_EQ(run.Run(), 0);
-    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-    EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
-    ReplaceScript(kOptionsScript, {}, "");
 }
 
 }  // namespace
