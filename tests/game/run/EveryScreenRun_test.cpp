@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,7 +122,8 @@ bool EveryScreenRunOnMap()
 
 bool EveryScreenRunInLevel()
 {
-    return TGameRun::IsTop("game_logic") && gametest::Level() != nullptr;
+    // Running: a level left paused under no dialog can never go on.
+    return TGameRun::IsTop("game_logic") && gametest::Level() != nullptr && !gametest::Level()->IsPaused();
 }
 
 // The scripts the game never opens as a screen of their own, each with the
@@ -181,6 +183,21 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     // In a level.
     routes[s + "in_game.lua"] = {G::kLevel, nothing, inLevel, key(platform::kVkEscape), "game_logic", inLevel,
                                  nothing, inLevel};
+    // The level's result: level 1 won (a level is won once; the second
+    // failure comes with the level lost). The level stands under the
+    // notice, its clock stopped.
+    routes[s + "game_over.lua"] = {G::kLevel,
+                                   nothing,
+                                   inLevel,
+                                   []
+                                   {
+                                       gametest::Level()->GetGameInfo().gofTime = 500;
+                                       gametest::Level()->FinishLevel(!gametest::Level()->IsWon());
+                                   },
+                                   "game_logic",
+                                   inLevel,
+                                   nothing,
+                                   inLevel};
     return routes;
 }
 
@@ -189,8 +206,6 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
 const std::map<std::string, std::string> kEveryScreenRunNotTried = {
     {"scripts/mainloop.lua", "the game's first screen: its failure ends the start (Startup tests)"},
     {"scripts/core/notice.lua", "read by every notice and question"},
-    // Open: failing as level 1 is won, no notice comes over the level.
-    {"scripts/core/screen/game_over.lua", "the level's result: no notice comes (open fault)"},
     {"scripts/core/screen/intro.lua", "the level's card: the second try meets the go-on question at the map"},
     {"scripts/core/screen/credits_list.lua", "the list the credits screen reads (no screen of its own)"},
     // Open: failing at its top as a new player's first Play loads the map,
@@ -348,6 +363,7 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
 
     for (auto& [game, scripts] : games)
     {
+        if (const char* only = std::getenv("EVERY_SCREEN_ONLY"); only && std::atoi(only) != int(game)) continue;
         SCOPED_TRACE(int(game));
         TGameRun run;
         StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
