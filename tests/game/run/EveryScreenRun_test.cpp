@@ -108,6 +108,9 @@ struct SEveryScreenRunRoute
     // The program asks its own quit question in place of the notice (the
     // question's script failed; "No" goes back).
     bool ownQuestion = false;
+    // The screen the notice names when not the script itself: the one whose
+    // script runs it (the log names the file and line).
+    const char* stoppedScreen = nullptr;
 };
 
 bool EveryScreenRunOnMenu()
@@ -124,6 +127,37 @@ bool EveryScreenRunInLevel()
 {
     // Running: a level left paused under no dialog can never go on.
     return TGameRun::IsTop("game_logic") && gametest::Level() != nullptr && !gametest::Level()->IsPaused();
+}
+
+// From the level, its card or its menu, one step towards the map at a
+// time, each taken once the game has stood still after the last; true on
+// the map.
+bool EveryScreenRunToTheMap()
+{
+    if (EveryScreenRunOnMap()) return true;
+    if (!TGameRun::Settled(300)) return false;
+    if (TGameRun::IsTop("in_game"))
+        EXPECT_TRUE(TGameRun::Click("map_button"));
+    else if (TGameRun::IsTop("load_level"))
+        EXPECT_TRUE(TGameRun::Click("no"));
+    else if (TGameRun::IsTop("intro") || TGameRun::IsTop("game_logic"))
+        TGameRun::PressKey(platform::kVkEscape);
+    return false;
+}
+
+// From the map, one step at a time as above, into level 1 and its menu;
+// true with the menu up.
+bool EveryScreenRunToTheLevelMenu()
+{
+    if (TGameRun::IsTop("in_game")) return true;
+    if (!TGameRun::Settled(300)) return false;
+    if (EveryScreenRunOnMap())
+        EXPECT_TRUE(TGameRun::Click("play_button"));
+    else if (TGameRun::IsTop("load_level"))
+        EXPECT_TRUE(TGameRun::Click("no"));
+    else if (TGameRun::IsTop("intro") || TGameRun::IsTop("game_logic"))
+        TGameRun::PressKey(platform::kVkEscape);
+    return false;
 }
 
 // The scripts the game never opens as a screen of their own, each with the
@@ -180,6 +214,24 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     // From the map.
     routes[s + "main_menu.lua"] = {G::kMap, nothing, onMap, click("main_menu_button"), "map", onMap, nothing, onMap};
     routes[s + "game_logic.lua"] = {G::kMap, nothing, onMap, click("play_button"), "map", onMap, nothing, onMap};
+    // The loading screen the map's Play opens for the level's pictures (a
+    // first Play from the menu loads nothing: the menu has loaded what the
+    // map shows). The level gets its pictures at once and opens its card;
+    // the notice comes over the card. From there, the level's menu leads back
+    // to the map.
+    routes[s + "load.lua"] = {G::kMap,
+                              nothing,
+                              onMap,
+                              click("play_button"),
+                              "intro",
+                              [] { return TGameRun::IsTop("intro") || EveryScreenRunInLevel(); },
+                              nothing,
+                              EveryScreenRunToTheMap};
+    // The map's question whether to go on with the level kept as the level's
+    // menu went to the map: the map's script runs it, and the notice names
+    // the map, over the map.
+    routes["scripts/core/load_level.lua"] = {G::kMap, nothing, EveryScreenRunToTheLevelMenu, click("map_button"),
+                                             "map", onMap, nothing, onMap, false, "map.lua"};
     // In a level.
     routes[s + "in_game.lua"] = {G::kLevel, nothing, inLevel, key(platform::kVkEscape), "game_logic", inLevel,
                                  nothing, inLevel};
@@ -208,14 +260,9 @@ const std::map<std::string, std::string> kEveryScreenRunNotTried = {
     {"scripts/core/notice.lua", "read by every notice and question"},
     {"scripts/core/screen/intro.lua", "the level's card: the second try meets the go-on question at the map"},
     {"scripts/core/screen/credits_list.lua", "the list the credits screen reads (no screen of its own)"},
-    // Open: failing at its top as a new player's first Play loads the map,
-    // no notice is seen; the map gets its pictures and hands over to the
-    // comic.
-    {"scripts/core/screen/load.lua", "from the menu's Play, no notice comes (open fault)"},
     // Open: the focus lost on the menu with it failing stacks a second
     // notice over the first.
     {"scripts/core/screen/pause.lua", "the focus lost on the menu: two notices (open fault)"},
-    {"scripts/core/load_level.lua", "needs a level held in progress at the map"},
     {"scripts/core/save_failed.lua", "needs a profile that cannot be saved"},
     {"scripts/core/profile_damaged.lua", "needs a damaged profile at the start"},
     {"scripts/editor/editor.lua", "the level editor"},
@@ -241,7 +288,7 @@ const SEveryScreenRunKind kEveryScreenRunKinds[] = {
 void EveryScreenRunFail(TGameRun& run, const std::string& script, const SEveryScreenRunRoute& route,
                         const SEveryScreenRunKind& kind)
 {
-    const std::string name = EveryScreenRunFileName(script);
+    const std::string name = route.stoppedScreen != nullptr ? route.stoppedScreen : EveryScreenRunFileName(script);
     const std::string what = script + ", " + kind.what;
     // The place given by a route's condition, or the game settled elsewhere:
     // either way the step is over, and its act tells which.
@@ -401,7 +448,9 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
         EXPECT_EQ(log.find("cannot start"), std::string::npos) << log;
         EXPECT_EQ(log.find("cannot go on"), std::string::npos) << log;
         for (const std::string& script : scripts)
-            EXPECT_NE(log.find(routes.count(script) && routes.at(script).ownQuestion ? script : "the screen " + script),
+            EXPECT_NE(log.find(routes.count(script) && (routes.at(script).ownQuestion || routes.at(script).stoppedScreen)
+                                   ? script
+                                   : "the screen " + script),
                       std::string::npos)
                 << script << "\n" << log;
         for (const std::string& script : scripts) ReplaceScript(script.c_str(), {}, "");

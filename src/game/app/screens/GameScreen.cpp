@@ -134,7 +134,7 @@ void TGameScreen::TellScreensOneFailed(const TString& script)
     if (wm == nullptr || wm->GetModalCount() == 0) return;
     // By handle: what one screen does on hearing it may take another away.
     std::vector<TScriptHandle> screens;
-    CollectGameScreens(wm->GetModal(wm->GetModalCount() - 1), screens);
+    for (int depth = 0; depth < wm->GetModalCount(); ++depth) CollectGameScreens(wm->GetModal(depth), screens);
     for (TScriptHandle handle : screens)
         if (auto* screen = dynamic_cast<TGameScreen*>(TScriptObject::FromHandle(handle)))
             screen->OnOpenedScreenFailed(script);
