@@ -399,6 +399,8 @@ bool HandleFailedScreen()
     // A screen that opened the failed one by itself (the map its due comic)
     // shows itself now, under the notice, and does not open it again.
     TGameScreen::TellScreensOneFailed(file);
+    // The program's own openers (the pause on a lost focus) hear of it too.
+    OnScreenScriptFailed(file);
     // A quit question that the failed run had begun and not finished would
     // hold every input under the notice.
     DropUnanswerableQuestion();

@@ -207,6 +207,10 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
                                              nothing,
                                              onMenu,
                                              true};
+    // The pause the game opens as its window loses the focus: the notice
+    // over the menu, once; the focus comes back after Back.
+    routes[s + "pause.lua"] = {G::kMenu, nothing, onMenu, [] { TGameRun::SetFocus(false); }, "main_menu", onMenu,
+                               [] { TGameRun::SetFocus(true); }, onMenu};
     // A new player's first Play: the map loads its pictures behind the
     // loading screen, then hands over to the due comic.
     routes[s + "comics.lua"] = {G::kMenu, nothing, onMenu, click("play_button"), "map", onMap,
@@ -260,9 +264,6 @@ const std::map<std::string, std::string> kEveryScreenRunNotTried = {
     {"scripts/core/notice.lua", "read by every notice and question"},
     {"scripts/core/screen/intro.lua", "the level's card: the second try meets the go-on question at the map"},
     {"scripts/core/screen/credits_list.lua", "the list the credits screen reads (no screen of its own)"},
-    // Open: the focus lost on the menu with it failing stacks a second
-    // notice over the first.
-    {"scripts/core/screen/pause.lua", "the focus lost on the menu: two notices (open fault)"},
     {"scripts/core/save_failed.lua", "needs a profile that cannot be saved"},
     {"scripts/core/profile_damaged.lua", "needs a damaged profile at the start"},
     {"scripts/editor/editor.lua", "the level editor"},
@@ -453,6 +454,12 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
                                    : "the screen " + script),
                       std::string::npos)
                 << script << "\n" << log;
+        // The pause opened by the program itself is not opened again over
+        // its own notice, and the log says so.
+        if (std::find(scripts.begin(), scripts.end(), "scripts/core/screen/pause.lua") != scripts.end())
+        {
+            EXPECT_NE(log.find("the pause failed as it opened: not opened again"), std::string::npos) << log;
+        }
         for (const std::string& script : scripts) ReplaceScript(script.c_str(), {}, "");
         SetSetting(kSettingScriptTimeBudget, "");
         if (HasFailure()) break;
