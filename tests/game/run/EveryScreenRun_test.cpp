@@ -236,6 +236,10 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     // the map, over the map.
     routes["scripts/core/load_level.lua"] = {G::kMap, nothing, EveryScreenRunToTheLevelMenu, click("map_button"),
                                              "map", onMap, nothing, onMap, false, "map.lua"};
+    // The level's card, opened as the map's Play starts level 1: the notice
+    // over the level, which runs; its menu leads back to the map.
+    routes[s + "intro.lua"] = {G::kMap, nothing, onMap, click("play_button"), "game_logic", inLevel, nothing,
+                               EveryScreenRunToTheMap};
     // In a level.
     routes[s + "in_game.lua"] = {G::kLevel, nothing, inLevel, key(platform::kVkEscape), "game_logic", inLevel,
                                  nothing, inLevel};
@@ -262,7 +266,6 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
 const std::map<std::string, std::string> kEveryScreenRunNotTried = {
     {"scripts/mainloop.lua", "the game's first screen: its failure ends the start (Startup tests)"},
     {"scripts/core/notice.lua", "read by every notice and question"},
-    {"scripts/core/screen/intro.lua", "the level's card: the second try meets the go-on question at the map"},
     {"scripts/core/screen/credits_list.lua", "the list the credits screen reads (no screen of its own)"},
     {"scripts/core/save_failed.lua", "needs a profile that cannot be saved"},
     {"scripts/core/profile_damaged.lua", "needs a damaged profile at the start"},
@@ -411,6 +414,8 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
 
     for (auto& [game, scripts] : games)
     {
+        // EVERY_SCREEN_ONLY=<game's number> plays that game alone (when
+        // looking into one place).
         if (const char* only = std::getenv("EVERY_SCREEN_ONLY"); only && std::atoi(only) != int(game)) continue;
         SCOPED_TRACE(int(game));
         TGameRun run;
