@@ -265,7 +265,8 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
 // every one of them is named in the test's output.
 const std::map<std::string, std::string> kEveryScreenRunNotTried = {
     {"scripts/mainloop.lua", "the game's first screen: its failure ends the start (Startup tests)"},
-    {"scripts/core/notice.lua", "read by every notice and question"},
+    {"scripts/core/notice.lua",
+     "read by every notice and question with ReadFile, which the broken copy this test puts in place does not reach yet"},
     {"scripts/core/screen/credits_list.lua", "the list the credits screen reads (no screen of its own)"},
     {"scripts/core/save_failed.lua", "needs a profile that cannot be saved"},
     {"scripts/core/profile_damaged.lua", "needs a damaged profile at the start"},
