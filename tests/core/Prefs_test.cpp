@@ -688,9 +688,17 @@ TEST_F(PrefsTest, AReadAskedToEndStopsAndLeavesTheFileAsItWas)
     EXPECT_TRUE(ReadPrefs() == file) << "the file was written over";
     EXPECT_FALSE(std::filesystem::exists(tree / "user/prefs.dat.bad"));
     EXPECT_NE(tree.Log().find("stopped at byte"), std::string::npos) << tree.Log();
-    SetTerminationCheck(nullptr);
+    // Unasked to end, the read asks after every megabyte of its work: one
+    // that looks at the file more than four times over (a read whose cost
+    // grows with the file's square) is stopped there and fails here, rather
+    // than taking minutes.
+    static size_t asksAllowed;
+    asksAllowed = 4 * (file.size() >> 20) + 2;
+    asked = 0;
+    SetTerminationCheck([] { return size_t(++asked) > asksAllowed; });
     TPrefs prefs(false);
-    EXPECT_FALSE(prefs.IsReadStopped());
+    SetTerminationCheck(nullptr);
+    EXPECT_FALSE(prefs.IsReadStopped()) << "the read's work passed four times the file";
     EXPECT_TRUE(prefs.IsDamaged());
     EXPECT_STREQ(prefs.GetValue("name", "-", -1).CStr(), std::string(64, 'v').c_str());
 }

@@ -44,6 +44,9 @@ std::optional<TPlayer::TKeptSavedLevel> gKeptSavedLevel;
 // True while a close request stores the game: a save that fails then is told
 // by the question itself (or the game ends), not by the notice.
 bool gClosing = false;
+// The pause failed as it opened since the focus was last lost.
+bool gPauseFailed = false;
+constexpr const char* kPauseScript = "scripts/core/screen/pause.lua";
 
 // Dialogs under which a lost activation leaves the level to them: they hold
 // the level themselves, or are the question or the pause itself.
@@ -112,6 +115,7 @@ void HoldTheGame()
 void ResetAppEvents()
 {
     gKeptSavedLevel.reset();
+    gPauseFailed = false;
 }
 
 namespace
@@ -274,6 +278,7 @@ void OnAppActivate(bool active)
     TWindowManager* wm = GetWindowManager();
     if (active)
     {
+        gPauseFailed = false;
         if (wm != nullptr && GetTopModalName() == TString("pause"))
             wm->PopModal(wm->GetTopModal()->GetIdString());
         if (TRes* res = TRes::GetIfMade(); res != nullptr && res->IsLoading())
@@ -291,8 +296,18 @@ void OnAppActivate(bool active)
     if (TRes* res = TRes::GetIfMade(); res != nullptr && res->IsLoading())
         res->SetLoadingPaused(true);
     if (TClock* clock = HeldClock()) clock->Stop();
+    if (gPauseFailed)
+    {
+        LogPrintf("the pause failed as it opened: not opened again until the focus comes back");
+        return;
+    }
     if (wm != nullptr && !(top == TString("pause")) && wm->GetTopModal() != nullptr)
         wm->RunScriptForWindow(wm->GetTopModal(), kPauseText);
+}
+
+void OnScreenScriptFailed(const TString& script)
+{
+    if (script == TString(kPauseScript)) gPauseFailed = true;
 }
 
 void OnDisplayModeChange()

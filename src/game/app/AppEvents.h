@@ -35,6 +35,10 @@ void MyCloseNon();
 // clock stops, and "scripts/core/screen/pause.lua" opens unless it is on
 // top already.
 void OnAppActivate(bool active);
+// A screen script failed as it opened (its name under assets/): a pause that
+// failed is not opened again until the focus has come back (a lost focus
+// comes as more than one event, and each would open it over the notice).
+void OnScreenScriptFailed(const TString& script);
 
 // The display's full-screen state after a switch: kept in the profile; the
 // helper's bubble is laid out again during a level.

@@ -24,6 +24,7 @@
 #include "game/app/ScreenSize.h"
 #include "game/app/Singleton.h"
 #include "game/app/StartupSettings.h"
+#include "game/app/screens/GameScreen.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Texture.h"
 #include "host/App.h"
@@ -395,6 +396,11 @@ bool HandleFailedScreen()
     // back the windows it had kept aside); the notice comes over it.
     auto* windowScript = dynamic_cast<TWindowScript*>(script);
     if (windowScript == nullptr || !windowScript->WaitForOpenScreensAgain()) BuildMainMenuAgain(*script);
+    // A screen that opened the failed one by itself (the map its due comic)
+    // shows itself now, under the notice, and does not open it again.
+    TGameScreen::TellScreensOneFailed(file);
+    // The program's own openers (the pause on a lost focus) hear of it too.
+    OnScreenScriptFailed(file);
     // A quit question that the failed run had begun and not finished would
     // hold every input under the notice.
     DropUnanswerableQuestion();

@@ -258,6 +258,23 @@ void TGameLogicScreen::OnLevelResult(const SCompleteLevel& result)
     RunDialog(kGameOverDialog);
 }
 
+void TGameLogicScreen::OnOpenedScreenFailed(const TString& script)
+{
+    static const char* const kPausingScripts[] = {"scripts/core/screen/in_game.lua", "scripts/core/screen/help.lua",
+                                                  "scripts/core/screen/intro.lua"};
+    bool ours = false;
+    for (const char* name : kPausingScripts) ours = ours || script == TString(name);
+    TGameLogic* level = Level();
+    TWindowManager* wm = GetWindowManager();
+    if (!ours || loading_ || level == nullptr || wm == nullptr || !level->IsRunning()) return;
+    // Another dialog over the level keeps it paused until it closes.
+    if (wm->GetTopModal() == nullptr || wm->GetTopModal() != GetParent()) return;
+    if (TPlayer* player = TPlayer::GetIfMade()) player->SetHelpPause(false);
+    if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->ResumeSounds();
+    level->Pause(false, false);
+    LogPrintf("the level's dialog %s failed as it opened: the level goes on", script.CStr());
+}
+
 void TGameLogicScreen::OpenIntro()
 {
     FullPause();

@@ -75,6 +75,10 @@ protected:
     std::vector<TString> WantedGroups() override;
     void OnGroupsLoaded() override;
     void Tick() override;
+    // A dialog this screen opened over the paused level failed as it
+    // opened: nothing will close it and resume the level, so the level goes
+    // on now (a finished level stays stopped).
+    void OnOpenedScreenFailed(const TString& script) override;
 
 private:
     void PublishBindings();

@@ -116,6 +116,30 @@ void TGameScreen::GroupsArrived()
     OnGroupsLoaded();
 }
 
+namespace
+{
+
+void CollectGameScreens(TWindow* window, std::vector<TScriptHandle>& found)
+{
+    if (window == nullptr) return;
+    if (window->IsKindOf(TGameScreen::ClassId())) found.push_back(window->GetScriptHandle());
+    for (TWindow* child : window->GetChildren()) CollectGameScreens(child, found);
+}
+
+}  // namespace
+
+void TGameScreen::TellScreensOneFailed(const TString& script)
+{
+    TWindowManager* wm = GetWindowManager();
+    if (wm == nullptr || wm->GetModalCount() == 0) return;
+    // By handle: what one screen does on hearing it may take another away.
+    std::vector<TScriptHandle> screens;
+    for (int depth = 0; depth < wm->GetModalCount(); ++depth) CollectGameScreens(wm->GetModal(depth), screens);
+    for (TScriptHandle handle : screens)
+        if (auto* screen = dynamic_cast<TGameScreen*>(TScriptObject::FromHandle(handle)))
+            screen->OnOpenedScreenFailed(script);
+}
+
 void TGameScreen::PostScriptCommand(const TString& text, const char* from)
 {
     TWindowManager* wm = GetWindowManager();

@@ -65,8 +65,16 @@ public:
     // runs after the screen's own call has returned. Logged when the text
     // does not compile.
     static void PostScriptCommand(const TString& text, const char* from);
+    // The screen script the program opened in place of or over a game
+    // screen failed as it opened (script: its name under assets/): every
+    // game screen still up hears of it, so that one that opened it by itself
+    // shows itself instead of opening it again.
+    static void TellScreensOneFailed(const TString& script);
 
 protected:
+    // A screen script failed as it opened (TellScreensOneFailed); nothing
+    // by default.
+    virtual void OnOpenedScreenFailed(const TString& script) { (void)script; }
     TScriptFunctions& Bindings() { return bindings_; }
     // The groups to load before the screen shows; none by default.
     virtual std::vector<TString> WantedGroups() { return {}; }

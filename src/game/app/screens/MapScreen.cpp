@@ -418,8 +418,19 @@ std::vector<TString> TMapScreen::WantedGroups()
 {
     TPlayer* player = TPlayer::GetInstance();
     comicNumber_ = player != nullptr ? player->GetComicDue() : -1;
-    comicPending_ = comicNumber_ != -1;
+    comicPending_ = comicNumber_ != -1 && !comicFailed_;
     return FrontEndGroups(comicNumber_);
+}
+
+void TMapScreen::OnOpenedScreenFailed(const TString& script)
+{
+    if (!comicPending_ || built_ || script != TString(kComicsScript)) return;
+    comicFailed_ = true;
+    comicPending_ = false;
+    comicSwapDue_ = false;
+    LogPrintf("the map's comic %d could not be shown (%s failed): the map shows itself and does not open it again",
+              int(comicNumber_), kComicsScript);
+    if (!firstFrame_) OnGroupsLoaded();
 }
 
 void TMapScreen::OnGroupsLoaded()
@@ -434,9 +445,11 @@ void TMapScreen::OnGroupsLoaded()
             player->SetComicsNumber(comicNumber_);
             player->SetReturnScript(kScript);
         }
-        // A command for the script's loop, as a button's: the swap deletes
-        // this screen, which may be inside its own tick now.
-        PostScriptCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript), "TMapScreen");
+        // The swap replaces the top modal's screen: it waits for a tick in
+        // which the map's own modal is on top (the loading screen that
+        // brought the groups may still lie over it), or the comic would take
+        // the loading screen's place and a failed one would give that back.
+        comicSwapDue_ = true;
         return;
     }
     // The focus first, then the go-on question over it: the question takes
@@ -685,6 +698,13 @@ int32_t TMapScreen::CheckpointAt(TPoint point) const
 
 void TMapScreen::Tick()
 {
+    if (comicSwapDue_ && !IsUnderDialog())
+    {
+        comicSwapDue_ = false;
+        // A command for the script's loop, as a button's: the swap deletes
+        // this screen, which is inside its own tick now.
+        PostScriptCommand(TString::Format("SwapToModal(\"%s\")", kComicsScript), "TMapScreen");
+    }
     if (!built_) return;
     smallRing_.Update();
     bigRing_.Update();

@@ -249,6 +249,9 @@ protected:
     std::vector<TString> WantedGroups() override;
     void OnGroupsLoaded() override;
     void Tick() override;
+    // The due comic's screen failed as it opened: the map shows itself
+    // (once its groups are in) rather than opening the comic again.
+    void OnOpenedScreenFailed(const TString& script) override;
 
 private:
     void PublishBindings();
@@ -309,6 +312,10 @@ private:
     SBird bird_;
     bool comicPending_ = false;
     int32_t comicNumber_ = -1;
+    // The comic's screen failed as it opened: not opened again by this map.
+    bool comicFailed_ = false;
+    // The comic's swap waits for the map's modal to be on top.
+    bool comicSwapDue_ = false;
     bool helperShown_ = false;
     bool built_ = false;
     int32_t rebuilds_ = 0;

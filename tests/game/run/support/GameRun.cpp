@@ -9,9 +9,12 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "core/Event.h"
 #include "core/Task.h"
 #include "game/app/AppEvents.h"
+#include "game/app/Res.h"
 #include "game/wiring/GameWiring.h"
 #include "graphics/DisplayHandler.h"
 #include "graphics/support/ImageFixtures.h"
@@ -22,6 +25,7 @@
 #include "platform/gfx/Device.h"
 #include "ui/Window.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowScript.h"
 
 namespace gametest
 {
@@ -58,6 +62,17 @@ void Signal(platform::WindowSignal signal)
     if (TAppHost* host = Host()) host->OnWindowSignal(signal);
 }
 
+// The current test's failed checks so far.
+int FailedChecks()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return 0;
+    const ::testing::TestResult* result = test->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed();
+    return failed;
+}
+
 }  // namespace
 
 // Plays the steps, one condition test per idle pass.
@@ -77,13 +92,26 @@ public:
             run->stepStarted_ = true;
             run->stepStart_ = now;
         }
+        // A check that failed (in an act, or in a condition) is the run's
+        // verdict: it ends now rather than at the next step's limit.
+        auto checksFailed = [&](const std::string& where)
+        {
+            if (FailedChecks() <= run->failedChecksAtStart_) return false;
+            run->failures_.push_back("a check failed " + where);
+            run->next_ = run->steps_.size();
+            app->Quit(1);
+            return true;
+        };
         if (!step.ready || step.ready())
         {
             ++run->next_;
             run->stepStarted_ = false;
+            const std::string what = step.what;
             if (step.act) step.act();
+            if (checksFailed("at: " + what)) return false;
             return run->next_ < run->steps_.size();
         }
+        if (checksFailed("waiting: " + step.what)) return false;
         if (now - run->stepStart_ > step.timeoutMs)
         {
             run->failures_.push_back("timed out waiting: " + step.what);
@@ -201,6 +229,7 @@ int TGameRun::Run(TGameSetup setup, const TString& commandLine)
     // Several test programs may run games at once, each in its own folders.
     setup.allowMultiple = true;
     gRun = this;
+    failedChecksAtStart_ = FailedChecks();
     const int code = StartGame(commandLine, setup);
     gRun = nullptr;
     if (next_ < steps_.size()) failures_.push_back("the game ended before: " + steps_[next_].what);
@@ -231,6 +260,35 @@ TString TGameRun::TopModalName()
     TWindowManager* wm = GetWindowManager();
     TWindow* top = wm != nullptr ? wm->GetTopModal() : nullptr;
     return top != nullptr ? top->GetName() : TString();
+}
+
+bool TGameRun::Settled(uint32_t ms)
+{
+    // The stack as last seen, and since when (the game's time) it stands.
+    static std::string seen;
+    static uint32_t since = 0;
+    TApp* app = GetApp();
+    TAppHost* host = Host();
+    TWindowManager* wm = GetWindowManager();
+    if (app == nullptr || host == nullptr || wm == nullptr) return false;
+    const uint32_t now = app->GetTime();
+    const std::string stack = std::to_string(wm->GetModalCount()) + " " + TopModalName().CStr();
+    // A new run's clock starts again.
+    if (stack != seen || now < since)
+    {
+        seen = stack;
+        since = now;
+        return false;
+    }
+    TScript* script = GetWindowManagerScript();
+    TRes* res = TRes::GetIfMade();
+    if (!host->pendingEvents.empty() || script == nullptr || !script->IsYielded() ||
+        (res != nullptr && res->IsLoading()))
+    {
+        since = now;
+        return false;
+    }
+    return now - since >= ms;
 }
 
 TWindow* TGameRun::FindWindowOfClass(TWindowClassId id)

@@ -8,7 +8,10 @@
 // lost and gained, keys, clicks).
 //
 // A step that runs out of time is recorded and ends the run (the game is
-// asked to quit); so does a run that ends with steps left. The limits are
+// asked to quit); so does a run that ends with steps left, and so does a
+// check of the test that failed while the run played (in a step's act or a
+// condition): the failure is reported as soon as it shows, not after the
+// next step's limit. The limits are
 // generous (a loaded machine running the sanitized build is slow); a step
 // waits for its condition, never for a number of passes or a span of time to
 // stand for one.
@@ -86,6 +89,17 @@ public:
     // --- conditions (main thread, while the game runs) ---
     static TString TopModalName();
     static bool IsTop(const char* name) { return TopModalName() == TString(name); }
+    // The game is waiting for the player and will not change by itself:
+    // no input waits to be handled, the window script waits for a message,
+    // nothing loads, and the modal stack (its depth and the top's name) has
+    // stood for ms of the game's time. A step that waits for a change the
+    // game makes by itself (a notice, a screen) and finds it settled
+    // elsewhere has seen the change not come. The game's own animations
+    // (the menu's buttons sliding in, a screen fading) take less than the
+    // limits given here.
+    static bool Settled(uint32_t ms = kSettleMs);
+    static constexpr uint32_t kSettleMs = 3000;
+
     // The first window of that class anywhere on the modal stack; null when none.
     static TWindow* FindWindowOfClass(TWindowClassId id);
     // A window of that name below the top modal; null when none.
@@ -142,6 +156,8 @@ private:
     uint32_t stepStart_ = 0;
     bool stepStarted_ = false;
     std::vector<std::string> failures_;
+    // The test's failed checks when this run started.
+    int failedChecksAtStart_ = 0;
 };
 
 }  // namespace gametest
