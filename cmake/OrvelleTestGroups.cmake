@@ -8,7 +8,9 @@
 # those run a case a process, each under its own name, so ctest spreads
 # them over the cores.
 #
-# A group is a test named after its suite ("PrefsTest", "PlayerTest 2/3")
+# A group is a test named after its program and suite ("core_tests: PrefsTest",
+# "game_app_tests: PlayerTest 2/3": ctest finds a fixture's group by its test
+# name, and two programs may hold suites of one name)
 # that runs its cases under a small runner (tests/common/GroupRunner.cpp,
 # with the test entry's part in tests/common/TestMain.cpp): a case that
 # crashes is told as such and the ones after it run in a new process. Each case is also a test of its own name
@@ -103,9 +105,9 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
       if(alone)
         set(test "${filter}")
       elseif(groups EQUAL 1)
-        set(test "${suite}")
+        set(test "${name}: ${suite}")
       else()
-        set(test "${suite} ${group}/${groups}")
+        set(test "${name}: ${suite} ${group}/${groups}")
       endif()
       if(alone)
         string(APPEND text "add_test([==[${test}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
@@ -118,7 +120,7 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
         # ctest runs first, also when only the case is asked for).
         string(MAKE_C_IDENTIFIER "${suite}_${group}" folder)
         set(folder "${RESULTS}/${folder}")
-        set(fixture "${name}: ${test}")
+        set(fixture "${test}")
         string(APPEND text "add_test([==[${test}]==] \"${RUNNER}\" [==[${folder}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
         string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES} FIXTURES_SETUP [==[${fixture}]==])\n")
         foreach(i RANGE ${index} ${last})
