@@ -340,6 +340,11 @@ TEST_F(ShippedTextsTest, EveryTextWithACountReadsRightForOneAndForMany)
         {"hud_task_10_a", "Repairs 1"},
         {"hud_task_11_a", "Deliveries 1"},
         {"hud_task_12_a", "Monsters 1"},
+        {"helper_hint_bonus_broken",
+         "The Sweet Shop broke down: it needs 1 luck and your Rides give 1. It works again by itself once they give 1."},
+        {"helper_msg_bonus_broken",
+         "No charm is mended by hand. This Sweet Shop needs 1 luck; your Rides give 1. It works again by itself once "
+         "they give 1."},
     };
     // What follows a count of one in English, wrongly.
     const std::regex pluralAfterOne(
