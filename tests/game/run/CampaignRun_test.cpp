@@ -197,8 +197,10 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
                   auto* value = static_cast<TText*>(TGameRun::FindBelowTop("total_money_value"));
                   ASSERT_NE(value, nullptr);
                   EXPECT_GT(TPlayer::GetIfMade()->GetLastResult().money, 999) << "a number that has groups";
-                  EXPECT_EQ(std::string(value->GetText().CStr()).find(digits), 0u)
-                      << value->GetText().CStr() << " under the digits " << digits;
+                  // "Coins in the till: 12,345": the number ends the line.
+                  const std::string line = value->GetText().CStr();
+                  EXPECT_TRUE(line.size() >= digits.size() && line.compare(line.size() - digits.size(), digits.size(), digits) == 0)
+                      << line << " under the digits " << digits;
                   // A click ends the rows' count: the card as it stays.
                   TGameRun::ClickAt(400, 40);
               })
