@@ -292,11 +292,10 @@ std::vector<std::string> ShortStrings(size_t count, bool colliding)
     return out;
 }
 
-// Interning 64,000 short strings into a new state, each kept in a table:
-// state.range(0) 1 for the colliding set, 0 for random ones.
-void BM_InternShort(benchmark::State& state)
+// Interns every string into a new state's table each round; only the
+// interning is timed.
+void InternIntoFreshStates(benchmark::State& state, const std::vector<std::string>& strings)
 {
-    const std::vector<std::string> strings = ShortStrings(64000, state.range(0) != 0);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -312,6 +311,14 @@ void BM_InternShort(benchmark::State& state)
         lua_close(L);
         state.ResumeTiming();
     }
+}
+
+// Interning 64,000 short strings into a new state, each kept in a table:
+// state.range(0) 1 for the colliding set, 0 for random ones.
+void BM_InternShort(benchmark::State& state)
+{
+    const std::vector<std::string> strings = ShortStrings(64000, state.range(0) != 0);
+    InternIntoFreshStates(state, strings);
 }
 BENCHMARK(BM_InternShort)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -371,21 +378,7 @@ void BM_InternCancelling(benchmark::State& state)
         }
         strings.push_back(s);
     }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        lua_State* L = lua_open();
-        lua_newtable(L);
-        state.ResumeTiming();
-        for (size_t i = 0; i < strings.size(); i++)
-        {
-            lua_pushlstring(L, strings[i].data(), strings[i].size());
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
-        state.PauseTiming();
-        lua_close(L);
-        state.ResumeTiming();
-    }
+    InternIntoFreshStates(state, strings);
 }
 BENCHMARK(BM_InternCancelling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
