@@ -85,9 +85,9 @@ bool EveryScreenRunNoLevel()
 // A whole game in which the scripts opened from one place fail in turn.
 enum class EveryScreenRunGame
 {
-    kMenu,   // the main menu, a new player's
-    kMap,    // the career map, the first comic seen
-    kLevel,  // level 1 running, its card and tutorial closed
+    kFromMenu,   // the main menu, a new player's
+    kFromMap,    // the career map, the first comic seen
+    kFromLevel,  // level 1 running, its card and tutorial closed
 };
 
 // Where a player opens a script and what its failure must leave.
@@ -178,17 +178,17 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     const std::string s = "scripts/core/screen/";
     // From the main menu.
     for (const char* button : {"options", "help", "story", "credits"})
-        routes[s + button + ".lua"] = {G::kMenu, nothing, onMenu, click(button), "main_menu", onMenu, nothing, onMenu};
-    routes[s + "map.lua"] = {G::kMenu, nothing, onMenu, click("play_button"), "main_menu", onMenu, nothing, onMenu};
-    routes[s + "profile.lua"] = {G::kMenu, nothing, onMenu, click("profile_button"), "main_menu", onMenu, nothing, onMenu};
-    routes[s + "profile_name.lua"] = {G::kMenu,  click("profile_button"), onProfile, click("new"),
+        routes[s + button + ".lua"] = {G::kFromMenu, nothing, onMenu, click(button), "main_menu", onMenu, nothing, onMenu};
+    routes[s + "map.lua"] = {G::kFromMenu, nothing, onMenu, click("play_button"), "main_menu", onMenu, nothing, onMenu};
+    routes[s + "profile.lua"] = {G::kFromMenu, nothing, onMenu, click("profile_button"), "main_menu", onMenu, nothing, onMenu};
+    routes[s + "profile_name.lua"] = {G::kFromMenu,  click("profile_button"), onProfile, click("new"),
                                       "profile", onProfile,               key(platform::kVkEscape), onMenu};
-    routes[s + "profile_delete.lua"] = {G::kMenu,  click("profile_button"), onProfile, click("delete"),
+    routes[s + "profile_delete.lua"] = {G::kFromMenu,  click("profile_button"), onProfile, click("delete"),
                                         "profile", onProfile,               key(platform::kVkEscape), onMenu};
     // The menu's Quit whose question failed is asked by the program over
     // the notice of the menu's stop: "No" leaves the notice, Back the menu.
     auto noticeOnce = std::make_shared<bool>(false);
-    routes["scripts/core/quitverify.lua"] = {G::kMenu,
+    routes["scripts/core/quitverify.lua"] = {G::kFromMenu,
                                              [noticeOnce] { *noticeOnce = false; },
                                              onMenu,
                                              click("quit"),
@@ -209,21 +209,21 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
                                              true};
     // The pause the game opens as its window loses the focus: the notice
     // over the menu, once; the focus comes back after Back.
-    routes[s + "pause.lua"] = {G::kMenu, nothing, onMenu, [] { TGameRun::SetFocus(false); }, "main_menu", onMenu,
+    routes[s + "pause.lua"] = {G::kFromMenu, nothing, onMenu, [] { TGameRun::SetFocus(false); }, "main_menu", onMenu,
                                [] { TGameRun::SetFocus(true); }, onMenu};
     // A new player's first Play: the map loads its pictures behind the
     // loading screen, then hands over to the due comic.
-    routes[s + "comics.lua"] = {G::kMenu, nothing, onMenu, click("play_button"), "map", onMap,
+    routes[s + "comics.lua"] = {G::kFromMenu, nothing, onMenu, click("play_button"), "map", onMap,
                                 key(platform::kVkEscape), onMenu};
     // From the map.
-    routes[s + "main_menu.lua"] = {G::kMap, nothing, onMap, click("main_menu_button"), "map", onMap, nothing, onMap};
-    routes[s + "game_logic.lua"] = {G::kMap, nothing, onMap, click("play_button"), "map", onMap, nothing, onMap};
+    routes[s + "main_menu.lua"] = {G::kFromMap, nothing, onMap, click("main_menu_button"), "map", onMap, nothing, onMap};
+    routes[s + "game_logic.lua"] = {G::kFromMap, nothing, onMap, click("play_button"), "map", onMap, nothing, onMap};
     // The loading screen the map's Play opens for the level's pictures (a
     // first Play from the menu loads nothing: the menu has loaded what the
     // map shows). The level gets its pictures at once and opens its card;
     // the notice comes over the card. From there, the level's menu leads back
     // to the map.
-    routes[s + "load.lua"] = {G::kMap,
+    routes[s + "load.lua"] = {G::kFromMap,
                               nothing,
                               onMap,
                               click("play_button"),
@@ -234,19 +234,19 @@ std::map<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     // The map's question whether to go on with the level kept as the level's
     // menu went to the map: the map's script runs it, and the notice names
     // the map, over the map.
-    routes["scripts/core/load_level.lua"] = {G::kMap, nothing, EveryScreenRunToTheLevelMenu, click("map_button"),
+    routes["scripts/core/load_level.lua"] = {G::kFromMap, nothing, EveryScreenRunToTheLevelMenu, click("map_button"),
                                              "map", onMap, nothing, onMap, false, "map.lua"};
     // The level's card, opened as the map's Play starts level 1: the notice
     // over the level, which runs; its menu leads back to the map.
-    routes[s + "intro.lua"] = {G::kMap, nothing, onMap, click("play_button"), "game_logic", inLevel, nothing,
+    routes[s + "intro.lua"] = {G::kFromMap, nothing, onMap, click("play_button"), "game_logic", inLevel, nothing,
                                EveryScreenRunToTheMap};
     // In a level.
-    routes[s + "in_game.lua"] = {G::kLevel, nothing, inLevel, key(platform::kVkEscape), "game_logic", inLevel,
+    routes[s + "in_game.lua"] = {G::kFromLevel, nothing, inLevel, key(platform::kVkEscape), "game_logic", inLevel,
                                  nothing, inLevel};
     // The level's result: level 1 won (a level is won once; the second
     // failure comes with the level lost). The level stands under the
     // notice, its clock stopped.
-    routes[s + "game_over.lua"] = {G::kLevel,
+    routes[s + "game_over.lua"] = {G::kFromLevel,
                                    nothing,
                                    inLevel,
                                    []
@@ -421,7 +421,7 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
         SCOPED_TRACE(int(game));
         TGameRun run;
         StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
-        if (game == EveryScreenRunGame::kMap || game == EveryScreenRunGame::kLevel)
+        if (game == EveryScreenRunGame::kFromMap || game == EveryScreenRunGame::kFromLevel)
         {
             // The first comic plays and is skipped: the map shows itself.
             run.Step("the menu", [] { return EveryScreenRunOnMenu() || TGameRun::Settled(); },
@@ -432,7 +432,7 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
                           TGameRun::PressKey(platform::kVkEscape);
                       });
         }
-        if (game == EveryScreenRunGame::kLevel)
+        if (game == EveryScreenRunGame::kFromLevel)
         {
             run.Step("the map", [] { return EveryScreenRunOnMap() || TGameRun::Settled(); },
                      [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
