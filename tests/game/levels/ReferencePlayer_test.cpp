@@ -7,7 +7,8 @@
 // yes to the question, as the level screen's dialog does), clicks away a
 // hint or message the panel shows, then clicks monsters, repairs, orders
 // goods, buys land, workers and drafts, builds and upgrades what the shown
-// task asks for (attractions first, to cover a stall that needs coverage). A story level must be won within its clock limit; a
+// task asks for (attractions first, to cover a stall that needs coverage,
+// or for the luck a task asks). A story level must be won within its clock limit; a
 // sandbox or defender level runs its whole time without an error line, but
 // for each mode's first level (Sandbox level 1, Defender level 1): a player
 // meets it after ten story levels, which have not yet asked them to clear
@@ -601,6 +602,10 @@ protected:
                 }
                 case 8:
                     if (BuyDraft(c.stallKind, c.description)) return true;
+                    break;
+                case 9:
+                    // Luck: Rides, built or upgraded.
+                    if (Cover()) return true;
                     break;
                 default:
                     break;
