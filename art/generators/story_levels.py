@@ -38,7 +38,9 @@ RIDES = ["Ring Toss", "Puppet Booth", "Swing Boats", "Carousel", "Mirror Tent", 
 CHARMS = ["Ticket Booth", "Market Bell", "Watch Tower", "Workshop", "Courier Lodge", "Bandstand", "Lightning Mast"]
 MONSTERS = ["Stall Smasher", "Goods Snatcher", "Shell Brute"]
 
-# What the story's first level brings (level 1, by hand): kind, number.
+# What the later levels build on: kind, number. Level 1 (by hand) opens the
+# fair with more (every shop, Ride, charm and monster its intro card lists);
+# the levels after it bring their own in step, from these.
 FIRST_LEVEL = [("trade", 0), ("attr", 0), ("attr", 1), ("monster", 0)]
 # The level where each of the others first comes.
 INTRODUCED = {
@@ -183,6 +185,9 @@ def describe(level):
     if wider:
         groups.append(wider)
     groups.append([(0, 2000 + 120 * level)])
+    if level == 2:
+        # The story's second day stays short: the two shops, then the coins.
+        groups = [[(5, 1, 1, 0), (5, 1, 1, 1)], groups[-1]]
     return {
         "level": level, "loc": loc, "index": index, "place": place, "layout": layout, "slots": slots,
         "monster_entries": monster_entries, "have": have, "news": news, "draft": draft,

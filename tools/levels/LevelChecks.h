@@ -67,9 +67,10 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
 // the most at its top upgrade level.
 int32_t MostLuckFromRides(const SLevelDescription& level, const SLevelRules& rules);
 
-// The new things the story's first level may bring (its tutorial shows them
-// round) and every later one.
-constexpr int kFirstLevelNewThings = 4;
+// The new things the story's first level may bring (the fair as it opens,
+// each named on the intro card and shown round by the tutorial) and every
+// later one.
+constexpr int kFirstLevelNewThings = 10;
 constexpr int kLaterLevelNewThings = 2;
 
 // Faults of the story's levels taken together, given in story order;
