@@ -47,11 +47,11 @@ INTRODUCED = {
     2: [("trade", 1)],
     3: [("bonus", 0)],
     4: [("monster", 1)],
-    5: [("trade", 2)],
     6: [("bonus", 1)],
     7: [("attr", 2)],
     8: [("bonus", 2)],
-    9: [("trade", 3)],
+    9: [("trade", 2)],
+    10: [("trade", 3)],
     11: [("attr", 3)],
     12: [("bonus", 3)],
     13: [("monster", 2)],
@@ -188,6 +188,11 @@ def describe(level):
     if level == 2:
         # The story's second day stays short: the two shops, then the coins.
         groups = [[(5, 1, 1, 0), (5, 1, 1, 1)], groups[-1]]
+    if level == 5:
+        # A quiet day between the new things: the first shop and Ride, the
+        # shop upgraded once, the coins.
+        groups = [[(5, 1, 1, 0), (5, 1, 0, 0)], [(6, 1, 1, 0, 1)], groups[-1]]
+        open_slots = [1, 2, 3]
     return {
         "level": level, "loc": loc, "index": index, "place": place, "layout": layout, "slots": slots,
         "monster_entries": monster_entries, "have": have, "news": news, "draft": draft,

@@ -1,4 +1,4 @@
--- Level 10: a final day at the meadow (location 0).
+-- Level 10: the hot nut cart comes to the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,7 +6,7 @@ Trade =
 	{ time_break = 83000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 88000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 93000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 98000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 98000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -32,9 +32,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 2, "1-0"},
+		{5, 1, 1, 0, "1-0"},
 		{5, 1, 0, 2, "1-1"},
-		{6, 1, 1, 3, 2, "2-0"},
+		{8, 1, 1, 3, "2-0"},
+		{5, 1, 1, 3, "2-1"},
 		{12, 3, "3-0"},
 		{0, 3200, "4-0"},
 	},

@@ -1,11 +1,10 @@
--- Level 5: the toy stall comes to the meadow (location 0).
+-- Level 5: a merchant day at the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
 {
 	{ time_break = 86500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 91500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 96500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -28,11 +27,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 1, "1-0"},
-		{8, 1, 1, 2, "2-0"},
-		{5, 1, 1, 2, "2-1"},
-		{9, 2, "3-0"},
-		{0, 2600, "4-0"},
+		{5, 1, 1, 0, "1-0"},
+		{5, 1, 0, 0, "1-1"},
+		{6, 1, 1, 0, 1, "2-0"},
+		{0, 2600, "3-0"},
 	},
 	start_gold = 1800,
 	start_mana = 230,

@@ -5,7 +5,6 @@ Trade =
 {
 	{ time_break = 85100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 90100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ time_break = 95100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -30,7 +29,7 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
+		{5, 1, 1, 1, "1-0"},
 		{5, 1, 0, 2, "2-0"},
 		{4, 1, "3-0"},
 		{0, 2840, "4-0"},

@@ -1,12 +1,11 @@
--- Level 9: the hot nut cart comes to the meadow (location 0).
+-- Level 9: the toy stall comes to the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
 {
 	{ time_break = 83700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 88700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ time_break = 93700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 98700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 93700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -32,9 +31,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{8, 1, 1, 3, "2-0"},
-		{5, 1, 1, 3, "2-1"},
+		{5, 1, 1, 1, "1-0"},
+		{8, 1, 1, 2, "2-0"},
+		{5, 1, 1, 2, "2-1"},
 		{1, 39, "3-0"},
 		{0, 3080, "4-0"},
 	},
