@@ -188,6 +188,9 @@ def describe(level):
     if level == 2:
         # The story's second day stays short: the two shops, then the coins.
         groups = [[(5, 1, 1, 0), (5, 1, 1, 1)], groups[-1]]
+        # It opens with the Lemonade Stand at work (no tutorial shows it).
+        open_slots = [1, 2, 3]
+        stalls = [(1, 1, 0, 0, 0)]
     if level == 5:
         # A quiet day between the new things: the first shop and Ride, the
         # shop upgraded once, the coins.

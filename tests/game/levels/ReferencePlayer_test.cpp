@@ -730,6 +730,9 @@ void ReferencePlayerTest::PlayTheLevel(int n)
 {
     StartLevel(n);
     ASSERT_FALSE(HasFatalFailure());
+    // The level as the player first sees it, with its first task, for a
+    // person to look at (where ORVELLE_KEEP_FRAME names).
+    if (std::getenv("ORVELLE_KEEP_FRAME") != nullptr) SaveFrame("level_" + std::to_string(n) + "_start.png");
     int limitMs = 0;
     {
         TLevelScript info(TString::Format("scripts/levels/level_%d_info.lua", n));
