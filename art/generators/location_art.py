@@ -48,6 +48,38 @@ def background(p):
     return body
 
 
+# The lake shore (location 2): the lake fills the top of the picture, over
+# the walk grid's blocked rows (y 0 to 89 in both of its templates), with a
+# wooded far shore, ripples, reeds and a strip of sand along the near shore.
+WATER = "#2FA39A"
+WATER_LIGHT = "#6FD1C8"
+WATER_DARK = "#1E7770"
+SAND = "#E8D08A"
+
+
+def lake(p):
+    grass, light, dark, path, crown, sky = p
+    body = (f'  <rect x="0" y="0" width="800" height="96" fill="{SAND}"/>\n'
+            f'  <path d="M-10 -10 L810 -10 L810 84 Q700 96 600 86 T400 88 T200 84 T-10 88 Z" fill="{WATER}" '
+            f'stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>\n'
+            f'  <path d="M-10 96 Q100 90 200 98 T400 96 T600 100 T810 94" fill="none" stroke="{dark}" '
+            f'stroke-width="3" stroke-linecap="round"/>\n'
+            f'  <path d="M-10 0 L810 0 L810 18 Q700 28 600 20 T400 22 T200 18 T-10 22 Z" fill="{crown}" '
+            f'stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>\n'
+            f'  <path d="M-10 26 Q200 30 400 27 T810 25" fill="none" stroke="{WATER_DARK}" stroke-width="2" '
+            f'opacity="0.6"/>\n')
+    for i in range(12):
+        x = 30 + (i * 149) % 740
+        y = 38 + (i * 23) % 36
+        body += (f'  <path d="M{x} {y} q8 -5 16 0 t16 0" fill="none" stroke="{WATER_LIGHT}" stroke-width="2.5" '
+                 f'stroke-linecap="round"/>\n')
+    for x in (52, 318, 566, 742):
+        body += (f'  <path d="M{x} 90 l-4 -20 M{x + 6} 90 l0 -24 M{x + 12} 90 l4 -18" fill="none" stroke="{dark}" '
+                 f'stroke-width="3" stroke-linecap="round"/>\n'
+                 f'  <ellipse cx="{x + 6}" cy="64" rx="3" ry="7" fill="{WOOD_DARK}" stroke="{INK}" stroke-width="1.5"/>\n')
+    return body
+
+
 def background_snow(p):
     # Dry patches with a few tufts, away from the sky band.
     body = ''
@@ -154,7 +186,8 @@ def fun_slot(p, n):
 def main():
     for n, p in enumerate(PALETTES):
         base = f"art/images/game_logic/location_{n}"
-        write(f"{base}/fon.svg", svg(800, 600, background(p), f"location {n}, background"))
+        body = background(p) + (lake(p) if n == 2 else "")
+        write(f"{base}/fon.svg", svg(800, 600, body, f"location {n}, background"))
         write(f"{base}/fon_snow.svg", svg(800, 600, background_snow(p), f"location {n}, background snow"))
         for g in range(2):
             write(f"{base}/ground_{g}.svg", svg(120, 60, ground(p, g), f"location {n}, ground {g}"))

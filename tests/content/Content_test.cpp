@@ -260,6 +260,40 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
     fs::current_path(before);
 }
 
+// The story's fifty levels as a player meets them in turn: each asks
+// something of its own (levels 32 to 39 had been one level eight times, the
+// money target aside); the stalls, charms and monsters come a few at a time,
+// and the level where one first comes names it in its start text (the goods
+// thief and the Shell Brute struck unnamed); every charm sold can get its
+// luck from the Rides the level offers (CheckLevel, above).
+TEST_F(ContentTest, EveryStoryLevelAsksSomethingOfItsOwnAndNamesWhatItBrings)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(kRoot);
+    ClearAssetIndex();
+    ScanAssetFolder("assets", "");
+    SLevelRules rules;
+    std::string error;
+    ASSERT_TRUE(LoadLevelRules(rules, error)) << error;
+    filetest::TempTree tree;  // the string table's complaints go to its log
+    TStringTable strings;
+    ASSERT_TRUE(strings.LoadFile(Literal(kRoot / "assets" / "strings.xml").CStr()));
+    std::vector<SLevelDescription> story;
+    for (int n = 1; n <= 50; ++n)
+    {
+        SLevelDescription level;
+        TLevelError fault;
+        ASSERT_TRUE(ReadLevelDescription((kRoot / "art/levels" / ("level_" + std::to_string(n) + ".txt")).string(),
+                                         (kRoot / "art/levels/templates").string(), level, fault))
+            << fault.Text();
+        story.push_back(level);
+    }
+    const std::vector<std::string> faults =
+        CheckStory(story, rules, [&](const std::string& label) { return std::string(strings.GetString(label.c_str()).CStr()); });
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    fs::current_path(before);
+}
+
 // The scenes of comics 2 to 6 (scene files comics_<n><k>.lua): every picture
 // comes from the comics' own group, every sound from its sound group, and
 // every subtitle has its label.

@@ -2,7 +2,9 @@
 #include "levels/LevelChecks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -107,14 +109,24 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error)
                 stall.saleValues = levelscript::PerLevel(script.Array(*money, "sell", "Money").get(), levels);
                 stall.prices = levelscript::PerLevel(script.Array(*money, "pay", "Money").get(), levels);
             }
+            stall.nameLabel = levelscript::Text(main, "name").CStr();
+            if (kind == 2)
+                if (auto lucky = script.Table("Lucky", false))
+                    if (auto build = script.Array(*lucky, "build", "Lucky"))
+                        stall.luckNeed = levelscript::IntAt(*build, 1);
+            if (kind == 0)
+                if (auto fun = script.Table("FunCustomer", false))
+                    if (auto cnt = script.Array(*fun, "cnt", "FunCustomer"))
+                        stall.luckGiven = levelscript::Ints(*cnt, "FunCustomer.cnt");
             rules.stalls[static_cast<size_t>(kind)].push_back(stall);
         });
         if (!ok) return false;
     }
-    const bool ok = eachMain("scripts/game_logic/monsters/monster_%d.lua", [&](TLevelScript&, const TLuaTable& main) {
+    const bool ok = eachMain("scripts/game_logic/monsters/monster_%d.lua", [&](TLevelScript& script, const TLuaTable& main) {
         SLevelRules::SMonster monster;
         monster.actionId = levelscript::Int(main, "action_id", 1);
         monster.flyer = levelscript::Int(main, "move_type") == 1;
+        if (auto bubble = script.Table("BubbleInfo", false)) monster.nameLabel = levelscript::Text(*bubble, "name").CStr();
         rules.monsters.push_back(monster);
     });
     if (!ok) return false;
@@ -240,6 +252,27 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
                 }
     }
 
+    // Luck: a charm with a luck need works only while the working Rides give
+    // the luck all such charms need; one whose need the level's Rides can
+    // never give breaks as it is built and stays broken.
+    {
+        const int32_t most = MostLuckFromRides(level, rules);
+        std::set<size_t> charms;
+        for (size_t n = 0; n < level.stalls[2].size(); ++n)
+            if (Offered(level, 2, static_cast<int32_t>(n))) charms.insert(n);
+        for (const auto& slot : level.layout.slots)
+            if (slot.hasStall && slot.stallKind == 2 && slot.stallNumber >= 0) charms.insert(static_cast<size_t>(slot.stallNumber));
+        for (const size_t n : charms)
+        {
+            if (n >= rules.stalls[2].size()) continue;
+            const int32_t need = rules.stalls[2][n].luckNeed;
+            if (need > most)
+                fault("luck", std::string(kKindNames[2]) + " " + std::to_string(n) + " needs luck " +
+                                  std::to_string(need) + "; the Rides the level offers give at most " +
+                                  std::to_string(most));
+        }
+    }
+
     // The HUD's tray covers the screen from y 500 down: a walker whose feet
     // stood there could be neither seen nor clicked.
     bool trayFree = false;
@@ -317,6 +350,118 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
                       StallCells(rules.common, slot, stall, false)[0], i);
             }
         }
+    }
+    return faults;
+}
+
+int32_t MostLuckFromRides(const SLevelDescription& level, const SLevelRules& rules)
+{
+    int32_t best = 0;
+    for (size_t n = 0; n < level.stalls[0].size() && n < rules.stalls[0].size(); ++n)
+        if (Offered(level, 0, static_cast<int32_t>(n)))
+            for (const int32_t given : rules.stalls[0][n].luckGiven) best = std::max(best, given);
+    const int64_t slots = level.layout.slots.empty() ? 0 : static_cast<int64_t>(level.layout.slots.size()) - 1;
+    return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, slots * best));
+}
+
+namespace
+{
+
+// A stall, charm or monster of the fair, as the story brings it.
+struct SStoryThing
+{
+    int kind = 0;  // 0 attraction, 1 trade stall, 2 bonus stall, 3 monster
+    int number = 0;
+    bool operator<(const SStoryThing& o) const { return std::tie(kind, number) < std::tie(o.kind, o.number); }
+};
+
+// What the level has: the descriptions it offers or stands from the start,
+// and the monsters its waves send.
+std::set<SStoryThing> ThingsOf(const SLevelDescription& level)
+{
+    std::set<SStoryThing> things;
+    for (int kind = 0; kind < 3; ++kind)
+        for (size_t n = 0; n < level.stalls[static_cast<size_t>(kind)].size(); ++n)
+            if (Offered(level, kind, static_cast<int32_t>(n))) things.insert({kind, static_cast<int>(n)});
+    for (const auto& slot : level.layout.slots)
+        if (slot.hasStall) things.insert({slot.stallKind, slot.stallNumber});
+    for (const auto& w : level.waves) things.insert({3, w[0]});
+    return things;
+}
+
+// The task list as the player reads it, the money target aside.
+std::vector<std::vector<int32_t>> TaskList(const SLevelDescription& level)
+{
+    std::vector<std::vector<int32_t>> list;
+    for (const STaskCondition& task : level.tasks)
+    {
+        std::vector<int32_t> row(task.key.begin(), task.key.end());
+        row.push_back(-1);
+        row.insert(row.end(), task.values.begin(), task.values.end());
+        if (!task.values.empty() && task.values[0] == 0) row.resize(row.size() - (task.values.size() - 1));
+        list.push_back(row);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckStory(const std::vector<SLevelDescription>& levels, const SLevelRules& rules,
+                                    const std::function<std::string(const std::string&)>& textOf)
+{
+    std::vector<std::string> faults;
+    const auto fault = [&](const std::string& rule, const std::string& what) { faults.push_back(rule + ": " + what); };
+    const char* const kThingNames[4] = {"Ride (attraction)", "shop (trade stall)", "charm (bonus stall)", "monster"};
+
+    // No two levels ask the same.
+    std::map<std::vector<std::vector<int32_t>>, int> lists;
+    for (const SLevelDescription& level : levels)
+    {
+        const auto [at, added] = lists.emplace(TaskList(level), level.level);
+        if (!added)
+            fault("tasks", "levels " + std::to_string(at->second) + " and " + std::to_string(level.level) +
+                               " ask the same tasks (the money target aside)");
+    }
+
+    // Each thing, where it first comes, is named by the level's start text.
+    std::set<SStoryThing> met;
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const SLevelDescription& level = levels[i];
+        const std::string start = level.hasStory ? Lower(textOf(level.startText)) : std::string();
+        int brought = 0;
+        for (const SStoryThing& thing : ThingsOf(level))
+        {
+            if (!met.insert(thing).second) continue;
+            ++brought;
+            std::string label;
+            if (thing.kind == 3)
+            {
+                if (thing.number >= 0 && static_cast<size_t>(thing.number) < rules.monsters.size())
+                    label = rules.monsters[static_cast<size_t>(thing.number)].nameLabel;
+            }
+            else if (thing.number >= 0 && static_cast<size_t>(thing.number) < rules.stalls[static_cast<size_t>(thing.kind)].size())
+                label = rules.stalls[static_cast<size_t>(thing.kind)][static_cast<size_t>(thing.number)].nameLabel;
+            const std::string name = label.empty() ? std::string() : textOf(label);
+            const std::string what = std::string(kThingNames[thing.kind]) + " " + std::to_string(thing.number) +
+                                     (name.empty() ? std::string() : " (\"" + name + "\")");
+            if (name.empty())
+                fault("names", "level " + std::to_string(level.level) + " brings the " + what + ", which has no name");
+            else if (start.find(Lower(name)) == std::string::npos)
+                fault("intro", "level " + std::to_string(level.level) + " brings the " + what +
+                                   " first, and its start text does not name it");
+        }
+        const int most = i == 0 ? kFirstLevelNewThings : kLaterLevelNewThings;
+        if (brought > most)
+            fault("steps", "level " + std::to_string(level.level) + " brings " + std::to_string(brought) +
+                               " new stalls, charms and monsters; at most " + std::to_string(most));
     }
     return faults;
 }

@@ -6,10 +6,16 @@
 // tray (the grid's rows from y 500 down are blocked); tasks name stall descriptions the
 // level offers; waves, customers and clock have positive values; no stall
 // the level has can be offered a price or sold for 0 (a sale would find no
-// buyer).
+// buyer); every charm (bonus stall) the level has can get the luck it needs
+// from the Rides (attractions) the level offers.
+//
+// Over the story's levels as a whole (CheckStory): no two ask the same tasks
+// (the money target aside); the stalls, charms and monsters come a few at a
+// time, and the level where one first comes names it in its start text.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +34,17 @@ struct SLevelRules
         // stall's price are drawn around.
         std::vector<int32_t> saleValues;
         std::vector<int32_t> prices;
+        // A charm's luck need at its first level (Lucky.build; 0 without
+        // one); the luck a Ride gives at each upgrade level (FunCustomer.cnt).
+        int32_t luckNeed = 0;
+        std::vector<int32_t> luckGiven;
+        std::string nameLabel;  // Main.name
     };
     struct SMonster
     {
         int32_t actionId = 1;  // 0 attacks trade stalls only
         bool flyer = false;
+        std::string nameLabel;  // BubbleInfo.name
     };
 
     SGameObjectCommon common;
@@ -49,3 +61,19 @@ bool LoadLevelRules(SLevelRules& rules, std::string& error);
 // Every fault of the level, one line each ("rule: what"); empty when it
 // passes.
 std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevelRules& rules);
+
+// The most luck the Rides the level offers can give together: each of the
+// level's slots but one (the charm's own) with the offered Ride that gives
+// the most at its top upgrade level.
+int32_t MostLuckFromRides(const SLevelDescription& level, const SLevelRules& rules);
+
+// The new things the story's first level may bring (the fair as it opens,
+// each named on the intro card and shown round by the tutorial) and every
+// later one.
+constexpr int kFirstLevelNewThings = 10;
+constexpr int kLaterLevelNewThings = 2;
+
+// Faults of the story's levels taken together, given in story order;
+// textOf turns a label into the text the player reads.
+std::vector<std::string> CheckStory(const std::vector<SLevelDescription>& levels, const SLevelRules& rules,
+                                    const std::function<std::string(const std::string&)>& textOf);

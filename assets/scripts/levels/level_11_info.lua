@@ -1,23 +1,27 @@
--- Level 11: a new day at the orchard hill (location 1).
+-- Level 11: the carousel comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
 {
 	{ time_break = 82300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 87300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 92300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 92300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 97300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 82300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 92300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
 {
 	{ time_break = 82300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 87300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 92300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 97300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -29,16 +33,14 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 2, "2-1"},
-		{3, 1, "2-2"},
-		{0, 3320, "3-0"},
+		{5, 1, 1, 1, "1-0"},
+		{5, 1, 0, 3, "2-0"},
+		{3, 1, "3-0"},
+		{0, 3320, "4-0"},
 	},
 	start_gold = 2160,
 	start_mana = 266,
-	start_worker = 3,
+	start_worker = 4,
 	land_worker = 1,
 	land_mana = 72,
 }
@@ -55,9 +57,9 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 144, 13, 5000, 79000},
-	{1, 200000, 10000, 0, 50, 144, 13, 5000, -1},
-	{0, 340000, 10000, 0, 50, 144, 13, 5000, -1},
+	{0, 60000, 10000, 0, 50, 144, 13, 5000, 80100},
+	{1, 255000, 10000, 0, 50, 144, 13, 5000, -1},
+	{0, 450000, 10000, 0, 50, 144, 13, 5000, -1},
 }
 
 Customer =

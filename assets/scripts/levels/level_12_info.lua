@@ -1,23 +1,28 @@
--- Level 12: a busy day at the orchard hill (location 1).
+-- Level 12: the workshop comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
 {
 	{ time_break = 81600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 86600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 91600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 91600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 96600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 81600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 91600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 96600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
 {
 	{ time_break = 81600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 86600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 91600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 96600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -29,12 +34,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 2, "2-1"},
-		{3, 1, "2-2"},
-		{4, 1, "3-0"},
+		{5, 2, 1, 0, "1-0"},
+		{5, 1, 0, 2, "1-1"},
+		{5, 1, 2, 3, "2-0"},
+		{4, 2, "3-0"},
 		{0, 3440, "4-0"},
 	},
 	start_gold = 2220,
@@ -56,9 +59,9 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 148, 14, 5000, 78000},
-	{1, 200000, 10000, 0, 50, 148, 14, 5000, -1},
-	{0, 340000, 10000, 0, 50, 148, 14, 5000, -1},
+	{0, 60000, 10000, 0, 50, 148, 14, 5000, 79200},
+	{1, 255000, 10000, 0, 50, 148, 14, 5000, -1},
+	{0, 450000, 10000, 0, 50, 148, 14, 5000, -1},
 }
 
 Customer =

@@ -1,23 +1,28 @@
--- Level 13: a guarded day at the orchard hill (location 1).
+-- Level 13: the shell brute comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
 {
 	{ time_break = 80900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 85900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 90900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 90900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 95900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 80900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 90900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 95900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
 {
 	{ time_break = 80900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 85900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 90900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 95900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -29,12 +34,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 2, "2-1"},
-		{3, 1, "2-2"},
-		{4, 1, "3-0"},
+		{5, 2, 1, 3, "1-0"},
+		{12, 3, "2-0"},
+		{2, 118, "3-0"},
 		{0, 3560, "4-0"},
 	},
 	start_gold = 2280,
@@ -56,9 +58,9 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 152, 14, 5000, 77000},
-	{1, 200000, 10000, 0, 50, 152, 14, 5000, -1},
-	{0, 340000, 10000, 0, 50, 152, 14, 5000, -1},
+	{0, 60000, 10000, 0, 50, 152, 14, 5000, 78300},
+	{2, 150000, 10000, 0, 50, 202, 14, 5000, -1},
+	{2, 450000, 10000, 0, 50, 202, 14, 5000, -1},
 }
 
 Customer =

@@ -1,4 +1,4 @@
--- Level 16: a growing day at the orchard hill (location 1).
+-- Level 16: the mirror tent comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,13 +6,16 @@ Trade =
 	{ time_break = 78800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 83800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 88800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 93800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 93800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 98800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 78800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 88800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 93800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -20,24 +23,23 @@ Attr =
 	{ time_break = 78800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 83800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 88800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 93800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 98800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 9,
 	time_sec = 30,
-	time_exp_min = 6,
-	time_exp_sec = 0,
+	time_exp_min = 5,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 3, "2-1"},
-		{3, 1, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 2, 1, 3, "1-0"},
+		{5, 1, 0, 3, "1-1"},
+		{5, 1, 0, 4, "2-0"},
+		{9, 3, "3-0"},
 		{0, 3920, "4-0"},
 	},
 	start_gold = 2460,
@@ -59,10 +61,10 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 164, 15, 5000, 74000},
-	{1, 172500, 10000, 1, 50, 164, 15, 5000, -1},
-	{2, 285000, 10000, 0, 50, 214, 15, 5000, -1},
-	{0, 397500, 10000, 1, 50, 164, 15, 5000, -1},
+	{0, 60000, 10000, 0, 50, 164, 15, 5000, 75600},
+	{1, 200000, 10000, 1, 50, 164, 15, 5000, -1},
+	{2, 340000, 10000, 0, 50, 214, 15, 5000, -1},
+	{0, 480000, 10000, 1, 50, 164, 15, 5000, -1},
 }
 
 Customer =

@@ -6,7 +6,8 @@ Trade =
 	{ time_break = 77400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 82400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 87400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 92400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 92400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 97400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -14,6 +15,8 @@ Bonus =
 	{ time_break = 77400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 92400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 97400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -21,24 +24,23 @@ Attr =
 	{ time_break = 77400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 82400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 87400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 92400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 97400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 9,
 	time_sec = 30,
-	time_exp_min = 6,
-	time_exp_sec = 0,
+	time_exp_min = 5,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 3, "2-1"},
-		{3, 1, "2-2"},
+		{5, 2, 1, 4, "1-0"},
+		{5, 1, 0, 4, "1-1"},
+		{6, 1, 1, 1, 2, "2-0"},
 		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
 		{0, 4160, "4-0"},
 	},
 	start_gold = 2580,
@@ -60,10 +62,10 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 172, 16, 5000, 72000},
-	{1, 172500, 10000, 1, 50, 172, 16, 5000, -1},
-	{2, 285000, 10000, 0, 50, 222, 16, 5000, -1},
-	{0, 397500, 10000, 1, 50, 172, 16, 5000, -1},
+	{0, 60000, 10000, 0, 50, 172, 16, 5000, 73800},
+	{1, 200000, 10000, 1, 50, 172, 16, 5000, -1},
+	{2, 340000, 10000, 0, 50, 222, 16, 5000, -1},
+	{0, 480000, 10000, 1, 50, 172, 16, 5000, -1},
 }
 
 Customer =

@@ -1,4 +1,4 @@
--- Level 19: a grand day at the orchard hill (location 1).
+-- Level 19: the hat stall comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,7 +6,9 @@ Trade =
 	{ time_break = 76700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 81700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 91700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 91700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 96700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 101700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -14,6 +16,8 @@ Bonus =
 	{ time_break = 76700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 91700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 96700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -21,24 +25,23 @@ Attr =
 	{ time_break = 76700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 81700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 91700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 96700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 9,
 	time_sec = 30,
-	time_exp_min = 6,
-	time_exp_sec = 0,
+	time_exp_min = 5,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 3, "2-1"},
-		{3, 1, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 2, 1, 2, "1-0"},
+		{8, 1, 1, 5, "2-0"},
+		{5, 1, 1, 5, "2-1"},
+		{2, 154, "3-0"},
 		{0, 4280, "4-0"},
 	},
 	start_gold = 2640,
@@ -60,10 +63,10 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 176, 16, 5000, 71000},
-	{1, 172500, 10000, 1, 50, 176, 16, 5000, -1},
-	{2, 285000, 10000, 0, 50, 226, 16, 5000, -1},
-	{0, 397500, 10000, 1, 50, 176, 16, 5000, -1},
+	{0, 60000, 10000, 0, 50, 176, 16, 5000, 72900},
+	{1, 200000, 10000, 1, 50, 176, 16, 5000, -1},
+	{2, 340000, 10000, 0, 50, 226, 16, 5000, -1},
+	{0, 480000, 10000, 1, 50, 176, 16, 5000, -1},
 }
 
 Customer =

@@ -6,7 +6,9 @@ Trade =
 	{ time_break = 76000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 81000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 91000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 91000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 96000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 101000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -14,6 +16,8 @@ Bonus =
 	{ time_break = 76000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 91000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 96000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -21,6 +25,8 @@ Attr =
 	{ time_break = 76000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 81000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 91000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 96000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -28,17 +34,14 @@ Main =
 	time_min = 10,
 	time_sec = 0,
 	time_exp_min = 6,
-	time_exp_sec = 30,
+	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
 		{5, 2, 1, 0, "1-0"},
 		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 3, "2-1"},
-		{3, 2, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{6, 1, 1, 0, 2, "2-0"},
+		{1, 50, "3-0"},
 		{0, 4400, "4-0"},
 	},
 	start_gold = 2700,
@@ -60,11 +63,11 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 180, 16, 5000, 70000},
-	{1, 156000, 10000, 1, 50, 180, 16, 5000, -1},
-	{2, 252000, 10000, 0, 50, 230, 16, 5000, -1},
-	{0, 348000, 10000, 1, 50, 180, 16, 5000, -1},
-	{1, 444000, 10000, 0, 50, 180, 16, 5000, -1},
+	{0, 60000, 10000, 0, 50, 180, 16, 5000, 72000},
+	{1, 172500, 10000, 1, 50, 180, 16, 5000, -1},
+	{2, 285000, 10000, 0, 50, 230, 16, 5000, -1},
+	{0, 397500, 10000, 1, 50, 180, 16, 5000, -1},
+	{1, 510000, 10000, 0, 50, 180, 16, 5000, -1},
 }
 
 Customer =

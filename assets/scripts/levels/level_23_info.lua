@@ -1,4 +1,4 @@
--- Level 23: a guarded day at the lake shore (location 2).
+-- Level 23: the bandstand comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,7 +6,9 @@ Trade =
 	{ time_break = 73900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 78900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 88900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 88900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 93900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 98900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -14,6 +16,9 @@ Bonus =
 	{ time_break = 73900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 78900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 88900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 93900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 98900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -21,6 +26,9 @@ Attr =
 	{ time_break = 73900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 78900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
+	{ time_break = 88900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 93900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 98900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -28,22 +36,19 @@ Main =
 	time_min = 10,
 	time_sec = 0,
 	time_exp_min = 6,
-	time_exp_sec = 30,
+	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 3, "2-1"},
-		{3, 2, "2-2"},
+		{5, 2, 1, 3, "1-0"},
+		{5, 1, 2, 5, "2-0"},
 		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{12, 4, "3-1"},
 		{0, 4760, "4-0"},
 	},
 	start_gold = 2880,
 	start_mana = 338,
-	start_worker = 4,
+	start_worker = 5,
 	land_worker = 1,
 	land_mana = 96,
 }
@@ -60,11 +65,11 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 192, 17, 5000, 67000},
-	{1, 156000, 10000, 1, 50, 192, 17, 5000, -1},
-	{2, 252000, 10000, 0, 50, 242, 17, 5000, -1},
-	{0, 348000, 10000, 1, 50, 192, 17, 5000, -1},
-	{1, 444000, 10000, 0, 50, 192, 17, 5000, -1},
+	{0, 60000, 10000, 0, 50, 192, 17, 5000, 69300},
+	{1, 172500, 10000, 1, 50, 192, 17, 5000, -1},
+	{2, 285000, 10000, 0, 50, 242, 17, 5000, -1},
+	{0, 397500, 10000, 1, 50, 192, 17, 5000, -1},
+	{1, 510000, 10000, 0, 50, 192, 17, 5000, -1},
 }
 
 Customer =

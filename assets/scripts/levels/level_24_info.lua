@@ -1,4 +1,4 @@
--- Level 24: a finer day at the lake shore (location 2).
+-- Level 24: a bright day at the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,7 +7,8 @@ Trade =
 	{ time_break = 78200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 93200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 93200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 98200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -15,6 +16,9 @@ Bonus =
 	{ time_break = 73200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 78200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 88200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 93200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 98200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -23,6 +27,8 @@ Attr =
 	{ time_break = 78200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 93200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 98200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -30,17 +36,15 @@ Main =
 	time_min = 10,
 	time_sec = 0,
 	time_exp_min = 6,
-	time_exp_sec = 30,
+	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
 		{5, 2, 1, 0, "1-0"},
 		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 4, "2-1"},
-		{3, 2, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{6, 1, 1, 2, 3, "2-0"},
+		{2, 184, "3-0"},
+		{9, 4, "3-1"},
 		{0, 4880, "4-0"},
 	},
 	start_gold = 2940,
@@ -62,11 +66,11 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 196, 18, 5000, 66000},
-	{1, 156000, 10000, 1, 50, 196, 18, 5000, -1},
-	{2, 252000, 10000, 0, 50, 246, 18, 5000, -1},
-	{0, 348000, 10000, 1, 50, 196, 18, 5000, -1},
-	{1, 444000, 10000, 0, 50, 196, 18, 5000, -1},
+	{0, 60000, 10000, 0, 50, 196, 18, 5000, 68400},
+	{1, 172500, 10000, 1, 50, 196, 18, 5000, -1},
+	{2, 285000, 10000, 0, 50, 246, 18, 5000, -1},
+	{0, 397500, 10000, 1, 50, 196, 18, 5000, -1},
+	{1, 510000, 10000, 0, 50, 196, 18, 5000, -1},
 }
 
 Customer =

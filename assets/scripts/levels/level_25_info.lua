@@ -1,4 +1,4 @@
--- Level 25: a merchant day at the lake shore (location 2).
+-- Level 25: the pie counter comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,7 +7,9 @@ Trade =
 	{ time_break = 77500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 82500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 87500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 92500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 92500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 97500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 102500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -15,6 +17,9 @@ Bonus =
 	{ time_break = 72500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 87500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 92500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 97500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -23,6 +28,8 @@ Attr =
 	{ time_break = 77500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 82500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 87500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 92500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 97500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -34,13 +41,11 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 4, "2-1"},
-		{3, 2, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 2, 1, 3, "1-0"},
+		{8, 1, 1, 6, "2-0"},
+		{5, 1, 1, 6, "2-1"},
+		{1, 55, "3-0"},
+		{3, 2, "3-1"},
 		{0, 5000, "4-0"},
 	},
 	start_gold = 3000,
@@ -62,12 +67,12 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 200, 18, 5000, 65000},
-	{1, 145000, 10000, 1, 50, 200, 18, 5000, -1},
-	{2, 230000, 10000, 0, 50, 250, 18, 5000, -1},
-	{0, 315000, 10000, 1, 50, 200, 18, 5000, -1},
-	{1, 400000, 10000, 0, 50, 200, 18, 5000, -1},
-	{2, 485000, 10000, 1, 50, 250, 18, 5000, -1},
+	{0, 60000, 10000, 0, 50, 200, 18, 5000, 67500},
+	{1, 156000, 10000, 1, 50, 200, 18, 5000, -1},
+	{2, 252000, 10000, 0, 50, 250, 18, 5000, -1},
+	{0, 348000, 10000, 1, 50, 200, 18, 5000, -1},
+	{1, 444000, 10000, 0, 50, 200, 18, 5000, -1},
+	{2, 540000, 10000, 1, 50, 250, 18, 5000, -1},
 }
 
 Customer =

@@ -1,4 +1,4 @@
--- Level 28: a festival day at the lake shore (location 2).
+-- Level 28: the big wheel comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,7 +7,9 @@ Trade =
 	{ time_break = 75400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 80400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 85400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 90400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 90400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 95400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 100400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,6 +18,8 @@ Bonus =
 	{ time_break = 75400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 90400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 95400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -24,6 +28,9 @@ Attr =
 	{ time_break = 75400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 80400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 85400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 90400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 95400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 100400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -36,12 +43,10 @@ Main =
 	task =
 	{
 		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 4, "2-1"},
-		{3, 2, "2-2"},
-		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 2, 0, 0, "1-1"},
+		{5, 1, 0, 6, "2-0"},
+		{3, 2, "3-0"},
+		{1, 58, "3-1"},
 		{0, 5360, "4-0"},
 	},
 	start_gold = 3180,
@@ -63,12 +68,12 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 212, 19, 5000, 62000},
-	{1, 145000, 10000, 1, 50, 212, 19, 5000, -1},
-	{2, 230000, 10000, 2, 50, 262, 19, 5000, -1},
-	{0, 315000, 10000, 0, 50, 212, 19, 5000, -1},
-	{1, 400000, 10000, 1, 50, 212, 19, 5000, -1},
-	{2, 485000, 10000, 2, 50, 262, 19, 5000, -1},
+	{0, 60000, 10000, 0, 50, 212, 19, 5000, 64800},
+	{1, 156000, 10000, 1, 50, 212, 19, 5000, -1},
+	{2, 252000, 10000, 2, 50, 262, 19, 5000, -1},
+	{0, 348000, 10000, 0, 50, 212, 19, 5000, -1},
+	{1, 444000, 10000, 1, 50, 212, 19, 5000, -1},
+	{2, 540000, 10000, 2, 50, 262, 19, 5000, -1},
 }
 
 Customer =

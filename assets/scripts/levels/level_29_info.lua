@@ -7,7 +7,9 @@ Trade =
 	{ time_break = 74700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 79700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 89700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 89700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 94700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 99700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,6 +18,8 @@ Bonus =
 	{ time_break = 74700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 89700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 94700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -24,6 +28,9 @@ Attr =
 	{ time_break = 74700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 79700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 89700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 94700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 99700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -35,13 +42,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 4, "2-1"},
-		{3, 2, "2-2"},
+		{5, 2, 1, 3, "1-0"},
+		{6, 1, 0, 2, 2, "2-0"},
 		{4, 2, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{12, 4, "3-1"},
 		{0, 5480, "4-0"},
 	},
 	start_gold = 3240,
@@ -63,12 +67,12 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 216, 19, 5000, 61000},
-	{1, 145000, 10000, 1, 50, 216, 19, 5000, -1},
-	{2, 230000, 10000, 2, 50, 266, 19, 5000, -1},
-	{0, 315000, 10000, 0, 50, 216, 19, 5000, -1},
-	{1, 400000, 10000, 1, 50, 216, 19, 5000, -1},
-	{2, 485000, 10000, 2, 50, 266, 19, 5000, -1},
+	{0, 60000, 10000, 0, 50, 216, 19, 5000, 63900},
+	{1, 156000, 10000, 1, 50, 216, 19, 5000, -1},
+	{2, 252000, 10000, 2, 50, 266, 19, 5000, -1},
+	{0, 348000, 10000, 0, 50, 216, 19, 5000, -1},
+	{1, 444000, 10000, 1, 50, 216, 19, 5000, -1},
+	{2, 540000, 10000, 2, 50, 266, 19, 5000, -1},
 }
 
 Customer =

@@ -7,7 +7,9 @@ Trade =
 	{ time_break = 74000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 79000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 89000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 89000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 94000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 99000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,6 +18,8 @@ Bonus =
 	{ time_break = 74000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 89000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 94000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -24,24 +28,25 @@ Attr =
 	{ time_break = 74000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 79000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
+	{ time_break = 89000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 94000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 99000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 11,
 	time_sec = 0,
-	time_exp_min = 7,
-	time_exp_sec = 0,
+	time_exp_min = 6,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 4, "2-1"},
-		{3, 2, "2-2"},
-		{4, 3, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 2, 1, 6, "1-0"},
+		{5, 2, 0, 1, "1-1"},
+		{6, 1, 1, 3, 3, "2-0"},
+		{2, 220, "3-0"},
+		{9, 4, "3-1"},
 		{0, 5600, "4-0"},
 	},
 	start_gold = 3300,
@@ -63,13 +68,13 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 220, 20, 5000, 60000},
-	{1, 137142, 10000, 1, 50, 220, 20, 5000, -1},
-	{2, 214285, 10000, 2, 50, 270, 20, 5000, -1},
-	{0, 291428, 10000, 0, 50, 220, 20, 5000, -1},
-	{1, 368571, 10000, 1, 50, 220, 20, 5000, -1},
-	{2, 445714, 10000, 2, 50, 270, 20, 5000, -1},
-	{0, 522857, 10000, 0, 50, 220, 20, 5000, -1},
+	{0, 60000, 10000, 0, 50, 220, 20, 5000, 63000},
+	{1, 145000, 10000, 1, 50, 220, 20, 5000, -1},
+	{2, 230000, 10000, 2, 50, 270, 20, 5000, -1},
+	{0, 315000, 10000, 0, 50, 220, 20, 5000, -1},
+	{1, 400000, 10000, 1, 50, 220, 20, 5000, -1},
+	{2, 485000, 10000, 2, 50, 270, 20, 5000, -1},
+	{0, 570000, 10000, 0, 50, 220, 20, 5000, -1},
 }
 
 Customer =

@@ -8,7 +8,8 @@ Trade =
 	{ time_break = 72700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 77700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 92700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -18,6 +19,8 @@ Bonus =
 	{ time_break = 72700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 87700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 92700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -27,6 +30,8 @@ Attr =
 	{ time_break = 72700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 77700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
+	{ time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 92700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -38,13 +43,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 5, "2-1"},
-		{3, 2, "2-2"},
-		{4, 3, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 3, 1, 5, "1-0"},
+		{6, 1, 0, 6, 2, "2-0"},
+		{3, 2, "3-0"},
+		{1, 69, "3-1"},
 		{0, 6680, "4-0"},
 	},
 	start_gold = 3840,
@@ -66,14 +68,14 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 256, 23, 5000, 51000},
-	{1, 131250, 10000, 1, 50, 256, 23, 5000, -1},
-	{2, 202500, 10000, 2, 50, 306, 23, 5000, -1},
-	{0, 273750, 10000, 0, 50, 256, 23, 5000, -1},
-	{1, 345000, 10000, 1, 50, 256, 23, 5000, -1},
-	{2, 416250, 10000, 2, 50, 306, 23, 5000, -1},
-	{0, 487500, 10000, 0, 50, 256, 23, 5000, -1},
-	{1, 558750, 10000, 1, 50, 256, 23, 5000, -1},
+	{0, 60000, 10000, 0, 50, 256, 23, 5000, 54900},
+	{1, 137142, 10000, 1, 50, 256, 23, 5000, -1},
+	{2, 214284, 10000, 2, 50, 306, 23, 5000, -1},
+	{0, 291426, 10000, 0, 50, 256, 23, 5000, -1},
+	{1, 368568, 10000, 1, 50, 256, 23, 5000, -1},
+	{2, 445710, 10000, 2, 50, 306, 23, 5000, -1},
+	{0, 522852, 10000, 0, 50, 256, 23, 5000, -1},
+	{1, 599994, 10000, 1, 50, 256, 23, 5000, -1},
 }
 
 Customer =

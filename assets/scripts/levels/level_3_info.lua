@@ -1,4 +1,4 @@
--- Level 3: a guarded day at the meadow (location 0).
+-- Level 3: the ticket booth comes to the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -15,20 +15,22 @@ Bonus =
 Attr =
 {
 	{ time_break = 87900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 92900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 8,
 	time_sec = 0,
-	time_exp_min = 5,
-	time_exp_sec = 0,
+	time_exp_min = 4,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{0, 2360, "3-0"},
+		{5, 1, 1, 1, "1-0"},
+		{5, 1, 2, 0, "2-0"},
+		{1, 33, "3-0"},
+		{0, 2360, "4-0"},
 	},
 	start_gold = 1680,
 	start_mana = 218,
@@ -49,7 +51,8 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 90000, 10000, 0, 50, 112, 11, 12000, -1},
+	{0, 60000, 10000, 0, 50, 112, 11, 5000, 87300},
+	{0, 390000, 10000, 1, 50, 112, 11, 5000, -1},
 }
 
 Customer =

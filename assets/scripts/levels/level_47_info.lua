@@ -9,7 +9,7 @@ Trade =
 	{ time_break = 72100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 77100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 82100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 87100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+	{ time_break = 87100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,6 +20,7 @@ Bonus =
 	{ time_break = 72100, time_break_rand = 20000, fest_time_wait = 103000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77100, time_break_rand = 20000, fest_time_wait = 103000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82100, time_break_rand = 20000, fest_time_wait = 103000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 87100, time_break_rand = 20000, fest_time_wait = 103000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -30,29 +31,27 @@ Attr =
 	{ time_break = 72100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 77100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 82100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 87100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 12,
 	time_sec = 30,
-	time_exp_min = 8,
-	time_exp_sec = 0,
+	time_exp_min = 7,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 6, "2-1"},
-		{3, 3, "2-2"},
-		{4, 4, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 3, 1, 1, "1-0"},
+		{6, 1, 0, 1, 3, "2-0"},
+		{1, 77, "3-0"},
+		{3, 3, "3-1"},
 		{0, 7640, "4-0"},
 	},
 	start_gold = 4320,
 	start_mana = 482,
-	start_worker = 6,
+	start_worker = 7,
 	land_worker = 1,
 	land_mana = 144,
 }
@@ -69,16 +68,16 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 288, 25, 5000, 43000},
-	{1, 123000, 10000, 1, 50, 288, 25, 5000, -1},
-	{2, 186000, 10000, 2, 50, 338, 25, 5000, -1},
-	{0, 249000, 10000, 0, 50, 288, 25, 5000, -1},
-	{1, 312000, 10000, 1, 50, 288, 25, 5000, -1},
-	{2, 375000, 10000, 2, 50, 338, 25, 5000, -1},
-	{0, 438000, 10000, 0, 50, 288, 25, 5000, -1},
-	{1, 501000, 10000, 1, 50, 288, 25, 5000, -1},
-	{2, 564000, 10000, 2, 50, 338, 25, 5000, -1},
-	{0, 627000, 10000, 0, 50, 288, 25, 5000, -1},
+	{0, 60000, 10000, 0, 50, 288, 25, 5000, 47700},
+	{1, 126666, 10000, 1, 50, 288, 25, 5000, -1},
+	{2, 193332, 10000, 2, 50, 338, 25, 5000, -1},
+	{0, 259998, 10000, 0, 50, 288, 25, 5000, -1},
+	{1, 326664, 10000, 1, 50, 288, 25, 5000, -1},
+	{2, 393330, 10000, 2, 50, 338, 25, 5000, -1},
+	{0, 459996, 10000, 0, 50, 288, 25, 5000, -1},
+	{1, 526662, 10000, 1, 50, 288, 25, 5000, -1},
+	{2, 593328, 10000, 2, 50, 338, 25, 5000, -1},
+	{0, 659994, 10000, 0, 50, 288, 25, 5000, -1},
 }
 
 Customer =

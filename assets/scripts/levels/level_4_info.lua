@@ -1,4 +1,4 @@
--- Level 4: a finer day at the meadow (location 0).
+-- Level 4: the goods snatcher comes to the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -15,20 +15,21 @@ Bonus =
 Attr =
 {
 	{ time_break = 87200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 92200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 }
 
 Main =
 {
 	time_min = 8,
 	time_sec = 0,
-	time_exp_min = 5,
-	time_exp_sec = 0,
+	time_exp_min = 4,
+	time_exp_sec = 30,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
 		{5, 1, 1, 0, "1-0"},
 		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
+		{12, 2, "2-0"},
 		{0, 2480, "3-0"},
 	},
 	start_gold = 1740,
@@ -50,7 +51,8 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 116, 11, 5000, -1},
+	{0, 60000, 10000, 0, 50, 116, 11, 5000, 86400},
+	{1, 150000, 10000, 1, 50, 116, 11, 5000, -1},
 }
 
 Customer =

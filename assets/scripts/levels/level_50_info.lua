@@ -9,7 +9,7 @@ Trade =
 	{ time_break = 70000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 75000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 80000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 85000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+	{ time_break = 85000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,6 +20,7 @@ Bonus =
 	{ time_break = 70000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 75000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 85000, time_break_rand = 20000, fest_time_wait = 100000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -42,13 +43,11 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
-		{8, 1, 1, 6, "2-1"},
-		{3, 3, "2-2"},
-		{4, 4, "3-0"},
-		{5, 1, 2, 0, "3-1"},
+		{5, 3, 1, 3, "1-0"},
+		{5, 2, 0, 4, "1-1"},
+		{6, 1, 1, 2, 3, "2-0"},
+		{3, 3, "3-0"},
+		{1, 80, "3-1"},
 		{0, 8000, "4-0"},
 	},
 	start_gold = 4500,
@@ -70,17 +69,17 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 300, 26, 5000, 40000},
-	{1, 120000, 10000, 1, 50, 300, 26, 5000, -1},
-	{2, 180000, 10000, 2, 50, 350, 26, 5000, -1},
-	{0, 240000, 10000, 0, 50, 300, 26, 5000, -1},
-	{1, 300000, 10000, 1, 50, 300, 26, 5000, -1},
-	{2, 360000, 10000, 2, 50, 350, 26, 5000, -1},
-	{0, 420000, 10000, 0, 50, 300, 26, 5000, -1},
-	{1, 480000, 10000, 1, 50, 300, 26, 5000, -1},
-	{2, 540000, 10000, 2, 50, 350, 26, 5000, -1},
-	{0, 600000, 10000, 0, 50, 300, 26, 5000, -1},
-	{1, 660000, 10000, 1, 50, 300, 26, 5000, -1},
+	{0, 60000, 10000, 0, 50, 300, 26, 5000, 45000},
+	{1, 123000, 10000, 1, 50, 300, 26, 5000, -1},
+	{2, 186000, 10000, 2, 50, 350, 26, 5000, -1},
+	{0, 249000, 10000, 0, 50, 300, 26, 5000, -1},
+	{1, 312000, 10000, 1, 50, 300, 26, 5000, -1},
+	{2, 375000, 10000, 2, 50, 350, 26, 5000, -1},
+	{0, 438000, 10000, 0, 50, 300, 26, 5000, -1},
+	{1, 501000, 10000, 1, 50, 300, 26, 5000, -1},
+	{2, 564000, 10000, 2, 50, 350, 26, 5000, -1},
+	{0, 627000, 10000, 0, 50, 300, 26, 5000, -1},
+	{1, 690000, 10000, 1, 50, 300, 26, 5000, -1},
 }
 
 Customer =

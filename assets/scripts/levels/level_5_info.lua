@@ -15,6 +15,7 @@ Bonus =
 Attr =
 {
 	{ time_break = 86500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
+	{ time_break = 91500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -22,7 +23,7 @@ Main =
 	time_min = 8,
 	time_sec = 30,
 	time_exp_min = 5,
-	time_exp_sec = 30,
+	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
@@ -50,8 +51,8 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 120, 11, 5000, -1},
-	{1, 255000, 10000, 1, 50, 120, 11, 5000, -1},
+	{0, 60000, 10000, 0, 50, 120, 11, 5000, 85500},
+	{1, 420000, 10000, 1, 50, 120, 11, 5000, -1},
 }
 
 Customer =

@@ -1,4 +1,4 @@
--- Level 9: a grand day at the meadow (location 0).
+-- Level 9: the toy stall comes to the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -12,12 +12,14 @@ Bonus =
 {
 	{ time_break = 83700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 93700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
 {
 	{ time_break = 83700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 88700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
+	{ time_break = 93700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -25,16 +27,15 @@ Main =
 	time_min = 8,
 	time_sec = 30,
 	time_exp_min = 5,
-	time_exp_sec = 30,
+	time_exp_sec = 0,
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 1, "2-0"},
-		{8, 1, 1, 2, "2-1"},
-		{3, 1, "2-2"},
-		{0, 3080, "3-0"},
+		{5, 1, 1, 1, "1-0"},
+		{8, 1, 1, 2, "2-0"},
+		{5, 1, 1, 2, "2-1"},
+		{1, 39, "3-0"},
+		{0, 3080, "4-0"},
 	},
 	start_gold = 2040,
 	start_mana = 254,
@@ -55,8 +56,8 @@ Story =
 -- {type, time, spread, entry, mana, health, damage, value, repeat}
 Monsters =
 {
-	{0, 60000, 10000, 0, 50, 136, 13, 5000, -1},
-	{1, 255000, 10000, 1, 50, 136, 13, 5000, -1},
+	{0, 60000, 10000, 0, 50, 136, 13, 5000, 81900},
+	{1, 420000, 10000, 1, 50, 136, 13, 5000, -1},
 }
 
 Customer =

@@ -7,7 +7,8 @@
 // yes to the question, as the level screen's dialog does), clicks away a
 // hint or message the panel shows, then clicks monsters, repairs, orders
 // goods, buys land, workers and drafts, builds and upgrades what the shown
-// task asks for (attractions first, to cover a stall that needs coverage). A story level must be won within its clock limit; a
+// task asks for (attractions first, to cover a stall that needs coverage,
+// or for the luck a task asks). A story level must be won within its clock limit; a
 // sandbox or defender level runs its whole time without an error line, but
 // for each mode's first level (Sandbox level 1, Defender level 1): a player
 // meets it after ten story levels, which have not yet asked them to clear
@@ -602,6 +603,10 @@ protected:
                 case 8:
                     if (BuyDraft(c.stallKind, c.description)) return true;
                     break;
+                case 9:
+                    // Luck: Rides, built or upgraded.
+                    if (Cover()) return true;
+                    break;
                 default:
                     break;
             }
@@ -725,6 +730,9 @@ void ReferencePlayerTest::PlayTheLevel(int n)
 {
     StartLevel(n);
     ASSERT_FALSE(HasFatalFailure());
+    // The level as the player first sees it, with its first task, for a
+    // person to look at (where ORVELLE_KEEP_FRAME names).
+    if (std::getenv("ORVELLE_KEEP_FRAME") != nullptr) SaveFrame("level_" + std::to_string(n) + "_start.png");
     int limitMs = 0;
     {
         TLevelScript info(TString::Format("scripts/levels/level_%d_info.lua", n));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "core/AssetIndex.h"
@@ -77,6 +78,7 @@ protected:
 
     filetest::TempTree tree_;
     SLevelRules rules_;
+    std::map<std::string, std::string> texts_;
 };
 
 TEST_F(LevelToolTest, RulesComeFromTheGamesScripts)
@@ -214,6 +216,12 @@ TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
         {"a price of 0", "price = 20", "price = 0", "", "customer:"},
         {"no task", "task = 1-0 0 2000\ntask = 1-1 5 1 1 0\n", "", "", "task:"},
         {"a standing stall the info has no entry for", "stall = 2 1 0 0 0", "stall = 2 0 3 0 0", "", "stalls:"},
+        // The Bandstand (bonus stall 5) needs luck 10; a Ring Toss gives 3 at
+        // its top level, on the one slot beside the charm's.
+        {"a charm whose luck the Rides cannot give", "attr = -",
+         "attr = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -", "", "luck:"},
+        {"a charm and no Ride at all", "attr = -\n", "bonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\n",
+         "", "luck:"},
     };
     for (const SCase& c : cases)
     {
@@ -230,6 +238,96 @@ TEST_F(LevelToolTest, ChecksRefuseLevelsThatCannotBePlayed)
         const std::vector<std::string> faults = CheckLevel(level, rules_);
         ASSERT_FALSE(faults.empty()) << c.what;
         EXPECT_EQ(faults[0].rfind(c.rule, 0), 0u) << c.what << ": " << faults[0];
+    }
+}
+
+// The luck a charm needs against what the Rides give: the Bandstand's 10
+// from Ring Tosses (3 each at the top level) on four slots beside it, not
+// on two; the other charms need none.
+TEST_F(LevelToolTest, ACharmIsSoldOnlyWhereTheRidesCanGiveItsLuck)
+{
+    EXPECT_EQ(rules_.stalls[2][5].luckNeed, 10);
+    EXPECT_EQ(rules_.stalls[2][0].luckNeed, 0);
+    EXPECT_EQ(rules_.stalls[0][0].luckGiven, (std::vector<int32_t>{1, 2, 2, 3}));
+    std::string text = kDescription;
+    text.replace(text.find("attr = -"), 8, "attr = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -\nbonus = -");
+    SLevelDescription level;
+    TLevelError error;
+    ASSERT_TRUE(Parse(text, Template(), level, error)) << error.Text();
+    EXPECT_EQ(MostLuckFromRides(level, rules_), 3);
+    const auto luckFaults = [&] {
+        int n = 0;
+        for (const std::string& f : CheckLevel(level, rules_)) n += f.rfind("luck:", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(luckFaults(), 1);
+    // Three more slots: 4 x 3 = 12.
+    for (int i = 0; i < 3; ++i) level.layout.slots.push_back(level.layout.slots[0]);
+    EXPECT_EQ(MostLuckFromRides(level, rules_), 12);
+    EXPECT_EQ(luckFaults(), 0);
+}
+
+// The story taken whole: two levels asking the same (the money target
+// aside) are named; a stall, charm or monster that first comes unnamed by
+// its level's start text is named; and so is a level bringing more at once
+// than the story's step.
+TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
+{
+    const auto level = [&](int n, const std::string& from, const std::string& to, const std::string& startText) {
+        std::string text = kDescription;
+        text.replace(text.find("level = 7"), 9, "level = " + std::to_string(n));
+        if (!from.empty()) text.replace(text.find(from), from.size(), to);
+        // A label of its own for every level made: the cases are all made
+        // before any is checked.
+        const std::string label = "start_" + std::to_string(texts_.size());
+        text += "story_start = 1 " + label + "\nstory_finish = 1 x\nstory_money = x\n";
+        SLevelDescription out;
+        TLevelError error;
+        EXPECT_TRUE(Parse(text, Template(), out, error)) << error.Text();
+        texts_[label] = startText;
+        return out;
+    };
+    const auto textOf = [&](const std::string& label) {
+        if (auto it = texts_.find(label); it != texts_.end()) return it->second;
+        if (label == "trade_stall_name_0") return std::string("Lemonade Stand");
+        if (label == "trade_stall_name_1") return std::string("Sweet Shop");
+        if (label == "attr_stall_name_0") return std::string("Ring Toss");
+        if (label == "monster_name_0") return std::string("Stall Smasher");
+        if (label == "monster_name_1") return std::string("Goods Snatcher");
+        return std::string();
+    };
+    const std::string all = "The lemonade stand, the Ring Toss and the stall smasher.";
+    struct SCase
+    {
+        const char* what;
+        std::vector<SLevelDescription> story;
+        const char* rule;  // empty: no fault
+    };
+    const SCase cases[] = {
+        {"a story that names what it brings and asks anew", {level(1, "", "", all),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 1", "More hands.")}, ""},
+        {"the same tasks, a higher money target", {level(1, "", "", all),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500", "Again.")}, "tasks:"},
+        {"a monster that comes unnamed", {level(1, "", "", all),
+          level(2, "wave = 0", "task = 2-0 3 1\nwave = 1", "Hands.")}, "intro:"},
+        {"a shop that comes unnamed", {level(1, "", "", all),
+          level(2, "trade = time_break=60000 time_pay=8000", "task = 2-0 3 1\ntrade = -\ntrade = -", "Hands.")}, "intro:"},
+        {"too much at once", {level(1, "", "", all),
+          level(2, "wave = 0 60000 10000 0 50 100 10 5000 -1",
+                "task = 2-0 3 1\ntrade = -\nwave = 1 60000 10000 0 50 100 10 5000 -1\nattr = -\nattr = -",
+                "The Sweet Shop, the Goods Snatcher and the rest.")}, "steps:"},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::vector<std::string> faults = CheckStory(c.story, rules_, textOf);
+        if (std::string(c.rule).empty())
+        {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << faults.front();
+            continue;
+        }
+        bool found = false;
+        for (const std::string& f : faults) found = found || f.rfind(c.rule, 0) == 0;
+        EXPECT_TRUE(found) << c.what;
     }
 }
 
