@@ -218,18 +218,25 @@ TEST_F(ContentTest, EveryParticleFileIsWrittenFromItsDescription)
     EXPECT_TRUE(fs::exists(kRoot / "assets/images/core/particle/mouse_move.png"));
 }
 
+// The level tool's rules as the shipped scripts give them, read with the
+// checkout as the working folder (the caller puts the folder back).
+bool ContentReadLevelRules(SLevelRules& rules, std::string& error)
+{
+    fs::current_path(kRoot);
+    ClearAssetIndex();
+    ScanAssetFolder("assets", "");
+    return LoadLevelRules(rules, error);
+}
+
 // orvelle-levels writes every committed level script again byte for byte,
 // every description passes the tool's checks, and every level the game
 // numbers has its description.
 TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
 {
     const fs::path before = fs::current_path();
-    fs::current_path(kRoot);
-    ClearAssetIndex();
-    ScanAssetFolder("assets", "");
     SLevelRules rules;
     std::string error;
-    ASSERT_TRUE(LoadLevelRules(rules, error)) << error;
+    ASSERT_TRUE(ContentReadLevelRules(rules, error)) << error;
     std::set<std::string> described;
     for (const auto& entry : fs::directory_iterator(kRoot / "art" / "levels"))
     {
@@ -269,12 +276,9 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
 TEST_F(ContentTest, EveryStoryLevelAsksSomethingOfItsOwnAndNamesWhatItBrings)
 {
     const fs::path before = fs::current_path();
-    fs::current_path(kRoot);
-    ClearAssetIndex();
-    ScanAssetFolder("assets", "");
     SLevelRules rules;
     std::string error;
-    ASSERT_TRUE(LoadLevelRules(rules, error)) << error;
+    ASSERT_TRUE(ContentReadLevelRules(rules, error)) << error;
     filetest::TempTree tree;  // the string table's complaints go to its log
     TStringTable strings;
     ASSERT_TRUE(strings.LoadFile(Literal(kRoot / "assets" / "strings.xml").CStr()));
