@@ -484,6 +484,37 @@ void ResumedCardFields(int32_t level, int32_t money, int32_t coverage, int32_t g
     }
 }
 
+// The level won: the card, once every row has counted up by itself (as the
+// player watched it), shows what the level counted when it was won; then
+// the game ends.
+void ResumedCardCountedInFull(TGameRun& run, int32_t level)
+{
+    static int32_t money = 0;
+    static int32_t coverage = 0;
+    static int32_t goods = 0;
+    static int32_t shownLevel = 0;
+    shownLevel = level;
+    run.Step("won", [] { return TGameRun::IsTop("game_over"); },
+             [] {
+                 money = Level()->GetEconomic().GetMoney();
+                 coverage = Level()->GetEconomic().GetCoverage();
+                 goods = Level()->GetGoodsSold();
+             },
+             60000)
+        .Step("every row counted in full",
+              [] {
+                  const TGameOverScreen* card = Find<TGameOverScreen>();
+                  return card != nullptr && !card->IsFadePending() && !card->IsCounting();
+              },
+              {}, 60000)
+        .Idle(5)
+        .Do("the card's fields",
+            [] {
+                ResumedCardFields(shownLevel, money, coverage, goods);
+                TGameRun::TerminateFromOutside();
+            });
+}
+
 // A level quit and resumed (the game ended in between) and then won: every
 // field of its result card is what the level counted: the coins, the luck
 // and the goods sold (616 before it was left, as the crate counter said),
@@ -500,9 +531,6 @@ TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
         SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.levelTime) + " ms");
         static SResumedCardCase current;
         current = c;
-        static int32_t money = 0;
-        static int32_t coverage = 0;
-        static int32_t goods = 0;
         TGameRun run;
         NewPlayer(run);
         run.Step("the closed menu", ClosedMenu,
@@ -528,27 +556,8 @@ TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
                   [] {
                       EXPECT_EQ(Hud()->GetShownTaskGroup(), current.lastTaskGroup);
                       Level()->GetEconomic().SetMoney(current.winningMoney);
-                  })
-            .Step("won", [] { return TGameRun::IsTop("game_over"); },
-                  [] {
-                      money = Level()->GetEconomic().GetMoney();
-                      coverage = Level()->GetEconomic().GetCoverage();
-                      goods = Level()->GetGoodsSold();
-                  },
-                  60000)
-            // The rows count up by themselves, as the player watched them.
-            .Step("every row counted in full",
-                  [] {
-                      const TGameOverScreen* card = Find<TGameOverScreen>();
-                      return card != nullptr && !card->IsFadePending() && !card->IsCounting();
-                  },
-                  {}, 60000)
-            .Idle(5)
-            .Do("the card's fields",
-                [] {
-                    ResumedCardFields(current.level, money, coverage, goods);
-                    TGameRun::TerminateFromOutside();
-                });
+                  });
+        ResumedCardCountedInFull(run, current.level);
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
     }
@@ -560,9 +569,6 @@ TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
 // back, its tasks are met, and the card counts its rows up by itself.
 TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCard)
 {
-    static int32_t money = 0;
-    static int32_t coverage = 0;
-    static int32_t goods = 0;
     TGameRun run;
     NewPlayer(run);
     run.Step("the closed menu", ClosedMenu,
@@ -613,26 +619,8 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
                   Level()->GetGameInfo().gofTime = 500;
                   // The HUD's call when every task is done.
                   Level()->FinishLevel(true);
-              })
-        .Step("won", [] { return TGameRun::IsTop("game_over"); },
-              [] {
-                  money = Level()->GetEconomic().GetMoney();
-                  coverage = Level()->GetEconomic().GetCoverage();
-                  goods = Level()->GetGoodsSold();
-              },
-              60000)
-        .Step("every row counted in full",
-              [] {
-                  const TGameOverScreen* card = Find<TGameOverScreen>();
-                  return card != nullptr && !card->IsFadePending() && !card->IsCounting();
-              },
-              {}, 60000)
-        .Idle(5)
-        .Do("the card's fields",
-            [] {
-                ResumedCardFields(21, money, coverage, goods);
-                TGameRun::TerminateFromOutside();
-            });
+              });
+    ResumedCardCountedInFull(run, 21);
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
