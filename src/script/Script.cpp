@@ -284,10 +284,19 @@ int TScript::Resume(int nargs)
     }
     if (status != 0)
     {
-        LogPrintf("lua_resume ERROR: %s", LuaErrorText(L_, -1).CStr());
+        const TString error = LuaErrorText(L_, -1);
+        LogPrintf("lua_resume ERROR: %s", error.CStr());
+        resumeError_ = status == LUA_ERRSTOP ? TString() : error;
         lua_pop(L_, 1);
     }
     return status;
+}
+
+TString TScript::TakeResumeError()
+{
+    TString error = resumeError_;
+    resumeError_ = TString();
+    return error;
 }
 
 bool TScript::DoTask()

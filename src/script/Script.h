@@ -99,6 +99,9 @@ public:
     // Deletes the temporaries and resumes the coroutine with the top nargs
     // values. Returns the resume status; an error is logged and popped.
     int Resume(int nargs);
+    // The error the last resume that failed with one ended the coroutine
+    // with (a stop of the runaway guard is none), taken: "" the next time.
+    TString TakeResumeError();
     // True while the thread is suspended in a yield.
     bool IsYielded() const { return L_ != nullptr && lua_isyielded(L_) != 0; }
     // True while the thread is inside a resume or call (neither suspended
@@ -148,4 +151,5 @@ private:
     TLuaThread* thread_ = nullptr;
     bool ownsState_ = false;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> temporaries_;
+    TString resumeError_;
 };

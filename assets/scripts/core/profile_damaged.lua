@@ -1,8 +1,7 @@
 -- The notice that the profile file was damaged when it was read, a modal
--- named "profile_damaged" over whatever is shown; the game opens it once a
--- run. Its button closes it and the game goes on.
+-- named "profile_damaged" over whatever is shown, opened by the game with
+-- DoModal once a run. Its button closes it and the game goes on.
 ReadFile("scripts/core/notice.lua")
-PushModal("profile_damaged")
 -- The words say where the damaged file is kept and which player lost what;
 -- more of them take a smaller size to stay within the panel (16 fits some
 -- 160 letters, 12 some 400).

@@ -34,6 +34,9 @@ constexpr const char* kProfileDamagedScript = "scripts/core/profile_damaged.lua"
 // screen, when one lies right under it, lets the level go on.
 constexpr const char* kPauseText =
     "DoModal(\"scripts/core/screen/pause.lua\") if ResumeLevelAfterPause then ResumeLevelAfterPause() end";
+// The profile's damage is told as a screen of its own opens: one whose
+// script fails is handed back like any other, and the notice names it.
+constexpr const char* kProfileDamagedText = "DoModal(\"scripts/core/profile_damaged.lua\")";
 // The save notice is opened the same way: a level in play under it is held
 // while it is up and goes on when it closes.
 constexpr const char* kSaveFailedText =
@@ -46,6 +49,8 @@ std::optional<TPlayer::TKeptSavedLevel> gKeptSavedLevel;
 bool gClosing = false;
 // The pause failed as it opened since the focus was last lost.
 bool gPauseFailed = false;
+// The level was paused as the focus went, for the pause to let it go on.
+bool gLevelHeldForFocus = false;
 constexpr const char* kPauseScript = "scripts/core/screen/pause.lua";
 
 // Dialogs under which a lost activation leaves the level to them: they hold
@@ -116,6 +121,7 @@ void ResetAppEvents()
 {
     gKeptSavedLevel.reset();
     gPauseFailed = false;
+    gLevelHeldForFocus = false;
 }
 
 namespace
@@ -278,9 +284,22 @@ void OnAppActivate(bool active)
     TWindowManager* wm = GetWindowManager();
     if (active)
     {
+        const bool pauseFailed = gPauseFailed;
+        const bool levelHeld = gLevelHeldForFocus;
         gPauseFailed = false;
+        gLevelHeldForFocus = false;
         if (wm != nullptr && GetTopModalName() == TString("pause"))
             wm->PopModal(wm->GetTopModal()->GetIdString());
+        // The pause whose close lets the level go on failed as it opened:
+        // nothing else would, and the level held for the lost focus would
+        // stand for good under no dialog.
+        IRunningLevel& level = GetRunningLevel();
+        if (pauseFailed && levelHeld && IsLevelFreeUnder(GetTopModalName()))
+        {
+            LogPrintf("the focus is back and the pause had failed: the level goes on");
+            if (TMySoundManager* sounds = TMySoundManager::GetIfMade()) sounds->ResumeSounds();
+            level.Pause(false, false);
+        }
         if (TRes* res = TRes::GetIfMade(); res != nullptr && res->IsLoading())
             res->SetLoadingPaused(false);
         if (TClock* clock = HeldClock()) clock->Start();
@@ -292,6 +311,7 @@ void OnAppActivate(bool active)
     {
         level.Pause(true, false);
         level.RequestPause();
+        gLevelHeldForFocus = true;
     }
     if (TRes* res = TRes::GetIfMade(); res != nullptr && res->IsLoading())
         res->SetLoadingPaused(true);
@@ -376,8 +396,7 @@ void ShowDueNotices()
     if (damageDue)
     {
         LogPrintf("The player is told that the profile file was damaged");
-        TScript* script = GetWindowManagerScript();
-        if (script == nullptr || !script->RunScript(kProfileDamagedScript))
+        if (!wm->RunScriptForWindow(wm->GetTopModal(), kProfileDamagedText))
             LogPrintf("ERROR: %s did not run: the player is not told", kProfileDamagedScript);
     }
 }

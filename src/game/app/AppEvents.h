@@ -30,7 +30,8 @@ void OnQuitRequest(bool fromOutside, bool programsQuestion = false);
 void MyCloseNon();
 
 // Activation gained: the "pause" window closes, loading resumes, the held
-// clock runs. Lost: a running level pauses (and its pause handler runs)
+// clock runs; a level the lost focus held goes on when the pause, which
+// would have let it go on as it closed, failed as it opened. Lost: a running level pauses (and its pause handler runs)
 // unless one of the level's own dialogs is on top, loading pauses, the held
 // clock stops, and "scripts/core/screen/pause.lua" opens unless it is on
 // top already.

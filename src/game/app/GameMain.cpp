@@ -222,7 +222,7 @@ TString StopShown(lua_State* L)
 // such in "gScreenOpening" (not the first screen: it was up) and gives the
 // reason for the log (the stop's place) and for the player, and whether the
 // top open screen is the game's first; false when no screen was open.
-bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& firstScreen)
+bool NoteStoppedScreen(TScript& script, const TString& error, TString& reason, TString& shown, bool& firstScreen)
 {
     if (gStoppedScreensHandled >= kNoScreenToWaitFor) return false;
     lua_State* L = script.GetState();
@@ -263,6 +263,11 @@ bool NoteStoppedScreen(TScript& script, TString& reason, TString& shown, bool& f
     {
         reason = GetLastRunawayStop(L).c_str();
         shown = StopShown(L);
+    }
+    else if (!error.IsEmpty())
+    {
+        reason = error;
+        shown = TString("its script failed: ") + error;
     }
     else
     {
@@ -344,6 +349,9 @@ bool HandleFailedScreen()
     if (script == nullptr || script->GetState() == nullptr) return false;
     // A screen stopped because the game ends is no failure to tell.
     if (IsProgramEnding() || IsTerminationPending()) return false;
+    // Taken on every pass: an error left from before is none of a failure
+    // handled later.
+    const TString resumeError = script->TakeResumeError();
     if (script->IsYielded())
     {
         NoteFirstWait(script->GetState());
@@ -357,7 +365,7 @@ bool HandleFailedScreen()
     std::unique_ptr<TLuaTable> failed = RawGlobalTable(L, "gScreenOpening");
     TString stopped, stoppedShown;
     bool firstScreen = false;
-    if (!failed && NoteStoppedScreen(*script, stopped, stoppedShown, firstScreen))
+    if (!failed && NoteStoppedScreen(*script, resumeError, stopped, stoppedShown, firstScreen))
         failed = RawGlobalTable(L, "gScreenOpening");
     if (!failed) return false;
     const TString file = failed->GetString("script");
@@ -368,6 +376,9 @@ bool HandleFailedScreen()
     // can note why: the guard's last stop of the state names place and cause.
     if (reason.IsEmpty() && stoppedSinceWaiting)
         reason = TString("its script stopped: ") + GetLastRunawayStop(L).c_str();
+    // An error names the file and line it was raised at (a library the
+    // screen read, too).
+    if (reason.IsEmpty()) reason = resumeError;
     if (reason.IsEmpty())
         reason = "its script stopped before the screen was up (an error, or it ran too long)";
     const bool first = failed->GetBool("first");

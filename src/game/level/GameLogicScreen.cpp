@@ -261,7 +261,7 @@ void TGameLogicScreen::OnLevelResult(const SCompleteLevel& result)
 void TGameLogicScreen::OnOpenedScreenFailed(const TString& script)
 {
     static const char* const kPausingScripts[] = {"scripts/core/screen/in_game.lua", "scripts/core/screen/help.lua",
-                                                  "scripts/core/screen/intro.lua"};
+                                                  "scripts/core/screen/intro.lua", "scripts/core/save_failed.lua"};
     bool ours = false;
     for (const char* name : kPausingScripts) ours = ours || script == TString(name);
     TGameLogic* level = Level();

@@ -75,9 +75,10 @@ protected:
     std::vector<TString> WantedGroups() override;
     void OnGroupsLoaded() override;
     void Tick() override;
-    // A dialog this screen opened over the paused level failed as it
-    // opened: nothing will close it and resume the level, so the level goes
-    // on now (a finished level stays stopped).
+    // A dialog this screen opened over the paused level, or the save notice
+    // the game opened over it, failed as it opened: nothing will close it
+    // and resume the level, so the level goes on now (a finished level stays
+    // stopped).
     void OnOpenedScreenFailed(const TString& script) override;
 
 private:

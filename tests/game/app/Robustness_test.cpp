@@ -858,6 +858,14 @@ TEST_F(ProgramRun, MissingOrBrokenFirstScreenEndsTheGameSayingWhy)
          [this] { WriteAll(Assets() / "scripts" / "mainloop.lua", "error('no first screen')\n"); },
          false, {"Orvelle cannot start: scripts/mainloop.lua in", "stopped with an error"},
          "no first screen"},
+        {"a first screen that loops as it runs",
+         [this]
+         {
+             WriteAll(Assets() / "settings.xml", "<?xml version=\"1.0\"?><settings><scripttimebudget>0.5"
+                                                 "</scripttimebudget></settings>\n");
+             WriteAll(Assets() / "scripts" / "mainloop.lua", "local n = 0\nwhile true do n = n + 1 end\n");
+         },
+         false, {"Orvelle cannot start: scripts/mainloop.lua in"}, "mainloop.lua:2: script ran longer than 0.5 s"},
     };
     for (const auto& c : cases)
     {
