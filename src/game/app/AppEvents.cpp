@@ -391,12 +391,12 @@ void ShowDueNotices()
         // A level in play under the notice is held while the notice is up.
         if (IsLevelFreeUnder(top->GetName())) GetRunningLevel().Pause(true, false);
         if (!wm->RunScriptForWindow(top, kSaveFailedText))
-            LogPrintf("ERROR: %s did not run: the player is not told", kSaveFailedScript);
+            LogPrintf("ERROR: %s did not run to its end", kSaveFailedScript);
     }
     if (damageDue)
     {
         LogPrintf("The player is told that the profile file was damaged");
         if (!wm->RunScriptForWindow(wm->GetTopModal(), kProfileDamagedText))
-            LogPrintf("ERROR: %s did not run: the player is not told", kProfileDamagedScript);
+            LogPrintf("ERROR: %s did not run to its end", kProfileDamagedScript);
     }
 }

@@ -3,9 +3,12 @@
 // failing at its top with an error and with a loop the runaway guard stops,
 // opened from where a player opens it: the notice that names it comes over
 // the screen the player was on, Back leaves that screen working, no level
-// starts without the map, and Quit and Yes end the game with 0. The scripts
-// are tried in a few whole games, one for each place they are opened from,
-// each script mended again before the next is broken.
+// starts without the map, and Quit and Yes end the game with 0. A library a
+// screen reads fails as that screen (the notice names both); a list read as
+// its screen opens leaves that screen up without it. The scripts are tried
+// in a few whole games, one for each place they are opened from, each script
+// mended again before the next is broken; what opens at the start (the
+// damaged profile's notice) gets a start of its own for each way of failing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +97,7 @@ enum class EveryScreenRunGame
     kFromLevel,  // level 1 running, its card and tutorial closed
     kAtStart,    // the start of a game whose profile file was damaged: a
                  // game of its own for each way of failing
+    kInEditor,   // the main menu, a new player's, and the level editor
 };
 
 // Where a player opens a script and what its failure must leave.
@@ -436,16 +440,16 @@ std::multimap<std::string, SEveryScreenRunRoute> EveryScreenRunRoutes()
     // editor: the options on Escape, a picture's and a slot's on a right
     // click over the chosen one. Back from them is the options' way out.
     routes.insert({"scripts/editor/editor.lua",
-                   {G::kFromMenu, nothing, onMenu, [] { TGameRun::PressKey('E', kModControl); }, "main_menu",
+                   {G::kInEditor, nothing, onMenu, [] { TGameRun::PressKey('E', kModControl); }, "main_menu",
                     onMenu, nothing, onMenu}});
     routes.insert({"scripts/editor/editor_options.lua",
-                   {G::kFromMenu, nothing, EveryScreenRunToTheEditor, key(platform::kVkEscape), "editor",
+                   {G::kInEditor, nothing, EveryScreenRunToTheEditor, key(platform::kVkEscape), "editor",
                     EveryScreenRunInEditor, nothing, EveryScreenRunOutOfTheEditor}});
     routes.insert({"scripts/editor/editor_options_le.lua",
-                   {G::kFromMenu, nothing, EveryScreenRunToAnElement, [] { TGameRun::RightClickAt(400, 300); },
+                   {G::kInEditor, nothing, EveryScreenRunToAnElement, [] { TGameRun::RightClickAt(400, 300); },
                     "editor", EveryScreenRunInEditor, nothing, EveryScreenRunOutOfTheEditor}});
     routes.insert({"scripts/editor/editor_options_s.lua",
-                   {G::kFromMenu, nothing, EveryScreenRunToASlot,
+                   {G::kInEditor, nothing, EveryScreenRunToASlot,
                     []
                     {
                         const TEditor::SSlot* slot = EveryScreenRunEditor()->GetSelectedSlot();
@@ -625,6 +629,16 @@ void EveryScreenRunCheckLog(const std::string& log, const std::vector<SEveryScre
         const bool plain = !c.route.ownQuestion && c.route.stoppedScreen.empty() && c.route.shownEmpty == nullptr;
         EXPECT_NE(log.find(plain ? "the screen " + c.script : c.script), std::string::npos) << c.script << "\n" << log;
     }
+    // The save notice is opened once for each spell of failing saves (each
+    // way of failing is one).
+    size_t saveNotices = 0;
+    for (const SEveryScreenRunCase& c : cases)
+        if (c.script == "scripts/core/save_failed.lua" || c.route.stoppedScreen == "save_failed.lua")
+            saveNotices += std::size(kEveryScreenRunKinds);
+    const std::string told = "The player is told that the profile cannot be saved";
+    size_t toldTimes = 0;
+    for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1)) ++toldTimes;
+    EXPECT_EQ(toldTimes, saveNotices) << log;
     // The pause opened by the program itself is not opened again over its
     // own notice, and the log says so.
     for (const SEveryScreenRunCase& c : cases)
@@ -635,11 +649,14 @@ void EveryScreenRunCheckLog(const std::string& log, const std::vector<SEveryScre
         }
 }
 
-TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
+// The cases of every listed script, by the game they are tried in; a
+// script with no route is a failure of the calling test when listed says
+// so, and one this test does not open yet is named in its output.
+std::map<EveryScreenRunGame, std::vector<SEveryScreenRunCase>> EveryScreenRunGames(bool listed)
 {
     const std::multimap<std::string, SEveryScreenRunRoute> routes = EveryScreenRunRoutes();
-    const std::vector<std::string> listed = EveryScreenRunListed();
-    ASSERT_FALSE(listed.empty()) << "no screen scripts under assets/";
+    const std::vector<std::string> scripts = EveryScreenRunListed();
+    EXPECT_TRUE(!listed || !scripts.empty()) << "no screen scripts under assets/";
     std::map<EveryScreenRunGame, std::vector<SEveryScreenRunCase>> games;
     // What leaves the player elsewhere than where the game's scripts open
     // goes last.
@@ -654,7 +671,7 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
         else
             game.insert(std::find_if(game.begin(), game.end(), last), c);
     };
-    for (const std::string& script : listed)
+    for (const std::string& script : scripts)
     {
         bool routed = false;
         for (auto [it, end] = routes.equal_range(script); it != end; ++it, routed = true) add(script, it->second);
@@ -662,13 +679,17 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
         for (auto [it, end] = kEveryScreenRunReadBy.equal_range(script); it != end; ++it, routed = true)
         {
             auto reader = routes.find(it->second);
-            ASSERT_NE(reader, routes.end()) << it->second;
+            if (reader == routes.end())
+            {
+                ADD_FAILURE() << it->second << " reads " << script << " and has no route";
+                continue;
+            }
             SEveryScreenRunRoute route = reader->second;
             route.libraryNamed = route.stoppedScreen.empty();
             if (route.stoppedScreen.empty()) route.stoppedScreen = EveryScreenRunFileName(it->second);
             add(script, route);
         }
-        if (routed) continue;
+        if (routed || !listed) continue;
         auto notTried = kEveryScreenRunNotTried.find(script);
         if (notTried != kEveryScreenRunNotTried.end())
         {
@@ -677,67 +698,100 @@ TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
         }
         ADD_FAILURE() << script << " has no place a player opens it from in this test";
     }
+    return games;
+}
 
-    for (auto& [game, cases] : games)
+// The cases of that game, played.
+void EveryScreenRunPlay(EveryScreenRunGame game, const std::vector<SEveryScreenRunCase>& cases)
+{
+    // EVERY_SCREEN_ONLY=<game's number> plays that game alone (when
+    // looking into one place).
+    if (const char* only = std::getenv("EVERY_SCREEN_ONLY"); only && std::atoi(only) != int(game)) return;
+    SCOPED_TRACE(int(game));
+    ASSERT_FALSE(cases.empty()) << "no script is opened from here";
+    TGameRun run;
+    if (game == EveryScreenRunGame::kAtStart)
     {
-        // EVERY_SCREEN_ONLY=<game's number> plays that game alone (when
-        // looking into one place).
-        if (const char* only = std::getenv("EVERY_SCREEN_ONLY"); only && std::atoi(only) != int(game)) continue;
-        SCOPED_TRACE(int(game));
-        TGameRun run;
-        if (game == EveryScreenRunGame::kAtStart)
-        {
-            // The kept player's profile, then a start with it damaged for
-            // each script and way of failing.
-            StartFromKeptOpening(run, [] { TGameRun::TerminateFromOutside(); });
-            ASSERT_EQ(run.Run(), 0) << run.FailureText() << run.Log();
-            for (const SEveryScreenRunCase& c : cases)
-                for (const SEveryScreenRunKind& kind : kEveryScreenRunKinds)
-                {
-                    SCOPED_TRACE(c.script + ", " + kind.what);
-                    EveryScreenRunDamageTheProfile(run.UserData() / "users" / "prefs.dat");
-                    EveryScreenRunFail(run, c.script, c.route, kind);
-                    EveryScreenRunQuit(run);
-                    EXPECT_EQ(run.Run(), 0);
-                    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-                    EveryScreenRunCheckLog(run.Log(), {c});
-                    SetSetting(kSettingScriptTimeBudget, "");
-                    if (HasFailure()) return;
-                }
-            continue;
-        }
-        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
-        if (game == EveryScreenRunGame::kFromMap || game == EveryScreenRunGame::kFromLevel)
-        {
-            // The first comic plays and is skipped: the map shows itself.
-            run.Step("the menu", [] { return EveryScreenRunOnMenu() || TGameRun::Settled(); },
-                     [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
-                .Step("the first comic", [] { return TGameRun::IsTop("comics") || TGameRun::Settled(); },
-                      [] {
-                          ASSERT_TRUE(TGameRun::IsTop("comics"));
-                          TGameRun::PressKey(platform::kVkEscape);
-                      });
-        }
-        if (game == EveryScreenRunGame::kFromLevel)
-        {
-            run.Step("the map", [] { return EveryScreenRunOnMap() || TGameRun::Settled(); },
-                     [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
-                .Step("level 1 under its card", gametest::IntroOf(1), [] { TGameRun::PressKey(platform::kVkReturn); })
-                .Step("the card closes", [] { return TGameRun::IsTop("game_logic"); },
-                      [] { TGameRun::ClickAt(512, 386); })
-                .Step("the tutorial's close button asks", [] { return TGameRun::IsTop("close_tutorial"); },
-                      [] { ASSERT_TRUE(TGameRun::Click("yes")); });
-        }
+        // The kept player's profile, then a start with it damaged for
+        // each script and way of failing.
+        StartFromKeptOpening(run, [] { TGameRun::TerminateFromOutside(); });
+        ASSERT_EQ(run.Run(), 0) << run.FailureText() << run.Log();
         for (const SEveryScreenRunCase& c : cases)
-            for (const SEveryScreenRunKind& kind : kEveryScreenRunKinds) EveryScreenRunFail(run, c.script, c.route, kind);
-        EveryScreenRunQuit(run);
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-        EveryScreenRunCheckLog(run.Log(), cases);
-        TPrefs::SetSaveHookForTest(nullptr);
-        SetSetting(kSettingScriptTimeBudget, "");
-        if (HasFailure()) break;
+            for (const SEveryScreenRunKind& kind : kEveryScreenRunKinds)
+            {
+                SCOPED_TRACE(c.script + ", " + kind.what);
+                EveryScreenRunDamageTheProfile(run.UserData() / "users" / "prefs.dat");
+                EveryScreenRunFail(run, c.script, c.route, kind);
+                EveryScreenRunQuit(run);
+                EXPECT_EQ(run.Run(), 0);
+                EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+                EveryScreenRunCheckLog(run.Log(), {c});
+                SetSetting(kSettingScriptTimeBudget, "");
+                if (::testing::Test::HasFailure()) return;
+            }
+        return;
     }
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
+    if (game == EveryScreenRunGame::kFromMap || game == EveryScreenRunGame::kFromLevel)
+    {
+        // The first comic plays and is skipped: the map shows itself.
+        run.Step("the menu", [] { return EveryScreenRunOnMenu() || TGameRun::Settled(); },
+                 [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+            .Step("the first comic", [] { return TGameRun::IsTop("comics") || TGameRun::Settled(); },
+                  [] {
+                      ASSERT_TRUE(TGameRun::IsTop("comics"));
+                      TGameRun::PressKey(platform::kVkEscape);
+                  });
+    }
+    if (game == EveryScreenRunGame::kFromLevel)
+    {
+        run.Step("the map", [] { return EveryScreenRunOnMap() || TGameRun::Settled(); },
+                 [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
+            .Step("level 1 under its card", gametest::IntroOf(1), [] { TGameRun::PressKey(platform::kVkReturn); })
+            .Step("the card closes", [] { return TGameRun::IsTop("game_logic"); },
+                  [] { TGameRun::ClickAt(512, 386); })
+            .Step("the tutorial's close button asks", [] { return TGameRun::IsTop("close_tutorial"); },
+                  [] { ASSERT_TRUE(TGameRun::Click("yes")); });
+    }
+    for (const SEveryScreenRunCase& c : cases)
+        for (const SEveryScreenRunKind& kind : kEveryScreenRunKinds) EveryScreenRunFail(run, c.script, c.route, kind);
+    EveryScreenRunQuit(run);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    EveryScreenRunCheckLog(run.Log(), cases);
+    TPrefs::SetSaveHookForTest(nullptr);
+    SetSetting(kSettingScriptTimeBudget, "");
+}
+
+TEST(EveryScreenRun, EveryScreenScriptFailingAtItsTopLeavesAWorkingScreen)
+{
+    // Every listed script has its place here; the menu's are tried.
+    auto games = EveryScreenRunGames(true);
+    EveryScreenRunPlay(EveryScreenRunGame::kFromMenu, games[EveryScreenRunGame::kFromMenu]);
+}
+
+TEST(EveryScreenRun, TheMapsScriptsFailingAtTheirTopLeaveAWorkingScreen)
+{
+    auto games = EveryScreenRunGames(false);
+    EveryScreenRunPlay(EveryScreenRunGame::kFromMap, games[EveryScreenRunGame::kFromMap]);
+}
+
+TEST(EveryScreenRun, TheLevelsScriptsFailingAtTheirTopLeaveAWorkingLevel)
+{
+    auto games = EveryScreenRunGames(false);
+    EveryScreenRunPlay(EveryScreenRunGame::kFromLevel, games[EveryScreenRunGame::kFromLevel]);
+}
+
+TEST(EveryScreenRun, TheStartsScriptsFailingAtTheirTopLeaveAWorkingMenu)
+{
+    auto games = EveryScreenRunGames(false);
+    EveryScreenRunPlay(EveryScreenRunGame::kAtStart, games[EveryScreenRunGame::kAtStart]);
+}
+
+TEST(EveryScreenRun, TheEditorsScriptsFailingAtTheirTopLeaveAWorkingEditor)
+{
+    auto games = EveryScreenRunGames(false);
+    EveryScreenRunPlay(EveryScreenRunGame::kInEditor, games[EveryScreenRunGame::kInEditor]);
 }
 
 }  // namespace
