@@ -31,10 +31,10 @@ void MyCloseNon();
 
 // Activation gained: the "pause" window closes, loading resumes, the held
 // clock runs; a level the lost focus held goes on when the pause, which
-// would have let it go on as it closed, failed as it opened. Lost: a running level pauses (and its pause handler runs)
-// unless one of the level's own dialogs is on top, loading pauses, the held
-// clock stops, and "scripts/core/screen/pause.lua" opens unless it is on
-// top already.
+// would have let it go on as it closed, failed as it opened. Lost: a running
+// level pauses (and its pause handler runs) unless one of the level's own
+// dialogs is on top, loading pauses, the held clock stops, and
+// "scripts/core/screen/pause.lua" opens unless it is on top already.
 void OnAppActivate(bool active);
 // A screen script failed as it opened (its name under assets/): a pause that
 // failed is not opened again until the focus has come back (a lost focus
