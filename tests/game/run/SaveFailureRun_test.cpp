@@ -1,8 +1,9 @@
 // Whole-game runs whose profile cannot be saved, headless and in-process: a
 // data folder that cannot be made (XDG_DATA_HOME naming a file), a profile
 // that is read but whose every save fails, a save that fails when a level
-// in progress is stored for the quit question (a full disk), and one that
-// fails while a level is played. The player is told once, over whatever is
+// in progress is stored for the quit question (a full disk), one that
+// fails while a level is played, and a damaged profile that cannot be
+// written (both notices at the start). The player is told once, over whatever is
 // shown, and plays on; the quit question says what quitting loses; the game
 // ends with a non-zero code.
 //
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/FileNames.h"
@@ -244,6 +247,56 @@ TEST(SaveFailureRun, ASaveThatFailsDuringALevelIsToldAtOnceOverIt)
                   EXPECT_EQ(SaveFailureRunNotices(), 0);
                   TGameRun::TerminateFromOutside();
               });
+    EXPECT_EQ(run.Run(), kExitProfileNotSaved);
+    TPrefs::SetSaveHookForTest(nullptr);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// A damaged profile that can no longer be written: both notices come at the
+// start, the damage over the save notice (read first), each closed with
+// its own button, and the menu is left working.
+TEST(SaveFailureRun, ADamagedProfileThatCannotBeSavedIsToldOverTheSaveNotice)
+{
+    TGameRun run;
+    StartFromKeptOpening(run).Step("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
+    ASSERT_EQ(run.Run(), 0);
+    ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    {
+        // A bit of the install's key flipped: the file's check finds it and
+        // keeps the player.
+        const std::filesystem::path file = run.UserData() / "users" / "prefs.dat";
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t key = bytes.rfind("IKEY");
+        ASSERT_NE(key, std::string::npos);
+        ASSERT_LT(key + 8, bytes.size());
+        bytes[key + 8] = static_cast<char>(bytes[key + 8] ^ 1);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    TPrefs::SetSaveHookForTest(&SaveFailureRunRefuse);
+    run.Step("the damage notice over the save notice", [] { return TGameRun::IsTop("profile_damaged"); })
+        .Idle(5)
+        .Do("the damage read",
+            []
+            {
+                EXPECT_EQ(SaveFailureRunModals("profile_damaged"), 1);
+                EXPECT_EQ(SaveFailureRunNotices(), 1);
+                TWindow* under = GetWindowManager()->GetModal(1);
+                ASSERT_NE(under, nullptr);
+                EXPECT_STREQ(under->GetName().CStr(), "save_failed");
+                EXPECT_TRUE(TGameRun::Click("ok"));
+            })
+        .Step("the save notice", [] { return TGameRun::IsTop("save_failed"); })
+        .Idle(5)
+        .Do("the save notice read", [] { SaveFailureRunReadTheNotice("save_failed_damaged.png"); })
+        .Step("the menu", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); })
+        .Idle(20)
+        .Do("nothing more", [] {
+            EXPECT_EQ(SaveFailureRunModals("profile_damaged"), 0);
+            EXPECT_EQ(SaveFailureRunNotices(), 0);
+            TGameRun::TerminateFromOutside();
+        });
     EXPECT_EQ(run.Run(), kExitProfileNotSaved);
     TPrefs::SetSaveHookForTest(nullptr);
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
