@@ -325,6 +325,14 @@ void HUD::RefreshButtonInfo()
         case kServiceDelivery:
         {
             w.SetLine(1, LayoutText(kGoodText));
+            // Greyed out, the cart says why, as the other buttons do: its
+            // figures alone left a broken shop's player with nothing to do.
+            if (const TString reason = shownButton != nullptr ? DisabledReason(*shownButton, HintWords(shownButton->GetHintId())) : TString();
+                !reason.IsEmpty())
+            {
+                w.SetTitle(reason);
+                break;
+            }
             TLevelWalker* courier = nullptr;
             for (int32_t c = 0; stall->courierId >= 0 && c < owner_.GetCourierCount(); ++c)
                 if (TLevelWalker* walker = owner_.GetCourierAt(c); walker != nullptr && walker->id == stall->courierId)
