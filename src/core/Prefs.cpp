@@ -186,17 +186,42 @@ void TPrefs::Load()
     if (file.size() >= 2 && file[0] == '<' && file[1] == '>')
     {
         ImportLegacyXml(file, state, installText);
+        NoteOtherInstalls();
         badCopyDue_ = damaged_;
         if (damaged_) damagedFile_ = std::move(file);
         Save();
         return;
     }
     ReadChunks(file.data(), file.size(), state == InstallText::kEmpty);
+    NoteOtherInstalls();
     badCopyDue_ = damaged_;
     // Held until the first save also when it read as sound: what reads
     // sound here may still fail the game's own checks (MarkDamaged).
     damagedFile_ = std::move(file);
     fileHeld_ = true;
+}
+
+void TPrefs::NoteOtherInstalls() const
+{
+    if (current_ != nullptr && current_->size() > 1) return;
+    TString others;
+    int installs = 0;
+    int players = 0;
+    for (const auto& [key, slots] : store_)
+    {
+        if (key == installKey_ || slots.size() <= 1) continue;
+        ++installs;
+        players += static_cast<int>(slots.size()) - 1;
+        if (installs <= 3) others += TString::Format("%s'%s'", installs > 1 ? ", " : "", key.CStr());
+    }
+    if (installs == 0) return;
+    // The same data folder serves every copy of the game: a profile written
+    // by a copy in another folder is not this one's, and the player would
+    // otherwise find no players without a word why.
+    LogPrintf("prefs: %s holds %d players of %d other installations (%s%s) and none of this one ('%s'); "
+              "they are kept in the file and not listed",
+              fileName_.CStr(), players, installs, others.CStr(), installs > 3 ? ", ..." : "",
+              installKey_.CStr());
 }
 
 void TPrefs::MarkDamaged()

@@ -183,6 +183,9 @@ private:
     void ImportLegacyXml(const std::vector<unsigned char>& file, InstallText installState,
                          const TString& installText);
     TPrefsSlots& GetSlots(const TString& installKey);
+    // Logs the players the file holds for other installations when it holds
+    // none for this one: they stay in the file, and are not listed here.
+    void NoteOtherInstalls() const;
     TString BadCopyName() const;
     // Removes what a save that did not finish left beside the file.
     void RemoveLeftovers() const;

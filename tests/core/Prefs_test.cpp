@@ -783,6 +783,45 @@ TEST_F(PrefsTest, InstallTextChoosesTheSection)
     EXPECT_STREQ(prefs.GetValue("a", "-", -1).CStr(), "named");
 }
 
+// A file whose players all belong to copies of the game in other folders
+// lists none here: the log says whose they are, and the file keeps them. A
+// file with players of this copy says nothing of the others.
+TEST_F(PrefsTest, PlayersOfOtherInstallsOnlyAreLoggedAndKept)
+{
+    const std::string others = ChunkWriter()
+                                   .Install("/elsewhere/game")
+                                   .User(0)
+                                   .Value("shared", "1")
+                                   .User(1)
+                                   .Value("name", "Ann")
+                                   .Install("/elsewhere/game")
+                                   .User(0)
+                                   .User(1)
+                                   .Value("name", "Ann")
+                                   .User(2)
+                                   .Value("name", "Bob")
+                                   .Bytes();
+    WritePrefs(others);
+    {
+        TPrefs prefs(true);
+        EXPECT_EQ(prefs.GetUserCount(), 0);
+        EXPECT_NE(tree.Log().find("prefs: user:prefs.dat holds 2 players of 1 other installations ('/elsewhere/game') "
+                                  "and none of this one ('game')"),
+                  std::string::npos)
+            << tree.Log();
+        prefs.SetInt("volume", 5, -1);
+        EXPECT_TRUE(prefs.Save());
+    }
+    {
+        const size_t before = tree.Log().size();
+        SetSetting("installkey", "/elsewhere/game");
+        TPrefs prefs(false);
+        EXPECT_EQ(prefs.GetUserCount(), 2);
+        EXPECT_STREQ(prefs.GetValue("name", "", 1).CStr(), "Bob");
+        EXPECT_EQ(tree.Log().find("other installations", before), std::string::npos) << tree.Log().substr(before);
+    }
+}
+
 std::string LegacyFile(const std::string& document, const char* keyText, int checksumDelta)
 {
     StringCipher cipher(keyText);

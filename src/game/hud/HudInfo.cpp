@@ -325,6 +325,14 @@ void HUD::RefreshButtonInfo()
         case kServiceDelivery:
         {
             w.SetLine(1, LayoutText(kGoodText));
+            // Greyed out, the cart says why, as the other buttons do: its
+            // figures alone left a broken shop's player with nothing to do.
+            if (const TString reason = shownButton != nullptr ? DisabledReason(*shownButton, HintWords(shownButton->GetHintId())) : TString();
+                !reason.IsEmpty())
+            {
+                w.SetTitle(reason);
+                break;
+            }
             TLevelWalker* courier = nullptr;
             for (int32_t c = 0; stall->courierId >= 0 && c < owner_.GetCourierCount(); ++c)
                 if (TLevelWalker* walker = owner_.GetCourierAt(c); walker != nullptr && walker->id == stall->courierId)
@@ -484,19 +492,35 @@ void HUD::FillBrokenCharmInfo(const TLevelStall& stall, HudInfoWindow& w)
     // that needs none) is back the moment its break is over.
     const Economic& economy = owner_.GetEconomic();
     const bool short_ = !CharmLuckMet(stall, economy);
-    w.SetTitle(LayoutText(short_ ? kNoLuckyText : kBrokenText));
-    if (!CharmNeedsLuck(stall)) return;
-    const int32_t need = CharmLuckNeed(stall);
-    w.SetLine(2, LookUpLabel(kLuckNeedLabel));
-    w.SetLine(3, Thousands(need), w.MainColour());
-    w.SetLine(4, LookUpLabel(kLuckHaveLabel));
-    w.SetLine(5, Thousands(economy.GetCoverage()), short_ ? w.ShortColour() : w.MainColour());
-    // Other charms need luck too: it works again once the Rides give all.
-    if (economy.GetNeedTotal() > need)
+    const TString state = LayoutText(short_ ? kNoLuckyText : kBrokenText);
+    if (!CharmNeedsLuck(stall))
     {
-        w.SetLine(6, LookUpLabel(kLuckAllLabel));
-        w.SetLine(7, Thousands(economy.GetNeedTotal()), w.MainColour());
+        w.SetTitle(state);
+        return;
     }
+    // The title stands where the rows do: with rows, the state is a row of
+    // its own, else it was drawn over them.
+    const int32_t need = CharmLuckNeed(stall);
+    int32_t line = 2;
+    // Other charms need luck too: it works again once the Rides give all,
+    // which the rows say in place of the state.
+    const bool others = economy.GetNeedTotal() > need;
+    if (!others)
+    {
+        w.SetLine(line, state, short_ ? w.ShortColour() : w.LineColour(1));
+        line += 2;
+    }
+    w.SetLine(line, LookUpLabel(kLuckNeedLabel));
+    w.SetLine(line + 1, Thousands(need), w.MainColour());
+    line += 2;
+    if (others)
+    {
+        w.SetLine(line, LookUpLabel(kLuckAllLabel));
+        w.SetLine(line + 1, Thousands(economy.GetNeedTotal()), w.MainColour());
+        line += 2;
+    }
+    w.SetLine(line, LookUpLabel(kLuckHaveLabel));
+    w.SetLine(line + 1, Thousands(economy.GetCoverage()), short_ ? w.ShortColour() : w.MainColour());
 }
 
 TLevelStall* HUD::ShownStall()

@@ -381,9 +381,10 @@ TEST_F(HudInfoTest, StallInfoByKindAndState)
              Case{kStallAttraction, &carousel, kStateWorking, 0, 1, "Carousel|i_profit|1,200|i_price|500|||"},
              Case{kStallAttraction, &carousel, kStateBroken, 0, 1, "Carousel|||||||i_broken"},
              Case{kStallBonus, &well, kStateWorking, 0, 1, "Well|Luck||for all||i_price|3,400|"},
-             // What it needs and what the Rides give (this fixture has no
-             // string table: the labels read "#####").
-             Case{kStallBonus, &well, kStateBroken, 0, 1, "Well|#####|3,400|#####|0|||i_no_lucky"},
+             // Short of luck, what it needs and what the Rides give, each on
+             // a row of its own (this fixture has no string table: the labels
+             // read "#####"); the title is drawn where the rows stand.
+             Case{kStallBonus, &well, kStateBroken, 0, 1, "Well|i_no_lucky||#####|3,400|#####|0|"},
              Case{kStallBonus, &booth, kStateBroken, 0, 1, "Booth|||||||i_broken"},
          })
     {
@@ -394,7 +395,12 @@ TEST_F(HudInfoTest, StallInfoByKindAndState)
         if (c.kind == kStallBonus && !c.desc->lucky.empty()) s.coverageNeed = c.desc->lucky.front();
         s.infoChanged = true;
         hud.ShowStallInfo(s.id, 300, 300);
-        EXPECT_EQ(Lines(hud.GetStallInfo()), c.lines) << c.desc->name.CStr() << " " << c.state;
+        const HudInfoWindow& w = hud.GetStallInfo();
+        EXPECT_EQ(Lines(w), c.lines) << c.desc->name.CStr() << " " << c.state;
+        // A title is drawn over the rows' place: never both.
+        bool rows = false;
+        for (int32_t n = 2; n <= HudInfoWindow::kLineCount; ++n) rows = rows || !w.GetLine(n).IsEmpty();
+        EXPECT_FALSE(rows && !w.GetTitle().IsEmpty()) << c.desc->name.CStr() << " " << c.state;
         EXPECT_EQ(hud.GetShownStallId(), s.id);
         EXPECT_FALSE(s.infoChanged);
     }

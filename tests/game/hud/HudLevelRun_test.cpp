@@ -212,6 +212,55 @@ TEST_F(HudLevelRunTest, APlanButtonsBubbleSaysWhatThePlanCostsAndApartWhatTheSta
     EXPECT_EQ(std::string(w.GetLine(5).CStr()), FormatThousands(LevelValue(trade[0]->money.build, 0), "%d").CStr());
 }
 
+// Every greyed service button of every stall the level has, working or
+// broken, stocked or sold out, the level rich or poor: its bubble says what
+// the helper says of it (the cart of a broken shop showed only its figures,
+// never that the shop is to be repaired first).
+TEST_F(HudLevelRunTest, EveryGreyedServiceButtonsBubbleSaysWhy)
+{
+    const Helper& helper = *Helper::GetInstance();
+    ASSERT_FALSE(helper.GetMessages().empty());
+    HudInfoWindow& w = hud_->GetButtonInfo();
+    int checked = 0;
+    for (int32_t index = 0; index < level_->GetStallCount(); ++index)
+        for (int32_t state : {kStateWorking, kStateBroken})
+            for (bool soldOut : {false, true})
+                for (int32_t money : {100000, 0})
+                {
+                    TLevelStall& stall = *level_->GetStallAt(index);
+                    // One offered for purchase opens the buy panel instead.
+                    if ((soldOut && stall.kind != kStallTrade) || !stall.active) continue;
+                    const std::string what = std::string(stall.description != nullptr ? stall.description->name.CStr() : "?") +
+                                             " state " + std::to_string(state) + (soldOut ? " sold out" : "") +
+                                             " money " + std::to_string(money);
+                    stall.state = state;
+                    if (soldOut) stall.SellGoods(stall.GetGoods());
+                    level_->GetEconomic().SetMoney(money);
+                    level_->SelectGameObject(index);
+                    Frames(1);
+                    ASSERT_EQ(hud_->GetCurrentTab(), kTabServices) << what;
+                    for (const auto& button : hud_->GetButtons())
+                    {
+                        const int32_t hint = button->GetHintId();
+                        if (button->GetState() != HudButton::kDisabled || hint < 0) continue;
+                        const auto said = std::find_if(helper.GetMessages().begin(), helper.GetMessages().end(),
+                                                       [hint](const HelperMessage& m) { return m.id == hint; });
+                        ASSERT_NE(said, helper.GetMessages().end()) << what << ": hint " << hint;
+                        // The words before the first number or name filled in.
+                        std::string words = said->text.CStr();
+                        words = words.substr(0, std::min(words.find('%'), size_t{24}));
+                        w.shownId = button->GetId();
+                        hud_->RefreshButtonInfo();
+                        const std::string title = w.GetTitle().CStr();
+                        EXPECT_FALSE(title.empty()) << what << ": button " << button->GetId();
+                        EXPECT_EQ(title.substr(0, words.size()), words)
+                            << what << ": button " << button->GetId() << " hint " << hint;
+                        ++checked;
+                    }
+                }
+    EXPECT_GT(checked, 10);
+}
+
 // The Sell button's row read "Earns", taken for the button's name, and one
 // click put the stall up for sale with nothing said.
 TEST_F(HudLevelRunTest, TheSellButtonSaysItPutsTheStallUpForSaleToWaitForAnOffer)

@@ -625,6 +625,193 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
+// How a player leaves a running level; each way keeps it for "Go on".
+enum class TLeaveBy
+{
+    kMenu,
+    kWindowClose,
+    kTerminate,
+    kFocusThenClose
+};
+
+struct SLeaveCase
+{
+    TLeaveBy by;
+    const char* name;
+    int32_t resumes;
+};
+
+// Leaves the running level the way named; the game ends with it (the
+// question's "Yes" after a window close).
+void LeaveLevelTwentyOne(TGameRun& run, TLeaveBy by)
+{
+    if (by == TLeaveBy::kMenu)
+    {
+        LeaveForTheMainMenu(run, "left");
+        return;
+    }
+    if (by == TLeaveBy::kTerminate)
+    {
+        run.Do("terminated", [] { TGameRun::TerminateFromOutside(); });
+        return;
+    }
+    if (by == TLeaveBy::kFocusThenClose)
+        run.Do("focus lost", [] { TGameRun::SetFocus(false); }).Idle(10);
+    run.Do("window closed", [] { TGameRun::CloseWindow(); })
+        .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+              [] { ASSERT_TRUE(TGameRun::Click("yes")); });
+}
+
+// Story level 21 played from the map with its shop selling (616 goods sold,
+// then what the shop sells on), left by a window close answered "Yes", by a
+// termination from outside, and by a close after the focus was lost, that
+// one left and resumed twice: each time the level comes back with at least
+// the goods it had sold, the shop sells on, and once it is won its card
+// shows every field the level counted.
+TEST(SavedLevelRun, LevelTwentyOneLeftByEveryWayWithItsShopSellingShowsItsCountsOnTheCard)
+{
+    for (const SLeaveCase c : {SLeaveCase{TLeaveBy::kWindowClose, "window close", 1},
+                               SLeaveCase{TLeaveBy::kTerminate, "termination", 1},
+                               SLeaveCase{TLeaveBy::kFocusThenClose, "focus lost, then close", 2}})
+    {
+        SCOPED_TRACE(c.name);
+        static int32_t leftWith = 0;
+        TGameRun run;
+        NewPlayer(run);
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     for (int32_t index = player->GetCompletedStory(); index < 20; ++index)
+                     {
+                         SCompleteLevel won;
+                         won.level = index;
+                         won.result = 0;
+                         won.money = 1000;
+                         player->SetLevelResult(index, won);
+                     }
+                     for (int n = 0; n < 3; ++n) player->NoteComicsSeen(n);
+                     for (int n = 0; n < 2; ++n) player->NoteMapEffectSeen(n);
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+            .Step("the map at level 21",
+                  [] { return gametest::MapShown() && !gametest::Map()->IsEffectRunning(); },
+                  [] { TGameRun::PressKey(platform::kVkReturn); }, kSavedLevelLoadMs)
+            .Step("level 21 under its card", IntroOf(21), [] { TGameRun::PressKey(platform::kVkReturn); },
+                  kSavedLevelLoadMs)
+            .Step("level 21 runs", [] { return TGameRun::IsTop("game_logic"); },
+                  [] { Level()->SetGoodsSold(616); }, 60000)
+            .Step("its shop sells", [] { return Level()->GetGoodsSold() > 616; },
+                  [] { leftWith = Level()->GetGoodsSold(); }, 120000);
+        LeaveLevelTwentyOne(run, c.by);
+        EXPECT_EQ(run.Run(), 0);
+        ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+
+        for (int again = 1; again < c.resumes; ++again)
+        {
+            run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+                .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+                .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+                .Step("level 21 under its card", IntroOf(21),
+                      [] {
+                          EXPECT_GE(Level()->GetGoodsSold(), leftWith);
+                          TGameRun::PressKey(platform::kVkReturn);
+                      },
+                      kSavedLevelLoadMs)
+                .Step("level 21 runs again", [] { return TGameRun::IsTop("game_logic"); }, {}, 60000)
+                .Step("its shop sells again", [] { return Level()->GetGoodsSold() > leftWith; },
+                      [] { leftWith = Level()->GetGoodsSold(); }, 120000);
+            LeaveLevelTwentyOne(run, c.by);
+            EXPECT_EQ(run.Run(), 0);
+            ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+        }
+
+        run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+            .Step("level 21 under its card", IntroOf(21),
+                  [] {
+                      EXPECT_GE(Level()->GetGoodsSold(), leftWith);
+                      TGameRun::PressKey(platform::kVkReturn);
+                  },
+                  kSavedLevelLoadMs)
+            .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+                  [] {
+                      Level()->GetGameInfo().gofTime = 500;
+                      Level()->FinishLevel(true);
+                  });
+        ResumedCardCountedInFull(run, 21);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    }
+}
+
+// Level 21 resumed and won; while its card counts the goods row the focus
+// is lost (the pause comes over the card) and comes back, or the window is
+// closed and the question answered "No": the card counts on, and every row
+// ends with its digits shown and its words at full strength.
+TEST(SavedLevelRun, AResultCardDisturbedWhileItCountsShowsEveryRow)
+{
+    for (int how = 0; how < 2; ++how)
+    {
+        static int current;
+        current = how;
+        SCOPED_TRACE(how == 0 ? "focus lost" : "window closed");
+        TGameRun run;
+        NewPlayer(run);
+        run.Step("the closed menu", ClosedMenu,
+                 [] {
+                     TPlayer* player = TPlayer::GetIfMade();
+                     player->NoteComicsSeen(0);  // no comics before the map
+                     ASSERT_TRUE(player->SaveLevelState(ResumedCardLeft(SResumedCardCase{21, 3, 4600, 60000})));
+                     TGameRun::PressKey(platform::kVkReturn);
+                 })
+            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+            .Step("the level under its card", [] { return IntroOf(21)(); },
+                  [] { TGameRun::PressKey(platform::kVkReturn); }, kSavedLevelLoadMs)
+            .Step("the level running", [] { return TGameRun::IsTop("game_logic"); },
+                  [] { Level()->GetEconomic().SetMoney(4600); })
+            .Step("the goods row counting",
+                  [] {
+                      const TGameOverScreen* card = Find<TGameOverScreen>();
+                      return card != nullptr && card->IsCounting() && card->GetCurrentRow() == 2;
+                  },
+                  [] {
+                      if (current == 0)
+                          TGameRun::SetFocus(false);
+                      else
+                          TGameRun::CloseWindow();
+                  },
+                  60000)
+            .Step("the pause or the question over the card",
+                  [] { return TGameRun::IsTop(current == 0 ? "pause" : "quit"); },
+                  [] {
+                      if (current == 0)
+                          TGameRun::SetFocus(true);
+                      else
+                          TGameRun::Click("no");
+                  })
+            .Step("the card on top", [] { return TGameRun::IsTop("game_over"); })
+            .Step("every row counted in full",
+                  [] {
+                      const TGameOverScreen* card = Find<TGameOverScreen>();
+                      return card != nullptr && !card->IsFadePending() && !card->IsCounting();
+                  },
+                  {}, 30000)
+            .Do("the fields", [] {
+                const SCompleteLevel& counted = TPlayer::GetIfMade()->GetLastResult();
+                ResumedCardFields(21, counted.money, counted.coverage, counted.goodsSold);
+                EXPECT_EQ(counted.money, Level()->GetEconomic().GetMoney());
+                EXPECT_EQ(counted.coverage, Level()->GetEconomic().GetCoverage());
+                EXPECT_EQ(counted.goodsSold, Level()->GetGoodsSold());
+                TGameRun::TerminateFromOutside();
+            });
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    }
+}
+
 // One flipped bit in the header of a saved-level value's chunk (byte 1236
 // bit 0 of a one-player profile: the length of the chunk of
 // "save_level_money", which then ran past the end of the file) dropped the
