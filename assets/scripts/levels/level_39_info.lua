@@ -9,7 +9,6 @@ Trade =
 	{ time_break = 77700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 92700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -19,8 +18,6 @@ Bonus =
 	{ time_break = 72700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 87700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 92700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -31,7 +28,6 @@ Attr =
 	{ time_break = 77700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 92700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -43,8 +39,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 5, "1-0"},
-		{6, 1, 0, 6, 2, "2-0"},
+		{5, 3, 1, 3, "1-0"},
+		{6, 1, 0, 1, 2, "2-0"},
 		{3, 2, "3-0"},
 		{1, 69, "3-1"},
 		{0, 6680, "4-0"},
@@ -70,10 +66,10 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 256, 23, 5000, 54900},
 	{1, 137142, 10000, 1, 50, 256, 23, 5000, -1},
-	{2, 214284, 10000, 2, 50, 306, 23, 5000, -1},
-	{0, 291426, 10000, 0, 50, 256, 23, 5000, -1},
-	{1, 368568, 10000, 1, 50, 256, 23, 5000, -1},
-	{2, 445710, 10000, 2, 50, 306, 23, 5000, -1},
+	{2, 214284, 10000, 0, 50, 306, 23, 5000, -1},
+	{0, 291426, 10000, 1, 50, 256, 23, 5000, -1},
+	{1, 368568, 10000, 0, 50, 256, 23, 5000, -1},
+	{2, 445710, 10000, 1, 50, 306, 23, 5000, -1},
 	{0, 522852, 10000, 0, 50, 256, 23, 5000, -1},
 	{1, 599994, 10000, 1, 50, 256, 23, 5000, -1},
 }

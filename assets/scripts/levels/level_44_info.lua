@@ -9,7 +9,6 @@ Trade =
 	{ time_break = 74200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 79200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 84200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 89200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +19,6 @@ Bonus =
 	{ time_break = 74200, time_break_rand = 20000, fest_time_wait = 106000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79200, time_break_rand = 20000, fest_time_wait = 106000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84200, time_break_rand = 20000, fest_time_wait = 106000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 89200, time_break_rand = 20000, fest_time_wait = 106000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -43,9 +41,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 6, "1-0"},
+		{5, 3, 1, 0, "1-0"},
 		{5, 2, 0, 1, "1-1"},
-		{6, 1, 1, 0, 3, "2-0"},
+		{6, 1, 1, 2, 3, "2-0"},
 		{3, 3, "3-0"},
 		{1, 74, "3-1"},
 		{0, 7280, "4-0"},
@@ -70,14 +68,14 @@ Story =
 Monsters =
 {
 	{0, 60000, 10000, 0, 50, 276, 24, 5000, 50400},
-	{1, 131250, 10000, 0, 50, 276, 24, 5000, -1},
-	{2, 202500, 10000, 0, 50, 326, 24, 5000, -1},
+	{1, 131250, 10000, 1, 50, 276, 24, 5000, -1},
+	{2, 202500, 10000, 2, 50, 326, 24, 5000, -1},
 	{0, 273750, 10000, 0, 50, 276, 24, 5000, -1},
-	{1, 345000, 10000, 0, 50, 276, 24, 5000, -1},
-	{2, 416250, 10000, 0, 50, 326, 24, 5000, -1},
+	{1, 345000, 10000, 1, 50, 276, 24, 5000, -1},
+	{2, 416250, 10000, 2, 50, 326, 24, 5000, -1},
 	{0, 487500, 10000, 0, 50, 276, 24, 5000, -1},
-	{1, 558750, 10000, 0, 50, 276, 24, 5000, -1},
-	{2, 630000, 10000, 0, 50, 326, 24, 5000, -1},
+	{1, 558750, 10000, 1, 50, 276, 24, 5000, -1},
+	{2, 630000, 10000, 2, 50, 326, 24, 5000, -1},
 }
 
 Customer =

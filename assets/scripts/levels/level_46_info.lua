@@ -20,7 +20,6 @@ Bonus =
 	{ time_break = 72800, time_break_rand = 20000, fest_time_wait = 104000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77800, time_break_rand = 20000, fest_time_wait = 104000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82800, time_break_rand = 20000, fest_time_wait = 104000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 87800, time_break_rand = 20000, fest_time_wait = 104000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

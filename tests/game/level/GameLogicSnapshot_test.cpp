@@ -1,4 +1,5 @@
-// A level in progress kept in the profile: the sample level restored from a
+// A level in progress kept in the profile: the sample level (level 1 as the
+// fair first opened it, every kind of stall and plan) restored from a
 // stored snapshot, played on (a courier on its way, a stall being destroyed,
 // a locked stall being bought, a slot being bought), saved, read back by a
 // fresh profile and restored again; the snapshot's validity; another level
@@ -33,9 +34,12 @@ namespace
 class SnapshotTest : public LevelDataFixture
 {
 protected:
+    // Level 1 as the fair first opened it: every kind of stall, plan and
+    // monster has a record to save.
     SnapshotTest()
     {
         UseShippedAssets();
+        UseFullFairLevel();
         player_ = TPlayer::GetInstance();
         player_->CreateNewUser("tester");
         player_->SetCurrentUser(0);
