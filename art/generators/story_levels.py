@@ -45,8 +45,9 @@ MONSTERS = ["Stall Smasher", "Goods Snatcher", "Shell Brute"]
 # step, from these.
 FIRST_LEVEL = [("trade", 0), ("attr", 0), ("attr", 1), ("monster", 0)]
 # The level where each of the others first comes: one at a time, every
-# location bringing some of its own (the castle square its last charms, its
-# Big Wheel and its Pie Counter).
+# location bringing some of its own (the castle square its Pie Counter and
+# its Lightning Mast). Each kind's descriptions are offered from the first
+# on, so they come in their order.
 INTRODUCED = {
     2: [("trade", 1)],
     3: [("bonus", 0)],
@@ -61,13 +62,15 @@ INTRODUCED = {
     21: [("attr", 4)],
     23: [("bonus", 3)],
     26: [("trade", 4)],
-    31: [("attr", 5)],
-    34: [("bonus", 4)],
+    28: [("bonus", 4)],
+    # The Bandstand comes where the opening asks for two shops, not three,
+    # so that the slots leave room for the Rides it needs.
+    31: [("bonus", 5)],
+    32: [("attr", 5)],
+    34: [("attr", 6)],
     37: [("trade", 5)],
-    41: [("bonus", 5)],
-    43: [("attr", 6)],
-    45: [("trade", 6)],
-    47: [("bonus", 6)],
+    42: [("trade", 6)],
+    46: [("bonus", 6)],
 }
 
 KIND_NUMBER = {"attr": 0, "trade": 1, "bonus": 2}
@@ -113,7 +116,10 @@ def offered(level):
 
 def slot_count(level):
     loc = (level - 1) // 10
-    return TEMPLATES[loc][(level - 1) % 2]
+    # In turn from the location's first level the generator writes (level
+    # 1, by hand, stands on a ground of its own).
+    first = 2 if loc == 0 else 10 * loc + 1
+    return TEMPLATES[loc][(level - first) % 2]
 
 
 def ms(minutes, seconds=0):

@@ -1,4 +1,4 @@
--- Level 28: a festival day at the lake shore (location 2).
+-- Level 28: the courier lodge comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -16,6 +16,7 @@ Bonus =
 	{ time_break = 75400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 90400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -38,7 +39,7 @@ Main =
 	{
 		{5, 2, 1, 4, "1-0"},
 		{5, 2, 0, 4, "1-1"},
-		{6, 1, 1, 4, 3, "2-0"},
+		{5, 1, 2, 4, "2-0"},
 		{3, 2, "3-0"},
 		{1, 58, "3-1"},
 		{0, 5360, "4-0"},

@@ -16,6 +16,7 @@ Bonus =
 	{ time_break = 74700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 89700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

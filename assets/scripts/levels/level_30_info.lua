@@ -16,6 +16,7 @@ Bonus =
 	{ time_break = 74000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 89000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

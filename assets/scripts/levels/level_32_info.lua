@@ -1,4 +1,4 @@
--- Level 32: a busy day at the forest clearing (location 3).
+-- Level 32: the coconut shy comes to the forest clearing (location 3).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -16,6 +16,8 @@ Bonus =
 	{ time_break = 72600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 87600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 92600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -39,7 +41,7 @@ Main =
 	{
 		{5, 3, 1, 1, "1-0"},
 		{5, 2, 0, 4, "1-1"},
-		{6, 1, 1, 0, 3, "2-0"},
+		{5, 1, 0, 5, "2-0"},
 		{9, 5, "3-0"},
 		{2, 232, "3-1"},
 		{0, 5840, "4-0"},

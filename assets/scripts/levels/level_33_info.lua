@@ -16,6 +16,8 @@ Bonus =
 	{ time_break = 71900, time_break_rand = 20000, fest_time_wait = 117000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 76900, time_break_rand = 20000, fest_time_wait = 117000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81900, time_break_rand = 20000, fest_time_wait = 117000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 86900, time_break_rand = 20000, fest_time_wait = 117000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 91900, time_break_rand = 20000, fest_time_wait = 117000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

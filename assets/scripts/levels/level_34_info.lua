@@ -1,4 +1,4 @@
--- Level 34: the courier lodge comes to the forest clearing (location 3).
+-- Level 34: the big wheel comes to the forest clearing (location 3).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -17,6 +17,7 @@ Bonus =
 	{ time_break = 76200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 91200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -27,6 +28,7 @@ Attr =
 	{ time_break = 81200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 86200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 91200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 96200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -39,8 +41,8 @@ Main =
 	task =
 	{
 		{5, 3, 1, 2, "1-0"},
-		{5, 2, 0, 5, "1-1"},
-		{5, 1, 2, 4, "2-0"},
+		{5, 2, 0, 3, "1-1"},
+		{5, 1, 0, 6, "2-0"},
 		{4, 3, "3-0"},
 		{12, 5, "3-1"},
 		{0, 6080, "4-0"},

@@ -17,6 +17,7 @@ Bonus =
 	{ time_break = 75500, time_break_rand = 20000, fest_time_wait = 115000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80500, time_break_rand = 20000, fest_time_wait = 115000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85500, time_break_rand = 20000, fest_time_wait = 115000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 90500, time_break_rand = 20000, fest_time_wait = 115000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -27,6 +28,7 @@ Attr =
 	{ time_break = 80500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 85500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 90500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 95500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -39,7 +41,7 @@ Main =
 	task =
 	{
 		{5, 3, 1, 0, "1-0"},
-		{6, 1, 0, 5, 2, "2-0"},
+		{6, 1, 0, 4, 2, "2-0"},
 		{2, 250, "3-0"},
 		{9, 5, "3-1"},
 		{0, 6200, "4-0"},

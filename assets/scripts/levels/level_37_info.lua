@@ -18,6 +18,7 @@ Bonus =
 	{ time_break = 74100, time_break_rand = 20000, fest_time_wait = 113000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79100, time_break_rand = 20000, fest_time_wait = 113000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84100, time_break_rand = 20000, fest_time_wait = 113000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 89100, time_break_rand = 20000, fest_time_wait = 113000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -28,6 +29,7 @@ Attr =
 	{ time_break = 79100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 84100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 89100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 94100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =

@@ -18,6 +18,7 @@ Bonus =
 	{ time_break = 72700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 77700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
+	{ time_break = 87700, time_break_rand = 20000, fest_time_wait = 111000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -28,6 +29,7 @@ Attr =
 	{ time_break = 77700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 87700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 92700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -40,7 +42,7 @@ Main =
 	task =
 	{
 		{5, 3, 1, 3, "1-0"},
-		{6, 1, 0, 1, 2, "2-0"},
+		{6, 1, 0, 6, 2, "2-0"},
 		{3, 2, "3-0"},
 		{1, 69, "3-1"},
 		{0, 6680, "4-0"},

@@ -1,4 +1,4 @@
--- Level 41: the bandstand comes to the castle square (location 4).
+-- Level 41: a new day at the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -29,6 +29,7 @@ Attr =
 	{ time_break = 76300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 81300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 86300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 91300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -41,7 +42,7 @@ Main =
 	task =
 	{
 		{5, 3, 1, 3, "1-0"},
-		{5, 1, 2, 5, "2-0"},
+		{6, 1, 0, 6, 3, "2-0"},
 		{1, 71, "3-0"},
 		{3, 3, "3-1"},
 		{0, 6920, "4-0"},

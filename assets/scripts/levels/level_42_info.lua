@@ -1,4 +1,4 @@
--- Level 42: a busy day at the castle square (location 4).
+-- Level 42: the pie counter comes to the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -9,6 +9,7 @@ Trade =
 	{ time_break = 75600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 80600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 85600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 90600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -29,6 +30,7 @@ Attr =
 	{ time_break = 75600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 80600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 85600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 90600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -41,8 +43,9 @@ Main =
 	task =
 	{
 		{5, 3, 1, 0, "1-0"},
-		{5, 2, 0, 3, "1-1"},
-		{6, 1, 1, 2, 3, "2-0"},
+		{5, 2, 0, 0, "1-1"},
+		{8, 1, 1, 6, "2-0"},
+		{5, 1, 1, 6, "2-1"},
 		{12, 6, "3-0"},
 		{4, 4, "3-1"},
 		{0, 7040, "4-0"},

@@ -1,4 +1,4 @@
--- Level 43: the big wheel comes to the castle square (location 4).
+-- Level 43: a guarded day at the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -9,6 +9,7 @@ Trade =
 	{ time_break = 74900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 79900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 84900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 89900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -42,7 +43,7 @@ Main =
 	task =
 	{
 		{5, 3, 1, 3, "1-0"},
-		{5, 1, 0, 6, "2-0"},
+		{6, 1, 0, 0, 3, "2-0"},
 		{9, 6, "3-0"},
 		{2, 298, "3-1"},
 		{0, 7160, "4-0"},

@@ -9,6 +9,7 @@ Trade =
 	{ time_break = 74200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 79200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 84200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
+	{ time_break = 89200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -41,9 +42,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 0, "1-0"},
+		{5, 3, 1, 6, "1-0"},
 		{5, 2, 0, 1, "1-1"},
-		{6, 1, 1, 2, 3, "2-0"},
+		{6, 1, 1, 0, 3, "2-0"},
 		{3, 3, "3-0"},
 		{1, 74, "3-1"},
 		{0, 7280, "4-0"},

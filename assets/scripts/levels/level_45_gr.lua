@@ -28,7 +28,7 @@ Slot=
 	{340,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
 	{560,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
 	{700,300,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{640,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,4,0,0},
+	{640,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,1,0,0},
 }
 Resources=
 {

@@ -1,4 +1,4 @@
--- Level 45: the pie counter comes to the castle square (location 4).
+-- Level 45: a merchant day at the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -9,7 +9,7 @@ Trade =
 	{ time_break = 73500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 78500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 83500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 88500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+	{ time_break = 88500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -42,9 +42,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 3, "1-0"},
-		{8, 1, 1, 6, "2-0"},
-		{5, 1, 1, 6, "2-1"},
+		{5, 3, 1, 2, "1-0"},
+		{6, 1, 0, 1, 3, "2-0"},
 		{4, 3, "3-0"},
 		{12, 6, "3-1"},
 		{0, 7400, "4-0"},

@@ -1,4 +1,4 @@
--- Level 47: the lightning mast comes to the castle square (location 4).
+-- Level 47: a bold day at the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -44,7 +44,7 @@ Main =
 	task =
 	{
 		{5, 3, 1, 1, "1-0"},
-		{5, 1, 2, 6, "2-0"},
+		{6, 1, 0, 1, 3, "2-0"},
 		{1, 77, "3-0"},
 		{3, 3, "3-1"},
 		{0, 7640, "4-0"},
