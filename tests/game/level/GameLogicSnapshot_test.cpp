@@ -227,6 +227,31 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     EXPECT_STREQ(SlotListText(s2).CStr(), SlotListText(s1).CStr());
 }
 
+// The shipped level 1 offers the Lemonade Stand, second in the game's
+// offering order, alone: a stall of it is saved with description 1, its
+// place in that order, while the level's list holds it first. Resumed, the
+// stall was skipped as naming no description of the level; it comes back.
+TEST_F(SnapshotTest, AStallOfTheOnlyShopOfALevelComesBack)
+{
+    UseShippedAssets();  // the shipped level 1, not the whole fair
+    LevelSnapshot s = Saved();
+    s.gameObjects = {{kStallTrade, 1, 2, true, 1, false, 10}};
+    s.payDrafts.clear();
+    s.tradeTasks = {{1, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0}};
+    s.bonusTasks.clear();
+    player_->SaveLevelState(s);
+    StartFresh(1);
+    ASSERT_EQ(level_->GetDescriptions(kStallTrade).size(), 1u);
+    ASSERT_EQ(level_->GetStallCount(), 1);
+    ASSERT_EQ(factory_->stalls.size(), 1u);
+    const FakeStall& shop = *factory_->stalls[0];
+    EXPECT_EQ(shop.kind, kStallTrade);
+    EXPECT_EQ(level_->GetStallAt(0)->description, level_->GetDescriptions(kStallTrade)[0].get());
+    EXPECT_EQ(shop.slotIndex, 2);
+    EXPECT_EQ(shop.addedLevels, 1);
+    EXPECT_EQ(Log().find("stall records name no stall kind"), std::string::npos) << Log();
+}
+
 TEST_F(SnapshotTest, NothingToResumeIsSavedInvalid)
 {
     StartFresh(1);
