@@ -22,8 +22,9 @@ LEVELS = os.path.join(ROOT, "art", "levels")
 STRINGS = os.path.join(ROOT, "assets", "strings.xml")
 
 PLACES = ["meadow", "orchard hill", "lake shore", "forest clearing", "castle square"]
-# Per location: its two templates (the first half of the location's levels
-# stand on the first) and their slot and monster-entry counts.
+# Per location: its two templates (the location's levels stand on them in
+# turn, so that no level stands on the ground of the one before) and their
+# slot and monster-entry counts.
 TEMPLATES = [
     [("meadow_pond", 8, 2), ("meadow_wide", 10, 3)],
     [("hill_orchard", 7, 1), ("hill_terraces", 9, 2)],
@@ -38,32 +39,38 @@ RIDES = ["Ring Toss", "Puppet Booth", "Swing Boats", "Carousel", "Mirror Tent", 
 CHARMS = ["Ticket Booth", "Market Bell", "Watch Tower", "Workshop", "Courier Lodge", "Bandstand", "Lightning Mast"]
 MONSTERS = ["Stall Smasher", "Goods Snatcher", "Shell Brute"]
 
-# What the later levels build on: kind, number. Level 1 (by hand) opens the
-# fair with more (every shop, Ride, charm and monster its intro card lists);
-# the levels after it bring their own in step, from these.
+# What level 1 (by hand, with its tutorial) brings: kind, number. It opens
+# the fair with what its tutorial shows round (one shop, the Rides it mends
+# and builds, the first monster); the levels after it bring their own in
+# step, from these.
 FIRST_LEVEL = [("trade", 0), ("attr", 0), ("attr", 1), ("monster", 0)]
-# The level where each of the others first comes.
+# The level where each of the others first comes: one at a time, every
+# location bringing some of its own (the castle square its Pie Counter and
+# its Lightning Mast). Each kind's descriptions are offered from the first
+# on, so they come in their order.
 INTRODUCED = {
     2: [("trade", 1)],
     3: [("bonus", 0)],
     4: [("monster", 1)],
     6: [("bonus", 1)],
     7: [("attr", 2)],
-    8: [("bonus", 2)],
     9: [("trade", 2)],
-    10: [("trade", 3)],
     11: [("attr", 3)],
-    12: [("bonus", 3)],
     13: [("monster", 2)],
-    14: [("trade", 4)],
-    16: [("attr", 4)],
-    17: [("bonus", 4)],
-    19: [("trade", 5)],
-    21: [("attr", 5)],
-    23: [("bonus", 5)],
-    25: [("trade", 6)],
-    28: [("attr", 6)],
-    31: [("bonus", 6)],
+    14: [("bonus", 2)],
+    17: [("trade", 3)],
+    21: [("attr", 4)],
+    23: [("bonus", 3)],
+    26: [("trade", 4)],
+    28: [("bonus", 4)],
+    # The Bandstand comes where the opening asks for two shops, not three,
+    # so that the slots leave room for the Rides it needs.
+    31: [("bonus", 5)],
+    32: [("attr", 5)],
+    34: [("attr", 6)],
+    37: [("trade", 5)],
+    42: [("trade", 6)],
+    46: [("bonus", 6)],
 }
 
 KIND_NUMBER = {"attr": 0, "trade": 1, "bonus": 2}
@@ -109,7 +116,10 @@ def offered(level):
 
 def slot_count(level):
     loc = (level - 1) // 10
-    return TEMPLATES[loc][0 if (level - 1) % 10 < 5 else 1]
+    # In turn from the location's first level the generator writes (level
+    # 1, by hand, stands on a ground of its own).
+    first = 2 if loc == 0 else 10 * loc + 1
+    return TEMPLATES[loc][(level - first) % 2]
 
 
 def ms(minutes, seconds=0):

@@ -270,9 +270,12 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
 // The story's fifty levels as a player meets them in turn: each asks
 // something of its own (levels 32 to 39 had been one level eight times, the
 // money target aside); the stalls, charms and monsters come a few at a time,
-// and the level where one first comes names it in its start text (the goods
-// thief and the Shell Brute struck unnamed); every charm sold can get its
-// luck from the Rides the level offers (CheckLevel, above).
+// level 1 too (it had opened the fair with ten at once), and the level where
+// one first comes names it in its start text (the goods thief and the Shell
+// Brute struck unnamed) and, after level 1, asks for it in a task; every
+// location brings something of its own (the castle square had brought
+// nothing); every charm sold can get its luck from the Rides the level
+// offers (CheckLevel, above).
 TEST_F(ContentTest, EveryStoryLevelAsksSomethingOfItsOwnAndNamesWhatItBrings)
 {
     const fs::path before = fs::current_path();

@@ -296,6 +296,22 @@ TEST_F(ShippedTextsTest, EachModeLevelsIntroSaysWhatEndsItAndWhatWinsIt)
     }
 }
 
+// A story level's intro names what the level brings and says what it is,
+// and level 1 names a shop, two Rides and a monster at once: every story
+// start text fits the intro card's story box (480 x 96, size 20: four
+// lines), so that none is cut off before the player reads it.
+TEST_F(ShippedTextsTest, EveryStoryLevelsIntroFitsItsCard)
+{
+    for (int n = 1; n <= 50; ++n)
+    {
+        const SLevelDescription level = ShippedTextsLevel(n);
+        ASSERT_TRUE(level.hasStory) << n;
+        const std::string start = Text(level.startText);
+        EXPECT_FALSE(start.empty()) << "level " << n;
+        EXPECT_LE(ShippedTextsLines(start, 480, 96, 20), 4) << "level " << n << ": \"" << start << "\"";
+    }
+}
+
 // Every text a count is written into reads right for one and for many ("1
 // more to go", never "upgraded 1 times" or "1 coins in the till"): each text
 // with a number in it, the number 1 put in, has no plural noun right after

@@ -405,6 +405,27 @@ std::vector<std::vector<int32_t>> TaskList(const SLevelDescription& level)
     return list;
 }
 
+// A task of the level that puts the thing to work: one naming the stall
+// description (to run, upgrade, repair, buy the plan of, sell or buy), or,
+// for a monster, one counting the monsters sent away.
+bool AsksFor(const SLevelDescription& level, const SStoryThing& thing)
+{
+    for (const STaskCondition& task : level.tasks)
+    {
+        if (task.values.empty()) continue;
+        const int32_t kind = task.values[0];
+        if (thing.kind == 3)
+        {
+            if (kind == 12) return true;
+            continue;
+        }
+        const bool namesStall = kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 10 || kind == 11;
+        if (namesStall && task.values.size() > 3 && task.values[2] == thing.kind && task.values[3] == thing.number)
+            return true;
+    }
+    return false;
+}
+
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -430,17 +451,22 @@ std::vector<std::string> CheckStory(const std::vector<SLevelDescription>& levels
                                " ask the same tasks (the money target aside)");
     }
 
-    // Each thing, where it first comes, is named by the level's start text.
+    // Each thing, where it first comes, is named by the level's start text
+    // and, after the first level, asked for by one of its tasks.
     std::set<SStoryThing> met;
+    // The locations in the order the story meets them, with what each brings.
+    std::vector<std::pair<int, int>> locations;
     for (size_t i = 0; i < levels.size(); ++i)
     {
         const SLevelDescription& level = levels[i];
         const std::string start = level.hasStory ? Lower(textOf(level.startText)) : std::string();
+        if (locations.empty() || locations.back().first != level.location) locations.push_back({level.location, 0});
         int brought = 0;
         for (const SStoryThing& thing : ThingsOf(level))
         {
             if (!met.insert(thing).second) continue;
             ++brought;
+            ++locations.back().second;
             std::string label;
             if (thing.kind == 3)
             {
@@ -457,11 +483,18 @@ std::vector<std::string> CheckStory(const std::vector<SLevelDescription>& levels
             else if (start.find(Lower(name)) == std::string::npos)
                 fault("intro", "level " + std::to_string(level.level) + " brings the " + what +
                                    " first, and its start text does not name it");
+            if (i > 0 && !AsksFor(level, thing))
+                fault("work", "level " + std::to_string(level.level) + " brings the " + what +
+                                  " first, and none of its tasks asks for it");
         }
         const int most = i == 0 ? kFirstLevelNewThings : kLaterLevelNewThings;
         if (brought > most)
             fault("steps", "level " + std::to_string(level.level) + " brings " + std::to_string(brought) +
                                " new stalls, charms and monsters; at most " + std::to_string(most));
     }
+    for (const auto& [location, brought] : locations)
+        if (brought == 0)
+            fault("locations", "location " + std::to_string(location) +
+                                   " brings no new stall, charm or monster of its own");
     return faults;
 }

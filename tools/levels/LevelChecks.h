@@ -11,7 +11,10 @@
 //
 // Over the story's levels as a whole (CheckStory): no two ask the same tasks
 // (the money target aside); the stalls, charms and monsters come a few at a
-// time, and the level where one first comes names it in its start text.
+// time, the first level included, and the level where one first comes names
+// it in its start text and, after the first level (whose tutorial shows its
+// things round), puts it to work in a task; every location the story visits
+// brings something new.
 #pragma once
 
 #include <array>
@@ -67,10 +70,10 @@ std::vector<std::string> CheckLevel(const SLevelDescription& level, const SLevel
 // the most at its top upgrade level.
 int32_t MostLuckFromRides(const SLevelDescription& level, const SLevelRules& rules);
 
-// The new things the story's first level may bring (the fair as it opens,
-// each named on the intro card and shown round by the tutorial) and every
-// later one.
-constexpr int kFirstLevelNewThings = 10;
+// The new things the story's first level may bring (the fair as it opens:
+// the shop, the two Rides and the monster its intro card names and its
+// tutorial shows round) and every later one.
+constexpr int kFirstLevelNewThings = 4;
 constexpr int kLaterLevelNewThings = 2;
 
 // Faults of the story's levels taken together, given in story order;

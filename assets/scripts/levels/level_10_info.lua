@@ -1,4 +1,4 @@
--- Level 10: the hot nut cart comes to the meadow (location 0).
+-- Level 10: a final day at the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,14 +6,12 @@ Trade =
 	{ time_break = 83000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 88000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 93000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 98000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 83000, time_break_rand = 20000, fest_time_wait = 140000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88000, time_break_rand = 20000, fest_time_wait = 140000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93000, time_break_rand = 20000, fest_time_wait = 140000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -34,8 +32,7 @@ Main =
 	{
 		{5, 1, 1, 0, "1-0"},
 		{5, 1, 0, 2, "1-1"},
-		{8, 1, 1, 3, "2-0"},
-		{5, 1, 1, 3, "2-1"},
+		{6, 1, 1, 0, 2, "2-0"},
 		{12, 3, "3-0"},
 		{0, 3200, "4-0"},
 	},
@@ -60,7 +57,7 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 140, 13, 5000, 81000},
 	{1, 255000, 10000, 1, 50, 140, 13, 5000, -1},
-	{0, 450000, 10000, 2, 50, 140, 13, 5000, -1},
+	{0, 450000, 10000, 0, 50, 140, 13, 5000, -1},
 }
 
 Customer =

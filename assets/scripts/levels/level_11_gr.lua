@@ -27,7 +27,7 @@ Slot=
 	{200,270,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
 	{340,250,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
 	{560,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{700,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1,1,1,0,0},
+	{700,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1,1,2,0,0},
 	{640,410,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
 }
 Resources=

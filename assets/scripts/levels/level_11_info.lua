@@ -6,14 +6,12 @@ Trade =
 	{ time_break = 82300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 87300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 92300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 97300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 82300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 92300, time_break_rand = 20000, fest_time_wait = 139000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -33,7 +31,7 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 1, 1, 1, "1-0"},
+		{5, 1, 1, 0, "1-0"},
 		{5, 1, 0, 3, "2-0"},
 		{3, 1, "3-0"},
 		{0, 3320, "4-0"},

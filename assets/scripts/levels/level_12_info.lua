@@ -1,4 +1,4 @@
--- Level 12: the workshop comes to the orchard hill (location 1).
+-- Level 12: a busy day at the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,15 +6,12 @@ Trade =
 	{ time_break = 81600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 86600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 91600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 96600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 81600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96600, time_break_rand = 20000, fest_time_wait = 138000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -36,7 +33,7 @@ Main =
 	{
 		{5, 2, 1, 0, "1-0"},
 		{5, 1, 0, 2, "1-1"},
-		{5, 1, 2, 3, "2-0"},
+		{6, 1, 1, 1, 2, "2-0"},
 		{4, 2, "3-0"},
 		{0, 3440, "4-0"},
 	},
@@ -60,7 +57,7 @@ Story =
 Monsters =
 {
 	{0, 60000, 10000, 0, 50, 148, 14, 5000, 79200},
-	{1, 255000, 10000, 0, 50, 148, 14, 5000, -1},
+	{1, 255000, 10000, 1, 50, 148, 14, 5000, -1},
 	{0, 450000, 10000, 0, 50, 148, 14, 5000, -1},
 }
 

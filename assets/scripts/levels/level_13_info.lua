@@ -6,15 +6,12 @@ Trade =
 	{ time_break = 80900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 85900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 90900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 95900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 }
 
 Bonus =
 {
 	{ time_break = 80900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 90900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 95900, time_break_rand = 20000, fest_time_wait = 137000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -34,7 +31,7 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 3, "1-0"},
+		{5, 2, 1, 0, "1-0"},
 		{12, 3, "2-0"},
 		{2, 118, "3-0"},
 		{0, 3560, "4-0"},

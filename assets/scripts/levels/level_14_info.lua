@@ -1,4 +1,4 @@
--- Level 14: the flower cart comes to the orchard hill (location 1).
+-- Level 14: the watch tower comes to the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,8 +6,6 @@ Trade =
 	{ time_break = 80200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 85200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 90200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 95200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 100200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -15,7 +13,6 @@ Bonus =
 	{ time_break = 80200, time_break_rand = 20000, fest_time_wait = 136000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85200, time_break_rand = 20000, fest_time_wait = 136000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 90200, time_break_rand = 20000, fest_time_wait = 136000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 95200, time_break_rand = 20000, fest_time_wait = 136000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -35,10 +32,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 2, "1-0"},
+		{5, 2, 1, 0, "1-0"},
 		{5, 1, 0, 3, "1-1"},
-		{8, 1, 1, 4, "2-0"},
-		{5, 1, 1, 4, "2-1"},
+		{5, 1, 2, 2, "2-0"},
 		{1, 44, "3-0"},
 		{0, 3680, "4-0"},
 	},
@@ -62,7 +58,7 @@ Story =
 Monsters =
 {
 	{0, 60000, 10000, 0, 50, 156, 14, 5000, 77400},
-	{1, 255000, 10000, 0, 50, 156, 14, 5000, -1},
+	{1, 255000, 10000, 1, 50, 156, 14, 5000, -1},
 	{2, 450000, 10000, 0, 50, 206, 14, 5000, -1},
 }
 

@@ -1,4 +1,4 @@
--- Level 16: the mirror tent comes to the orchard hill (location 1).
+-- Level 16: a growing day at the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -6,8 +6,6 @@ Trade =
 	{ time_break = 78800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
 	{ time_break = 83800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 88800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
-	{ time_break = 93800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 98800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -15,7 +13,6 @@ Bonus =
 	{ time_break = 78800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93800, time_break_rand = 20000, fest_time_wait = 134000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -24,7 +21,6 @@ Attr =
 	{ time_break = 83800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 88800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 93800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 98800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -36,9 +32,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 3, "1-0"},
-		{5, 1, 0, 3, "1-1"},
-		{5, 1, 0, 4, "2-0"},
+		{5, 2, 1, 0, "1-0"},
+		{5, 1, 0, 0, "1-1"},
+		{6, 1, 1, 2, 2, "2-0"},
 		{9, 3, "3-0"},
 		{0, 3920, "4-0"},
 	},

@@ -7,7 +7,6 @@ Trade =
 	{ time_break = 82400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 87400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 92400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 97400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -15,8 +14,6 @@ Bonus =
 	{ time_break = 77400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 92400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 97400, time_break_rand = 20000, fest_time_wait = 132000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -25,7 +22,6 @@ Attr =
 	{ time_break = 82400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 87400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 92400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 97400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -37,9 +33,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 4, "1-0"},
-		{5, 1, 0, 4, "1-1"},
-		{6, 1, 1, 1, 2, "2-0"},
+		{5, 2, 1, 2, "1-0"},
+		{5, 1, 0, 1, "1-1"},
+		{6, 1, 1, 2, 2, "2-0"},
 		{4, 2, "3-0"},
 		{0, 4160, "4-0"},
 	},

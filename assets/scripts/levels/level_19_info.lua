@@ -1,4 +1,4 @@
--- Level 19: the hat stall comes to the orchard hill (location 1).
+-- Level 19: a grand day at the orchard hill (location 1).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 81700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 91700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 96700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 101700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,8 +14,6 @@ Bonus =
 	{ time_break = 76700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96700, time_break_rand = 20000, fest_time_wait = 131000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -26,7 +22,6 @@ Attr =
 	{ time_break = 81700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 91700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 96700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -38,9 +33,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 2, "1-0"},
-		{8, 1, 1, 5, "2-0"},
-		{5, 1, 1, 5, "2-1"},
+		{5, 2, 1, 1, "1-0"},
+		{6, 1, 0, 2, 1, "2-0"},
 		{2, 154, "3-0"},
 		{0, 4280, "4-0"},
 	},
@@ -64,9 +58,9 @@ Story =
 Monsters =
 {
 	{0, 60000, 10000, 0, 50, 176, 16, 5000, 72900},
-	{1, 200000, 10000, 1, 50, 176, 16, 5000, -1},
+	{1, 200000, 10000, 0, 50, 176, 16, 5000, -1},
 	{2, 340000, 10000, 0, 50, 226, 16, 5000, -1},
-	{0, 480000, 10000, 1, 50, 176, 16, 5000, -1},
+	{0, 480000, 10000, 0, 50, 176, 16, 5000, -1},
 }
 
 Customer =

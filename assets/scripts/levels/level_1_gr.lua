@@ -27,7 +27,7 @@ Slot=
 	{480,220,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
 	{300,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,0,1,0},
 	{420,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1,0,1,0,1},
-	{580,320,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0,2,2,0,0,1},
+	{580,320,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
 }
 Resources=
 {

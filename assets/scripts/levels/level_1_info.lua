@@ -4,15 +4,10 @@
 Trade =
 {
 	{ time_break = 60000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
-	{ time_break = 70000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8000, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 80000, time_break_rand = 20000, time_pay = 9000 },
 }
 
 Bonus =
 {
-	{ time_break = 90000, time_break_rand = 30000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 90000, time_break_rand = 30000 },
-	{ time_break = 90000, time_break_rand = 30000 },
 }
 
 Attr =
@@ -54,7 +49,7 @@ Story =
 Monsters =
 {
 	{0, 120000, 10000, 0, 50, 100, 10, 15000, 60000},
-	{1, 240000, 20000, 0, 80, 150, 20, 15000, -1},
+	{0, 240000, 20000, 0, 80, 150, 20, 15000, -1},
 	{0, 300000, 5000, 0, 50, 100, 10, 15000, -1},
 }
 

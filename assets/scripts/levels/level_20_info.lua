@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 81000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 91000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 96000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 101000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,8 +14,6 @@ Bonus =
 	{ time_break = 76000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96000, time_break_rand = 20000, fest_time_wait = 130000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -26,7 +22,6 @@ Attr =
 	{ time_break = 81000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 86000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 91000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 96000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -39,8 +34,8 @@ Main =
 	task =
 	{
 		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 0, 2, "2-0"},
+		{5, 1, 0, 2, "1-1"},
+		{6, 1, 1, 2, 2, "2-0"},
 		{1, 50, "3-0"},
 		{0, 4400, "4-0"},
 	},

@@ -22,7 +22,7 @@ LandElement=
 }
 Slot=
 {
-	{160,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1,1,4,0,0},
+	{160,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1,1,2,0,0},
 	{460,230,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 	{420,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
 	{220,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},

@@ -1,4 +1,4 @@
--- Level 21: the coconut shy comes to the lake shore (location 2).
+-- Level 21: the mirror tent comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 80300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 85300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 90300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 95300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 100300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,8 +14,6 @@ Bonus =
 	{ time_break = 75300, time_break_rand = 20000, fest_time_wait = 129000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80300, time_break_rand = 20000, fest_time_wait = 129000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85300, time_break_rand = 20000, fest_time_wait = 129000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 90300, time_break_rand = 20000, fest_time_wait = 129000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 95300, time_break_rand = 20000, fest_time_wait = 129000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -27,7 +23,6 @@ Attr =
 	{ time_break = 85300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 90300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 95300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 100300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -40,7 +35,7 @@ Main =
 	task =
 	{
 		{5, 2, 1, 3, "1-0"},
-		{5, 1, 0, 5, "2-0"},
+		{5, 1, 0, 4, "2-0"},
 		{9, 4, "3-0"},
 		{2, 166, "3-1"},
 		{0, 4520, "4-0"},

@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 79600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 84600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 89600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 94600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 99600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -16,8 +14,6 @@ Bonus =
 	{ time_break = 74600, time_break_rand = 20000, fest_time_wait = 128000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79600, time_break_rand = 20000, fest_time_wait = 128000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84600, time_break_rand = 20000, fest_time_wait = 128000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 89600, time_break_rand = 20000, fest_time_wait = 128000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 94600, time_break_rand = 20000, fest_time_wait = 128000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -27,7 +23,6 @@ Attr =
 	{ time_break = 84600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 89600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 94600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 99600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -39,9 +34,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 5, "1-1"},
-		{6, 1, 1, 1, 3, "2-0"},
+		{5, 2, 1, 2, "1-0"},
+		{5, 1, 0, 1, "1-1"},
+		{6, 1, 1, 3, 3, "2-0"},
 		{3, 2, "3-0"},
 		{1, 52, "3-1"},
 		{0, 4640, "4-0"},
@@ -67,9 +62,9 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 188, 17, 5000, 70200},
 	{1, 172500, 10000, 1, 50, 188, 17, 5000, -1},
-	{2, 285000, 10000, 0, 50, 238, 17, 5000, -1},
-	{0, 397500, 10000, 1, 50, 188, 17, 5000, -1},
-	{1, 510000, 10000, 0, 50, 188, 17, 5000, -1},
+	{2, 285000, 10000, 2, 50, 238, 17, 5000, -1},
+	{0, 397500, 10000, 0, 50, 188, 17, 5000, -1},
+	{1, 510000, 10000, 1, 50, 188, 17, 5000, -1},
 }
 
 Customer =

@@ -27,7 +27,7 @@ Slot=
 	{420,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
 	{220,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 	{340,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{560,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,5,0,0},
+	{560,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,3,0,0},
 	{700,300,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
 	{640,420,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }

@@ -1,4 +1,4 @@
--- Level 23: the bandstand comes to the lake shore (location 2).
+-- Level 23: the workshop comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 78900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 93900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 98900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -17,8 +15,6 @@ Bonus =
 	{ time_break = 78900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 98900, time_break_rand = 20000, fest_time_wait = 127000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -28,7 +24,6 @@ Attr =
 	{ time_break = 83900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 93900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 98900, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -40,8 +35,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 3, "1-0"},
-		{5, 1, 2, 5, "2-0"},
+		{5, 2, 1, 1, "1-0"},
+		{5, 1, 2, 3, "2-0"},
 		{4, 2, "3-0"},
 		{12, 4, "3-1"},
 		{0, 4760, "4-0"},

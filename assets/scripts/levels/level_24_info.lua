@@ -7,8 +7,6 @@ Trade =
 	{ time_break = 78200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 83200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 93200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 98200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -17,8 +15,6 @@ Bonus =
 	{ time_break = 78200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 98200, time_break_rand = 20000, fest_time_wait = 126000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -28,7 +24,6 @@ Attr =
 	{ time_break = 83200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 88200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 93200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 98200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -41,8 +36,8 @@ Main =
 	task =
 	{
 		{5, 2, 1, 0, "1-0"},
-		{5, 1, 0, 0, "1-1"},
-		{6, 1, 1, 2, 3, "2-0"},
+		{5, 1, 0, 2, "1-1"},
+		{6, 1, 1, 0, 3, "2-0"},
 		{2, 184, "3-0"},
 		{9, 4, "3-1"},
 		{0, 4880, "4-0"},
@@ -68,9 +63,9 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 196, 18, 5000, 68400},
 	{1, 172500, 10000, 1, 50, 196, 18, 5000, -1},
-	{2, 285000, 10000, 0, 50, 246, 18, 5000, -1},
-	{0, 397500, 10000, 1, 50, 196, 18, 5000, -1},
-	{1, 510000, 10000, 0, 50, 196, 18, 5000, -1},
+	{2, 285000, 10000, 2, 50, 246, 18, 5000, -1},
+	{0, 397500, 10000, 0, 50, 196, 18, 5000, -1},
+	{1, 510000, 10000, 1, 50, 196, 18, 5000, -1},
 }
 
 Customer =

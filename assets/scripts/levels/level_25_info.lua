@@ -1,4 +1,4 @@
--- Level 25: the pie counter comes to the lake shore (location 2).
+-- Level 25: a merchant day at the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,9 +7,6 @@ Trade =
 	{ time_break = 77500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 82500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 87500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 92500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 97500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ is_draft = 1, is_draft_access = 1, time_break = 102500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -18,8 +15,6 @@ Bonus =
 	{ time_break = 77500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 92500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 97500, time_break_rand = 20000, fest_time_wait = 125000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,7 +24,6 @@ Attr =
 	{ time_break = 82500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 87500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 92500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 97500, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -42,8 +36,7 @@ Main =
 	task =
 	{
 		{5, 2, 1, 3, "1-0"},
-		{8, 1, 1, 6, "2-0"},
-		{5, 1, 1, 6, "2-1"},
+		{6, 1, 0, 3, 2, "2-0"},
 		{1, 55, "3-0"},
 		{3, 2, "3-1"},
 		{0, 5000, "4-0"},

@@ -1,4 +1,4 @@
--- Level 26: a growing day at the lake shore (location 2).
+-- Level 26: the flower cart comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -7,9 +7,7 @@ Trade =
 	{ time_break = 76800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 8500, time_pay_rand = 4000 },
 	{ time_break = 81800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 86800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
-	{ time_break = 91800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 96800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 101800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 91800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -18,8 +16,6 @@ Bonus =
 	{ time_break = 76800, time_break_rand = 20000, fest_time_wait = 124000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81800, time_break_rand = 20000, fest_time_wait = 124000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86800, time_break_rand = 20000, fest_time_wait = 124000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91800, time_break_rand = 20000, fest_time_wait = 124000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96800, time_break_rand = 20000, fest_time_wait = 124000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,7 +25,6 @@ Attr =
 	{ time_break = 81800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 86800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 91800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 96800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -41,9 +36,10 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 1, "1-0"},
-		{5, 2, 0, 1, "1-1"},
-		{6, 1, 1, 1, 3, "2-0"},
+		{5, 2, 1, 2, "1-0"},
+		{5, 2, 0, 3, "1-1"},
+		{8, 1, 1, 4, "2-0"},
+		{5, 1, 1, 4, "2-1"},
 		{12, 4, "3-0"},
 		{4, 3, "3-1"},
 		{0, 5120, "4-0"},

@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 81100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 86100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 91100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 96100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 101100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -18,8 +16,6 @@ Bonus =
 	{ time_break = 76100, time_break_rand = 20000, fest_time_wait = 123000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81100, time_break_rand = 20000, fest_time_wait = 123000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86100, time_break_rand = 20000, fest_time_wait = 123000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91100, time_break_rand = 20000, fest_time_wait = 123000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96100, time_break_rand = 20000, fest_time_wait = 123000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,7 +25,6 @@ Attr =
 	{ time_break = 81100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 86100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 91100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 96100, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
 }
 
 Main =
@@ -41,8 +36,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 4, "1-0"},
-		{6, 1, 0, 3, 2, "2-0"},
+		{5, 2, 1, 1, "1-0"},
+		{6, 1, 0, 4, 2, "2-0"},
 		{9, 4, "3-0"},
 		{2, 202, "3-1"},
 		{0, 5240, "4-0"},
@@ -68,10 +63,10 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 208, 19, 5000, 65700},
 	{1, 156000, 10000, 1, 50, 208, 19, 5000, -1},
-	{2, 252000, 10000, 2, 50, 258, 19, 5000, -1},
-	{0, 348000, 10000, 0, 50, 208, 19, 5000, -1},
-	{1, 444000, 10000, 1, 50, 208, 19, 5000, -1},
-	{2, 540000, 10000, 2, 50, 258, 19, 5000, -1},
+	{2, 252000, 10000, 0, 50, 258, 19, 5000, -1},
+	{0, 348000, 10000, 1, 50, 208, 19, 5000, -1},
+	{1, 444000, 10000, 0, 50, 208, 19, 5000, -1},
+	{2, 540000, 10000, 1, 50, 258, 19, 5000, -1},
 }
 
 Customer =

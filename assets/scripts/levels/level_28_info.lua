@@ -1,4 +1,4 @@
--- Level 28: the big wheel comes to the lake shore (location 2).
+-- Level 28: the courier lodge comes to the lake shore (location 2).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 80400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 85400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 90400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 95400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 100400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -19,7 +17,6 @@ Bonus =
 	{ time_break = 80400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 90400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 95400, time_break_rand = 20000, fest_time_wait = 122000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,8 +26,6 @@ Attr =
 	{ time_break = 80400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 85400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 90400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 95400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 100400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -42,9 +37,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 0, "1-0"},
-		{5, 2, 0, 0, "1-1"},
-		{5, 1, 0, 6, "2-0"},
+		{5, 2, 1, 4, "1-0"},
+		{5, 2, 0, 4, "1-1"},
+		{5, 1, 2, 4, "2-0"},
 		{3, 2, "3-0"},
 		{1, 58, "3-1"},
 		{0, 5360, "4-0"},

@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 79700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 89700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 94700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 99700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -19,7 +17,6 @@ Bonus =
 	{ time_break = 79700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 89700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 94700, time_break_rand = 20000, fest_time_wait = 121000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,8 +26,6 @@ Attr =
 	{ time_break = 79700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 89700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 94700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 99700, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -42,8 +37,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 3, "1-0"},
-		{6, 1, 0, 2, 2, "2-0"},
+		{5, 2, 1, 2, "1-0"},
+		{6, 1, 0, 4, 2, "2-0"},
 		{4, 2, "3-0"},
 		{12, 4, "3-1"},
 		{0, 5480, "4-0"},
@@ -69,10 +64,10 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 216, 19, 5000, 63900},
 	{1, 156000, 10000, 1, 50, 216, 19, 5000, -1},
-	{2, 252000, 10000, 2, 50, 266, 19, 5000, -1},
-	{0, 348000, 10000, 0, 50, 216, 19, 5000, -1},
-	{1, 444000, 10000, 1, 50, 216, 19, 5000, -1},
-	{2, 540000, 10000, 2, 50, 266, 19, 5000, -1},
+	{2, 252000, 10000, 0, 50, 266, 19, 5000, -1},
+	{0, 348000, 10000, 1, 50, 216, 19, 5000, -1},
+	{1, 444000, 10000, 0, 50, 216, 19, 5000, -1},
+	{2, 540000, 10000, 1, 50, 266, 19, 5000, -1},
 }
 
 Customer =

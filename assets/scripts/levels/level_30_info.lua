@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 79000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 89000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 94000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 99000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -19,7 +17,6 @@ Bonus =
 	{ time_break = 79000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 89000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 94000, time_break_rand = 20000, fest_time_wait = 120000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -29,8 +26,6 @@ Attr =
 	{ time_break = 79000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 84000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 89000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 94000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 99000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -42,9 +37,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 6, "1-0"},
-		{5, 2, 0, 1, "1-1"},
-		{6, 1, 1, 3, 3, "2-0"},
+		{5, 2, 1, 0, "1-0"},
+		{5, 2, 0, 0, "1-1"},
+		{6, 1, 1, 0, 3, "2-0"},
 		{2, 220, "3-0"},
 		{9, 4, "3-1"},
 		{0, 5600, "4-0"},

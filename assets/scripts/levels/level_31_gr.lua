@@ -28,7 +28,7 @@ Slot=
 	{160,270,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
 	{320,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
 	{100,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{560,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1,1,1,0,0},
+	{560,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1,1,0,0,0},
 	{700,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1},
 	{640,420,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
 }

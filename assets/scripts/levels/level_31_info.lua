@@ -1,4 +1,4 @@
--- Level 31: the lightning mast comes to the forest clearing (location 3).
+-- Level 31: the bandstand comes to the forest clearing (location 3).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 78300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 83300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 88300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 93300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 98300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +18,6 @@ Bonus =
 	{ time_break = 83300, time_break_rand = 20000, fest_time_wait = 119000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88300, time_break_rand = 20000, fest_time_wait = 119000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 93300, time_break_rand = 20000, fest_time_wait = 119000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 98300, time_break_rand = 20000, fest_time_wait = 119000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -30,8 +27,6 @@ Attr =
 	{ time_break = 78300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 83300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 88300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 93300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 98300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -43,8 +38,8 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 2, 1, 2, "1-0"},
-		{5, 1, 2, 6, "2-0"},
+		{5, 2, 1, 3, "1-0"},
+		{5, 1, 2, 5, "2-0"},
 		{12, 5, "3-0"},
 		{4, 2, "3-1"},
 		{0, 5720, "4-0"},

@@ -1,4 +1,4 @@
--- Level 32: a busy day at the forest clearing (location 3).
+-- Level 32: the coconut shy comes to the forest clearing (location 3).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 77600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 82600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 87600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 92600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 97600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +18,6 @@ Bonus =
 	{ time_break = 82600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 92600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 97600, time_break_rand = 20000, fest_time_wait = 118000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -31,7 +28,6 @@ Attr =
 	{ time_break = 82600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 87600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 92600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 97600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Main =
@@ -43,9 +39,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 5, "1-0"},
-		{5, 2, 0, 2, "1-1"},
-		{6, 1, 1, 3, 3, "2-0"},
+		{5, 3, 1, 1, "1-0"},
+		{5, 2, 0, 4, "1-1"},
+		{5, 1, 0, 5, "2-0"},
 		{9, 5, "3-0"},
 		{2, 232, "3-1"},
 		{0, 5840, "4-0"},
@@ -71,10 +67,10 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 228, 20, 5000, 61200},
 	{1, 145000, 10000, 1, 50, 228, 20, 5000, -1},
-	{2, 230000, 10000, 0, 50, 278, 20, 5000, -1},
-	{0, 315000, 10000, 1, 50, 228, 20, 5000, -1},
-	{1, 400000, 10000, 0, 50, 228, 20, 5000, -1},
-	{2, 485000, 10000, 1, 50, 278, 20, 5000, -1},
+	{2, 230000, 10000, 2, 50, 278, 20, 5000, -1},
+	{0, 315000, 10000, 0, 50, 228, 20, 5000, -1},
+	{1, 400000, 10000, 1, 50, 228, 20, 5000, -1},
+	{2, 485000, 10000, 2, 50, 278, 20, 5000, -1},
 	{0, 570000, 10000, 0, 50, 228, 20, 5000, -1},
 }
 

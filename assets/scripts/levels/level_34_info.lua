@@ -1,4 +1,4 @@
--- Level 34: a bright day at the forest clearing (location 3).
+-- Level 34: the big wheel comes to the forest clearing (location 3).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 76200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 81200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 86200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 91200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 96200, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +18,6 @@ Bonus =
 	{ time_break = 81200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 91200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 96200, time_break_rand = 20000, fest_time_wait = 116000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -43,9 +40,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 4, "1-0"},
+		{5, 3, 1, 2, "1-0"},
 		{5, 2, 0, 3, "1-1"},
-		{6, 1, 1, 4, 3, "2-0"},
+		{5, 1, 0, 6, "2-0"},
 		{4, 3, "3-0"},
 		{12, 5, "3-1"},
 		{0, 6080, "4-0"},
@@ -71,10 +68,10 @@ Monsters =
 {
 	{0, 60000, 10000, 0, 50, 236, 21, 5000, 59400},
 	{1, 145000, 10000, 1, 50, 236, 21, 5000, -1},
-	{2, 230000, 10000, 0, 50, 286, 21, 5000, -1},
-	{0, 315000, 10000, 1, 50, 236, 21, 5000, -1},
-	{1, 400000, 10000, 0, 50, 236, 21, 5000, -1},
-	{2, 485000, 10000, 1, 50, 286, 21, 5000, -1},
+	{2, 230000, 10000, 2, 50, 286, 21, 5000, -1},
+	{0, 315000, 10000, 0, 50, 236, 21, 5000, -1},
+	{1, 400000, 10000, 1, 50, 236, 21, 5000, -1},
+	{2, 485000, 10000, 2, 50, 286, 21, 5000, -1},
 	{0, 570000, 10000, 0, 50, 236, 21, 5000, -1},
 }
 

@@ -24,7 +24,7 @@ LandElement=
 Slot=
 {
 	{260,330,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{320,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1,1,3,0,0},
+	{320,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1,1,2,0,0},
 	{160,270,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
 	{320,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
 	{100,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},

@@ -8,8 +8,6 @@ Trade =
 	{ time_break = 74800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9000, time_pay_rand = 4000 },
 	{ time_break = 79800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 84800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
-	{ time_break = 89800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 94800, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +18,6 @@ Bonus =
 	{ time_break = 79800, time_break_rand = 20000, fest_time_wait = 114000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84800, time_break_rand = 20000, fest_time_wait = 114000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 89800, time_break_rand = 20000, fest_time_wait = 114000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 94800, time_break_rand = 20000, fest_time_wait = 114000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -45,7 +42,7 @@ Main =
 	{
 		{5, 3, 1, 3, "1-0"},
 		{5, 2, 0, 4, "1-1"},
-		{6, 1, 1, 5, 3, "2-0"},
+		{6, 1, 1, 2, 3, "2-0"},
 		{1, 66, "3-0"},
 		{3, 2, "3-1"},
 		{0, 6320, "4-0"},

@@ -9,7 +9,6 @@ Trade =
 	{ time_break = 78400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 83400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 88400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 93400, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +19,6 @@ Bonus =
 	{ time_break = 78400, time_break_rand = 20000, fest_time_wait = 112000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83400, time_break_rand = 20000, fest_time_wait = 112000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88400, time_break_rand = 20000, fest_time_wait = 112000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93400, time_break_rand = 20000, fest_time_wait = 112000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -43,9 +41,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 2, "1-0"},
+		{5, 3, 1, 0, "1-0"},
 		{5, 2, 0, 5, "1-1"},
-		{6, 1, 1, 5, 3, "2-0"},
+		{6, 1, 1, 0, 3, "2-0"},
 		{9, 5, "3-0"},
 		{2, 268, "3-1"},
 		{0, 6560, "4-0"},

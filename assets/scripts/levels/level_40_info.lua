@@ -9,7 +9,6 @@ Trade =
 	{ time_break = 77000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 82000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 87000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 92000, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +19,6 @@ Bonus =
 	{ time_break = 77000, time_break_rand = 20000, fest_time_wait = 110000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 82000, time_break_rand = 20000, fest_time_wait = 110000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 87000, time_break_rand = 20000, fest_time_wait = 110000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 92000, time_break_rand = 20000, fest_time_wait = 110000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -43,9 +41,9 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 1, "1-0"},
+		{5, 3, 1, 0, "1-0"},
 		{5, 2, 0, 6, "1-1"},
-		{6, 1, 1, 6, 3, "2-0"},
+		{6, 1, 1, 1, 3, "2-0"},
 		{4, 3, "3-0"},
 		{12, 6, "3-1"},
 		{0, 6800, "4-0"},

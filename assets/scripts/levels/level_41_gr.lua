@@ -24,7 +24,7 @@ Slot=
 	{160,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
 	{460,230,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
 	{420,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{220,270,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,6,0,0},
+	{220,270,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,2,0,0},
 	{340,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
 	{560,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
 	{700,300,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},

@@ -9,7 +9,6 @@ Trade =
 	{ time_break = 76300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 81300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 86300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 91300, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +19,6 @@ Bonus =
 	{ time_break = 76300, time_break_rand = 20000, fest_time_wait = 109000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 81300, time_break_rand = 20000, fest_time_wait = 109000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 86300, time_break_rand = 20000, fest_time_wait = 109000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 91300, time_break_rand = 20000, fest_time_wait = 109000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -43,7 +41,7 @@ Main =
 	-- {kind, value, [a, [b, [c,]]] "task-condition"}
 	task =
 	{
-		{5, 3, 1, 4, "1-0"},
+		{5, 3, 1, 3, "1-0"},
 		{6, 1, 0, 6, 3, "2-0"},
 		{1, 71, "3-0"},
 		{3, 3, "3-1"},

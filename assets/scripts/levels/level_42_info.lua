@@ -1,4 +1,4 @@
--- Level 42: a busy day at the castle square (location 4).
+-- Level 42: the pie counter comes to the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -9,7 +9,7 @@ Trade =
 	{ time_break = 75600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 9500, time_pay_rand = 4000 },
 	{ time_break = 80600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10000, time_pay_rand = 4000 },
 	{ time_break = 85600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 10500, time_pay_rand = 4000 },
-	{ time_break = 90600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
+	{ is_draft = 1, is_draft_access = 1, time_break = 90600, time_break_rand = 20000, time_sleep = 4000, time_sleep_rand = 2000, time_pay = 11000, time_pay_rand = 4000 },
 }
 
 Bonus =
@@ -20,7 +20,6 @@ Bonus =
 	{ time_break = 75600, time_break_rand = 20000, fest_time_wait = 108000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 80600, time_break_rand = 20000, fest_time_wait = 108000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 85600, time_break_rand = 20000, fest_time_wait = 108000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 90600, time_break_rand = 20000, fest_time_wait = 108000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -45,7 +44,8 @@ Main =
 	{
 		{5, 3, 1, 0, "1-0"},
 		{5, 2, 0, 0, "1-1"},
-		{6, 1, 1, 0, 3, "2-0"},
+		{8, 1, 1, 6, "2-0"},
+		{5, 1, 1, 6, "2-1"},
 		{12, 6, "3-0"},
 		{4, 4, "3-1"},
 		{0, 7040, "4-0"},
@@ -70,14 +70,14 @@ Story =
 Monsters =
 {
 	{0, 60000, 10000, 0, 50, 268, 24, 5000, 52200},
-	{1, 131250, 10000, 0, 50, 268, 24, 5000, -1},
-	{2, 202500, 10000, 0, 50, 318, 24, 5000, -1},
+	{1, 131250, 10000, 1, 50, 268, 24, 5000, -1},
+	{2, 202500, 10000, 2, 50, 318, 24, 5000, -1},
 	{0, 273750, 10000, 0, 50, 268, 24, 5000, -1},
-	{1, 345000, 10000, 0, 50, 268, 24, 5000, -1},
-	{2, 416250, 10000, 0, 50, 318, 24, 5000, -1},
+	{1, 345000, 10000, 1, 50, 268, 24, 5000, -1},
+	{2, 416250, 10000, 2, 50, 318, 24, 5000, -1},
 	{0, 487500, 10000, 0, 50, 268, 24, 5000, -1},
-	{1, 558750, 10000, 0, 50, 268, 24, 5000, -1},
-	{2, 630000, 10000, 0, 50, 318, 24, 5000, -1},
+	{1, 558750, 10000, 1, 50, 268, 24, 5000, -1},
+	{2, 630000, 10000, 2, 50, 318, 24, 5000, -1},
 }
 
 Customer =

@@ -20,7 +20,6 @@ Bonus =
 	{ time_break = 74900, time_break_rand = 20000, fest_time_wait = 107000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 79900, time_break_rand = 20000, fest_time_wait = 107000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 84900, time_break_rand = 20000, fest_time_wait = 107000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 89900, time_break_rand = 20000, fest_time_wait = 107000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

@@ -20,7 +20,6 @@ Bonus =
 	{ time_break = 73500, time_break_rand = 20000, fest_time_wait = 105000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 78500, time_break_rand = 20000, fest_time_wait = 105000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 83500, time_break_rand = 20000, fest_time_wait = 105000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 88500, time_break_rand = 20000, fest_time_wait = 105000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

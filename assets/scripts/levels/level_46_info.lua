@@ -1,4 +1,4 @@
--- Level 46: a growing day at the castle square (location 4).
+-- Level 46: the lightning mast comes to the castle square (location 4).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -45,7 +45,7 @@ Main =
 	{
 		{5, 3, 1, 5, "1-0"},
 		{5, 2, 0, 2, "1-1"},
-		{6, 1, 1, 1, 3, "2-0"},
+		{5, 1, 2, 6, "2-0"},
 		{2, 316, "3-0"},
 		{9, 6, "3-1"},
 		{0, 7520, "4-0"},

@@ -1,4 +1,4 @@
--- Level 8: the watch tower comes to the meadow (location 0).
+-- Level 8: a festival day at the meadow (location 0).
 
 -- One entry per description file of each kind (entry i for file i - 1).
 Trade =
@@ -11,7 +11,6 @@ Bonus =
 {
 	{ time_break = 84400, time_break_rand = 20000, fest_time_wait = 142000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 89400, time_break_rand = 20000, fest_time_wait = 142000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 94400, time_break_rand = 20000, fest_time_wait = 142000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =
@@ -32,7 +31,7 @@ Main =
 	{
 		{5, 1, 1, 0, "1-0"},
 		{5, 1, 0, 1, "1-1"},
-		{5, 1, 2, 2, "2-0"},
+		{6, 1, 1, 0, 2, "2-0"},
 		{2, 88, "3-0"},
 		{0, 2960, "4-0"},
 	},

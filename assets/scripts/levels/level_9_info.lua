@@ -12,7 +12,6 @@ Bonus =
 {
 	{ time_break = 83700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 	{ time_break = 88700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
-	{ time_break = 93700, time_break_rand = 20000, fest_time_wait = 141000, fest_time_wait_rand = 30000, fest_time_do = 15000, fest_time_do_rand = 5000 },
 }
 
 Attr =

@@ -185,7 +185,9 @@ void HUD::RefreshBuildListTab()
         const int32_t entry = b.GetId();
         if (entry < 0 || static_cast<size_t>(entry) >= list.size() || !list[static_cast<size_t>(entry)]) continue;
         const SStallDesc& desc = *list[static_cast<size_t>(entry)];
-        if (std::find(placed.begin(), placed.end(), entry) != placed.end())
+        // A stall names its description by the description's place in the
+        // game's offering order, not by its row here.
+        if (std::find(placed.begin(), placed.end(), desc.id) != placed.end())
         {
             ShowOverlay(b, kOverlayDone, "", 1);
             b.SetEnabled(false, kHintDraftDone);

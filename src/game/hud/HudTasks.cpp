@@ -145,11 +145,16 @@ void HUD::SortTasks()
 namespace
 {
 
+// A condition names its description by the description's place in the
+// game's offering order, which is its place in the level's list only when
+// the level offers every description before it in that order: a level that
+// offers the second of the order alone holds it first.
 const SStallDesc* DescOf(TGameLogic& level, const HUD::STaskCondition& c)
 {
-    const auto& list = level.GetDescriptions(c.stallKind);
-    if (c.description < 0 || static_cast<size_t>(c.description) >= list.size()) return nullptr;
-    return list[static_cast<size_t>(c.description)].get();
+    if (c.description < 0) return nullptr;
+    for (const auto& desc : level.GetDescriptions(c.stallKind))
+        if (desc && desc->id == c.description) return desc.get();
+    return nullptr;
 }
 
 }  // namespace

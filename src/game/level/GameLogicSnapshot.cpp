@@ -125,17 +125,25 @@ void TGameLogic::SaveLevelState()
 TGameLogic::TRestored TGameLogic::RestoreStall(const LevelSnapshot::GameObject& record)
 {
     if (record.kind < kStallAttraction || record.kind > kStallBonus) return TRestored::kNothing;
-    const auto& descriptions = level_.descriptions[record.kind];
+    // A stall keeps its description by the description's place in the
+    // game's offering order, not by its place in the level's list (a level
+    // offering the second of the order alone holds it first).
+    const SStallDesc* found = nullptr;
+    if (record.description >= 0)
+        for (const auto& d : level_.descriptions[record.kind])
+            if (d && d->id == record.description)
+            {
+                found = d.get();
+                break;
+            }
     SSlot* slot = GetSlot(record.slotIndex);
-    if (record.description < 0 || static_cast<size_t>(record.description) >= descriptions.size() ||
-        slot == nullptr)
-        return TRestored::kNothing;
+    if (found == nullptr || slot == nullptr) return TRestored::kNothing;
     // 1.
     slot->forSale = false;
     slot->beingBought = false;
     slot->free = true;
     // 2.
-    const SStallDesc& desc = *descriptions[static_cast<size_t>(record.description)];
+    const SStallDesc& desc = *found;
     if (!BuyStall(record.kind, desc.id)) return TRestored::kNothing;
     slot->SetPictureAlpha(0.0f);
     AddGameObject(std::move(level_.dragged), record.slotIndex, false);

@@ -1,4 +1,7 @@
-// The shipped level 1 played in-process with the real HUD: the game's own
+// Level 1 played in-process with the real HUD (level 1 as the fair first
+// opened it, with three shops, one a plan, and a charm: the level-test
+// fixture tests/data/game/levels/full_fair_level_1_*, over the shipped
+// level 1, which brings only what its tutorial shows round): the game's own
 // factory, layout, pictures and labels, the fake helper, 16 ms frames at a
 // stepped clock, and the mouse handed to the level as the level screen hands
 // it (moves, presses, then the release to the HUD and the button code). Mana
@@ -14,11 +17,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "core/AssetIndex.h"
 #include "game/app/MySprite.h"
 #include "game/app/Player.h"
 #include "game/app/Res.h"
@@ -39,13 +44,24 @@ namespace
 
 constexpr uint32_t kFrameMs = 16;
 
-// Level 1 started with its groups, the intro closed, one frame run.
+// Level 1 as the fair first opened it started with its groups, the intro
+// closed, one frame run.
 class LevelRun : public HudFixture
 {
 protected:
     void StartLevelOne(std::unique_ptr<ILevelFactory> factory)
     {
         ASSERT_TRUE(UseShippedAssets());
+        for (const char* part : {"info", "gr"})
+        {
+            TResolvedName file;
+            const std::string path = std::string(ORVELLE_SOURCE_DIR) + "/tests/data/game/levels/full_fair_level_1_" +
+                                     part + ".lua";
+            ASSERT_TRUE(std::filesystem::exists(path)) << path;
+            file.text = path.c_str();
+            file.kind = TFileKind::kDisk;
+            GetFileNameIndex()[LowerCaseName(TString::Format("scripts/levels/level_1_%s.lua", part).CStr())] = file;
+        }
         level_ = std::make_unique<TGameLogic>(std::move(factory), 1234);
         level_->SetSoundSink([this](const TString& name, bool loop, bool stop) {
             sounds_.push_back(std::string(stop ? "stop " : loop ? "loop " : "") + name.CStr());

@@ -341,6 +341,27 @@ TEST_F(HudTabsTest, ABonusStallAlreadyOnTheLevelShowsTheDraftDoneOverlay)
     EXPECT_EQ(helper_.messages, (std::vector<int32_t>{29})) << "the helper's message of that id";
 }
 
+// A charm whose description comes second in the game's offering order,
+// offered alone, stands first in the level's list: the stall names it by its
+// place in the order (1), the tab by its row (0). The row was left free to
+// build a second one; it shows the charm done.
+TEST_F(HudTabsTest, ACharmOfTheOrdersSecondOfferedAloneShowsTheDraftDoneOverlay)
+{
+    HUD& hud = StartWith({100000, 1000, 10, 100, 100});
+    SStallDesc& placed = AddDesc(kStallBonus);
+    placed.id = 1;
+    auto stall = std::make_unique<FakeStall>(41, kStallBonus);
+    stall->description = &placed;
+    stall->descriptionId = placed.id;
+    level_->AddGameObject(std::move(stall), -1, false);
+    hud.SelectTab(kTabBuildBonus, false);
+    hud.Update();
+    ASSERT_EQ(hud.GetButtons().size(), 1u);
+    EXPECT_TRUE(Disabled(0));
+    EXPECT_EQ(Button(0).GetHintId(), 29);
+    EXPECT_EQ(Button(0).GetOverlayName(0).CStr(), kOverlays + "draft_done");
+}
+
 TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
 {
     // Per button: -1 usable, otherwise the hint it is disabled with.

@@ -227,6 +227,32 @@ TEST_F(HudTasksTest, WhatEachKindCounts)
     EXPECT_EQ(LineText(0, 0), "");
 }
 
+// Level 1 offers the Lemonade Stand, second in the game's offering order,
+// alone: its conditions name it by that place (1) while the level's list
+// holds it first. The task line and the intro card's row named nothing, and
+// a bought plan of it never counted; they find it by its place in the order.
+TEST_F(HudTasksTest, AConditionFindsItsDescriptionByItsPlaceInTheOfferingOrder)
+{
+    HUD& hud = Start(1);
+    auto lemonade = std::make_unique<STradeStallDesc>();
+    lemonade->name = "Lemonade Stand";
+    lemonade->id = 1;
+    level_->AddDescription(std::move(lemonade));
+    ASSERT_EQ(level_->GetDescriptions(kStallTrade).size(), 1u);
+    AddStall(4, kStallTrade, 1, kStateWorking);
+    hud.AddTaskCondition(5, 2, "1-0", 1, 1, -1);
+    hud.AddTaskCondition(8, 1, "1-1", 1, 1, -1);
+    hud.AddTaskCondition(0, 1000000, "1-2", -1, -1, -1);
+    hud.SortTasks();
+    hud.Update();
+    EXPECT_EQ(LineText(0, 0), "Lemonade Stand");
+    const auto rows = hud.GetTaskSummary();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(std::string(rows[0].label.CStr()), "Lemonade Stand");
+    EXPECT_EQ(Cond(0, 0).progress, 1) << "the stall at work";
+    EXPECT_EQ(Cond(0, 1).progress, 1) << "its plan is the level's own";
+}
+
 TEST_F(HudTasksTest, DoneAndUndoneWithOneSoundAFrame)
 {
     HUD& hud = Start(1);

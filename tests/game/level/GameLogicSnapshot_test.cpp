@@ -1,4 +1,5 @@
-// A level in progress kept in the profile: the sample level restored from a
+// A level in progress kept in the profile: the sample level (level 1 as the
+// fair first opened it, every kind of stall and plan) restored from a
 // stored snapshot, played on (a courier on its way, a stall being destroyed,
 // a locked stall being bought, a slot being bought), saved, read back by a
 // fresh profile and restored again; the snapshot's validity; another level
@@ -33,9 +34,12 @@ namespace
 class SnapshotTest : public LevelDataFixture
 {
 protected:
+    // Level 1 as the fair first opened it: every kind of stall, plan and
+    // monster has a record to save.
     SnapshotTest()
     {
         UseShippedAssets();
+        UseFullFairLevel();
         player_ = TPlayer::GetInstance();
         player_->CreateNewUser("tester");
         player_->SetCurrentUser(0);
@@ -221,6 +225,31 @@ TEST_F(SnapshotTest, ALevelSavedRestoresAndSavesTheSame)
     EXPECT_EQ(s2, s1);
     EXPECT_STREQ(GameObjectListText(s2).CStr(), GameObjectListText(s1).CStr());
     EXPECT_STREQ(SlotListText(s2).CStr(), SlotListText(s1).CStr());
+}
+
+// The shipped level 1 offers the Lemonade Stand, second in the game's
+// offering order, alone: a stall of it is saved with description 1, its
+// place in that order, while the level's list holds it first. Resumed, the
+// stall was skipped as naming no description of the level; it comes back.
+TEST_F(SnapshotTest, AStallOfTheOnlyShopOfALevelComesBack)
+{
+    UseShippedAssets();  // the shipped level 1, not the whole fair
+    LevelSnapshot s = Saved();
+    s.gameObjects = {{kStallTrade, 1, 2, true, 1, false, 10}};
+    s.payDrafts.clear();
+    s.tradeTasks = {{1, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0}};
+    s.bonusTasks.clear();
+    player_->SaveLevelState(s);
+    StartFresh(1);
+    ASSERT_EQ(level_->GetDescriptions(kStallTrade).size(), 1u);
+    ASSERT_EQ(level_->GetStallCount(), 1);
+    ASSERT_EQ(factory_->stalls.size(), 1u);
+    const FakeStall& shop = *factory_->stalls[0];
+    EXPECT_EQ(shop.kind, kStallTrade);
+    EXPECT_EQ(level_->GetStallAt(0)->description, level_->GetDescriptions(kStallTrade)[0].get());
+    EXPECT_EQ(shop.slotIndex, 2);
+    EXPECT_EQ(shop.addedLevels, 1);
+    EXPECT_EQ(Log().find("stall records name no stall kind"), std::string::npos) << Log();
 }
 
 TEST_F(SnapshotTest, NothingToResumeIsSavedInvalid)

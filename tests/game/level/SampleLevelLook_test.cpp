@@ -1,7 +1,9 @@
 // A look at the shipped level 1: its groups loaded, the level drawn once on
 // the headless display, the frame saved beside the test's log for a person
 // to look at, and a few of its pixels checked (the background's grass, a
-// tree, a slot for sale); the selection ring round a plot and a stall.
+// tree, a slot for sale); the stalls of level 1 as the fair first opened it
+// (a charm among them) on their slots; the selection ring round a plot and
+// a stall.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,10 +35,13 @@ protected:
     }
 
     // The shipped assets, their string table and the level's own groups
-    // loaded; the level logic made with the given factory.
-    bool LoadGroups(std::unique_ptr<ILevelFactory> factory, int level = 1)
+    // loaded; the level logic made with the given factory. fullFair: level
+    // 1 as the fair first opened it (UseFullFairLevel) in place of the
+    // shipped one.
+    bool LoadGroups(std::unique_ptr<ILevelFactory> factory, int level = 1, bool fullFair = false)
     {
         UseShippedAssets();
+        if (fullFair) UseFullFairLevel();
         SetGlobalAssetManager(&manager_);
         RegisterTextureAssetLoader();
         level_ = std::make_unique<TGameLogic>(std::move(factory), kSeed);
@@ -101,7 +106,7 @@ TEST_F(SampleLevelLookTest, TheGamesStallsStandOnTheirSlots)
 {
     ImageDisplay display(800, 600);
     ASSERT_TRUE(display.Ready());
-    ASSERT_TRUE(LoadGroups(std::make_unique<TLevelFactory>()));
+    ASSERT_TRUE(LoadGroups(std::make_unique<TLevelFactory>(), 1, true));
     level_->BeginLevel(1, level_->GetLevelLocation());
     level_->LoadLevel();
     ASSERT_EQ(level_->GetStallCount(), 3);

@@ -1,7 +1,9 @@
-// The shipped level 1 and the game's info script, loaded into a level logic
-// with the fake factory and HUD: what every loader made of them, the same
-// level restored, its two files against the editor's writer, and the
-// shipped descriptions loading without a logged error.
+// Level 1 and the game's info script, loaded into a level logic with the
+// fake factory and HUD: what every loader made of them (level 1 as the fair
+// first opened it, every kind of stall, plan and monster at once: the
+// fixture of UseFullFairLevel), the same level restored, the shipped level
+// 1's two files against the editor's writer, and the shipped descriptions
+// loading without a logged error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +63,7 @@ TEST_F(SampleLevelTest, GameInfoFillsTheSettings)
 
 TEST_F(SampleLevelTest, ResourcesListTheLevelsGroups)
 {
+    UseFullFairLevel();
     Make();
     std::vector<TString> groups;
     level_->ListLevelResources(1, groups);
@@ -91,6 +94,7 @@ TEST_F(SampleLevelTest, ResourcesListTheLevelsGroups)
 
 TEST_F(SampleLevelTest, LoadBuildsTheLevel)
 {
+    UseFullFairLevel();
     Start(1);
     EXPECT_EQ(level_->GetLevelNumber(), 1);
 
@@ -219,6 +223,7 @@ TEST_F(SampleLevelTest, LoadBuildsTheLevel)
 
 TEST_F(SampleLevelTest, RestoringBuildsAllButWavesAndStalls)
 {
+    UseFullFairLevel();
     Start(1, true);
     EXPECT_TRUE(level_->GetSpawnQueue().empty());
     EXPECT_EQ(level_->GetStallCount(), 0);

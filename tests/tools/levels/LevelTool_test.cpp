@@ -269,11 +269,14 @@ TEST_F(LevelToolTest, ACharmIsSoldOnlyWhereTheRidesCanGiveItsLuck)
 
 // The story taken whole: two levels asking the same (the money target
 // aside) are named; a stall, charm or monster that first comes unnamed by
-// its level's start text is named; and so is a level bringing more at once
-// than the story's step.
+// its level's start text, or that no task of a later level asks for, is
+// named; and so is a level bringing more at once than the story's step (the
+// first level too: it had opened the fair with ten things at once), and a
+// location that brings nothing of its own.
 TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
 {
-    const auto level = [&](int n, const std::string& from, const std::string& to, const std::string& startText) {
+    const auto level = [&](int n, const std::string& from, const std::string& to, const std::string& startText,
+                           int location = 2) {
         std::string text = kDescription;
         text.replace(text.find("level = 7"), 9, "level = " + std::to_string(n));
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
@@ -283,7 +286,9 @@ TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
         text += "story_start = 1 " + label + "\nstory_finish = 1 x\nstory_money = x\n";
         SLevelDescription out;
         TLevelError error;
-        EXPECT_TRUE(Parse(text, Template(), out, error)) << error.Text();
+        std::string layout = Template();
+        layout.replace(layout.find("location = 2"), 12, "location = " + std::to_string(location));
+        EXPECT_TRUE(Parse(text, layout, out, error)) << error.Text();
         texts_[label] = startText;
         return out;
     };
@@ -316,6 +321,22 @@ TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
           level(2, "wave = 0 60000 10000 0 50 100 10 5000 -1",
                 "task = 2-0 3 1\ntrade = -\nwave = 1 60000 10000 0 50 100 10 5000 -1\nattr = -\nattr = -",
                 "The Sweet Shop, the Goods Snatcher and the rest.")}, "steps:"},
+        {"a first level that opens with more than the fair's first steps",
+         {level(1, "wave = 0 60000 10000 0 50 100 10 5000 -1",
+                "trade = -\nwave = 0 60000 10000 0 50 100 10 5000 -1\nwave = 1 60000 10000 0 50 100 10 5000 -1\n"
+                "attr = -",
+                "The lemonade stand, the Sweet Shop, the Ring Toss, the stall smasher and the Goods Snatcher.")},
+         "steps:"},
+        {"a shop that comes named but no task asks for", {level(1, "", "", all),
+          level(2, "trade = time_break=60000 time_pay=8000", "task = 2-0 3 1\ntrade = -\ntrade = -",
+                "The Sweet Shop.")}, "work:"},
+        {"a monster that comes named but no task sends away", {level(1, "", "", all),
+          level(2, "wave = 0", "task = 2-0 3 1\nwave = 1", "The Goods Snatcher.")}, "work:"},
+        {"a location that brings nothing", {level(1, "", "", all),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 1", "More hands.", 3)}, "locations:"},
+        {"the next location bringing its own",
+         {level(1, "", "", all),
+          level(2, "wave = 0", "task = 2-0 12 2\nwave = 1", "The Goods Snatcher.", 3)}, ""},
     };
     for (const SCase& c : cases)
     {

@@ -94,6 +94,17 @@ protected:
         shipped_ = true;
         ASSERT_TRUE(link_.strings.LoadFile("strings.xml"));
     }
+    // After UseShippedAssets: level 1 as the fair first opened it (three
+    // shops, one a plan; three charms, one standing; two Rides, one broken;
+    // two kinds of monster) in place of the shipped one, which now brings
+    // only what its tutorial shows round. For the tests that need every
+    // kind of stall, plan and monster in one level.
+    void UseFullFairLevel()
+    {
+        const std::filesystem::path data = std::filesystem::path(ORVELLE_SOURCE_DIR) / "tests/data/game/levels";
+        PutAsset("scripts/levels/level_1_info.lua", filetest::ReadAll(data / "full_fair_level_1_info.lua"));
+        PutAsset("scripts/levels/level_1_gr.lua", filetest::ReadAll(data / "full_fair_level_1_gr.lua"));
+    }
     // A level logic made now (it reads the game's info script).
     void Make()
     {
