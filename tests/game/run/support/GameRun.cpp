@@ -1,6 +1,7 @@
 // The in-process game run.
 #include "game/run/support/GameRun.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -114,6 +115,10 @@ public:
         };
         if (!step.ready || step.ready())
         {
+            // Where a run's time goes, for a person looking into a slow one.
+            if (std::getenv("ORVELLE_RUN_STEP_TIMES") != nullptr)
+                std::fprintf(stderr, "[ step ] %6u ms (game %8u) %s\n", now - run->stepStart_, now,
+                             step.what.c_str());
             ++run->next_;
             run->stepStarted_ = false;
             const std::string what = step.what;

@@ -14,7 +14,9 @@
 // next step's limit. The limits are
 // generous (a loaded machine running the sanitized build is slow); a step
 // waits for its condition, never for a number of passes or a span of time to
-// stand for one.
+// stand for one. With ORVELLE_RUN_STEP_TIMES set, each step that ends says
+// on stderr how long it waited and at what time of the game: where a slow
+// run's time goes.
 #pragma once
 
 #include <cstdint>
