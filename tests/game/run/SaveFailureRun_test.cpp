@@ -112,7 +112,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
             EXPECT_EQ(SaveFailureRunNotices(), 0);
             TGameRun::CloseWindow();
         })
-        .Step("the question", [] { return TGameRun::IsTop("quit"); })
+        .Await("the question", [] { return TGameRun::IsTop("quit"); })
         .Idle(5)
         .Do("the question read", [] {
             EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
@@ -128,7 +128,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
 TEST(SaveFailureRun, AProfileThatCannotBeWrittenIsReadAndToldOnce)
 {
     TGameRun run;
-    StartFromKeptOpening(run).Step("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
+    StartFromKeptOpening(run).Await("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
     ASSERT_EQ(run.Run(), 0);
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
@@ -185,7 +185,7 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
                   TGameRun::CloseWindow();
               },
               120000)
-        .Step("the question", [] { return TGameRun::IsTop("quit"); },
+        .Await("the question", [] { return TGameRun::IsTop("quit"); },
               [] {
                   EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
                   EXPECT_EQ(SaveFailureRunNotices(), 0);
