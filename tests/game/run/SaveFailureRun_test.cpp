@@ -175,7 +175,8 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
                   ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
                                                      "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
               })
-        .Await("the level under its intro", [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
+        .Await("the level under its intro",
+               [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
               [] {
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();
@@ -217,7 +218,8 @@ TEST(SaveFailureRun, ASaveThatFailsDuringALevelIsToldAtOnceOverIt)
                   ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
                                                      "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
               })
-        .Await("the level under its intro", [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
+        .Await("the level under its intro",
+               [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
               [] {
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();
