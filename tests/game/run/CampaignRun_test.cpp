@@ -124,8 +124,8 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
     int32_t stalls = 0;
     auto runsOn = [&] { return TGameRun::IsTop("game_logic") && Clock() > mark + 200; };
     StartFromKeptOpening(run)
-        .Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("comics 1 before the map", [] { return ComicsIn(1); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); })
         .Step("the map with level 1", MapOf(TMapScreen::kCareer, 1),
               [] {
@@ -251,7 +251,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
     // Ten story levels finished: the second comics, then the other modes.
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  TPlayer* player = TPlayer::GetIfMade();
                  // Level 2 was left under its card: nothing held to resume.
@@ -267,7 +267,7 @@ TEST(CampaignRun, ANewPlayerWinsLevelOneAndLevelTwoOpensThenTenLevelsOpenTheOthe
                  ASSERT_EQ(player->GetCompletedStory(), 10);
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("comics 2 before the map", [] { return ComicsIn(2); }, [] { ASSERT_TRUE(TGameRun::Click("skip")); },
               kLoadMs)
         .Step("the map with eleven levels", MapOf(TMapScreen::kCareer, 11),

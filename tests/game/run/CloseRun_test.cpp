@@ -49,7 +49,7 @@ TEST(CloseRun, QuitAndYesWithLoopingHandlersFromManyChunksEndsWithinOneBudget)
         auto yesAt = std::make_shared<std::chrono::steady_clock::time_point>();
         if (first) StartFromKeptOpening(run);
         first = false;
-        run.Step("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
+        run.Await("the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); })
             .Step(
                 "the open menu", [] { return MenuOpen(); },
                 [handlers]

@@ -60,8 +60,8 @@ TEST(EditorRun, TheMenusHotKeyOpensTheEditorWhichSavesAndLeaves)
 {
     TGameRun run;
     StartFromKeptOpening(run)
-        .Step("the closed menu", [] { return TGameRun::IsTop("main_menu"); }, [] { TGameRun::PressKey('A'); })
-        .Step("the open menu",
+        .Await("the closed menu", [] { return TGameRun::IsTop("main_menu"); }, [] { TGameRun::PressKey('A'); })
+        .Await("the open menu",
               []
               {
                   TMainMenuScreen* menu = Menu();

@@ -64,79 +64,115 @@ TEST(FailedScreenRun, AScreenWhoseScriptFailsSaysSoAndGoesBack)
              FailedScreenRunShipped(kOptionsScript),
          "options.lua:1: script ran longer than 0.3 s", 1},
     };
-    for (const Case& c : cases)
+    // Each row's screen fails twice over the menu, and the menu's help works
+    // after it. The rows share a game, one after another on the same menu,
+    // up to the first whose screen runs away: from then on the menu's
+    // Options command that ran away is refused at once until the screen
+    // changes. A game's last row quits.
+    for (size_t first = 0; first < std::size(cases);)
     {
-        SCOPED_TRACE(c.what);
+        size_t end = first;
+        while (cases[end].budgets == 0 && end + 1 < std::size(cases)) ++end;
+        ++end;
         TGameRun run;
         int stops = 0;
-        // The notice over the menu names the screen, fits its panel, and came
-        // after the case's budgets and no more; gives its words.
-        auto noticeSaysOptionsFailed = [&]
+        size_t logFrom = 0;
+        StartFromKeptOpening(run).Await(
+            "the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); });
+        for (size_t row = first; row < end; ++row)
         {
-            EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
-            const std::string text = TopModalText("notice");
-            EXPECT_NE(text.find("The screen options.lua could not be opened: "), std::string::npos) << text;
-            EXPECT_TRUE(TopModalWordsFit("notice")) << text;
-            return text;
-        };
-        StartFromKeptOpening(run)
-            .Step("the closed menu", [] { return ClosedMenu(); },
-                  [] { TGameRun::PressKey('A'); })
-            .Step(
-                "the open menu", [] { return MenuOpen(); },
-                [&]
-                {
-                    SetSetting(kSettingScriptTimeBudget, "0.3");
-                    stops = GetRunawayStopCount();
-                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua", c.script);
-                    EXPECT_TRUE(TGameRun::Click("options"));
-                })
-            .Step(
-                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
-                {
-                    const std::string text = noticeSaysOptionsFailed();
-                    EXPECT_NE(text.find("The log names the file and line."), std::string::npos)
-                        << text;
-                    TWindow* under = GetWindowManager()->GetModal(1);
-                    ASSERT_NE(under, nullptr);
-                    EXPECT_EQ(under->GetName(), TString("main_menu"));
-                    const std::string log = run.Log();
-                    EXPECT_NE(log.find("the screen scripts/core/screen/options.lua could not be opened"),
-                              std::string::npos)
-                        << log;
-                    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-                    EXPECT_EQ(TopModalText("ok_label"), "Back");
-                    EXPECT_TRUE(TGameRun::Click("ok"));
-                })
-            .Step(
-                "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                [] { EXPECT_TRUE(TGameRun::Click("options")); })
-            .Step(
-                // Refused at once, or failing again as it did: no second
-                // budget, and the longer words of a refusal (it names the
-                // place of the first stop too) still fit the panel.
-                "the notice again", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
-                {
-                    noticeSaysOptionsFailed();
-                    EXPECT_TRUE(TGameRun::Click("ok"));
-                })
-            .Step(
-                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                [] { EXPECT_TRUE(TGameRun::Click("help")); })
-            .Step(
-                "the menu works on", [] { return TGameRun::IsTop("help"); },
-                [] { TGameRun::PressKey(platform::kVkEscape); })
-            .Step(
-                "the help closes", [] { return TGameRun::IsTop("main_menu"); },
-                [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
-                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
+            const Case& c = cases[row];
+            const bool last = row + 1 == end;
+            // The notice over the menu names the screen, fits its panel, and came
+            // after the case's budgets and no more; gives its words.
+            auto noticeSaysOptionsFailed = [&c, &stops]
+            {
+                SCOPED_TRACE(c.what);
+                EXPECT_EQ(GetRunawayStopCount(), stops + c.budgets);
+                const std::string text = TopModalText("notice");
+                EXPECT_NE(text.find("The screen options.lua could not be opened: "),
+                          std::string::npos)
+                    << text;
+                EXPECT_TRUE(TopModalWordsFit("notice")) << text;
+                return text;
+            };
+            run.Await(
+                   std::string(c.what) + ": the open menu",
+                   [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                   [&]
+                   {
+                       SetSetting(kSettingScriptTimeBudget, "0.3");
+                       stops = GetRunawayStopCount();
+                       logFrom = run.Log().size();
+                       ReplaceScript(kOptionsScript, run.UserData() / "options.lua", c.script);
+                       EXPECT_TRUE(TGameRun::Click("options"));
+                   })
+                .Await(
+                    std::string(c.what) + ": the notice over the menu",
+                    [] { return TGameRun::IsTop("screen_failed"); },
+                    [&, noticeSaysOptionsFailed]
+                    {
+                        SCOPED_TRACE(c.what);
+                        const std::string text = noticeSaysOptionsFailed();
+                        EXPECT_NE(text.find("The log names the file and line."), std::string::npos)
+                            << text;
+                        TWindow* under = GetWindowManager()->GetModal(1);
+                        ASSERT_NE(under, nullptr);
+                        EXPECT_EQ(under->GetName(), TString("main_menu"));
+                        // Only what the log gained since the row began.
+                        const std::string log = run.Log();
+                        EXPECT_NE(
+                            log.find(
+                                "the screen scripts/core/screen/options.lua could not be opened",
+                                logFrom),
+                            std::string::npos)
+                            << log;
+                        EXPECT_NE(log.find(c.logged, logFrom), std::string::npos) << log;
+                        EXPECT_EQ(TopModalText("ok_label"), "Back");
+                        EXPECT_TRUE(TGameRun::Click("ok"));
+                    })
+                .Await(
+                    std::string(c.what) + ": back on the menu",
+                    [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                    [] { EXPECT_TRUE(TGameRun::Click("options")); })
+                .Await(
+                    // Refused at once, or failing again as it did: no second
+                    // budget, and the longer words of a refusal (it names the
+                    // place of the first stop too) still fit the panel.
+                    std::string(c.what) + ": the notice again",
+                    [] { return TGameRun::IsTop("screen_failed"); },
+                    [noticeSaysOptionsFailed]
+                    {
+                        noticeSaysOptionsFailed();
+                        EXPECT_TRUE(TGameRun::Click("ok"));
+                    })
+                .Await(
+                    std::string(c.what) + ": back on the menu again",
+                    [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                    [] { EXPECT_TRUE(TGameRun::Click("help")); })
+                .Await(
+                    std::string(c.what) + ": the menu works on",
+                    [] { return TGameRun::IsTop("help"); },
+                    [] { TGameRun::PressKey(platform::kVkEscape); })
+                .Await(
+                    std::string(c.what) + ": the help closes",
+                    [] { return TGameRun::IsTop("main_menu"); },
+                    [last]
+                    {
+                        if (last)
+                        {
+                            EXPECT_TRUE(TGameRun::Click("quit"));
+                        }
+                    });
+        }
+        run.Await(
+            "the quit question", [] { return TGameRun::IsTop("quit"); },
+            [] { EXPECT_TRUE(TGameRun::Click("yes")); });
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
         SetSetting(kSettingScriptTimeBudget, "");
         ReplaceScript(kOptionsScript, {}, "");
+        first = end;
     }
 }
 
@@ -171,7 +207,7 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
         EXPECT_EQ(TopModalText("no_label"), "No");
     };
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-        .Step(
+        .Await(
             "the open menu", [] { return MenuOpen(); },
             [&]
             {
@@ -182,7 +218,7 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
                                   FailedScreenRunShipped(kOptionsScript));
                 EXPECT_TRUE(TGameRun::Click("options"));
             })
-        .Step(
+        .Await(
             "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -196,10 +232,10 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
                 EXPECT_TRUE(TGameRun::Click("ok"));
             },
             30000)
-        .Step(
+        .Await(
             "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { EXPECT_TRUE(TGameRun::Click("options")); })
-        .Step(
+        .Await(
             "Options refused at once", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -208,10 +244,10 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
                 EXPECT_TRUE(TGameRun::Click("ok"));
             },
             30000)
-        .Step(
+        .Await(
             "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-        .Step(
+        .Await(
             "Quit asks over the notice of the menu's stop", [] { return TGameRun::IsTop("quit"); },
             [&]
             {
@@ -222,17 +258,17 @@ TEST(FailedScreenRun, AScreenThatBreaksASharedFunctionIsToldAndTheGameStillQuits
                 EXPECT_TRUE(TGameRun::Click("no"));
             },
             30000)
-        .Step(
+        .Await(
             "the notice under the question", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
                 noticeNamesTheLoop("main_menu.lua stopped");
                 EXPECT_TRUE(TGameRun::Click("ok"));
             })
-        .Step(
+        .Await(
             "back on the menu once more", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { TGameRun::CloseWindow(); })
-        .Step(
+        .Await(
             "the close button asks", [] { return TGameRun::IsTop("quit"); },
             [&]
             {
@@ -267,19 +303,26 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
          "local n = 0\nwhile true do n = n + 1 end\n" + FailedScreenRunShipped(kMapScript),
          "map.lua:2: script ran longer than 1 s", true},
     };
+    // The rows share one game, one after another on the same menu: the
+    // question Escape asks is answered "No" until the last row's "Yes".
+    TGameRun run;
+    TScriptHandle menu{};
+    int stops = 0;
+    size_t logFrom = 0;
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.what);
-        TGameRun run;
-        TScriptHandle menu{};
-        int stops = 0;
+        const std::string what = c.what;
+        const bool last = &c == &cases[std::size(cases) - 1];
         // The notice names the map and lies over the menu itself: nothing
         // closed, loading or rebuilt between them, and the game's screen
         // record holds the menu alone.
-        auto noticeOverTheMenu = [&]
+        auto noticeOverTheMenu = [&c, &run, &menu, &logFrom]
         {
+            SCOPED_TRACE(c.what);
             const std::string text = TopModalText("notice");
-            EXPECT_NE(text.find("The screen map.lua could not be opened: "), std::string::npos) << text;
+            EXPECT_NE(text.find("The screen map.lua could not be opened: "), std::string::npos)
+                << text;
             EXPECT_TRUE(TopModalWordsFit("notice")) << text;
             EXPECT_EQ(GetWindowManager()->GetModalCount(), 3);  // the root, the menu, the notice
             TWindow* under = GetWindowManager()->GetModal(1);
@@ -292,79 +335,87 @@ TEST(FailedScreenRun, AMapThatFailsAsItOpensLeavesTheMenuWorking)
             ASSERT_NE(player, nullptr);
             ASSERT_NE(player->TopScreen(), nullptr);
             EXPECT_EQ(player->TopScreen()->GetName(), TString("main_menu"));
+            // Only what the log gained since the row began.
             const std::string log = run.Log();
-            EXPECT_NE(log.find("the screen scripts/core/screen/map.lua could not be opened"),
-                      std::string::npos)
+            EXPECT_NE(
+                log.find("the screen scripts/core/screen/map.lua could not be opened", logFrom),
+                std::string::npos)
                 << log;
-            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+            EXPECT_NE(log.find(c.logged, logFrom), std::string::npos) << log;
         };
-        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-            .Step(
-                "the open menu", [] { return MenuOpen(); },
-                [&]
-                {
-                    // Room for the help and the menu to run on a loaded machine.
-                    SetSetting(kSettingScriptTimeBudget, "1");
-                    menu = gametest::Menu()->GetScriptHandle();
-                    ReplaceScript(kMapScript, run.UserData() / "map.lua", c.script);
-                    EXPECT_TRUE(TGameRun::Click(c.helpFirst ? "help" : "play_button"));
-                })
-            .Step(
-                "the help, when it comes first",
-                [&] { return !c.helpFirst || TGameRun::IsTop("help"); },
-                [&]
+        run.Await(
+               what + ": the open menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+               [&]
+               {
+                   // Room for the help and the menu to run on a loaded machine.
+                   SetSetting(kSettingScriptTimeBudget, "1");
+                   menu = gametest::Menu()->GetScriptHandle();
+                   logFrom = run.Log().size();
+                   ReplaceScript(kMapScript, run.UserData() / "map.lua", c.script);
+                   EXPECT_TRUE(TGameRun::Click(c.helpFirst ? "help" : "play_button"));
+               })
+            .Await(
+                what + ": the help, when it comes first",
+                [&c] { return !c.helpFirst || TGameRun::IsTop("help"); },
+                [&c]
                 {
                     if (c.helpFirst) TGameRun::PressKey(platform::kVkEscape);
                 })
-            .Step(
-                "Play, after the help", [&] { return !c.helpFirst || (TGameRun::IsTop("main_menu") && MenuOpen()); },
-                [&]
+            .Await(
+                what + ": Play, after the help",
+                [&c] { return !c.helpFirst || (TGameRun::IsTop("main_menu") && MenuOpen()); },
+                [&c]
                 {
                     if (c.helpFirst)
                     {
                         EXPECT_TRUE(TGameRun::Click("play_button"));
                     }
                 })
-            .Step(
-                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
+            .Await(
+                what + ": the notice over the menu",
+                [] { return TGameRun::IsTop("screen_failed"); },
+                [&, noticeOverTheMenu]
                 {
                     noticeOverTheMenu();
                     stops = GetRunawayStopCount();
                     EXPECT_TRUE(TGameRun::Click("ok"));
                 },
                 30000)
-            .Step(
-                "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            .Await(
+                what + ": back on the menu",
+                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 [] { EXPECT_TRUE(TGameRun::Click("help")); })
-            .Step(
-                "the menu's help opens", [] { return TGameRun::IsTop("help"); },
+            .Await(
+                what + ": the menu's help opens", [] { return TGameRun::IsTop("help"); },
                 [] { TGameRun::PressKey(platform::kVkEscape); })
-            .Step(
-                "the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            .Await(
+                what + ": the help closes",
+                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 [] { EXPECT_TRUE(TGameRun::Click("play_button")); })
-            .Step(
+            .Await(
                 // At once: what ran away as the map opened is refused, not
                 // given a budget again.
-                "Play is told again", [] { return TGameRun::IsTop("screen_failed"); },
-                [&]
+                what + ": Play is told again", [] { return TGameRun::IsTop("screen_failed"); },
+                [&, noticeOverTheMenu]
                 {
                     noticeOverTheMenu();
-                    EXPECT_EQ(GetRunawayStopCount(), stops);
+                    EXPECT_EQ(GetRunawayStopCount(), stops) << c.what;
                     TGameRun::PressKey(platform::kVkEscape);
                 },
                 30000)
-            .Step(
-                "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            .Await(
+                what + ": back on the menu again",
+                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                 [] { TGameRun::PressKey(platform::kVkEscape); })
-            .Step("Escape asks", [] { return TGameRun::IsTop("quit"); },
-                  [] { EXPECT_TRUE(TGameRun::Click("yes")); });
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos);
-        SetSetting(kSettingScriptTimeBudget, "");
-        ReplaceScript(kMapScript, {}, "");
+            .Await(
+                what + ": Escape asks", [] { return TGameRun::IsTop("quit"); },
+                [last] { EXPECT_TRUE(TGameRun::Click(last ? "yes" : "no")); });
     }
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    EXPECT_EQ(run.Log().find("cannot start"), std::string::npos);
+    SetSetting(kSettingScriptTimeBudget, "");
+    ReplaceScript(kMapScript, {}, "");
 }
 
 // A screen that opens and closes as shipped but leaves the shared MakeDialog
@@ -379,7 +430,7 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
     TScriptHandle menu{};
     int stops = 0;
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-        .Step(
+        .Await(
             "the open menu", [] { return MenuOpen(); },
             [&]
             {
@@ -389,10 +440,10 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
                                   "\nMakeDialog = function(t) while true do end end\n");
                 EXPECT_TRUE(TGameRun::Click("options"));
             })
-        .Step(
+        .Await(
             "the options", [] { return TGameRun::IsTop("options"); },
             [] { TGameRun::PressKey(platform::kVkEscape); })
-        .Step(
+        .Await(
             "the options close", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             []
             {
@@ -400,7 +451,7 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
                 SetSetting(kSettingScriptTimeBudget, "2");
                 EXPECT_TRUE(TGameRun::Click("play_button"));
             })
-        .Step(
+        .Await(
             "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -417,14 +468,14 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
                 TGameRun::PressKey(platform::kVkEscape);
             },
             30000)
-        .Step(
+        .Await(
             "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [&]
             {
                 stops = GetRunawayStopCount();
                 EXPECT_TRUE(TGameRun::Click("play_button"));
             })
-        .Step(
+        .Await(
             "Play told again at once", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -433,10 +484,10 @@ TEST(FailedScreenRun, AScreenThatLeavesASharedFunctionBrokenLeavesAWorkingMenu)
                 TGameRun::PressKey(platform::kVkEscape);
             },
             30000)
-        .Step(
+        .Await(
             "back on the menu again", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-        .Step(
+        .Await(
             "the quit question", [] { return TGameRun::IsTop("quit"); },
             [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
     EXPECT_EQ(run.Run(), 0);
@@ -496,7 +547,7 @@ TEST(FailedScreenRun, AFailedLoadingScreenLeavesTheMenuWithEveryPlayer)
         SCOPED_TRACE(c.what);
         SetSetting(kSettingScriptTimeBudget, "1");
         ReplaceScript(kLoadScript, run.UserData() / "load.lua", c.script);
-        run.Step(
+        run.Await(
                "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
                [&]
                {
@@ -509,9 +560,9 @@ TEST(FailedScreenRun, AFailedLoadingScreenLeavesTheMenuWithEveryPlayer)
                    EXPECT_TRUE(TGameRun::Click("ok"));
                },
                30000)
-            .Step("the closed menu, built", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
+            .Await("the closed menu, built", [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
                   [] { TGameRun::PressKey('A'); })
-            .Step(
+            .Await(
                 // The profile button slid in to its place.
                 "the open menu", []
                 {
@@ -519,16 +570,16 @@ TEST(FailedScreenRun, AFailedLoadingScreenLeavesTheMenuWithEveryPlayer)
                     return MenuOpen() && button != nullptr && button->GetRect().left == 20;
                 },
                 [] { EXPECT_TRUE(TGameRun::Click("profile_button")); })
-            .Step(
+            .Await(
                 "the list of players", [] { return TGameRun::IsTop("profile"); },
                 []
                 {
                     EXPECT_EQ(FailedScreenRunListed(), "Ann Bob");
                     TGameRun::PressKey(platform::kVkEscape);
                 })
-            .Step("the list closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+            .Await("the list closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                   [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
+            .Await("the quit question", [] { return TGameRun::IsTop("quit"); },
                   [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
         EXPECT_EQ(run.Run(), 0);
         EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
@@ -573,23 +624,29 @@ TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
         {"the way back after a failure taken away, then an error",
          "ResumeAfterFailedScreen = nil\nerror('options broken')\n", true},
     };
+    // The rows share one game, one after another on the same menu (the
+    // one built again, when a row's notice needed it); the last row's menu
+    // quits.
+    TGameRun run;
+    StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); });
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.what);
-        TGameRun run;
-        StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-            .Step(
-                "the open menu", [] { return MenuOpen(); },
-                [&]
+        const std::string what = c.what;
+        const bool last = &c == &cases[std::size(cases) - 1];
+        run.Await(
+               what + ": the open menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+               [&run, &c]
+               {
+                   ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
+                                 c.top + FailedScreenRunShipped(kOptionsScript));
+                   EXPECT_TRUE(TGameRun::Click("options"));
+               })
+            .Await(
+                what + ": told, or the options",
+                [&c] { return TGameRun::IsTop(c.told ? "screen_failed" : "options"); },
+                [&c]
                 {
-                    ReplaceScript(kOptionsScript, run.UserData() / "options.lua",
-                                  c.top + FailedScreenRunShipped(kOptionsScript));
-                    EXPECT_TRUE(TGameRun::Click("options"));
-                })
-            .Step(
-                "told, or the options", [&] { return TGameRun::IsTop(c.told ? "screen_failed" : "options"); },
-                [&]
-                {
+                    SCOPED_TRACE(c.what);
                     if (c.told)
                     {
                         const std::string text = TopModalText("notice");
@@ -605,19 +662,33 @@ TEST(FailedScreenRun, AScreenThatBreaksTheWaitForScreensLeavesAWorkingMenu)
                     }
                 },
                 30000)
-            .Step("back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                  [] { EXPECT_TRUE(TGameRun::Click("help")); })
-            .Step("the menu works on", [] { return TGameRun::IsTop("help"); },
-                  [] { TGameRun::PressKey(platform::kVkEscape); })
-            .Step("the help closes", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
-                  [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-            .Step("the quit question", [] { return TGameRun::IsTop("quit"); },
-                  [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
-        EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
-        ReplaceScript(kOptionsScript, {}, "");
+            .Await(
+                what + ": back on the menu",
+                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [] { EXPECT_TRUE(TGameRun::Click("help")); })
+            .Await(
+                what + ": the menu works on", [] { return TGameRun::IsTop("help"); },
+                [] { TGameRun::PressKey(platform::kVkEscape); })
+            .Await(
+                what + ": the help closes",
+                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
+                [last]
+                {
+                    // The shipped options screen for the next row's menu.
+                    ReplaceScript(kOptionsScript, {}, "");
+                    if (last)
+                    {
+                        EXPECT_TRUE(TGameRun::Click("quit"));
+                    }
+                });
     }
+    run.Await(
+        "the quit question", [] { return TGameRun::IsTop("quit"); },
+        [] { EXPECT_TRUE(TGameRun::Click("yes")); }, 30000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+    EXPECT_EQ(run.Log().find("cannot start"), std::string::npos) << run.Log();
+    ReplaceScript(kOptionsScript, {}, "");
 }
 
 }  // namespace

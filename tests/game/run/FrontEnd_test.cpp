@@ -255,9 +255,9 @@ void ToTheOpenMenu(TGameRun& run)
               [] { TGameRun::PressKey(platform::kVkReturn); })
         .Step("the name in the list", [] { return TGameRun::IsTop("profile"); },
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the closed menu", [] { return TGameRun::IsTop("main_menu"); },
+        .Await("the closed menu", [] { return TGameRun::IsTop("main_menu"); },
               [] { TGameRun::PressKey('A'); })
-        .Step("the open menu",
+        .Await("the open menu",
               []
               {
                   TMainMenuScreen* menu = Menu();

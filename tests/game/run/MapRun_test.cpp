@@ -116,9 +116,9 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     TGameRun run;
     TPoint first;
     StartFromKeptOpening(run)
-        .Step("the closed menu", ClosedMenu,
+        .Await("the closed menu", ClosedMenu,
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the map hands over to comics 1", [] { return Comics() != nullptr; },
               [] {
                   EXPECT_EQ(TPlayer::GetIfMade()->GetComicsNumber(), 1);
@@ -204,7 +204,7 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
     // A level in progress held: the map asks to go on with it, and "Go on"
     // hands its level over without choosing a checkpoint.
     gLevelsHanded.clear();
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  LevelSnapshot saved;
                  saved.level = 3;
@@ -212,8 +212,8 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
                  TPlayer::GetIfMade()->SaveLevelState(saved);
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); },
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the question", [] { return TGameRun::IsTop("load_level"); },
               [] { ASSERT_TRUE(TGameRun::Click("yes")); })
         .Step("level 3 handed over", [] { return !gLevelsHanded.empty(); },
               [] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{3}); })
@@ -223,9 +223,9 @@ TEST(MapRun, ANewPlayerMeetsTheFirstComicsThenPlaysLevelOne)
 
     // The first comics' picture sits in the gallery's first frame, centred
     // on (180, 210).
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("story")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("story")); })
         .Step("the gallery", [] { return Story() != nullptr && Story()->AreGroupsLoaded(); },
               [] {
                   EXPECT_EQ(Story()->GetComicsShown(), 1);
@@ -260,7 +260,7 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
     {
         SCOPED_TRACE(c.level);
         gLevelsHanded.clear();
-        run.Step("the closed menu", ClosedMenu,
+        run.Await("the closed menu", ClosedMenu,
                  [&c] {
                      TPlayer* player = TPlayer::GetIfMade();
                      // The first comics seen: the map comes up at once.
@@ -271,10 +271,10 @@ TEST(MapRun, OnlyASavedLevelTheGameCanRestoreIsOffered)
                      player->SaveLevelState(saved);
                      TGameRun::PressKey(platform::kVkReturn);
                  })
-            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); });
+            .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); });
         if (c.offered)
         {
-            run.Step("the question", [] { return TGameRun::IsTop("load_level"); },
+            run.Await("the question", [] { return TGameRun::IsTop("load_level"); },
                      [] { ASSERT_TRUE(TGameRun::Click("yes")); })
                 .Step("its level handed over", [] { return !gLevelsHanded.empty(); },
                       [&c] { EXPECT_EQ(gLevelsHanded, std::vector<int32_t>{c.level}); });
@@ -337,7 +337,7 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
     {
         SCOPED_TRACE(c.answer);
         gLevelsHanded.clear();
-        run.Step("the closed menu", ClosedMenu,
+        run.Await("the closed menu", ClosedMenu,
                  [] {
                      TPlayer* player = TPlayer::GetIfMade();
                      player->NoteComicsSeen(0);
@@ -348,8 +348,8 @@ TEST(MapRun, TheGoOnQuestionForgetsTheLevelOnlyOnNewStart)
                      player->SaveLevelState(saved);
                      TGameRun::PressKey(platform::kVkReturn);
                  })
-            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
-            .Step("the question", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
+            .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+            .Await("the question", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
                   [&c] {
                       if (c.way == Way::kEscape)
                           TGameRun::PressKey(platform::kVkEscape);
@@ -460,7 +460,7 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
     {
         SCOPED_TRACE(c.what);
         gLevelsHanded.clear();
-        run.Step("the closed menu", ClosedMenu,
+        run.Await("the closed menu", ClosedMenu,
                  [] {
                      TPlayer* player = TPlayer::GetIfMade();
                      // The first location cleared, its comics and effect seen:
@@ -479,7 +479,7 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
                      if (!player->GetSavedLevel().valid) player->SaveLevelState(StoryLevelLeft());
                      TGameRun::PressKey(platform::kVkReturn);
                  })
-            .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+            .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
             .Step("level 11 offered as left", [] { return TGameRun::IsTop("load_level") && Map() != nullptr; },
                   [] {
                       EXPECT_EQ(gametest::TopModalText("question"), "You left level 11 unfinished. Go on with it?");
@@ -516,7 +516,7 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
                       }
                   });
         if (c.answer != Answer::kNotAsked)
-            run.Step("the question", [] { return TGameRun::IsTop("switch_level"); },
+            run.Await("the question", [] { return TGameRun::IsTop("switch_level"); },
                      [&c] {
                          EXPECT_EQ(gametest::TopModalText("question"), c.question);
                          EXPECT_TRUE(gLevelsHanded.empty());
@@ -595,7 +595,7 @@ TEST(MapRun, EachModesMapSaysWhatOpensItsNextLevel)
     };
     TGameRun run;
     StartFromKeptOpening(run)
-        .Step("the closed menu", ClosedMenu,
+        .Await("the closed menu", ClosedMenu,
               [&] {
                   winStory(rows[0].storyWon);
                   TPlayer* player = TPlayer::GetIfMade();
@@ -603,7 +603,7 @@ TEST(MapRun, EachModesMapSaysWhatOpensItsNextLevel)
                   player->NoteMapEffectSeen(0);
                   TGameRun::PressKey(platform::kVkReturn);
               })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the map", MapShown,
               [&] {
                   for (const Row& row : rows)

@@ -98,42 +98,42 @@ TEST(ProfileRun, MakeRenameDeleteAndChooseProfilesThroughTheList)
     std::string currentName;
     // With no profile the menu opens the list itself, and the list presses
     // "new" at once.
-    run.Step("the menu", menuUp, [] {}, 60000)
-        .Step("the name dialog at once", [] { return IsTop("profile_name"); },
+    run.Await("the menu", menuUp, [] {}, 60000)
+        .Await("the name dialog at once", [] { return IsTop("profile_name"); },
               [] { Type("Ann"); })
         .Idle(3)
         .Do("Enter", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("back on the list with a row", [] { return IsTop("profile") && List() && List()->GetRowCount() == 1; },
+        .Await("back on the list with a row", [] { return IsTop("profile") && List() && List()->GetRowCount() == 1; },
               [&] { afterFirst = Names(); TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the list closed on Enter", [] { return List() == nullptr; },
+        .Await("the list closed on Enter", [] { return List() == nullptr; },
               [&] { currentAfterFirst = TPlayer::GetInstance()->GetCurrentUser(); OpenList(); })
         // A second profile.
-        .Step("the list again", [] { return IsTop("profile") && List() != nullptr; },
+        .Await("the list again", [] { return IsTop("profile") && List() != nullptr; },
               [] { TGameRun::Click("new"); })
-        .Step("the name dialog", [] { return IsTop("profile_name"); },
+        .Await("the name dialog", [] { return IsTop("profile_name"); },
               // A taken name is refused; the dialog stays.
               [] { Type("Ann"); })
         .Idle(3)
         .Do("OK on a taken name", [] { TGameRun::PressKey(platform::kVkReturn); })
         .Idle(10)
-        .Step("still asking", [] { return IsTop("profile_name"); },
+        .Await("still asking", [] { return IsTop("profile_name"); },
               [] {
                   for (int i = 0; i < 3; ++i) TGameRun::PressKey(platform::kVkBack);
                   Type("Bo");
               })
         .Idle(3)
         .Do("OK", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("two rows, the new one selected",
+        .Await("two rows, the new one selected",
               [] { return IsTop("profile") && List()->GetRowCount() == 2; },
               [&] {
                   afterSecond = Names();
                   TGameRun::Click("rename_button");
               })
-        .Step("the rename dialog", [] { return IsTop("profile_name"); },
+        .Await("the rename dialog", [] { return IsTop("profile_name"); },
               [] { Type("Bea"); })
         .Idle(3)
         .Do("OK", [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("renamed", [] { return IsTop("profile") && List()->GetRowName(1) == TString("Bea"); },
+        .Await("renamed", [] { return IsTop("profile") && List()->GetRowName(1) == TString("Bea"); },
               [&] {
                   afterRename = Names();
               })
@@ -145,16 +145,16 @@ TEST(ProfileRun, MakeRenameDeleteAndChooseProfilesThroughTheList)
             Push(kEventLeftDown, p);
             Push(kEventLeftUp, p);
         })
-        .Step("the first profile selected", [] { return List()->GetSelection() == 0; },
+        .Await("the first profile selected", [] { return List()->GetSelection() == 0; },
               [] { TGameRun::Click("delete"); })
-        .Step("the question", [] { return IsTop("profile_delete"); },
+        .Await("the question", [] { return IsTop("profile_delete"); },
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("one row left", [] { return IsTop("profile") && List()->GetRowCount() == 1; },
+        .Await("one row left", [] { return IsTop("profile") && List()->GetRowCount() == 1; },
               [&] {
                   afterDelete = Names();
                   TGameRun::PressKey(platform::kVkReturn);
               })
-        .Step("the list closed", [] { return List() == nullptr; },
+        .Await("the list closed", [] { return List() == nullptr; },
               [&] {
                   TPlayer* player = TPlayer::GetInstance();
                   currentAtEnd = player->GetCurrentUser();
@@ -213,9 +213,9 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
 {
     TGameRun run;
     const char* const kLong = "WWWWWWWWWWWWWWWW";
-    run.Step("the name dialog at once", [] { return IsTop("profile_name"); },
+    run.Await("the name dialog at once", [] { return IsTop("profile_name"); },
              [] { TGameRun::PressKey(platform::kVkEscape); }, 60000)
-        .Step("cancelled: the empty list", [] { return IsTop("profile") && List() != nullptr; },
+        .Await("cancelled: the empty list", [] { return IsTop("profile") && List() != nullptr; },
               []
               {
                   ExpectAnEmptyList();
@@ -223,13 +223,13 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
                   TGameRun::PressKey(platform::kVkReturn);
               })
         .Idle(5)
-        .Step("still the list", [] { return IsTop("profile"); },
+        .Await("still the list", [] { return IsTop("profile"); },
               [] { EXPECT_TRUE(TGameRun::Click("new")); })
-        .Step("the name dialog", [] { return IsTop("profile_name"); },
+        .Await("the name dialog", [] { return IsTop("profile_name"); },
               [kLong] { TGameRun::TypeText(kLong); })
-        .Step("sixteen letters typed", [] { return IsTop("profile_name"); },
+        .Await("sixteen letters typed", [] { return IsTop("profile_name"); },
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the long name's row", [] { return IsTop("profile") && List()->GetRowCount() == 1; },
+        .Await("the long name's row", [] { return IsTop("profile") && List()->GetRowCount() == 1; },
               [kLong]
               {
                   EXPECT_EQ(List()->GetRowName(0), TString(kLong));
@@ -241,7 +241,7 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
                   EXPECT_FALSE(ProfileShown("down_button"));
                   TGameRun::PressKey(platform::kVkReturn);
               })
-        .Step("chosen: the menu greets the player", [] { return IsTop("main_menu"); },
+        .Await("chosen: the menu greets the player", [] { return IsTop("main_menu"); },
               [kLong]
               {
                   EXPECT_EQ(Greeting(), std::string("Welcome, ") + kLong + "!");
@@ -251,11 +251,11 @@ TEST(ProfileRun, AnEmptyListALongNameAndTheGreetingOfAPlayerDeleted)
                                       label->GetWidth(), "the greeting");
                   OpenList();
               })
-        .Step("the list over the menu", [] { return IsTop("profile") && List() != nullptr; },
+        .Await("the list over the menu", [] { return IsTop("profile") && List() != nullptr; },
               [] { EXPECT_TRUE(TGameRun::Click("delete")); })
-        .Step("the question", [] { return IsTop("profile_delete"); },
+        .Await("the question", [] { return IsTop("profile_delete"); },
               [] { EXPECT_TRUE(TGameRun::Click("yes")); })
-        .Step("the current player gone",
+        .Await("the current player gone",
               [] { return IsTop("profile") && List()->GetRowCount() == 0; },
               []
               {
@@ -304,8 +304,8 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
                 ->DoLuaString("table.insert(gCommandQueue, function() "
                               "CreateNewUser(string.rep('N', 4000000)) end)");
         });
-    run.Step("the new player", [] { return TPlayer::GetIfMade()->GetNumUsers() == 2; }, [] { OpenList(); })
-        .Step("the list with the new player",
+    run.Await("the new player", [] { return TPlayer::GetIfMade()->GetNumUsers() == 2; }, [] { OpenList(); })
+        .Await("the list with the new player",
              [] { return IsTop("profile") && List() != nullptr && List()->GetRowCount() == 2; })
         .Idle(3)
         .Do("its rows drawn", [file] {
@@ -327,7 +327,7 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
     }
     ClearSettings();
     const std::string written = filetest::ReadAll(file);
-    run.Step("the damage notice", [] { return IsTop("profile_damaged"); },
+    run.Await("the damage notice", [] { return IsTop("profile_damaged"); },
              []
              {
                  const std::string text = TopModalText("notice");
@@ -337,8 +337,8 @@ TEST(ProfileRun, AFourMegabyteNameFromAScriptOrAStoredFileIsListedShort)
                      << text;
                  EXPECT_TRUE(TGameRun::Click("ok"));
              })
-        .Step("the notice closed", [] { return IsTop("main_menu"); }, [] { OpenList(); })
-        .Step("the list with the player named short",
+        .Await("the notice closed", [] { return IsTop("main_menu"); }, [] { OpenList(); })
+        .Await("the list with the player named short",
               [] { return IsTop("profile") && List() != nullptr && List()->GetRowCount() == 2; })
         .Idle(3)
         .Do("its rows drawn", [file] {

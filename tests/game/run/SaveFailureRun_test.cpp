@@ -115,7 +115,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
             EXPECT_EQ(SaveFailureRunNotices(), 0);
             TGameRun::CloseWindow();
         })
-        .Step("the question", [] { return TGameRun::IsTop("quit"); })
+        .Await("the question", [] { return TGameRun::IsTop("quit"); })
         .Idle(5)
         .Do("the question read", [] {
             EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
@@ -131,7 +131,7 @@ TEST(SaveFailureRun, AFolderThatCannotBeMadeIsToldOnceAndTheGameGoesOn)
 TEST(SaveFailureRun, AProfileThatCannotBeWrittenIsReadAndToldOnce)
 {
     TGameRun run;
-    StartFromKeptOpening(run).Step("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
+    StartFromKeptOpening(run).Await("the closed menu", ClosedMenu, [] { TGameRun::TerminateFromOutside(); });
     ASSERT_EQ(run.Run(), 0);
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
@@ -178,7 +178,8 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
                   ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
                                                      "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
               })
-        .Step("the level under its intro", [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
+        .Await("the level under its intro",
+               [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
               [] {
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();
@@ -188,7 +189,7 @@ TEST(SaveFailureRun, ALevelThatCannotBeStoredAtTheCloseIsToldBeforeTheGameEnds)
                   TGameRun::CloseWindow();
               },
               120000)
-        .Step("the question", [] { return TGameRun::IsTop("quit"); },
+        .Await("the question", [] { return TGameRun::IsTop("quit"); },
               [] {
                   EXPECT_EQ(TopModalText("question"), kUnsavedQuestion);
                   EXPECT_EQ(SaveFailureRunNotices(), 0);
@@ -220,7 +221,8 @@ TEST(SaveFailureRun, ASaveThatFailsDuringALevelIsToldAtOnceOverIt)
                   ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
                                                      "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
               })
-        .Step("the level under its intro", [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
+        .Await("the level under its intro",
+               [] { return SaveFailureRunScreen() != nullptr && TGameRun::IsTop("intro"); },
               [] {
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();

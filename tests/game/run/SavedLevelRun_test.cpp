@@ -103,15 +103,15 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
         close(pipeFds[0]);
         const int tell = pipeFds[1];
         NewPlayer(run);
-        run.Step("the closed menu", ClosedMenu,
+        run.Await("the closed menu", ClosedMenu,
                  [] {
                      TPlayer* player = TPlayer::GetIfMade();
                      player->NoteComicsSeen(0);  // no comics before the map
                      player->SaveLevelState(Saved());
                      TGameRun::PressKey(platform::kVkReturn);
                  })
-            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+            .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Await("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
             .Step("level 2 restored under its card",
                   [] { return IntroOf(2)() && Level()->GetEconomic().GetMoney() == 4321; },
                   [tell] {
@@ -134,7 +134,7 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     // The next run finds the saved level stored as it was and offers it.
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  EXPECT_EQ(StoredInt("is_save_level"), 1);
                  EXPECT_EQ(StoredInt("save_level_num"), 2);
@@ -142,7 +142,7 @@ TEST(SavedLevelRun, AResumedLevelKilledBeforeTheNextSaveIsOfferedAgain)
                  EXPECT_EQ(TPlayer::GetIfMade()->GetSavedLevel(), Saved());
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the question again", [] { return TGameRun::IsTop("load_level"); },
               [] { TGameRun::TerminateFromOutside(); });
     EXPECT_EQ(run.Run(), 0);
@@ -187,7 +187,7 @@ TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
     const auto closed = [] { return !TGameRun::IsTop("load_level") && TGameRun::FramePixel(295, 353) != kGoOnTeal; };
     TGameRun run;
     NewPlayer(run);
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  TPlayer* player = TPlayer::GetIfMade();
                  player->NoteComicsSeen(0);  // no comics before the map
@@ -198,7 +198,7 @@ TEST(SavedLevelRun, EscapeOnTheGoOnQuestionKeepsTheLevel)
                  player->SaveLevelState(Saved());
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
         .Step("the question from Play", asked,
               [] {
                   Shot("go_on_question.png");
@@ -305,15 +305,15 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
     NewPlayer(run);
     // Level 5 as a player had it (stocked, the first task met), left at its
     // second task once the stand sold out.
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  TPlayer* player = TPlayer::GetIfMade();
                  player->NoteComicsSeen(0);  // no comics before the map
                  player->SaveLevelState(LevelFiveLeft(0));
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Await("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
         .Step("level 5 at its second task", IntroOf(5),
               [] {
                   EXPECT_EQ(Hud()->GetShownTaskGroup(), 1);
@@ -330,9 +330,9 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
     // card and in the window; with the stand stocked and upgraded the third
     // follows.
     static std::string lemonade;
-    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); },
+    run.Await("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Await("the question", [] { return TGameRun::IsTop("load_level"); },
               [] {
                   const auto* question = dynamic_cast<TText*>(TGameRun::FindBelowTop("question"));
                   ASSERT_NE(question, nullptr);
@@ -368,9 +368,9 @@ TEST(SavedLevelRun, ALevelLeftAtALaterTaskWithAStallSoldOutGoesOnAtThatTask)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
     // Started again: the third task, the last; its coins win the level.
-    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+    run.Await("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Await("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
         .Step("level 5 under its card", IntroOf(5),
               [] {
                   Shot("resumed_third_task.png");
@@ -533,7 +533,7 @@ TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
         current = c;
         TGameRun run;
         NewPlayer(run);
-        run.Step("the closed menu", ClosedMenu,
+        run.Await("the closed menu", ClosedMenu,
                  [] {
                      TPlayer* player = TPlayer::GetIfMade();
                      player->NoteComicsSeen(0);  // no comics before the map
@@ -543,9 +543,9 @@ TEST(SavedLevelRun, AResumedLevelsResultCardShowsWhatTheLevelCounted)
         ASSERT_EQ(run.Run(), 0);
         ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
-        run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
-            .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-            .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+        run.Await("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+            .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+            .Await("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
             .Step("the level under its card", [] { return IntroOf(current.level)(); },
                   [] {
                       EXPECT_EQ(Level()->GetGoodsSold(), 616);
@@ -571,7 +571,7 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
 {
     TGameRun run;
     NewPlayer(run);
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  TPlayer* player = TPlayer::GetIfMade();
                  for (int32_t index = player->GetCompletedStory(); index < 20; ++index)
@@ -586,7 +586,7 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
                  for (int n = 0; n < 2; ++n) player->NoteMapEffectSeen(n);
                  TGameRun::PressKey(platform::kVkReturn);
              })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the map at level 21",
               [] { return gametest::MapShown() && !gametest::Map()->IsEffectRunning(); },
               [] {
@@ -603,9 +603,9 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
     ASSERT_EQ(run.Run(), 0);
     ASSERT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 
-    run.Step("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
-        .Step("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
+    run.Await("the closed menu", ClosedMenu, [] { TGameRun::PressKey(platform::kVkReturn); })
+        .Await("the open menu", MenuOpen, [] { TGameRun::Click("play_button"); })
+        .Await("the question", [] { return TGameRun::IsTop("load_level"); }, [] { TGameRun::Click("yes"); })
         .Step("level 21 under its card", IntroOf(21),
               [] {
                   // The level's open shop may sell on between the count set
@@ -823,7 +823,7 @@ TEST(SavedLevelRun, AFlipThatDropsASavedLevelValueOffersNoGoOn)
     static std::string cipherKey;
     TGameRun run;
     NewPlayer(run);
-    run.Step("the closed menu", ClosedMenu, [] {
+    run.Await("the closed menu", ClosedMenu, [] {
         TPlayer* player = TPlayer::GetIfMade();
         player->NoteComicsSeen(0);  // no comics before the map
         LevelSnapshot left = Saved();
@@ -865,9 +865,9 @@ TEST(SavedLevelRun, AFlipThatDropsASavedLevelValueOffersNoGoOn)
                  EXPECT_FALSE(TPlayer::GetIfMade()->GetSavedLevel().valid);
                  ASSERT_TRUE(TGameRun::Click("ok"));
              })
-        .Step("the closed menu", [] { return ClosedMenu() && TGameRun::IsTop("main_menu"); },
+        .Await("the closed menu", [] { return ClosedMenu() && TGameRun::IsTop("main_menu"); },
               [] { TGameRun::PressKey(platform::kVkReturn); })
-        .Step("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
+        .Await("the open menu", MenuOpen, [] { ASSERT_TRUE(TGameRun::Click("play_button")); })
         .Step("the map", gametest::MapShown)
         .Idle(20)
         .Do("no question", [] {
@@ -918,7 +918,7 @@ TEST(SavedLevelRun, ALevelWithoutItsBackgroundDrawsOnACleanedFrame)
     ASSERT_FALSE(layout.empty());
     TGameRun run;
     NewPlayer(run);
-    run.Step("the closed menu", ClosedMenu,
+    run.Await("the closed menu", ClosedMenu,
              [] {
                  RegisterMemoryFileByName("scripts/levels/level_2_gr.lua", layout.data(), layout.size());
                  TPlayer::GetIfMade()->SetLevelToPlay(2);

@@ -187,12 +187,12 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
             EXPECT_TRUE(TGameRun::Click("ok"));
         };
         int stops = 0;
-        run.Step(
+        run.Await(
             "the closed menu", [] { return ClosedMenu(); }, [] { TGameRun::PressKey('A'); });
         for (const Case* row : rows)
         {
             const Case& c = *row;
-            run.Step(
+            run.Await(
                    std::string(c.what) + ": the open menu",
                    [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                    [&]
@@ -203,7 +203,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                        gStoppedCommandRunLogFrom = run.Log().size();
                        c.act();
                    })
-                .Step(
+                .Await(
                     std::string(c.what) + ": the notice over the menu",
                     [] { return TGameRun::IsTop("screen_failed"); },
                     [&]
@@ -213,7 +213,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                         noticeOverTheMenu(c.logged);
                     },
                     30000)
-                .Step(
+                .Await(
                     std::string(c.what) + ": back on the menu",
                     [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                     [&]
@@ -225,7 +225,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                         gStoppedCommandRunLogFrom = run.Log().size();
                         c.act();
                     })
-                .Step(
+                .Await(
                     std::string(c.what) + ": the command refused at once",
                     [] { return TGameRun::IsTop("screen_failed"); },
                     [&]
@@ -236,7 +236,7 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                     },
                     30000);
         }
-        run.Step(
+        run.Await(
                "back on the menu after the last row",
                [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
                []
@@ -246,9 +246,9 @@ TEST(StoppedCommandRun, AStoppedCommandLeavesAMenuThatWorksAndQuits)
                    TPlayer::GetIfMade()->NoteComicsSeen(0);
                    EXPECT_TRUE(TGameRun::Click("play_button"));
                })
-            .Step(
+            .Await(
                 "Play opens the map", [] { return MapShown(); }, [] { TGameRun::CloseWindow(); })
-            .Step(
+            .Await(
                 "the quit question", [] { return TGameRun::IsTop("quit"); },
                 [] { EXPECT_TRUE(TGameRun::Click("yes")); });
         StoppedCommandRunEndAndRestore(run, kStoppedCommandRunMenu);
@@ -286,7 +286,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMenuIsReadIsToldAsTheMenus)
     int loopLine = 2;
     for (char c : shipped) loopLine += c == '\n' ? 1 : 0;
     SetSetting(kSettingScriptTimeBudget, "3");
-    run.Step(
+    run.Await(
         "the notice", [] { return TGameRun::IsTop("screen_failed"); },
         [&]
         {
@@ -316,7 +316,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
     TGameRun run;
     StoppedCommandRunQueueALoopAsRead(run, kMapScript);
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-        .Step(
+        .Await(
             "the open menu", [] { return MenuOpen(); },
             []
             {
@@ -324,7 +324,7 @@ TEST(StoppedCommandRun, ACommandQueuedAsTheMapIsReadIsLoggedAsTheMaps)
                 TPlayer::GetIfMade()->NoteComicsSeen(0);
                 EXPECT_TRUE(TGameRun::Click("play_button"));
             })
-        .Step(
+        .Await(
             "the notice", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -362,7 +362,7 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
         poison + StoppedCommandRunRead(std::filesystem::path("assets") / kStoppedCommandRunMenu));
     int stops = 0;
     StartFromKeptOpening(run, [] { TGameRun::PressKey('A'); })
-        .Step(
+        .Await(
             "the open menu", [] { return MenuOpen(); },
             [&]
             {
@@ -370,7 +370,7 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
                 stops = GetRunawayStopCount();
                 StoppedCommandRunQueue("StoppedCommandRunPoison()");
             })
-        .Step(
+        .Await(
             "the notice over the menu", [] { return TGameRun::IsTop("screen_failed"); },
             [&]
             {
@@ -396,10 +396,10 @@ TEST(StoppedCommandRun, LoopingGlobalsHandlersLeaveAMenuThatTellsAndQuits)
                 EXPECT_TRUE(TGameRun::Click("ok"));
             },
             30000)
-        .Step(
+        .Await(
             "back on the menu", [] { return TGameRun::IsTop("main_menu") && MenuOpen(); },
             [] { EXPECT_TRUE(TGameRun::Click("quit")); })
-        .Step(
+        .Await(
             "the quit question", [] { return TGameRun::IsTop("quit"); },
             []
             {

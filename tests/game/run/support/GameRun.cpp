@@ -1,6 +1,7 @@
 // The in-process game run.
 #include "game/run/support/GameRun.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -34,6 +35,15 @@ namespace
 {
 
 TGameRun* gRun = nullptr;
+
+// What Settled saw last (the modal stack and what loads), and since when
+// (the game's time) it stands; empty when a new step began, so that no
+// wait counts time that passed before it.
+struct SSettleWatch
+{
+    std::string seen;
+    uint32_t since = 0;
+} gSettle;
 
 const char* const kEnvironment[][2] = {
     {"ORVELLE_WINDOWED", "1"},        {"ORVELLE_NO_MESSAGEBOX", "1"},
@@ -91,6 +101,7 @@ public:
         {
             run->stepStarted_ = true;
             run->stepStart_ = now;
+            gSettle.seen.clear();
         }
         // A check that failed (in an act, or in a condition) is the run's
         // verdict: it ends now rather than at the next step's limit.
@@ -104,6 +115,10 @@ public:
         };
         if (!step.ready || step.ready())
         {
+            // Where a run's time goes, for a person looking into a slow one.
+            if (std::getenv("ORVELLE_RUN_STEP_TIMES") != nullptr)
+                std::fprintf(stderr, "[ step ] %6u ms (game %8u) %s\n", now - run->stepStart_, now,
+                             step.what.c_str());
             ++run->next_;
             run->stepStarted_ = false;
             const std::string what = step.what;
@@ -112,6 +127,15 @@ public:
             return run->next_ < run->steps_.size();
         }
         if (checksFailed("waiting: " + step.what)) return false;
+        if (step.endsWhenSettled && Settled())
+        {
+            run->failures_.push_back("the game settled on " + std::string(TopModalName().CStr()) +
+                                     " (" + std::to_string(GetWindowManager()->GetModalCount()) +
+                                     " modals) waiting: " + step.what);
+            run->next_ = run->steps_.size();
+            app->Quit(1);
+            return false;
+        }
         if (now - run->stepStart_ > step.timeoutMs)
         {
             run->failures_.push_back("timed out waiting: " + step.what);
@@ -166,6 +190,14 @@ TGameRun& TGameRun::Step(std::string what, std::function<bool()> ready, std::fun
                          uint32_t timeoutMs)
 {
     steps_.push_back({std::move(what), std::move(ready), std::move(act), timeoutMs});
+    return *this;
+}
+
+TGameRun& TGameRun::Await(std::string what, std::function<bool()> ready, std::function<void()> act,
+                          uint32_t timeoutMs)
+{
+    Step(std::move(what), std::move(ready), std::move(act), timeoutMs);
+    steps_.back().endsWhenSettled = true;
     return *this;
 }
 
@@ -264,31 +296,30 @@ TString TGameRun::TopModalName()
 
 bool TGameRun::Settled(uint32_t ms)
 {
-    // The stack as last seen, and since when (the game's time) it stands.
-    static std::string seen;
-    static uint32_t since = 0;
     TApp* app = GetApp();
     TAppHost* host = Host();
     TWindowManager* wm = GetWindowManager();
     if (app == nullptr || host == nullptr || wm == nullptr) return false;
     const uint32_t now = app->GetTime();
-    const std::string stack = std::to_string(wm->GetModalCount()) + " " + TopModalName().CStr();
+    std::string stack = std::to_string(wm->GetModalCount()) + " " + TopModalName().CStr();
+    // A load that moves on is the game at work; one that stands is stuck.
+    if (TRes* res = TRes::GetIfMade(); res != nullptr && res->IsLoading())
+        stack += " loading " + std::to_string(res->GetLoadedFiles()) + "/" + std::to_string(res->GetTotalFiles());
     // A new run's clock starts again.
-    if (stack != seen || now < since)
+    if (stack != gSettle.seen || now < gSettle.since)
     {
-        seen = stack;
-        since = now;
+        gSettle.seen = stack;
+        gSettle.since = now;
         return false;
     }
+    // A window script that ended waits for nothing: the game stands as it is.
     TScript* script = GetWindowManagerScript();
-    TRes* res = TRes::GetIfMade();
-    if (!host->pendingEvents.empty() || script == nullptr || !script->IsYielded() ||
-        (res != nullptr && res->IsLoading()))
+    if (!host->pendingEvents.empty() || script == nullptr || script->IsRunning())
     {
-        since = now;
+        gSettle.since = now;
         return false;
     }
-    return now - since >= ms;
+    return now - gSettle.since >= ms;
 }
 
 TWindow* TGameRun::FindWindowOfClass(TWindowClassId id)

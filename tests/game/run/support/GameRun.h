@@ -14,7 +14,9 @@
 // next step's limit. The limits are
 // generous (a loaded machine running the sanitized build is slow); a step
 // waits for its condition, never for a number of passes or a span of time to
-// stand for one.
+// stand for one. With ORVELLE_RUN_STEP_TIMES set, each step that ends says
+// on stderr how long it waited and at what time of the game: where a slow
+// run's time goes.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,14 @@ public:
     // runs. timeoutMs counts from the moment the step became current.
     TGameRun& Step(std::string what, std::function<bool()> ready, std::function<void()> act = {},
                    uint32_t timeoutMs = kStepLimitMs);
+    // A step for a change the game makes by itself (a screen, a notice, a
+    // menu's buttons shown): once the game has settled elsewhere (Settled)
+    // the change has not come, and the run fails then, naming the step and
+    // where the game stands, rather than at the time limit. Not for a wait
+    // on the game's clocks (a level's customers, a timer): a game that waits
+    // for the player stands still while they run.
+    TGameRun& Await(std::string what, std::function<bool()> ready, std::function<void()> act = {},
+                    uint32_t timeoutMs = kStepLimitMs);
     // A step with no condition.
     TGameRun& Do(std::string what, std::function<void()> act);
     // Waits a number of idle passes (lets queued input be handled and frames
@@ -90,13 +100,15 @@ public:
     static TString TopModalName();
     static bool IsTop(const char* name) { return TopModalName() == TString(name); }
     // The game is waiting for the player and will not change by itself:
-    // no input waits to be handled, the window script waits for a message,
-    // nothing loads, and the modal stack (its depth and the top's name) has
-    // stood for ms of the game's time. A step that waits for a change the
-    // game makes by itself (a notice, a screen) and finds it settled
-    // elsewhere has seen the change not come. The game's own animations
-    // (the menu's buttons sliding in, a screen fading) take less than the
-    // limits given here.
+    // no input waits to be handled, the window script is not running, and
+    // the modal stack (its depth and the top's name) and what loads (the
+    // files of a request loaded so far) have stood for ms of the game's
+    // time, counted at the earliest from when the current step began (a
+    // load that stands still is stuck: nothing is left to drive it). A step
+    // that waits for a change the game makes by itself (a notice, a screen)
+    // and finds it settled elsewhere has seen the change not come. The
+    // game's own animations (the menu's buttons sliding in, a screen
+    // fading) take less than the limits given here.
     static bool Settled(uint32_t ms = kSettleMs);
     static constexpr uint32_t kSettleMs = 3000;
 
@@ -142,6 +154,7 @@ private:
         std::function<bool()> ready;
         std::function<void()> act;
         uint32_t timeoutMs;
+        bool endsWhenSettled = false;
     };
     class TStepTask;
     friend class TStepTask;

@@ -183,7 +183,7 @@ TGameRun& StartFromKeptOpening(TGameRun& run, std::function<void()> before)
         EXPECT_TRUE(CopyOpening(kept / "user", run.UserData())) << "from " << kept;
         opening = ReadAll(kept / "player");
     }
-    return run.Step(
+    return run.Await(
         "the menu the kept opening left",
         [] { return TGameRun::IsTop("main_menu") && ClosedMenu(); },
         [before, opening]
