@@ -2,6 +2,10 @@
 #   make run    installs what is missing, builds the game and starts it on assets/
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
 JOBS ?= $(shell nproc)
+# ctest's slots: two a core. A test that keeps a core busy takes two, a
+# whole-game run that mostly waits on its game takes one
+# (ORVELLE_CORE_SLOTS, cmake/Orvelle.cmake).
+TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 # A compiler cache, where the machine has one, makes a rebuild in a fresh
 # clone cheap (paths inside the checkout are hashed relative to it).
@@ -27,7 +31,7 @@ run: build
 test: deps
 	@cmake --preset test >/dev/null
 	@cmake --build --preset test -j $(JOBS)
-	@ctest --preset test -j $(JOBS)
+	@ctest --preset test -j $(TEST_SLOTS)
 
 bench: deps
 	@cmake --preset bench >/dev/null

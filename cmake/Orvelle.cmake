@@ -312,6 +312,7 @@ set(ORVELLE_TEST_FILE_FLAGS "")
 if(ORVELLE_SANITIZE)
   set(ORVELLE_TEST_FILE_FLAGS -fno-sanitize=undefined)
 endif()
+set(ORVELLE_CORE_SLOTS 2 CACHE STRING "ctest slots a test that keeps a core busy takes (make test gives this many a core)")
 set(ORVELLE_GROUP_CASES 12 CACHE STRING "Most cases of one suite run in one test process")
 set(ORVELLE_TEST_BATCH 16 CACHE STRING "Test files compiled together as one source (0: each alone)")
 function(_orvelle_test_compile target)
@@ -325,7 +326,7 @@ function(_orvelle_test_compile target)
 endfunction()
 
 # orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS]
-#               [ALONE_SUITES SUITE ...])
+#               [ALONE_SUITES SUITE ...] [WAITING_SUITES SUITE ...])
 #   Every *_test.cpp in the current folder goes into the folder's one test
 #   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
 #   LIBS and GoogleTest; CTest runs its cases a suite a process (at most
@@ -343,11 +344,17 @@ endfunction()
 #   a case's usual run time in seconds, lets ctest start the long cases of a
 #   fresh build folder first (it has no timings of its own yet), so they do
 #   not run on alone at the end; its cases are long, so each is a process.
+#   WAITING_SUITES names the suites (regular expressions) whose cases spend
+#   most of their time waiting on a game they run, which keeps a core busy
+#   for half of it or less: ctest counts such a test as one slot and any
+#   other as ORVELLE_CORE_SLOTS, and `make test` gives ctest that many slots
+#   a core, so the waits of the game runs overlap without more busy tests
+#   than cores.
 #   UNLISTED builds the program but leaves its cases out of the folder's
 #   tests (the file that registers them is left in ORVELLE_TEST_GROUPS_FILE:
 #   tests/probe runs them in a ctest of their own).
 function(orvelle_tests)
-  cmake_parse_arguments(ARG "UNLISTED" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "UNLISTED" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES;WAITING_SUITES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -425,6 +432,7 @@ function(orvelle_tests)
     set(case_props "LABELS [==[${ARG_LABELS}]==]")
   endif()
   string(REPLACE ";" "|" alone_suites "${ARG_ALONE_SUITES}")
+  string(REPLACE ";" "|" waiting_suites "${ARG_WAITING_SUITES}")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_groups.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(PROGRAM [==[$<TARGET_FILE:${exe}>]==])
@@ -436,6 +444,8 @@ set(REPORTER [==[${PROJECT_SOURCE_DIR}/cmake/OrvelleCaseVerdict.sh]==])
 set(RUNNER [==[$<TARGET_FILE:orvelle_group_runner>]==])
 set(ALONE ${alone})
 set(ALONE_SUITES [==[${alone_suites}]==])
+set(WAITING_SUITES [==[${waiting_suites}]==])
+set(CORE_SLOTS ${ORVELLE_CORE_SLOTS})
 set(GROUP_CASES ${ORVELLE_GROUP_CASES})
 set(INCLUDER [==[${include_file}]==])
 if(EXISTS \"\${PROGRAM}\")

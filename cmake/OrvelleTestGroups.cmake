@@ -23,7 +23,9 @@
 # Set by the program's include file: PROGRAM, WORKDIR, LISTFILE,
 # INCLUDER (that file), PROPERTIES (the properties of every test, written
 # out as arguments), CASE_PROPERTIES (those of the tests that tell one
-# case's verdict), REPORTER (cmake/OrvelleCaseVerdict.sh), RUNNER (the
+# case's verdict), WAITING_SUITES (a regular expression of the suites whose
+# cases mostly wait on a game they run: one ctest slot each, where any
+# other test takes CORE_SLOTS), REPORTER (cmake/OrvelleCaseVerdict.sh), RUNNER (the
 # group runner program), ALONE (ON for one
 # case a process), ALONE_SUITES (a regular expression of suite names) and
 # GROUP_CASES.
@@ -78,6 +80,10 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
     if(NOT ALONE_SUITES STREQUAL "" AND suite MATCHES "^(${ALONE_SUITES})$")
       set(alone ON)
     endif()
+    set(slots "${CORE_SLOTS}")
+    if(NOT WAITING_SUITES STREQUAL "" AND suite MATCHES "^(${WAITING_SUITES})$")
+      set(slots 1)
+    endif()
     if(alone)
       set(per 1)
     else()
@@ -111,7 +117,7 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
       endif()
       if(alone)
         string(APPEND text "add_test([==[${test}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
-        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES})\n")
+        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" PROCESSORS ${slots} ${PROPERTIES})\n")
         string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
       else()
         # The group's process writes each case's output and verdict into
@@ -122,7 +128,7 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
         set(folder "${RESULTS}/${folder}")
         set(fixture "${test}")
         string(APPEND text "add_test([==[${test}]==] \"${RUNNER}\" [==[${folder}]==] \"${PROGRAM}\" [==[--gtest_filter=${filter}]==])\n")
-        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" ${PROPERTIES} FIXTURES_SETUP [==[${fixture}]==])\n")
+        string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" PROCESSORS ${slots} ${PROPERTIES} FIXTURES_SETUP [==[${fixture}]==])\n")
         foreach(i RANGE ${index} ${last})
           list(GET cases ${i} c)
           string(REPLACE "%" "%25" file "${c}")

@@ -13,10 +13,6 @@ namespace
 
 const float kQuarterTurn = 1.5707964f;
 
-void Invalidate()
-{
-    if (TWindowManager* wm = GetWindowManager()) wm->Invalidate();
-}
 
 }  // namespace
 
@@ -87,13 +83,13 @@ void TImage::SetTexture(const TTextureRef& texture, float scale)
     texture_ = texture;
     scale_ = scale;
     SizeToTexture();
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::SetFlip(int32_t bits)
 {
     flip_ = bits;
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::SetRotate(bool rotate)
@@ -101,14 +97,14 @@ void TImage::SetRotate(bool rotate)
     if (rotate == rotate_) return;
     rotate_ = rotate;
     SizeToTexture();
-    Invalidate();
+    InvalidateWindows();
 }
 
 void TImage::SetAlpha(float alpha)
 {
     alpha_ = alpha;
     SetOpaque(alpha == 1.0f && texture_ && !texture_->HasAlpha());
-    Invalidate();
+    InvalidateWindows();
 }
 
 TDrawParams TImage::MakeDrawParams() const

@@ -20,10 +20,6 @@
 namespace
 {
 
-void Invalidate()
-{
-    if (TWindowManager* wm = GetWindowManager()) wm->Invalidate();
-}
 
 bool IsNumberText(const char* s)
 {
@@ -126,7 +122,7 @@ void TText::Rescale(float fraction, int32_t unused)
     if (position != float(graphic_->GetLineCount()))
     {
         graphic_->SetFirstLine(position);
-        Invalidate();
+        InvalidateWindows();
     }
 }
 
@@ -164,7 +160,7 @@ bool TText::OnMouseMove(TPoint point)
     if (!graphic_) return false;
     if (!graphic_->UpdateHoverLink(TFloatPoint(float(point.x), float(point.y)), float(padding_), scale_))
         return false;
-    Invalidate();
+    InvalidateWindows();
     if (TWindowManager* wm = GetWindowManager()) wm->AddHover(this);
     return true;
 }
@@ -174,7 +170,7 @@ bool TText::OnMouseLeave()
     if (graphic_)
     {
         graphic_->ClearHoverLink();
-        Invalidate();
+        InvalidateWindows();
     }
     if (TWindowManager* wm = GetWindowManager()) wm->RemoveHover(this);
     return true;
@@ -185,7 +181,7 @@ void TText::SetText(const TString& text)
     if (!graphic_) return;
     const TString current = graphic_->GetText();
     if (text == current) return;
-    if (!current.IsEmpty()) Invalidate();
+    if (!current.IsEmpty()) InvalidateWindows();
     graphic_->SetText(text);
 }
 

@@ -26,10 +26,6 @@ const int32_t kBlinkTimerMs = 200;
 // Modifier bits that make a key a command rather than typing.
 const int32_t kCommandModifiers = kModControl | kModAlt | kModExtended;
 
-void Invalidate()
-{
-    if (TWindowManager* wm = GetWindowManager()) wm->Invalidate();
-}
 
 std::string ToStd(const TString& s)
 {
@@ -180,13 +176,13 @@ void TTextEdit::Refresh()
         const uint32_t t = static_cast<uint32_t>(clock_.GetTime());
         if (t % kBlinkPeriod > kBlinkHalf)
         {
-            if (!caretShown_) Invalidate();
+            if (!caretShown_) InvalidateWindows();
             caretShown_ = true;
             shown.insert(std::min<size_t>(caret_, shown.size()), kCaretTag);
         }
         else
         {
-            if (caretShown_) Invalidate();
+            if (caretShown_) InvalidateWindows();
             caretShown_ = false;
         }
     }

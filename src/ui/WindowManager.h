@@ -213,6 +213,13 @@ inline TWindowManager* GetWindowManager()
     return window_manager_detail::gManager;
 }
 
+// Asks the live window manager, if any, to redraw: a widget whose look
+// changed outside a message calls it.
+inline void InvalidateWindows()
+{
+    if (TWindowManager* wm = GetWindowManager()) wm->Invalidate();
+}
+
 // The live window manager's script as a script host; null without a manager
 // or without a script.
 TScript* GetWindowManagerScript();

@@ -32,7 +32,7 @@ const char* const kMapBackground = "helper:images/game_logic/helper/fon";
 const char* const kMapFace = "helper:images/game_logic/helper/face_0";
 const char* const kTooltipImage = "helper:images/game_logic/hud/window_info/babl_small_3";
 const char* const kTooltipArrow = "helper:images/game_logic/hud/window_info/arrow";
-const char* const kButtonImages[4] = {
+const char* const kHelperButtonImages[4] = {
     "helper:images/game_logic/helper/helper_btn_normal", "helper:images/game_logic/helper/helper_btn_select",
     "helper:images/game_logic/helper/helper_btn_down", "helper:images/game_logic/helper/helper_btn_normal"};
 constexpr int32_t kButtonAlphaThreshold = 10;
@@ -339,7 +339,7 @@ void Helper::ReadPart(const TLuaTable& tutorial, int32_t index)
 void Helper::MakeHelperButton()
 {
     helperButton_ = std::make_unique<HudButton>();
-    helperButton_->SetStateImages({kButtonImages[0], kButtonImages[1], kButtonImages[2], kButtonImages[3]});
+    helperButton_->SetStateImages({kHelperButtonImages[0], kHelperButtonImages[1], kHelperButtonImages[2], kHelperButtonImages[3]});
     helperButton_->SetPosition(buttonPlace_.x, buttonPlace_.y);
     helperButton_->SetAlphaThreshold(kButtonAlphaThreshold);
     helperButton_->SetCallback([this] {

@@ -27,7 +27,7 @@ constexpr int32_t kTabAlphaThreshold = 200;
 constexpr int32_t kLabelGrowth = 2;
 
 const char* const kOpenTabSound = "game_logic_audio:audio/sound/game_logic/hud_open_tab";
-const char* const kButtonImages[4] = {
+const char* const kHudButtonImages[4] = {
     "hud:images/game_logic/hud/button/button_normal", "hud:images/game_logic/hud/button/button_select",
     "hud:images/game_logic/hud/button/button_down", "hud:images/game_logic/hud/button/button_disable"};
 const char* const kProgressImage = "hud:images/game_logic/hud/button/button_progress_bar";
@@ -477,7 +477,7 @@ void HUD::MakeButtonRow(int32_t n)
     {
         auto b = std::make_unique<HudButton>();
         b->SetId(i);
-        b->SetStateImages({kButtonImages[0], kButtonImages[1], kButtonImages[2], kButtonImages[3]});
+        b->SetStateImages({kHudButtonImages[0], kHudButtonImages[1], kHudButtonImages[2], kHudButtonImages[3]});
         b->SetProgressImage(kProgressImage);
         b->SetScale(row.scale);
         b->SetPosition(row.x[static_cast<size_t>(i)], layout_.buttonY);

@@ -14,7 +14,7 @@
 namespace
 {
 
-const char kScript[] = "scripts/game_logic/couriers/courier_%d.lua";
+const char kCourierScript[] = "scripts/game_logic/couriers/courier_%d.lua";
 const char kDoneSound[] = "game_logic_audio:audio/sound/game_logic/courier_done";
 
 // A bonus stall's bonus type and its per-level bonus value; 0 for others.
@@ -77,7 +77,7 @@ void Courier::CreateSprites(int32_t walkerId, int32_t px, int32_t py)
 
 void Courier::Load()
 {
-    ReadScript(TString::Format(kScript, moveType_), [this](const TLuaTable& main) {
+    ReadScript(TString::Format(kCourierScript, moveType_), [this](const TLuaTable& main) {
         imagePattern_ = main.GetString("image_pattern_full");
         emptyPattern_ = main.GetString("image_pattern_empty");
         scriptMoveType_ = main.GetInt("move_type");

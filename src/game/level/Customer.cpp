@@ -13,7 +13,7 @@
 namespace
 {
 
-const char kScript[] = "scripts/game_logic/customers/customer_%d.lua";
+const char kCustomerScript[] = "scripts/game_logic/customers/customer_%d.lua";
 
 std::vector<TGridCell> ToCells(const std::vector<TPoint>& points)
 {
@@ -37,7 +37,7 @@ void Customer::CreateSprites(int32_t walkerId, int32_t px, int32_t py)
 
 void Customer::Load()
 {
-    ReadScript(TString::Format(kScript, type_), [this](const TLuaTable& main) {
+    ReadScript(TString::Format(kCustomerScript, type_), [this](const TLuaTable& main) {
         imagePattern_ = main.GetString("image_pattern");
         happyPattern_ = main.GetString("happy_pattern");
         speed_ = baseSpeed_ = main.GetInt("speed");

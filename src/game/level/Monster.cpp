@@ -17,7 +17,7 @@
 namespace
 {
 
-const char kScript[] = "scripts/game_logic/monsters/monster_%d.lua";
+const char kMonsterScript[] = "scripts/game_logic/monsters/monster_%d.lua";
 const char kDeathFile[] = "images/game_logic/humans/monster_dead/monster_dead.psi";
 const char kDeathImage[] = "images/game_logic/humans/monster_dead/monster_dead";
 const char kPortalFile[] = "images/game_logic/humans/monster_dead/monster_portal.psi";
@@ -26,7 +26,7 @@ const char kPortalSound[] = "game_logic_audio:audio/sound/game_logic/monster/por
 // The portal opens this long before the appearance ends.
 constexpr int32_t kPortalOpenAhead = 1800;
 // The portal and the death show this far above the feet.
-constexpr int32_t kRaise = 30;
+constexpr int32_t kPortalRaise = 30;
 // A flight step; a flyer steps at most this often to leave the screen.
 constexpr int32_t kFlightStepX = 20;
 constexpr int32_t kFlightStepY = -10;
@@ -87,7 +87,7 @@ void Monster::Load()
     if (!attackSprite_) attackSprite_ = std::make_unique<TMyAnimSprite>(TString(), true);
     if (!clickMask_) clickMask_ = std::make_unique<TMySprite>(TString(), true);
     ReadScript(
-        TString::Format(kScript, type_),
+        TString::Format(kMonsterScript, type_),
         [this](const TLuaTable& main) {
             imagePattern_ = main.GetString("image_pattern");
             attackImage_ = main.GetString("image_attack");
@@ -506,7 +506,7 @@ void Monster::UpdatePortal()
         if (!portalOpened_ && actionDuration_ - actionClock.GetTime() <= kPortalOpenAhead && idle)
         {
             portalOpened_ = true;
-            portalParticle_->SetPosition(position_.x, position_.y - kRaise);
+            portalParticle_->SetPosition(position_.x, position_.y - kPortalRaise);
             portalParticle_->Start();
             level_.PlaySound(kPortalSound, false);
         }
@@ -520,7 +520,7 @@ void Monster::UpdatePortal()
             const TGridPixel c = WalkGrid::CellToPixel(path_.back().column, path_.back().row, true);
             at = TFloatPoint(static_cast<float>(c.x), static_cast<float>(c.y));
         }
-        portalParticle_->SetPosition(at.x, at.y - kRaise);
+        portalParticle_->SetPosition(at.x, at.y - kPortalRaise);
         portalParticle_->Start();
     }
 }

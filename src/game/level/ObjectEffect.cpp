@@ -19,7 +19,7 @@ namespace
 // The worker figure shows at most this many workers.
 constexpr int32_t kMaxWorkers = 6;
 // Effects are anchored 13 pixels above the point they are given.
-constexpr int32_t kRaise = 13;
+constexpr int32_t kEffectRaise = 13;
 
 // "dop_str_" / "dop_point_" followed by exactly one digit: the digit.
 int32_t ExtraIndex(const TString& ref, const char* prefix)
@@ -83,7 +83,7 @@ void SObjectEffect::Start(const TString& script, int32_t x, int32_t y, int32_t e
 {
     script_ = script;
     x_ = x;
-    y_ = y - kRaise;
+    y_ = y - kEffectRaise;
     effectTime_ = effectTime;
     clock_ = &clock;
     if (factory_ != nullptr)

@@ -23,14 +23,14 @@ const char kSparkImage[] = "images/game_logic/effect/worker/particle/fly_from_ha
 const char kBurstFile[] = "images/game_logic/effect/worker/particle/boom.psi";
 const char kBurstImage[] = "images/game_logic/effect/worker/particle/boom";
 // Effects stand this many pixels above the point they are given.
-constexpr int32_t kRaise = 13;
+constexpr int32_t kMagicRaise = 13;
 // How long the burst shows before the sequence ends.
 constexpr uint32_t kBurstTime = 2000;
 
 }  // namespace
 
 WorkerMagicEffect::WorkerMagicEffect(ILevelContext& level, int32_t x, int32_t y, int32_t workers, TClock& clock)
-    : clock_(clock), x_(x), y_(y - kRaise), count_(std::clamp(workers, 0, kMaxWorkers))
+    : clock_(clock), x_(x), y_(y - kMagicRaise), count_(std::clamp(workers, 0, kMaxWorkers))
 {
     const SGameObjectCommon& common = level.GetCommon();
     const TGridCell p = WalkGrid::PixelToCell(x, y);

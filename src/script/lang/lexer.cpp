@@ -48,7 +48,7 @@ int ReadChar(LexState* ls)
     return lo | (hi << 8);
 }
 
-inline void Next(LexState* ls)
+inline void NextChar(LexState* ls)
 {
     ls->current = ReadChar(ls);
 }
@@ -62,7 +62,7 @@ inline void Save(LexState* ls, int c)
 inline void SaveAndNext(LexState* ls)
 {
     Save(ls, ls->current);
-    Next(ls);
+    NextChar(ls);
 }
 
 inline bool IsDigit(int c)
@@ -87,7 +87,7 @@ inline int HexValue(int c)
 
 void IncLineNumber(LexState* ls)
 {
-    Next(ls);  // skip '\n'
+    NextChar(ls);  // skip '\n'
     ++ls->linenumber;
     LexCheckLimit(ls, ls->linenumber, MAX_INT, "lines in a chunk");
 }
@@ -159,25 +159,25 @@ int ReadEscape(LexState* ls, int maxhex)
     switch (ls->current)
     {
         case 'a':
-            Next(ls);
+            NextChar(ls);
             return 7;
         case 'b':
-            Next(ls);
+            NextChar(ls);
             return 8;
         case 'f':
-            Next(ls);
+            NextChar(ls);
             return 12;
         case 'n':
-            Next(ls);
+            NextChar(ls);
             return 10;
         case 'r':
-            Next(ls);
+            NextChar(ls);
             return 13;
         case 't':
-            Next(ls);
+            NextChar(ls);
             return 9;
         case 'v':
-            Next(ls);
+            NextChar(ls);
             return 11;
         case '\n':
             IncLineNumber(ls);
@@ -186,12 +186,12 @@ int ReadEscape(LexState* ls, int maxhex)
             return -3;
         case 'x':
         {
-            Next(ls);
+            NextChar(ls);
             int v = 0, n = 0;
             while (n < maxhex && HexValue(ls->current) >= 0)
             {
                 v = v * 16 + HexValue(ls->current);
-                Next(ls);
+                NextChar(ls);
                 n++;
             }
             return n == 0 ? 'x' : v;
@@ -201,14 +201,14 @@ int ReadEscape(LexState* ls, int maxhex)
             if (!IsDigit(ls->current))
             {
                 int c = ls->current;
-                Next(ls);
+                NextChar(ls);
                 return c;
             }
             int c = 0, i = 0;
             do
             {
                 c = 10 * c + (ls->current - '0');
-                Next(ls);
+                NextChar(ls);
             } while (++i < 3 && IsDigit(ls->current));
             if (c > 255) LexError(ls, "escape sequence too large", TK_STRING);
             return c;
@@ -230,7 +230,7 @@ void ReadString(LexState* ls, int del, Token* tok)
                 LexError(ls, "unfinished string", TK_STRING);
             case '\\':
             {
-                Next(ls);
+                NextChar(ls);
                 int c = ReadEscape(ls, 2);
                 if (c == -3) continue;  // end of input: reported by the loop
                 Save(ls, c);
@@ -262,7 +262,7 @@ void ReadWideString(LexState* ls, Token* tok)
                 LexError(ls, "unfinished string", TK_STRING);
             case '\\':
             {
-                Next(ls);
+                NextChar(ls);
                 int c = ReadEscape(ls, 4);
                 if (c == -3) continue;
                 Save(ls, c);
@@ -344,15 +344,15 @@ void ReadNumber(LexState* ls, bool startsWithPoint, Token* tok)
 // '=' a comparison, otherwise c alone.
 int ReadAngle(LexState* ls, int c, int doubled, int withEqual)
 {
-    Next(ls);
+    NextChar(ls);
     if (ls->current == c)
     {
-        Next(ls);
+        NextChar(ls);
         return doubled;
     }
     if (ls->current == '=')
     {
-        Next(ls);
+        NextChar(ls);
         return withEqual;
     }
     return c;
@@ -374,15 +374,15 @@ int Lex(LexState* ls, Token* tok)
             case 12:
             case '\r':
             case ' ':
-                Next(ls);
+                NextChar(ls);
                 continue;
             case '-':
-                Next(ls);
+                NextChar(ls);
                 if (ls->current != '-') return '-';
-                Next(ls);
+                NextChar(ls);
                 if (ls->current == '[')
                 {
-                    Next(ls);
+                    NextChar(ls);
                     if (ls->current == '[')
                     {
                         ReadLongString(ls, nullptr);
@@ -390,39 +390,39 @@ int Lex(LexState* ls, Token* tok)
                         continue;
                     }
                 }
-                while (ls->current != '\n' && ls->current != -1) Next(ls);
+                while (ls->current != '\n' && ls->current != -1) NextChar(ls);
                 continue;
             case '[':
-                Next(ls);
+                NextChar(ls);
                 if (ls->current != '[') return '[';
                 ReadLongString(ls, tok);
                 return TK_STRING;
             case '=':
-                Next(ls);
+                NextChar(ls);
                 if (ls->current != '=') return '=';
-                Next(ls);
+                NextChar(ls);
                 return TK_EQ;
             case '<':
                 return ReadAngle(ls, '<', TK_SHL, TK_LE);
             case '>':
                 return ReadAngle(ls, '>', TK_SHR, TK_GE);
             case '~':
-                Next(ls);
+                NextChar(ls);
                 if (ls->current != '=') return '~';
-                Next(ls);
+                NextChar(ls);
                 return TK_NE;
             case '"':
             case '\'':
                 ReadString(ls, c, tok);
                 return TK_STRING;
             case '.':
-                Next(ls);
+                NextChar(ls);
                 if (ls->current == '.')
                 {
-                    Next(ls);
+                    NextChar(ls);
                     if (ls->current == '.')
                     {
-                        Next(ls);
+                        NextChar(ls);
                         return TK_DOTS;
                     }
                     return TK_CONCAT;
@@ -455,7 +455,7 @@ int Lex(LexState* ls, Token* tok)
                 if (c >= 255) ErrorNear(ls, "invalid wide char", "char(" + std::to_string(c) + ")");
                 if (c < 32 || c == 127)
                     ErrorNear(ls, "invalid control char", "char(" + std::to_string(c) + ")");
-                Next(ls);
+                NextChar(ls);
                 return c;
         }
     }
@@ -483,10 +483,10 @@ void LexSetInput(LexState* ls, LexInput z, bool wide, std::shared_ptr<const std:
     ls->lookahead.token = TK_EOS;
     ls->fs = nullptr;
     ls->buff.clear();
-    Next(ls);
+    NextChar(ls);
     if (ls->current == '#')
     {  // a "#!" interpreter line is not script text
-        while (ls->current != '\n' && ls->current != -1) Next(ls);
+        while (ls->current != '\n' && ls->current != -1) NextChar(ls);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/app/Player.h"
 #include "game/app/ScreenSize.h"
 #include "game/app/TextFormat.h"
+#include "game/app/screens/FrontEndGroups.h"
 #include "graphics/DrawContext.h"
 #include "graphics/TextGraphic.h"
 #include "script/LuaTable.h"
@@ -21,7 +22,6 @@
 namespace
 {
 
-constexpr int32_t kMusicFadeMs = 1000;
 constexpr int32_t kSubtitleLeft = 50;
 constexpr int32_t kSubtitleRight = 750;
 constexpr int32_t kSubtitleWidth = 700;
@@ -368,7 +368,7 @@ void TComicsScreen::Tick()
         musicStarted_ = true;
         if (TMySoundManager* sounds = TMySoundManager::GetIfMade())
         {
-            sounds->StartMusicFadeIn(kMusicFadeMs);
+            sounds->StartMusicFadeIn(kFrontEndMusicFadeMs);
             sounds->PlayMusic(kMusic, true);
         }
     }

@@ -9,5 +9,8 @@
 
 #include "core/String.h"
 
+// How long a front-end screen's music takes to fade in.
+constexpr int32_t kFrontEndMusicFadeMs = 1000;
+
 // The front-end groups with the comics numbered comic (-1: none).
 std::vector<TString> FrontEndGroups(int32_t comic);

@@ -32,7 +32,6 @@ namespace
 constexpr int kCentreX = kScreenWidth / 2;
 constexpr int kCentreY = kScreenHeight / 2;
 constexpr int kPulseFrames = 70;
-constexpr int32_t kMusicFadeMs = 1000;
 
 const char* const kBackground = "main_menu:images/core/main_menu/fon_open";
 const char* const kHud = "main_menu:images/core/main_menu/hud";
@@ -253,7 +252,7 @@ void TMainMenuScreen::PlayMenuMusic(const char* name)
 {
     TMySoundManager* sounds = TMySoundManager::GetIfMade();
     if (sounds == nullptr) return;
-    sounds->StartMusicFadeIn(kMusicFadeMs);
+    sounds->StartMusicFadeIn(kFrontEndMusicFadeMs);
     sounds->PlayMusic(name, true);
 }
 

@@ -36,7 +36,6 @@ namespace
 
 constexpr int32_t kCentreX = kScreenWidth / 2;
 constexpr int32_t kCentreY = kScreenHeight / 2;
-constexpr int32_t kMusicFadeMs = 1000;
 constexpr int32_t kRingMs = 4000;
 constexpr int32_t kLensTextFlags = 5;
 // The level index of each mode's first checkpoint.
@@ -520,7 +519,7 @@ void TMapScreen::OnGroupsLoaded()
     }
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade())
     {
-        sounds->StartMusicFadeIn(kMusicFadeMs);
+        sounds->StartMusicFadeIn(kFrontEndMusicFadeMs);
         sounds->PlayMusic(kMusic, true);
     }
     cursorMask_ = std::make_unique<TMySprite>(kMask, true);

@@ -17,7 +17,6 @@
 namespace
 {
 
-constexpr int32_t kMusicFadeMs = 1000;
 
 void Place(TMySpritePattern& picture, const TLuaTable& entry)
 {
@@ -156,7 +155,7 @@ void TStoryScreen::Tick()
     musicStarted_ = true;
     if (TMySoundManager* sounds = TMySoundManager::GetIfMade())
     {
-        sounds->StartMusicFadeIn(kMusicFadeMs);
+        sounds->StartMusicFadeIn(kFrontEndMusicFadeMs);
         sounds->PlayMusic(kMusic, true);
     }
 }
