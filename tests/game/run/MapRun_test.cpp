@@ -42,6 +42,7 @@ using gametest::MenuOpen;
 using gametest::StartFromKeptOpening;
 using gametest::StoredInt;
 using gametest::TGameRun;
+using gametest::WinStoryLevels;
 
 namespace
 {
@@ -465,13 +466,7 @@ TEST(MapRun, StartingAnotherLevelAsksBeforeItEndsTheOneInProgress)
                      TPlayer* player = TPlayer::GetIfMade();
                      // The first location cleared, its comics and effect seen:
                      // the Sandbox and Defender tabs are open.
-                     for (int32_t index = player->GetCompletedStory(); index < 10; ++index)
-                     {
-                         SCompleteLevel won;
-                         won.level = index;
-                         won.result = 0;
-                         player->SetLevelResult(index, won);
-                     }
+                     WinStoryLevels(10);
                      player->NoteComicsSeen(0);
                      player->NoteComicsSeen(1);
                      player->NoteMapEffectSeen(0);
@@ -583,21 +578,11 @@ TEST(MapRun, EachModesMapSaysWhatOpensItsNextLevel)
         {50, TMapScreen::kSandbox, "Every Sandbox level is open."},
         {50, TMapScreen::kDefender, "Every Defender level is open."},
     };
-    auto winStory = [](int32_t upTo) {
-        TPlayer* player = TPlayer::GetIfMade();
-        for (int32_t index = player->GetCompletedStory(); index < upTo; ++index)
-        {
-            SCompleteLevel won;
-            won.level = index;
-            won.result = 0;
-            player->SetLevelResult(index, won);
-        }
-    };
     TGameRun run;
     StartFromKeptOpening(run)
         .Await("the closed menu", ClosedMenu,
               [&] {
-                  winStory(rows[0].storyWon);
+                  WinStoryLevels(rows[0].storyWon);
                   TPlayer* player = TPlayer::GetIfMade();
                   for (int32_t comics = 0; comics <= 5; ++comics) player->NoteComicsSeen(comics);
                   player->NoteMapEffectSeen(0);
@@ -609,7 +594,7 @@ TEST(MapRun, EachModesMapSaysWhatOpensItsNextLevel)
                   for (const Row& row : rows)
                   {
                       SCOPED_TRACE(row.words);
-                      winStory(row.storyWon);
+                      WinStoryLevels(row.storyWon);
                       // Another mode first: the same one is not drawn again.
                       Map()->MapButtonDepress(row.mode == TMapScreen::kCareer ? TMapScreen::kSandbox
                                                                               : TMapScreen::kCareer);

@@ -50,6 +50,7 @@ using gametest::Shot;
 using gametest::StoredInt;
 using gametest::StartFromKeptOpening;
 using gametest::TGameRun;
+using gametest::WinStoryLevels;
 using gametest::TopModalText;
 
 namespace
@@ -574,14 +575,7 @@ TEST(SavedLevelRun, LevelTwentyOneLeftFromTheMenuAndResumedShowsItsGoodsOnTheCar
     run.Await("the closed menu", ClosedMenu,
              [] {
                  TPlayer* player = TPlayer::GetIfMade();
-                 for (int32_t index = player->GetCompletedStory(); index < 20; ++index)
-                 {
-                     SCompleteLevel won;
-                     won.level = index;
-                     won.result = 0;
-                     won.money = 1000;
-                     player->SetLevelResult(index, won);
-                 }
+                 WinStoryLevels(20, 1000);
                  for (int n = 0; n < 3; ++n) player->NoteComicsSeen(n);
                  for (int n = 0; n < 2; ++n) player->NoteMapEffectSeen(n);
                  TGameRun::PressKey(platform::kVkReturn);
@@ -681,14 +675,7 @@ TEST(SavedLevelRun, LevelTwentyOneLeftByEveryWayWithItsShopSellingShowsItsCounts
         run.Step("the closed menu", ClosedMenu,
                  [] {
                      TPlayer* player = TPlayer::GetIfMade();
-                     for (int32_t index = player->GetCompletedStory(); index < 20; ++index)
-                     {
-                         SCompleteLevel won;
-                         won.level = index;
-                         won.result = 0;
-                         won.money = 1000;
-                         player->SetLevelResult(index, won);
-                     }
+                     WinStoryLevels(20, 1000);
                      for (int n = 0; n < 3; ++n) player->NoteComicsSeen(n);
                      for (int n = 0; n < 2; ++n) player->NoteMapEffectSeen(n);
                      TGameRun::PressKey(platform::kVkReturn);

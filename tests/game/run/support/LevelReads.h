@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Prefs.h"
+#include "game/app/Player.h"
 #include "game/app/MySprite.h"
 #include "game/hud/Hud.h"
 #include "game/level/GameLogic.h"
@@ -22,6 +23,21 @@ namespace gametest
 inline TGameLogic* Level()
 {
     return TGameLogic::GetIfMade();
+}
+
+// Story levels from the player's next one up to (not with) upTo noted won,
+// each with the given money, as the map reads them.
+inline void WinStoryLevels(int32_t upTo, int32_t money = 0)
+{
+    TPlayer* player = TPlayer::GetIfMade();
+    for (int32_t index = player->GetCompletedStory(); index < upTo; ++index)
+    {
+        SCompleteLevel won;
+        won.level = index;
+        won.result = 0;
+        won.money = money;
+        player->SetLevelResult(index, won);
+    }
 }
 
 inline HUD* Hud()
