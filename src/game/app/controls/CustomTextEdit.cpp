@@ -57,6 +57,10 @@ void TCustomTextEdit::ClearInitial()
 {
     initialCleared_ = true;
     SetText(TString());
+    // The starting name is gone whatever comes next: an edit that then takes
+    // nothing (a character the font cannot draw) must not leave OK standing
+    // for an empty field.
+    UpdateEnableWindow(0);
 }
 
 void TCustomTextEdit::UpdateEnableWindow(int32_t delta)

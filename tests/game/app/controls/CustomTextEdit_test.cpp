@@ -115,6 +115,48 @@ TEST_F(CustomTextEditTest, TheHintGoesAtTheFirstClickOrEdit)
     EXPECT_EQ(Content(e), "ab");
 }
 
+// A field that starts with a name to change (the profile's rename box) loses
+// it at the first click or edit; what follows decides the enable window. A
+// character the font cannot draw took nothing and left the field empty with
+// OK still standing, as if the old name were there.
+TEST_F(CustomTextEditTest, ClearingTheStartingNameHidesTheEnableWindowUntilTextComes)
+{
+    const auto renameOkShown = [this] { return (Find<TButton>("rename_ok")->GetFlags() & kWindowVisible) != 0; };
+    const std::string han = "\xE4\xB8\xAD";  // U+4E2D: the font has no glyph for it
+    struct Case
+    {
+        const char* what;
+        std::string act;  // "click", or the text typed
+        const char* content;
+        bool okShown;
+    } cases[] = {
+        {"a click", "click", "", false},
+        {"a character the font cannot draw", han, "", false},
+        {"sixteen of them at once", [&] { std::string s; for (int i = 0; i < 16; ++i) s += han; return s; }(), "",
+         false},
+        {"a backspace", "\b", "", false},
+        {"a letter", "b", "b", true},
+        {"a letter among undrawn ones", han + "b" + han, "b", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open("textedit.lua");  // a fresh dialog on top
+        TCustomTextEdit* e = Focused("rename");
+        ASSERT_EQ(Content(e), "Ann");
+        ASSERT_TRUE(renameOkShown());
+        if (c.act == "click")
+            Click(e);
+        else if (c.act == "\b")
+            Type(c.act);
+        else
+            e->OnText(TString(c.act.c_str()));  // as the platform hands typed text over
+        EXPECT_TRUE(e->IsInitialCleared());
+        EXPECT_EQ(Content(e), c.content);
+        EXPECT_EQ(renameOkShown(), c.okShown);
+    }
+}
+
 TEST_F(CustomTextEditTest, AHintLongerThanTheFieldDoesNotRefuseTheFirstCharacter)
 {
     TCustomTextEdit* e = Focused("long");
