@@ -147,7 +147,7 @@ TEST_F(GameLogicScreenTest, LoadsThroughTheLoadingScreenThenTheIntroHoldsTheLeve
     EXPECT_EQ(TopName(), "intro");
     EXPECT_TRUE(Level().IsRunning());
     EXPECT_TRUE(Level().IsPaused());
-    EXPECT_EQ(Level().GetStallCount(), 3) << "the sample level's stalls";
+    EXPECT_EQ(Level().GetStallCount(), 2) << "level 1 places its shop and its broken Ride";
     EXPECT_EQ(screen->GetParent()->GetRect(), TRect(0, 0, 800, 600));
     const int32_t time = Level().GetMainClock().GetTime();
     Frames(10);
@@ -290,7 +290,7 @@ TEST_F(GameLogicScreenTest, ARestartLoadsAgainAndStartsAnew)
     EXPECT_FALSE(screen->IsLoading());
     EXPECT_EQ(TopName(), "intro");
     EXPECT_EQ(Level().GetMonsterCount(), 0) << "nothing of the first run";
-    EXPECT_EQ(Level().GetStallCount(), 3);
+    EXPECT_EQ(Level().GetStallCount(), 2);
     EXPECT_LT(Level().GetNextObjectId(), next);
 }
 
