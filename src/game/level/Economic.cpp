@@ -40,6 +40,7 @@ void Economic::SetWorkers(int32_t n, bool setBase)
 
 void Economic::AddWorkers(int32_t n, bool alsoTotal)
 {
+    if (closed_) return;
     freeWorkers_ = SaturatedSum(freeWorkers_, n);
     if (alsoTotal) workers_ = SaturatedSum(workers_, n);
 }
@@ -56,6 +57,7 @@ int32_t Economic::GetIncomeTarget() const
 
 void Economic::AddIncomeSource(int32_t amount, int32_t key)
 {
+    if (closed_) return;
     auto it = std::find_if(sources_.begin(), sources_.end(), [key](const SSource& s) { return s.key == key; });
     if (it == sources_.end())
     {
@@ -68,6 +70,7 @@ void Economic::AddIncomeSource(int32_t amount, int32_t key)
 
 void Economic::RemoveIncomeSource(int32_t amount, int32_t key)
 {
+    if (closed_) return;
     auto it = std::find_if(sources_.begin(), sources_.end(), [key](const SSource& s) { return s.key == key; });
     // A spent key stays spent: counting below 0 would make the next add
     // bring no income back.
@@ -85,12 +88,14 @@ int32_t Economic::GetIncomeSourceCount(int32_t key) const
 
 void Economic::AddIncomeTarget(int32_t n)
 {
+    if (closed_) return;
     incomeTarget_ = SaturatedSum(incomeTarget_, n);
     TellProfitBar();
 }
 
 void Economic::SubIncomeTarget(int32_t n)
 {
+    if (closed_) return;
     incomeTarget_ = SaturatedSum(incomeTarget_, -static_cast<int64_t>(n));
     TellProfitBar();
 }
@@ -103,7 +108,7 @@ void Economic::TellProfitBar()
 void Economic::PayIncome()
 {
     const uint32_t now = static_cast<uint32_t>(level_.GetMainClock().GetTime());
-    if (income_ == 0 || level_.IsWinSequenceRunning())
+    if (income_ == 0 || closed_ || level_.IsWinSequenceRunning())
     {
         lastPayout_ = now;
         return;
@@ -176,6 +181,7 @@ int32_t BonusOf(const TLevelStall& stall)
 
 void Economic::RecomputeCoverage()
 {
+    if (closed_) return;
     int64_t total = 0;
     std::vector<bool> covered(coverageSources_.size(), false);
     for (int32_t areaId : coverageAreas_)
@@ -203,6 +209,7 @@ void Economic::RecomputeCoverage()
 
 void Economic::SetCoverageNeed(int32_t key, int32_t need)
 {
+    if (closed_) return;
     auto it = std::find_if(needs_.begin(), needs_.end(), [key](const SNeed& n) { return n.key == key; });
     if (it == needs_.end())
         needs_.push_back({key, need, false});
@@ -216,6 +223,7 @@ void Economic::SetCoverageNeed(int32_t key, int32_t need)
 
 void Economic::RemoveCoverageNeed(int32_t key)
 {
+    if (closed_) return;
     auto it = std::find_if(needs_.begin(), needs_.end(), [key](const SNeed& n) { return n.key == key; });
     if (it == needs_.end()) return;
     needs_.erase(it);

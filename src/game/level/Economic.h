@@ -34,13 +34,25 @@ public:
 
     void SetMoney(int32_t n) { money_ = n; }
     int32_t GetMoney() const { return money_; }
-    void AddMoney(int32_t n) { money_ = SaturatedSum(money_, n); }
-    void SubMoney(int32_t n) { money_ = SaturatedSum(money_, -static_cast<int64_t>(n)); }
+    void AddMoney(int32_t n)
+    {
+        if (!closed_) money_ = SaturatedSum(money_, n);
+    }
+    void SubMoney(int32_t n)
+    {
+        if (!closed_) money_ = SaturatedSum(money_, -static_cast<int64_t>(n));
+    }
 
     void SetMana(int32_t n) { mana_ = n; }
     int32_t GetMana() const { return mana_; }
-    void AddMana(int32_t n) { mana_ = SaturatedSum(mana_, n); }
-    void SubMana(int32_t n) { mana_ = SaturatedSum(mana_, -static_cast<int64_t>(n)); }
+    void AddMana(int32_t n)
+    {
+        if (!closed_) mana_ = SaturatedSum(mana_, n);
+    }
+    void SubMana(int32_t n)
+    {
+        if (!closed_) mana_ = SaturatedSum(mana_, -static_cast<int64_t>(n));
+    }
 
     // Free = total = n, and base too when setBase.
     void SetWorkers(int32_t n, bool setBase);
@@ -48,10 +60,19 @@ public:
     int32_t GetWorkers() const { return workers_; }
     int32_t GetBaseWorkers() const { return baseWorkers_; }
     void AddWorkers(int32_t n, bool alsoTotal);
-    void SubFreeWorkers(int32_t n) { freeWorkers_ = SaturatedSum(freeWorkers_, -static_cast<int64_t>(n)); }
+    void SubFreeWorkers(int32_t n)
+    {
+        if (!closed_) freeWorkers_ = SaturatedSum(freeWorkers_, -static_cast<int64_t>(n));
+    }
 
-    void AddIncomeBonus(int32_t n) { bonus_ = SaturatedSum(bonus_, n); }
-    void SubIncomeBonus(int32_t n) { bonus_ = SaturatedSum(bonus_, -static_cast<int64_t>(n)); }
+    void AddIncomeBonus(int32_t n)
+    {
+        if (!closed_) bonus_ = SaturatedSum(bonus_, n);
+    }
+    void SubIncomeBonus(int32_t n)
+    {
+        if (!closed_) bonus_ = SaturatedSum(bonus_, -static_cast<int64_t>(n));
+    }
     int32_t GetIncomeBonus() const { return bonus_; }
     // The income per payout with the bonus, truncated toward zero.
     int32_t GetIncome() const;
@@ -75,9 +96,17 @@ public:
     void AddIncomeTarget(int32_t n);
     void SubIncomeTarget(int32_t n);
 
+    // The level has ended (won or lost): from now on nothing counts. The
+    // level may still be stepped under its result and its stalls, walkers
+    // and drops may still finish what they were doing, but money, mana,
+    // workers, income and coverage stay what the result and the HUD show.
+    // Only the setters (loading a level, restoring a state) still write.
+    void Close() { closed_ = true; }
+    bool IsClosed() const { return closed_; }
+
     // Once per frame: pays the income when the interval has passed on the
-    // main clock, then calls the payout notification. No income, or the win
-    // sequence running, moves the next payout a full interval away. An
+    // main clock, then calls the payout notification. No income, the win
+    // sequence running or a closed level moves the next payout a full interval away. An
     // interval of 0 or less pays nothing (logged once).
     void PayIncome();
     // The next payout a full interval from now: a level restored at a later
@@ -142,6 +171,7 @@ private:
     uint32_t lastPayout_ = 0;
     int32_t interval_ = 0;
     bool intervalLogged_ = false;
+    bool closed_ = false;
     int32_t coverage_ = 0;
     std::vector<int32_t> coverageSources_;
     std::vector<int32_t> coverageAreas_;

@@ -197,7 +197,7 @@ void TGameLogic::Update()
     if (doomed != -1) DeleteGameObject(doomed);
 
     // 3. At most one monster wave a frame.
-    if (!level_.winRunning)
+    if (!level_.winRunning && !level_.ended)
     {
         const uint32_t now = static_cast<uint32_t>(mainClock_.GetTime());
         for (size_t i = 0; i < level_.spawnQueue.size(); ++i)
@@ -219,7 +219,7 @@ void TGameLogic::Update()
     // 7. Couriers.
     UpdateWalkers(level_.couriers, &TGameLogic::RemoveCourier);
     // 8. Customers come and go.
-    if (!level_.winRunning) UpdateCustomerTraffic();
+    if (!level_.winRunning && !level_.ended) UpdateCustomerTraffic();
     // 9. Customers.
     UpdateWalkers(level_.customers, &TGameLogic::RemoveCustomer);
     // 10. Slots.
@@ -418,6 +418,7 @@ void TGameLogic::FinishLevel(bool won)
     if (!won)
     {
         if (level_.winRunning) return;
+        EndCounting();
         SCompleteLevel result;
         MakeResult(result);
         if (onResult) onResult(result);
@@ -429,6 +430,7 @@ void TGameLogic::FinishLevel(bool won)
         // starts nothing.
         if (level_.winReported) return;
         level_.winRunning = true;
+        EndCounting();
         level_.winStart = static_cast<uint32_t>(mainClock_.GetTime());
         StartWinEffect();
     }
@@ -442,6 +444,20 @@ void TGameLogic::FinishLevel(bool won)
     SCompleteLevel result;
     MakeResult(result);
     if (onResult) onResult(result);
+}
+
+void TGameLogic::EndCounting()
+{
+    // The level may be stepped for a while yet (the win sequence, then its
+    // result over it): what it counted at its end is what the result and
+    // the HUD show, whatever its stalls and walkers finish meanwhile.
+    level_.ended = true;
+    level_.economic->Close();
+}
+
+void TGameLogic::CountGoodsSold(int64_t amount)
+{
+    if (!level_.ended) level_.goodsSold = SaturatedSum(level_.goodsSold, amount);
 }
 
 void TGameLogic::MakeResult(SCompleteLevel& result) const
@@ -501,7 +517,7 @@ void TGameLogic::OnSaleTick()
             const int32_t before = stall->GetGoods();
             stall->SellGoods(LevelValue(desc.goodSub, stall->level));
             // What the stock lost, never a negative amount.
-            level_.goodsSold = SaturatedSum(level_.goodsSold, std::max<int64_t>(0, static_cast<int64_t>(before) - stall->GetGoods()));
+            CountGoodsSold(std::max<int64_t>(0, static_cast<int64_t>(before) - stall->GetGoods()));
             if (stall->GetGoods() > 0) stall->PlayCoin();
         }
         else if (stall->kind == kStallAttraction)

@@ -275,6 +275,9 @@ public:
     bool IsWinSequenceRunning() const override { return level_.winRunning; }
     // The win sequence runs or has been reported.
     bool IsWon() const { return level_.winRunning || level_.winReported; }
+    // Won (from the start of the win sequence) or lost: nothing counts any
+    // more, and what the level counted is what its result says.
+    bool IsEnded() const { return level_.ended; }
     std::unique_ptr<IObjectEffect> NewActionEffect() override;
     void SpawnManaDrop(TFloatPoint from, int32_t amount) override;
     void SpawnMonsterClickEffect(int32_t x, int32_t y, int32_t n) override;
@@ -419,6 +422,7 @@ private:
         bool winEffect = false;
         // The won level's result went out.
         bool winReported = false;
+        bool ended = false;
 
         // Level data.
         std::vector<int32_t> timeFlags;
@@ -472,6 +476,10 @@ private:
     void UpdateEffects();
     void UpdateManaDrops();
     void StartWinEffect();
+    // The counts stop where they are (FinishLevel).
+    void EndCounting();
+    // Goods sold grow or shrink by the amount while the level runs.
+    void CountGoodsSold(int64_t amount);
     void StepEffects();
     void StepCaption();
     void DrawWinSequence();

@@ -435,9 +435,9 @@ void TGameLogic::ApplyActionRow(TLevelStall& stall, int32_t kind, int32_t state,
             }
             break;
         }
-        case TOp::kGoodsSoldSubPrice: level_.goodsSold = SaturatedSum(level_.goodsSold, -static_cast<int64_t>(charge)); break;
+        case TOp::kGoodsSoldSubPrice: CountGoodsSold(-static_cast<int64_t>(charge)); break;
         case TOp::kGoodsSoldAddRefund:
-            if (!desc.good.empty()) level_.goodsSold = SaturatedSum(level_.goodsSold, stall.refund);
+            if (!desc.good.empty()) CountGoodsSold(stall.refund);
             break;
         case TOp::kNeedFirst:
             if (desc.lucky.empty()) break;

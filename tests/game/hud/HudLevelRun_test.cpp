@@ -556,7 +556,10 @@ protected:
         vectors_.CalibrateRendering();
         SetVecDraw(&vectors_);
         StartLevelOne(std::make_unique<FakeFactory>());
-        level_->onResult = [this](const SCompleteLevel&) { ++results_; };
+        level_->onResult = [this](const SCompleteLevel& result) {
+            ++results_;
+            result_ = result;
+        };
     }
     void TearDown() override
     {
@@ -583,6 +586,7 @@ protected:
 
     TQvMiniVecDraw vectors_;
     int results_ = 0;
+    SCompleteLevel result_;
 };
 
 TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
@@ -659,12 +663,37 @@ TEST_F(HudLevelTasksRunTest, MeetingEveryTaskWinsTheLevelOnce)
     Frames(2);
     EXPECT_TRUE(level_->IsWinSequenceRunning());
     EXPECT_EQ(hud.GetCompletedTaskCount(), 2);
+    const int32_t moneyAtWin = Money();
+    const int32_t goodsAtWin = level_->GetGoodsSold();
     Frames(600);
     EXPECT_FALSE(level_->IsWinSequenceRunning());
     EXPECT_EQ(results_, 1);
     Frames(60);
     EXPECT_EQ(results_, 1) << "won once";
     EXPECT_EQ(hud.GetShownTaskGroup(), 1);
+
+    // The level stepped on under its result, its shops open and its income
+    // due many times over: the result, the level and the HUD's read-outs
+    // all say what the level had when it was won.
+    ASSERT_GT(level_->GetEconomic().GetIncome(), 0);
+    Frames(1000);
+    EXPECT_EQ(result_.money, moneyAtWin);
+    EXPECT_EQ(result_.goodsSold, goodsAtWin);
+    EXPECT_EQ(result_.income, level_->GetEconomic().GetIncome());
+    EXPECT_EQ(result_.coverage, level_->GetEconomic().GetCoverage());
+    EXPECT_EQ(Money(), moneyAtWin);
+    EXPECT_EQ(level_->GetGoodsSold(), goodsAtWin);
+    const HudText& money = hud.GetReadOut(HUD::kMoney);
+    const HudText& goods = hud.GetReadOut(HUD::kGood);
+    ASSERT_NE(money.graphic, nullptr);
+    ASSERT_NE(goods.graphic, nullptr);
+    // The read-outs stand right of their icons, padded in front.
+    const auto shown = [](const HudText& t) {
+        std::string text = t.graphic->GetText().CStr();
+        return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+    };
+    EXPECT_EQ(shown(money), FormatThousands(result_.money, money.text).CStr());
+    EXPECT_EQ(shown(goods), FormatThousands(result_.goodsSold, goods.text).CStr());
 }
 
 }  // namespace

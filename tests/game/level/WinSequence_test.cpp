@@ -194,6 +194,90 @@ TEST_F(WinSequenceTest, NothingIsPaidOrSpawnedAndTheResultGoesOutOnce)
     EXPECT_FALSE(level_->IsWinSequenceRunning());
 }
 
+// What the level counted when it ended, and what its result says.
+struct SWinSequenceCounts
+{
+    int32_t money;
+    int32_t mana;
+    int32_t income;
+    int32_t coverage;
+    int32_t goods;
+    int32_t freeWorkers;
+    bool operator==(const SWinSequenceCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SWinSequenceCounts& c)
+{
+    return os << "money " << c.money << " mana " << c.mana << " income " << c.income << " coverage " << c.coverage
+              << " goods " << c.goods << " workers " << c.freeWorkers;
+}
+
+// A level that ends (won or lost) a frame before its payout, with a trade
+// stall selling, a customer about to be wanted and a mana drop on its way:
+// from the end on nothing counts any more, however long the level is still
+// stepped under its result, and the result holds what the level had then.
+TEST_F(WinSequenceTest, NothingCountsOnceTheLevelHasEnded)
+{
+    for (const bool won : {true, false})
+    {
+        SCOPED_TRACE(won ? "won" : "lost");
+        level_->BeginLevel(1, 0);
+        SetCaption({100, 100, 100, 100, 100});
+        level_->GetGameInfo().gofTime = 500;
+        Eco().SetPayoutInterval(1000);
+        Eco().RestartPayout();
+        Eco().SetMoney(100);
+        Eco().SetMana(7);
+        Eco().SetWorkers(3, true);
+        STradeStallDesc trade;
+        trade.goodSub = {4, 6};
+        auto stall = std::make_unique<FakeStall>(1, kStallTrade);
+        stall->description = &trade;
+        stall->goods = 50;
+        level_->AddSlot(0, 0, 0, 0);
+        level_->AddGameObject(std::move(stall), 0, false);
+        Eco().AddIncomeSource(10, 1);
+        level_->GetCustomerSettings() = {1, 5, {100}};
+        const size_t drops = factory_->drops.size();
+        level_->SpawnManaDrop(TFloatPoint(10, 10), 9);
+        ASSERT_EQ(factory_->drops.size(), drops + 1);
+        FakeManaDrop* drop = factory_->drops.back();
+        std::vector<SCompleteLevel> results;
+        level_->onResult = [&](const SCompleteLevel& r) { results.push_back(r); };
+        const auto counts = [&] {
+            const Economic& e = Eco();
+            return SWinSequenceCounts{e.GetMoney(),    e.GetMana(),         e.GetIncome(),
+                                      e.GetCoverage(), level_->GetGoodsSold(), e.GetFreeWorkers()};
+        };
+
+        // Up to a frame before the payout.
+        while (fake_clock::gNow - Eco().GetLastPayoutTime() + 2 * kFrameMs < 1000) Frame();
+        const SWinSequenceCounts atEnd = counts();
+        const int32_t customers = level_->GetCustomerCount();
+        start_ = fake_clock::gNow;
+        level_->FinishLevel(won);
+        // The drop lands, the payout falls due, customers are wanted, the
+        // level is stepped on under its card.
+        drop->flying = false;
+        int changedAt = -1;
+        for (int i = 0; i < 1000; ++i)
+        {
+            Frame();
+            if (changedAt < 0 && counts() != atEnd)
+            {
+                changedAt = i;
+                EXPECT_EQ(counts(), atEnd) << "frame " << i;
+            }
+        }
+        EXPECT_EQ(counts(), atEnd);
+        EXPECT_LE(level_->GetCustomerCount(), customers) << "nobody comes any more";
+        ASSERT_EQ(results.size(), 1u);
+        const SWinSequenceCounts reported{results[0].money, atEnd.mana,         results[0].income,
+                                          results[0].coverage, results[0].goodsSold, atEnd.freeWorkers};
+        EXPECT_EQ(reported, atEnd);
+    }
+}
+
 TEST_F(WinSequenceTest, ThePausedEffectClockHoldsTheCaption)
 {
     SetCaption({500, 300, 300, 1000, 400});

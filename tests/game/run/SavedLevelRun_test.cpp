@@ -486,8 +486,8 @@ void ResumedCardFields(int32_t level, int32_t money, int32_t coverage, int32_t g
 }
 
 // The level won: the card, once every row has counted up by itself (as the
-// player watched it), shows what the level counted when it was won; then
-// the game ends.
+// player watched it), shows what the level counted when it was won, as the
+// level itself still does under the card; then the game ends.
 void ResumedCardCountedInFull(TGameRun& run, int32_t level)
 {
     static int32_t money = 0;
@@ -495,13 +495,22 @@ void ResumedCardCountedInFull(TGameRun& run, int32_t level)
     static int32_t goods = 0;
     static int32_t shownLevel = 0;
     shownLevel = level;
-    run.Step("won", [] { return TGameRun::IsTop("game_over"); },
+    // Its counts stand still from its end on, however many frames pass
+    // before a step looks.
+    run.Step("won", [] { return Level()->IsEnded(); },
              [] {
                  money = Level()->GetEconomic().GetMoney();
                  coverage = Level()->GetEconomic().GetCoverage();
                  goods = Level()->GetGoodsSold();
              },
              60000)
+        .Step("the card over the level", [] { return TGameRun::IsTop("game_over"); },
+              [] {
+                  EXPECT_EQ(Level()->GetEconomic().GetMoney(), money);
+                  EXPECT_EQ(Level()->GetEconomic().GetCoverage(), coverage);
+                  EXPECT_EQ(Level()->GetGoodsSold(), goods);
+              },
+              60000)
         .Step("every row counted in full",
               [] {
                   const TGameOverScreen* card = Find<TGameOverScreen>();
