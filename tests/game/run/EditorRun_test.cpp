@@ -124,7 +124,10 @@ TEST(EditorRun, TheMenusHotKeyOpensTheEditorWhichSavesAndLeaves)
         .Do("the options", [] { TGameRun::PressKey(platform::kVkEscape); })
         .Step("the options dialog", [] { return TGameRun::IsTop("editor_options"); },
               [] { EXPECT_TRUE(TGameRun::Click("exit_button")); })
-        .Step("the way out returns to the menu", [] { return TGameRun::IsTop("main_menu"); },
+        // The menu past its first frame: its files are in, so the close
+        // below finds no loading screen to take the place of.
+        .Step("the way out returns to the menu",
+              [] { return TGameRun::IsTop("main_menu") && gametest::ClosedMenu(); },
               [] { EXPECT_EQ(Editor(), nullptr); })
         .Idle(3)
         .Do("quit", [] { TGameRun::CloseWindow(); })
