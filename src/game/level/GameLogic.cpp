@@ -197,7 +197,7 @@ void TGameLogic::Update()
     if (doomed != -1) DeleteGameObject(doomed);
 
     // 3. At most one monster wave a frame.
-    if (!level_.winRunning && !level_.ended)
+    if (!level_.ended)
     {
         const uint32_t now = static_cast<uint32_t>(mainClock_.GetTime());
         for (size_t i = 0; i < level_.spawnQueue.size(); ++i)
@@ -219,7 +219,7 @@ void TGameLogic::Update()
     // 7. Couriers.
     UpdateWalkers(level_.couriers, &TGameLogic::RemoveCourier);
     // 8. Customers come and go.
-    if (!level_.winRunning && !level_.ended) UpdateCustomerTraffic();
+    if (!level_.ended) UpdateCustomerTraffic();
     // 9. Customers.
     UpdateWalkers(level_.customers, &TGameLogic::RemoveCustomer);
     // 10. Slots.

@@ -422,6 +422,8 @@ private:
         bool winEffect = false;
         // The won level's result went out.
         bool winReported = false;
+        // Won or lost: set as the win sequence starts or the loss is told;
+        // from then on the level counts nothing and sends no one.
         bool ended = false;
 
         // Level data.
