@@ -14,6 +14,11 @@ export CMAKE_CXX_COMPILER_LAUNCHER ?= ccache
 export CMAKE_C_COMPILER_LAUNCHER ?= ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
+# The cache reads the dependencies the compiler writes anyway instead of
+# running the preprocessor once more on a miss (a cold build's every file),
+# and takes the libraries' precompiled headers as the files they are.
+export CCACHE_DEPEND ?= 1
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif
 
 .PHONY: run test build bench fuzz tsan content deps clean

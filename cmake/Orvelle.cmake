@@ -26,6 +26,21 @@ endfunction()
 #   other libraries and programs inside it, is the library's for the include
 #   check. RESET names the library's function that puts its globals back for
 #   tests; the test entry calls it before each test.
+# The standard headers nearly every file of src/ includes are compiled once a
+# library: parsing them was a fifth of a file's compile time under the
+# sanitizers. The files still include what they use.
+option(ORVELLE_PCH "Precompile the common standard headers of each library" ON)
+set(ORVELLE_PCH_HEADERS <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <deque> <functional> <map> <memory> <mutex> <set> <string>
+  <string_view> <unordered_map> <utility> <vector>)
+function(_orvelle_precompile target)
+  if(ORVELLE_PCH)
+    foreach(header ${ORVELLE_PCH_HEADERS})
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+  endif()
+endfunction()
+
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "RESET;LAYER" "SOURCES;DEPS;EXCLUDE" ${ARGN})
   get_property(layers GLOBAL PROPERTY ORVELLE_LAYERS)
@@ -51,6 +66,7 @@ function(orvelle_library name)
     set(ARG_SOURCES "${empty}")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  _orvelle_precompile(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_RESET)
@@ -292,7 +308,9 @@ endfunction()
 
 # A test program's files are compiled in batches, ORVELLE_TEST_BATCH files
 # included into one source each, so the GoogleTest and game headers are
-# parsed once a batch instead of once a file. The files of a batch share one
+# parsed once a batch instead of once a file. A batch holds every folder's
+# files today: the six folders of more than 16 files took 199 s of CPU as one
+# source each and 263 s in batches of 16. The files of a batch share one
 # translation unit: what a test file defines for itself goes in the unnamed
 # namespace under a name that says which file it belongs to (or into the
 # folder's support library or header when two files need the same helper);
@@ -314,7 +332,7 @@ if(ORVELLE_SANITIZE)
 endif()
 set(ORVELLE_CORE_SLOTS 2 CACHE STRING "ctest slots a test that keeps a core busy takes (make test gives this many a core)")
 set(ORVELLE_GROUP_CASES 12 CACHE STRING "Most cases of one suite run in one test process")
-set(ORVELLE_TEST_BATCH 16 CACHE STRING "Test files compiled together as one source (0: each alone)")
+set(ORVELLE_TEST_BATCH 48 CACHE STRING "Test files compiled together as one source (0: each alone)")
 function(_orvelle_test_compile target)
   if(ORVELLE_TEST_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES
