@@ -22,15 +22,15 @@ LEVELS = os.path.join(ROOT, "art", "levels")
 STRINGS = os.path.join(ROOT, "assets", "strings.xml")
 
 PLACES = ["meadow", "orchard hill", "lake shore", "forest clearing", "castle square"]
-# Per location: its two templates (the location's levels stand on them in
-# turn, so that no level stands on the ground of the one before) and their
-# slot and monster-entry counts.
+# Per location: its three templates (the location's levels stand on them in
+# turn, so that a player who plays the levels in order meets a ground again
+# only after two others) and their slot and monster-entry counts.
 TEMPLATES = [
-    [("meadow_pond", 8, 2), ("meadow_wide", 10, 3)],
-    [("hill_orchard", 7, 1), ("hill_terraces", 9, 2)],
-    [("lake_shore", 8, 2), ("lake_islands", 10, 3)],
-    [("forest_clearing", 8, 2), ("forest_deep", 10, 3)],
-    [("castle_square", 8, 1), ("castle_gates", 10, 3)],
+    [("meadow_fair", 6, 1), ("meadow_pond", 8, 2), ("meadow_wide", 10, 3)],
+    [("hill_orchard", 7, 1), ("hill_terraces", 9, 2), ("hill_slope", 9, 2)],
+    [("lake_shore", 8, 2), ("lake_islands", 10, 3), ("lake_bay", 10, 3)],
+    [("forest_clearing", 8, 2), ("forest_deep", 10, 3), ("forest_path", 9, 3)],
+    [("castle_square", 8, 1), ("castle_gates", 10, 3), ("castle_court", 9, 3)],
 ]
 
 TRADE = ["Lemonade Stand", "Sweet Shop", "Toy Stall", "Hot Nut Cart", "Flower Cart", "Hat Stall", "Pie Counter"]
@@ -116,10 +116,9 @@ def offered(level):
 
 def slot_count(level):
     loc = (level - 1) // 10
-    # In turn from the location's first level the generator writes (level
-    # 1, by hand, stands on a ground of its own).
-    first = 2 if loc == 0 else 10 * loc + 1
-    return TEMPLATES[loc][(level - first) % 2]
+    # In turn from the location's first level (level 1, by hand, stands on
+    # the meadow's first ground, the fair's).
+    return TEMPLATES[loc][(level - 1 - 10 * loc) % 3]
 
 
 def ms(minutes, seconds=0):

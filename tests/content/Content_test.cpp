@@ -274,8 +274,10 @@ TEST_F(ContentTest, EveryLevelIsWrittenFromItsDescription)
 // one first comes names it in its start text (the goods thief and the Shell
 // Brute struck unnamed) and, after level 1, asks for it in a task; every
 // location brings something of its own (the castle square had brought
-// nothing); every charm sold can get its luck from the Rides the level
-// offers (CheckLevel, above).
+// nothing); no two of any three levels in a row stand on one ground (every
+// location's levels had stood on two grounds in turn: level 23 showed level
+// 21's); every charm sold can get its luck from the Rides the level offers
+// (CheckLevel, above).
 TEST_F(ContentTest, EveryStoryLevelAsksSomethingOfItsOwnAndNamesWhatItBrings)
 {
     const fs::path before = fs::current_path();

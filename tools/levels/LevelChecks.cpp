@@ -451,6 +451,16 @@ std::vector<std::string> CheckStory(const std::vector<SLevelDescription>& levels
                                " ask the same tasks (the money target aside)");
     }
 
+    // A player who plays the levels in turn meets a ground again no sooner
+    // than two levels on: no two of any three levels in a row stand on the
+    // same layout.
+    for (size_t i = 0; i < levels.size(); ++i)
+        for (size_t j = i + 1; j < levels.size() && j <= i + 2; ++j)
+            if (levels[i].layoutName == levels[j].layoutName)
+                fault("grounds", "levels " + std::to_string(levels[i].level) + " and " +
+                                     std::to_string(levels[j].level) + " stand on the same layout (\"" +
+                                     levels[j].layoutName + "\") within three levels in a row");
+
     // Each thing, where it first comes, is named by the level's start text
     // and, after the first level, asked for by one of its tasks.
     std::set<SStoryThing> met;

@@ -14,7 +14,8 @@
 // time, the first level included, and the level where one first comes names
 // it in its start text and, after the first level (whose tutorial shows its
 // things round), puts it to work in a task; every location the story visits
-// brings something new.
+// brings something new; no two of any three levels in a row stand on the
+// same layout (a player meets a ground again only after two others).
 #pragma once
 
 #include <array>

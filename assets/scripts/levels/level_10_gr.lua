@@ -4,33 +4,30 @@ Entry=
 	{
 		790,305,
 		790,455,
-		790,495,
 	},
 	["monster"]=
 	{
 		10,255,
-		10,405,
 	},
 }
 LandElement=
 {
 	{0,"location_0:images/game_logic/location_0/fon",400,300,0,0,0},
-	{1,"location_0:images/game_logic/location_0/ground_0",360,470,60,30,0},
-	{1,"location_0:images/game_logic/location_0/ground_1",700,190,60,30,0},
-	{2,"location_0:images/game_logic/location_0/land_0",60,430,40,104,0},
-	{2,"location_0:images/game_logic/location_0/land_2",640,140,40,54,0},
-	{2,"location_0:images/game_logic/location_0/land_1",740,470,40,54,0},
+	{1,"location_0:images/game_logic/location_0/ground_0",150,420,60,30,0},
+	{1,"location_0:images/game_logic/location_0/ground_1",640,180,60,30,0},
+	{2,"location_0:images/game_logic/location_0/land_0",100,150,40,104,0},
+	{2,"location_0:images/game_logic/location_0/land_2",560,120,40,54,0},
+	{2,"location_0:images/game_logic/location_0/land_0",730,260,40,104,0},
+	{2,"location_0:images/game_logic/location_0/land_1",700,470,40,54,0},
 }
 Slot=
 {
-	{80,240,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
-	{460,230,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{420,140,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{200,260,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{340,250,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{560,350,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{700,300,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
-	{640,420,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
+	{200,240,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
+	{340,160,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
+	{480,220,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
+	{300,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{420,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{580,320,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
 }
 Resources=
 {

@@ -2,36 +2,35 @@ Entry=
 {
 	["customer"]=
 	{
-		790,185,
-		790,385,
-		790,495,
+		790,305,
+		790,405,
 	},
 	["monster"]=
 	{
 		10,255,
-		10,455,
+		10,405,
 	},
 }
 LandElement=
 {
 	{0,"location_1:images/game_logic/location_1/fon",400,300,0,0,0},
-	{1,"location_1:images/game_logic/location_1/ground_0",360,480,60,30,0},
-	{1,"location_1:images/game_logic/location_1/ground_1",700,160,60,30,0},
-	{2,"location_1:images/game_logic/location_1/land_0",60,430,40,104,0},
-	{2,"location_1:images/game_logic/location_1/land_2",740,135,40,54,0},
-	{2,"location_1:images/game_logic/location_1/land_1",460,470,40,54,0},
+	{1,"location_1:images/game_logic/location_1/ground_0",340,470,60,30,0},
+	{1,"location_1:images/game_logic/location_1/ground_1",640,460,60,30,0},
+	{2,"location_1:images/game_logic/location_1/land_0",70,430,40,104,0},
+	{2,"location_1:images/game_logic/location_1/land_2",720,240,40,54,0},
+	{2,"location_1:images/game_logic/location_1/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{220,330,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{420,230,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{420,140,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{340,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
-	{320,250,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
-	{100,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{560,340,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
-	{700,260,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
-	{660,410,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{160,290,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{320,230,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{440,170,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{580,160,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",1},
+	{280,370,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",1},
+	{420,310,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{560,260,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
+	{540,400,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_1","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_1",0},
+	{680,360,"location_1_break_slot:images/game_logic/location_1/slots/breake_slot_0","location_1_fun_slot:images/game_logic/location_1/slots/fun_slot_0",0},
 }
 Resources=
 {

@@ -2,34 +2,38 @@ Entry=
 {
 	["customer"]=
 	{
-		790,305,
-		790,455,
+		790,225,
+		790,425,
+		10,445,
 	},
 	["monster"]=
 	{
-		10,305,
-		310,105,
+		10,195,
+		10,335,
+		10,405,
 	},
 }
 LandElement=
 {
 	{0,"location_2:images/game_logic/location_2/fon",400,300,0,0,0},
-	{1,"location_2:images/game_logic/location_2/ground_0",360,470,60,30,0},
-	{1,"location_2:images/game_logic/location_2/ground_1",700,170,60,30,0},
-	{2,"location_2:images/game_logic/location_2/land_0",60,430,40,104,0},
-	{2,"location_2:images/game_logic/location_2/land_2",560,150,40,54,0},
+	{1,"location_2:images/game_logic/location_2/ground_0",300,490,60,30,0},
+	{1,"location_2:images/game_logic/location_2/ground_1",700,160,60,30,0},
+	{2,"location_2:images/game_logic/location_2/land_0",740,140,40,104,0},
+	{2,"location_2:images/game_logic/location_2/land_2",60,260,40,54,0},
 	{2,"location_2:images/game_logic/location_2/land_1",740,480,40,54,0},
 }
 Slot=
 {
-	{160,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{460,230,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{420,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{220,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,0,0,0},
-	{340,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{560,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{700,300,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{640,420,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{240,330,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{440,220,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{380,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{520,150,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{360,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{320,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,0,0,0},
+	{120,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{560,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{700,280,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{640,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }
 Resources=
 {

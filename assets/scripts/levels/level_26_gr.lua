@@ -2,38 +2,37 @@ Entry=
 {
 	["customer"]=
 	{
-		790,225,
-		790,425,
-		10,445,
+		790,285,
+		790,405,
 	},
 	["monster"]=
 	{
-		10,195,
-		10,335,
-		10,405,
+		10,235,
+		10,425,
+		410,95,
 	},
 }
 LandElement=
 {
 	{0,"location_2:images/game_logic/location_2/fon",400,300,0,0,0},
-	{1,"location_2:images/game_logic/location_2/ground_0",300,490,60,30,0},
-	{1,"location_2:images/game_logic/location_2/ground_1",700,160,60,30,0},
-	{2,"location_2:images/game_logic/location_2/land_0",740,140,40,104,0},
-	{2,"location_2:images/game_logic/location_2/land_2",60,260,40,54,0},
-	{2,"location_2:images/game_logic/location_2/land_1",740,480,40,54,0},
+	{1,"location_2:images/game_logic/location_2/ground_0",120,470,60,30,0},
+	{1,"location_2:images/game_logic/location_2/ground_1",630,480,60,30,0},
+	{2,"location_2:images/game_logic/location_2/land_0",80,330,40,104,0},
+	{2,"location_2:images/game_logic/location_2/land_2",760,210,40,54,0},
+	{2,"location_2:images/game_logic/location_2/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{240,330,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{440,220,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{380,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{520,150,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{360,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{320,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{120,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{560,340,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{700,280,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
-	{640,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{330,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{460,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{590,190,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{200,280,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{340,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{480,290,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{700,320,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{260,390,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{400,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",1},
+	{560,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }
 Resources=
 {

@@ -2,34 +2,37 @@ Entry=
 {
 	["customer"]=
 	{
-		790,305,
-		790,455,
+		790,285,
+		790,405,
 	},
 	["monster"]=
 	{
-		10,305,
-		310,105,
+		10,235,
+		10,425,
+		410,95,
 	},
 }
 LandElement=
 {
 	{0,"location_2:images/game_logic/location_2/fon",400,300,0,0,0},
-	{1,"location_2:images/game_logic/location_2/ground_0",360,470,60,30,0},
-	{1,"location_2:images/game_logic/location_2/ground_1",700,170,60,30,0},
-	{2,"location_2:images/game_logic/location_2/land_0",60,430,40,104,0},
-	{2,"location_2:images/game_logic/location_2/land_2",560,150,40,54,0},
-	{2,"location_2:images/game_logic/location_2/land_1",740,480,40,54,0},
+	{1,"location_2:images/game_logic/location_2/ground_0",120,470,60,30,0},
+	{1,"location_2:images/game_logic/location_2/ground_1",630,480,60,30,0},
+	{2,"location_2:images/game_logic/location_2/land_0",80,330,40,104,0},
+	{2,"location_2:images/game_logic/location_2/land_2",760,210,40,54,0},
+	{2,"location_2:images/game_logic/location_2/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{160,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{460,230,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{420,140,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{220,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{340,250,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{560,350,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
-	{700,300,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
-	{640,420,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,4,0,0},
+	{330,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{460,160,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{590,190,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{200,280,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{340,270,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{480,290,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
+	{700,320,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{260,390,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",1,1,4,0,0},
+	{400,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_0","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_0",0},
+	{560,410,"location_2_break_slot:images/game_logic/location_2/slots/breake_slot_1","location_2_fun_slot:images/game_logic/location_2/slots/fun_slot_1",0},
 }
 Resources=
 {

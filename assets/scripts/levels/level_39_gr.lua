@@ -2,35 +2,37 @@ Entry=
 {
 	["customer"]=
 	{
-		790,305,
-		790,405,
+		790,225,
+		790,375,
 	},
 	["monster"]=
 	{
-		10,255,
-		10,405,
+		10,275,
+		10,465,
+		270,95,
 	},
 }
 LandElement=
 {
 	{0,"location_3:images/game_logic/location_3/fon",400,300,0,0,0},
-	{1,"location_3:images/game_logic/location_3/ground_0",360,480,60,30,0},
-	{1,"location_3:images/game_logic/location_3/ground_1",700,170,60,30,0},
-	{2,"location_3:images/game_logic/location_3/land_0",60,430,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_0",720,150,40,104,0},
-	{2,"location_3:images/game_logic/location_3/land_2",480,150,40,54,0},
-	{2,"location_3:images/game_logic/location_3/land_1",740,480,40,54,0},
+	{1,"location_3:images/game_logic/location_3/ground_0",560,470,60,30,0},
+	{1,"location_3:images/game_logic/location_3/ground_1",150,470,60,30,0},
+	{2,"location_3:images/game_logic/location_3/land_0",730,430,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_0",70,420,40,104,0},
+	{2,"location_3:images/game_logic/location_3/land_2",520,420,40,54,0},
+	{2,"location_3:images/game_logic/location_3/land_1",760,290,40,54,0},
 }
 Slot=
 {
-	{260,330,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{320,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{160,270,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{320,250,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
-	{100,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{560,350,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",1,1,1,0,0},
-	{700,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
-	{640,420,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{330,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",1,1,1,0,0},
+	{460,160,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{590,180,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{180,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{320,280,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{460,290,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{600,320,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
+	{260,400,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_1","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_1",0},
+	{400,400,"location_3_break_slot:images/game_logic/location_3/slots/breake_slot_0","location_3_fun_slot:images/game_logic/location_3/slots/fun_slot_0",0},
 }
 Resources=
 {

@@ -2,33 +2,36 @@ Entry=
 {
 	["customer"]=
 	{
-		790,305,
-		790,455,
+		790,245,
+		790,385,
 	},
 	["monster"]=
 	{
-		10,305,
+		10,225,
+		10,445,
+		410,95,
 	},
 }
 LandElement=
 {
 	{0,"location_4:images/game_logic/location_4/fon",400,300,0,0,0},
-	{1,"location_4:images/game_logic/location_4/ground_0",360,470,60,30,0},
-	{1,"location_4:images/game_logic/location_4/ground_1",700,170,60,30,0},
-	{2,"location_4:images/game_logic/location_4/land_0",60,430,40,104,0},
-	{2,"location_4:images/game_logic/location_4/land_2",560,150,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_1",740,470,40,54,0},
+	{1,"location_4:images/game_logic/location_4/ground_0",460,250,60,30,0},
+	{1,"location_4:images/game_logic/location_4/ground_1",330,450,60,30,0},
+	{2,"location_4:images/game_logic/location_4/land_0",60,330,40,104,0},
+	{2,"location_4:images/game_logic/location_4/land_1",740,460,40,54,0},
+	{2,"location_4:images/game_logic/location_4/land_2",450,470,40,54,0},
 }
 Slot=
 {
-	{160,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{460,230,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,0,0,0},
-	{420,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{220,270,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{340,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{560,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{700,300,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{640,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{200,280,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{330,180,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{470,160,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{590,190,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1,1,0,0,0},
+	{700,290,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{180,390,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{320,330,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{460,380,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{600,400,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
 }
 Resources=
 {

@@ -2,38 +2,33 @@ Entry=
 {
 	["customer"]=
 	{
-		790,205,
-		790,405,
-		790,495,
+		790,305,
+		790,455,
 	},
 	["monster"]=
 	{
-		10,205,
-		10,405,
-		270,95,
+		10,305,
 	},
 }
 LandElement=
 {
 	{0,"location_4:images/game_logic/location_4/fon",400,300,0,0,0},
-	{1,"location_4:images/game_logic/location_4/ground_0",320,490,60,30,0},
-	{1,"location_4:images/game_logic/location_4/ground_1",700,160,60,30,0},
-	{2,"location_4:images/game_logic/location_4/land_0",60,320,40,104,0},
-	{2,"location_4:images/game_logic/location_4/land_2",740,140,40,54,0},
-	{2,"location_4:images/game_logic/location_4/land_1",740,480,40,54,0},
+	{1,"location_4:images/game_logic/location_4/ground_0",360,470,60,30,0},
+	{1,"location_4:images/game_logic/location_4/ground_1",700,170,60,30,0},
+	{2,"location_4:images/game_logic/location_4/land_0",60,430,40,104,0},
+	{2,"location_4:images/game_logic/location_4/land_2",560,150,40,54,0},
+	{2,"location_4:images/game_logic/location_4/land_1",740,470,40,54,0},
 }
 Slot=
 {
-	{160,340,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
-	{440,230,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1},
-	{400,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{540,150,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{280,340,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{320,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{480,400,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{560,330,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
-	{700,280,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
-	{660,400,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{160,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{460,230,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{420,140,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{220,270,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{340,250,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",0},
+	{560,350,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",0},
+	{700,300,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_0","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_0",1},
+	{640,420,"location_4_break_slot:images/game_logic/location_4/slots/breake_slot_1","location_4_fun_slot:images/game_logic/location_4/slots/fun_slot_1",1},
 }
 Resources=
 {

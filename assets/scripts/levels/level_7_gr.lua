@@ -2,39 +2,32 @@ Entry=
 {
 	["customer"]=
 	{
-		790,205,
-		790,355,
+		790,305,
 		790,455,
-		790,495,
 	},
 	["monster"]=
 	{
-		10,205,
-		10,405,
-		270,95,
+		10,255,
 	},
 }
 LandElement=
 {
 	{0,"location_0:images/game_logic/location_0/fon",400,300,0,0,0},
-	{1,"location_0:images/game_logic/location_0/ground_0",340,480,60,30,0},
-	{1,"location_0:images/game_logic/location_0/ground_1",700,170,60,30,0},
-	{2,"location_0:images/game_logic/location_0/land_0",60,320,40,104,0},
-	{2,"location_0:images/game_logic/location_0/land_2",740,140,40,54,0},
-	{2,"location_0:images/game_logic/location_0/land_1",740,480,40,54,0},
+	{1,"location_0:images/game_logic/location_0/ground_0",150,420,60,30,0},
+	{1,"location_0:images/game_logic/location_0/ground_1",640,180,60,30,0},
+	{2,"location_0:images/game_logic/location_0/land_0",100,150,40,104,0},
+	{2,"location_0:images/game_logic/location_0/land_2",560,120,40,54,0},
+	{2,"location_0:images/game_logic/location_0/land_0",730,260,40,104,0},
+	{2,"location_0:images/game_logic/location_0/land_1",700,470,40,54,0},
 }
 Slot=
 {
-	{160,340,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{440,230,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1,1,1,0,0},
-	{400,140,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
-	{540,150,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
-	{280,340,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{320,250,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{480,400,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{560,330,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
-	{700,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
-	{660,400,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{200,240,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{340,160,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",0},
+	{480,220,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",0},
+	{300,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1,1,1,0,0},
+	{420,280,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_1","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_1",1},
+	{580,320,"location_0_break_slot:images/game_logic/location_0/slots/breake_slot_0","location_0_fun_slot:images/game_logic/location_0/slots/fun_slot_0",1},
 }
 Resources=
 {

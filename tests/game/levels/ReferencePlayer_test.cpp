@@ -741,6 +741,8 @@ void ReferencePlayerTest::PlayTheLevel(int n)
         limitMs = (levelscript::Int(*main, "time_min") * 60 + levelscript::Int(*main, "time_sec")) * 1000;
     }
     const int frames = Play(limitMs / static_cast<int>(kFrameMs));
+    // And as the player left it, its ground with the stalls built on it.
+    if (std::getenv("ORVELLE_KEEP_FRAME") != nullptr) SaveFrame("level_" + std::to_string(n) + "_end.png");
     if (n <= 50 || IsModesFirstLevel(n))
     {
         EXPECT_TRUE(won_) << "level " << n << " not won in " << frames * kFrameMs / 1000 << " s: " << UnmetTask();

@@ -69,7 +69,8 @@ protected:
     {
         return ParseLevelDescription(text, "level.txt",
                                      [&](const std::string& name, std::string& t) {
-                                         if (name != "road") return false;
+                                         // "road" and grounds of its kind ("road_east").
+                                         if (name != "road" && name.rfind("road_", 0) != 0) return false;
                                          t = templateText;
                                          return true;
                                      },
@@ -271,14 +272,18 @@ TEST_F(LevelToolTest, ACharmIsSoldOnlyWhereTheRidesCanGiveItsLuck)
 // aside) are named; a stall, charm or monster that first comes unnamed by
 // its level's start text, or that no task of a later level asks for, is
 // named; and so is a level bringing more at once than the story's step (the
-// first level too: it had opened the fair with ten things at once), and a
-// location that brings nothing of its own.
+// first level too: it had opened the fair with ten things at once), a
+// location that brings nothing of its own, and a ground met again within
+// three levels in a row (the lake's levels had stood on two grounds in turn,
+// so that level 23 showed level 21's).
 TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
 {
+    // Each level on a ground of its own unless one is given.
     const auto level = [&](int n, const std::string& from, const std::string& to, const std::string& startText,
-                           int location = 2) {
+                           int location = 2, const std::string& ground = "") {
         std::string text = kDescription;
         text.replace(text.find("level = 7"), 9, "level = " + std::to_string(n));
+        text.replace(text.find("layout = road"), 13, "layout = road_" + (ground.empty() ? std::to_string(n) : ground));
         if (!from.empty()) text.replace(text.find(from), from.size(), to);
         // A label of its own for every level made: the cases are all made
         // before any is checked.
@@ -337,6 +342,18 @@ TEST_F(LevelToolTest, TheStoryRefusesRepeatedTasksAndThingsThatComeUnnamed)
         {"the next location bringing its own",
          {level(1, "", "", all),
           level(2, "wave = 0", "task = 2-0 12 2\nwave = 1", "The Goods Snatcher.", 3)}, ""},
+        {"two levels in a row on one ground",
+         {level(1, "", "", all, 2, "west"),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 1", "More hands.", 2, "west")}, "grounds:"},
+        {"a ground again after one other",
+         {level(1, "", "", all, 2, "west"),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 1", "More hands.", 2, "east"),
+          level(3, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 2", "More hands.", 2, "west")}, "grounds:"},
+        {"three grounds in turn, the first again after two others",
+         {level(1, "", "", all, 2, "west"),
+          level(2, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 1", "More hands.", 2, "east"),
+          level(3, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 2", "More hands.", 2, "north"),
+          level(4, "task = 1-0 0 2000", "task = 1-0 0 2500\ntask = 2-0 3 3", "More hands.", 2, "west")}, ""},
     };
     for (const SCase& c : cases)
     {

@@ -188,20 +188,27 @@ struct SBox
 };
 
 // The box of the picture's pixels a player can make out, in its own
-// coordinates; read once per texture.
+// coordinates; read once per texture. A texture made after another was
+// freed may stand at the freed one's address: an entry counts only while
+// its texture is still the one asked about (it had measured a later
+// level's stall with an earlier level's picture).
 inline SBox OpaqueBox(const TTextureRef& texture, int w, int h)
 {
-    static std::map<const TTexture*, SBox> known;
+    static std::map<const TTexture*, std::pair<std::weak_ptr<TTexture>, SBox>> known;
     if (!texture) return {};
     const auto found = known.find(texture.get());
-    if (found != known.end()) return found->second;
+    if (found != known.end())
+    {
+        if (found->second.first.lock() == texture) return found->second.second;
+        known.erase(found);
+    }
     SBox box;
     const TLockedPixels pixels(texture);
     if (pixels)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (int(pixels.Row(y)[x] >> 24) >= kVisibleAlpha) box.Add({x, y, x + 1, y + 1});
-    known.emplace(texture.get(), box);
+    known.emplace(texture.get(), std::make_pair(std::weak_ptr<TTexture>(texture), box));
     return box;
 }
 
