@@ -49,6 +49,17 @@ constexpr int32_t kHintBrokenMana = 34;
 constexpr int32_t kHintBrokenWorkers = 35;
 // A stall out of goods whose delivery the level cannot pay.
 constexpr int32_t kHintNoGoodsMoney = 36;
+// What a hint that sends the player to buy mana or hire workers says once
+// the shop's row is greyed: by the row's own hint, its purchase under way or
+// its prices above the money.
+constexpr int32_t kHintManaTooDear = 37;
+constexpr int32_t kHintManaComing = 38;
+constexpr int32_t kHintWorkersTooDear = 39;
+constexpr int32_t kHintWorkersComing = 40;
+constexpr int32_t kHintBrokenManaTooDear = 41;
+constexpr int32_t kHintBrokenManaComing = 42;
+constexpr int32_t kHintBrokenWorkersTooDear = 43;
+constexpr int32_t kHintBrokenWorkersComing = 44;
 
 // What a broken stall's other buttons say: press Repair while it is to be
 // had, else what the repair lacks.
@@ -395,6 +406,38 @@ void HUD::RefreshServiceTab()
         for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, hint);
     }
     Apply(buttons_, decide);
+}
+
+void HUD::RedirectShopHints()
+{
+    struct SRedirect
+    {
+        int32_t hint;
+        bool mana;
+        int32_t buying;
+        int32_t tooDear;
+    };
+    static constexpr SRedirect kRedirects[] = {
+        {hudneeds::kMana, true, kHintManaComing, kHintManaTooDear},
+        {hudneeds::kWorkers, false, kHintWorkersComing, kHintWorkersTooDear},
+        {kHintBrokenMana, true, kHintBrokenManaComing, kHintBrokenManaTooDear},
+        {kHintBrokenWorkers, false, kHintBrokenWorkersComing, kHintBrokenWorkersTooDear},
+    };
+    for (auto& b : buttons_)
+    {
+        if (b->GetState() != HudButton::kDisabled) continue;
+        for (const SRedirect& r : kRedirects)
+        {
+            if (b->GetHintId() != r.hint) continue;
+            switch (ShopReach(r.mana))
+            {
+                case kShopOpen: break;
+                case kShopBuying: b->SetEnabled(false, r.buying); break;
+                case kShopTooDear: b->SetEnabled(false, r.tooDear); break;
+            }
+            break;
+        }
+    }
 }
 
 // --- The land tab ---
