@@ -127,6 +127,8 @@ TEST_F(ShippedTextsTest, AShopWhoseButtonsAreGreyedIsNeverNamedAsTheWayToWhatIsS
         {"helper_msg_broken_mana_coming", {"broken", "mana", "on its way", "wait"}, shop},
         {"helper_msg_broken_workers_money", {"broken", "workers", "earn more"}, shop},
         {"helper_msg_broken_workers_coming", {"broken", "workers", "on their way", "wait"}, shop},
+        // Luck short while no Ride is to be built, upgraded or mended.
+        {"helper_msg_coverage_money", {"luck", "Rides", "none can be built"}, {"build, upgrade or mend Rides"}},
     });
 }
 

@@ -88,6 +88,7 @@ Helper =
 		"helper_msg_broken_mana_coming", 0,
 		"helper_msg_broken_workers_money", 2,
 		"helper_msg_broken_workers_coming", 0,
+		"helper_msg_coverage_money", 2,
 	},
 
 	-- The career map's panel, lower left, sliding in from the left.

@@ -479,8 +479,12 @@ private:
     void StepPanelProgress();
     void RefreshShopTab(bool mana);
     // A greyed button's hint that sends the player to a shop whose row is
-    // greyed says instead what brings the row back.
-    void RedirectShopHints();
+    // greyed says instead what brings the row back; one that sends the
+    // player to the Rides for luck, while no Ride can be built, upgraded or
+    // mended, says to earn more.
+    void RedirectUnreachableHints();
+    // A Ride to be built, upgraded or mended with what the level has now.
+    bool RideWithinReach();
     // Shows the value through the text's own format unless it is the value
     // last shown; true when it was rebuilt.
     bool Changed(HudText& text, int32_t value);

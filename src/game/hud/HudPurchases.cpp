@@ -157,15 +157,15 @@ void HUD::RefreshTabButtons()
         case kTabBuildTrade:
         case kTabBuildBonus:
             RefreshBuildListTab();
-            RedirectShopHints();
+            RedirectUnreachableHints();
             break;
         case kTabServices:
             RefreshServiceTab();
-            RedirectShopHints();
+            RedirectUnreachableHints();
             break;
         case kTabLand:
             RefreshLandTab();
-            RedirectShopHints();
+            RedirectUnreachableHints();
             break;
         case kTabBuyPanel:
             RefreshBuyPanel();

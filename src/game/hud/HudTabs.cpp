@@ -60,6 +60,8 @@ constexpr int32_t kHintBrokenManaTooDear = 41;
 constexpr int32_t kHintBrokenManaComing = 42;
 constexpr int32_t kHintBrokenWorkersTooDear = 43;
 constexpr int32_t kHintBrokenWorkersComing = 44;
+// Luck short while no Ride is to be had.
+constexpr int32_t kHintLuckOutOfReach = 45;
 
 // What a broken stall's other buttons say: press Repair while it is to be
 // had, else what the repair lacks.
@@ -408,7 +410,7 @@ void HUD::RefreshServiceTab()
     Apply(buttons_, decide);
 }
 
-void HUD::RedirectShopHints()
+void HUD::RedirectUnreachableHints()
 {
     struct SRedirect
     {
@@ -423,9 +425,17 @@ void HUD::RedirectShopHints()
         {kHintBrokenMana, true, kHintBrokenManaComing, kHintBrokenManaTooDear},
         {kHintBrokenWorkers, false, kHintBrokenWorkersComing, kHintBrokenWorkersTooDear},
     };
+    // Asked once a refresh, and only when a hint needs it.
+    int32_t rides = -1;
     for (auto& b : buttons_)
     {
         if (b->GetState() != HudButton::kDisabled) continue;
+        if (b->GetHintId() == hudneeds::kLucky)
+        {
+            if (rides < 0) rides = RideWithinReach() ? 1 : 0;
+            if (rides == 0) b->SetEnabled(false, kHintLuckOutOfReach);
+            continue;
+        }
         for (const SRedirect& r : kRedirects)
         {
             if (b->GetHintId() != r.hint) continue;
@@ -438,6 +448,32 @@ void HUD::RedirectShopHints()
             break;
         }
     }
+}
+
+bool HUD::RideWithinReach()
+{
+    // As the Rides' build list and their service tabs decide their buttons.
+    const hudneeds::SHave have = hudneeds::Have(owner_);
+    for (const auto& desc : owner_.GetDescriptions(kStallAttraction))
+        if (desc && !desc->draft && hudneeds::Met(hudneeds::BuildNeeds(*desc, kStallAttraction), have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::BuildMoney(*desc, kStallAttraction))
+            return true;
+    for (int32_t i = 0; i < owner_.GetStallCount(); ++i)
+    {
+        const TLevelStall* s = owner_.GetStallAt(i);
+        if (s == nullptr || s->kind != kStallAttraction || !s->active || s->description == nullptr) continue;
+        const SStallDesc& desc = *s->description;
+        if (s->state == kStateBroken && hudneeds::Met(hudneeds::RepairNeeds(desc, s->level), have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::WorkMoney(owner_, *s, kStateRepairing))
+            return true;
+        if (s->state == kStateWorking && s->level < s->GetMaxLevel() &&
+            hudneeds::Met(hudneeds::UpgradeNeeds(desc, kStallAttraction, s->level,
+                                                 Discount(hudneeds::kUpgradeDiscountType, s->x, s->y)),
+                          have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::WorkMoney(owner_, *s, kStateUpgrading))
+            return true;
+    }
+    return false;
 }
 
 // --- The land tab ---

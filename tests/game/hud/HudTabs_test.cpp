@@ -44,6 +44,8 @@ enum class THudTabsSays
     kWorkersComing, // the workers hired are on their way
     kManaTooDear,   // earn money first: every mana offer is above it
     kWorkersTooDear,
+    kRides,         // luck: build, upgrade or mend a Ride (a Rides build button here)
+    kNoRide,        // luck short, and no Ride to be built, upgraded or mended
     kWait,          // a work or a walk under way, which ends by itself
     kLack,          // what the level lacks, naming no button (money, mana, luck, goods sold)
     kNothingToDo,   // the service is not needed (nothing broken, top level, store full)
@@ -61,10 +63,12 @@ THudTabsSays HudTabsSays(int32_t hint)
         case 2: case 35: return THudTabsSays::kWorkerShop;
         case 38: case 42: return THudTabsSays::kManaComing;
         case 40: case 44: return THudTabsSays::kWorkersComing;
+        case 3: return THudTabsSays::kRides;
+        case 45: return THudTabsSays::kNoRide;
         case 37: case 41: return THudTabsSays::kManaTooDear;
         case 39: case 43: return THudTabsSays::kWorkersTooDear;
         case 11: case 17: case 18: case 20: case 23: case 27: return THudTabsSays::kWait;
-        case 0: case 1: case 3: case 4: case 33: case 36: return THudTabsSays::kLack;
+        case 0: case 1: case 4: case 33: case 36: return THudTabsSays::kLack;
         case 24: case 25: case 26: return THudTabsSays::kNothingToDo;
         case 21: case 32: return THudTabsSays::kCharmWords;
         default: return THudTabsSays::kUnknown;
@@ -235,6 +239,25 @@ protected:
         }
     }
 
+    // Whether the Rides' build list has a usable button; the tab that was
+    // open is opened again (the level here has no Ride stall to upgrade or
+    // mend besides the ones that give the coverage).
+    bool RideToBuild(int32_t back)
+    {
+        int32_t stall = -1;
+        for (int32_t i = 0; i < level_->GetStallCount(); ++i)
+            if (level_->GetStallAt(i)->id == level_->GetSelectedStallId()) stall = i;
+        hud_->SelectTab(kTabBuildAttraction, true);
+        hud_->Update();
+        bool usable = false;
+        for (size_t i = 0; i < hud_->GetButtons().size(); ++i) usable = usable || !Disabled(i);
+        if (stall >= 0) level_->SelectGameObject(stall);
+        hud_->SelectTab(back, true);
+        hud_->Update();
+        EXPECT_EQ(hud_->GetCurrentTab(), back);
+        return usable;
+    }
+
     bool loaded_ = false;
     std::vector<std::unique_ptr<SAttrStallDesc>> coverDescs_;
 };
@@ -382,7 +405,10 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
         {"draft too dear", kStallAttraction, true, true, {599}, false, 0, {false}, "build_draft"},
         {"draft paid for", kStallTrade, true, true, {600}, true, -1, {true}, "build_draft"},
         {"draft without access", kStallAttraction, true, false, {100000, 1000, 10}, false, 14, {}, "build_access"},
-        {"bonus, coverage short", kStallBonus, false, false, {0, 0, 5, 4, 10}, false, 3, {false, true, true}, ""},
+        {"bonus, coverage short", kStallBonus, false, false, {0, 100, 5, 4, 10}, false, 3, {false, true, true}, ""},
+        // No Ride on the level, and no mana to build one.
+        {"bonus, no luck, no Ride to be had", kStallBonus, false, false, {0, 0, 5, 0, 10}, false, 45,
+         {false, true, true}, ""},
         {"bonus, goods short", kStallBonus, false, false, {0, 0, 5, 5, 9}, false, 4, {true, false, true}, ""},
         {"bonus, workers short", kStallBonus, false, false, {1000, 0, 0, 5, 10}, false, 2, {true, true, false}, ""},
         {"bonus, enough", kStallBonus, false, false, {0, 0, 1, 5, 10}, true, -1, {true, true, true}, ""},
@@ -398,6 +424,8 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
         {
             d.lucky = {5, 8};
             d.good = {10, 20};
+            // A Ride to build for luck.
+            AddDesc(kStallAttraction);
         }
         hud.SelectTab(BuildTab(c.kind), false);
         ASSERT_EQ(hud.GetButtons().size(), 1u) << c.what;
@@ -502,6 +530,8 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
             d.good = {10, 20, 30, 40};
         }
         if (c.kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+        // A Ride to build for luck.
+        if (c.kind == kStallBonus) AddDesc(kStallAttraction);
         FakeStall& s = AddSelectedStall(40, d, c.state);
         s.level = c.level;
         s.goodsLimit = 10;
@@ -540,6 +570,7 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
         {"no workers, workers hired", {100000, 1000, 0, 100, 100}, false, true},
         {"no luck", {100000, 1000, 10, 0, 100}},
         {"no luck, no money", {0, 1000, 10, 0, 100}},
+        {"no luck, no mana for a Ride", {100000, 0, 10, 0, 100}},
         {"no goods sold", {100000, 1000, 10, 100, 0}},
         {"nothing at all", {0, 0, 0, 0, 0}},
     };
@@ -565,6 +596,8 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                             if (lucky) d.lucky = {5, 8, 12, 20};
                             if (kind == kStallBonus) d.good = {10, 20, 30, 40};
                             if (kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+                            // A Ride to build, for the luck a charm lacks.
+                            if (kind == kStallBonus) AddDesc(kStallAttraction);
                             FakeStall& s = AddSelectedStall(40, d, state);
                             s.goodsLimit = 10;
                             s.goods = goods;
@@ -582,6 +615,7 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                             ASSERT_FALSE(hud.GetButtons().empty()) << what;
                             // Checked once the row has been read: opening a shop rebuilds it.
                             std::vector<std::pair<THudTabsSays, std::string>> shops;
+                            std::vector<std::pair<THudTabsSays, std::string>> rides;
                             for (size_t i = 0; i < hud.GetButtons().size(); ++i)
                             {
                                 if (!Disabled(i)) continue;
@@ -607,9 +641,13 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                                         EXPECT_EQ(hint == 21, lucky) << at;
                                         break;
                                     case THudTabsSays::kUnknown: ADD_FAILURE() << at; break;
+                                    case THudTabsSays::kRides:
+                                    case THudTabsSays::kNoRide: rides.emplace_back(HudTabsSays(hint), at); break;
                                     default: shops.emplace_back(HudTabsSays(hint), at); break;
                                 }
                             }
+                            for (const auto& [says, at] : rides)
+                                EXPECT_EQ(RideToBuild(kTabServices), says == THudTabsSays::kRides) << at;
                             for (const auto& [says, at] : shops) ExpectShopHintHolds(says, kTabServices, at);
                         }
     EXPECT_GT(checked, 500);
