@@ -304,7 +304,7 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
 }
 
 // A button's centre, as the player clicks it.
-TPoint ButtonCentre(HudButton& b)
+TPoint HelperRunButtonCentre(HudButton& b)
 {
     const TPoint at = b.GetPosition();
     int64_t sumX = 0;
@@ -336,7 +336,7 @@ TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
     const auto pressGreyed = [](size_t i) {
         HudButton& b = *Hud()->GetButtons().at(i);
         EXPECT_EQ(b.GetState(), HudButton::kDisabled) << "button " << i;
-        const TPoint p = ButtonCentre(b);
+        const TPoint p = HelperRunButtonCentre(b);
         ASSERT_GE(p.x, 0);
         TGameRun::ClickAt(p.x, p.y);
     };
