@@ -480,8 +480,8 @@ private:
     void RefreshShopTab(bool mana);
     // A greyed button's hint that sends the player to a shop whose row is
     // greyed says instead what brings the row back; one that sends the
-    // player to the Rides for luck, while no Ride can be built, upgraded or
-    // mended, says to earn more.
+    // player to the Rides for luck says, while no Ride can be built,
+    // upgraded or mended, that none can.
     void RedirectUnreachableHints();
     // A Ride to be built, upgraded or mended with what the level has now.
     bool RideWithinReach();
