@@ -113,6 +113,25 @@ TEST_F(ShippedTextsTest, StallsAreSaidToBreakFromWearAndHowToRepairThem)
     });
 }
 
+TEST_F(ShippedTextsTest, AShopWhoseButtonsAreGreyedIsNeverNamedAsTheWayToWhatIsShort)
+{
+    // Said while every offer of the shop is above the money, or while its
+    // purchase is under way: earn money, or wait; never buy or hire there.
+    const std::vector<std::string> shop = {"buy mana", "hire more", "in the shop", "workers' shop"};
+    ExpectClaims({
+        {"helper_msg_mana_money", {"mana", "earn more"}, shop},
+        {"helper_msg_mana_coming", {"mana", "on its way", "wait"}, shop},
+        {"helper_msg_workers_money", {"workers", "earn more"}, shop},
+        {"helper_msg_workers_coming", {"workers", "on their way", "wait"}, shop},
+        {"helper_msg_broken_mana_money", {"broken", "mana", "earn more"}, shop},
+        {"helper_msg_broken_mana_coming", {"broken", "mana", "on its way", "wait"}, shop},
+        {"helper_msg_broken_workers_money", {"broken", "workers", "earn more"}, shop},
+        {"helper_msg_broken_workers_coming", {"broken", "workers", "on their way", "wait"}, shop},
+        // Luck short while no Ride is to be built, upgraded or mended.
+        {"helper_msg_coverage_money", {"luck", "Rides", "none can be built"}, {"build, upgrade or mend Rides"}},
+    });
+}
+
 TEST_F(ShippedTextsTest, LuckIsSaidToComeFromRidesAndToBringABrokenCharmBack)
 {
     // Luck is counted from the working rides wherever they stand; a broken

@@ -80,6 +80,15 @@ Helper =
 		"helper_msg_broken_mana", 2,
 		"helper_msg_broken_workers", 2,
 		"helper_msg_no_goods_money", 2,
+		"helper_msg_mana_money", 2,
+		"helper_msg_mana_coming", 0,
+		"helper_msg_workers_money", 2,
+		"helper_msg_workers_coming", 0,
+		"helper_msg_broken_mana_money", 2,
+		"helper_msg_broken_mana_coming", 0,
+		"helper_msg_broken_workers_money", 2,
+		"helper_msg_broken_workers_coming", 0,
+		"helper_msg_coverage_money", 2,
 	},
 
 	-- The career map's panel, lower left, sliding in from the left.

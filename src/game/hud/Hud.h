@@ -177,6 +177,16 @@ public:
     // The shop price of an item after the discount of its stalls, never below
     // 0; 0 for an item the shop does not have.
     int32_t ShopCost(bool mana, int32_t item);
+    // What the mana (true) or worker shop's row is to the player now: a
+    // button to press, a purchase under way that ends by itself, or greyed
+    // for lack of money.
+    enum TShopReach : int32_t
+    {
+        kShopOpen,
+        kShopBuying,
+        kShopTooDear,
+    };
+    TShopReach ShopReach(bool mana);
     // Prices, affordability, enabling and hints of the open tab's buttons.
     void RefreshTabButtons();
     // " +amount" of the running mana (true) or worker purchase; empty when
@@ -468,6 +478,13 @@ private:
     // The progress of the selected stall's or slot's timed work on its button.
     void StepPanelProgress();
     void RefreshShopTab(bool mana);
+    // A greyed button's hint that sends the player to a shop whose row is
+    // greyed says instead what brings the row back; one that sends the
+    // player to the Rides for luck says, while no Ride can be built,
+    // upgraded or mended, that none can.
+    void RedirectUnreachableHints();
+    // A Ride to be built, upgraded or mended with what the level has now.
+    bool RideWithinReach();
     // Shows the value through the text's own format unless it is the value
     // last shown; true when it was rebuilt.
     bool Changed(HudText& text, int32_t value);

@@ -55,6 +55,17 @@ int32_t HUD::ShopCost(bool mana, int32_t item)
                       Discount(mana ? kManaDiscountType : kWorkerDiscountType, 0, 0));
 }
 
+HUD::TShopReach HUD::ShopReach(bool mana)
+{
+    // The refresh of the shop's tab greys its row the same way.
+    if ((mana ? manaPurchase_ : workerPurchase_).item >= 0) return kShopBuying;
+    const int64_t money = owner_.GetEconomic().GetMoney();
+    const auto& offers = mana ? manaOffers_ : workerOffers_;
+    for (size_t i = 0; i < offers.size(); ++i)
+        if (money >= ShopCost(mana, static_cast<int32_t>(i))) return kShopOpen;
+    return kShopTooDear;
+}
+
 void HUD::Pay(int32_t kind, int32_t item, int32_t listKind)
 {
     const int32_t now = Now();
@@ -146,12 +157,15 @@ void HUD::RefreshTabButtons()
         case kTabBuildTrade:
         case kTabBuildBonus:
             RefreshBuildListTab();
+            RedirectUnreachableHints();
             break;
         case kTabServices:
             RefreshServiceTab();
+            RedirectUnreachableHints();
             break;
         case kTabLand:
             RefreshLandTab();
+            RedirectUnreachableHints();
             break;
         case kTabBuyPanel:
             RefreshBuyPanel();

@@ -49,6 +49,19 @@ constexpr int32_t kHintBrokenMana = 34;
 constexpr int32_t kHintBrokenWorkers = 35;
 // A stall out of goods whose delivery the level cannot pay.
 constexpr int32_t kHintNoGoodsMoney = 36;
+// What a hint that sends the player to buy mana or hire workers says once
+// the shop's row is greyed: by the row's own hint, its purchase under way or
+// its prices above the money.
+constexpr int32_t kHintManaTooDear = 37;
+constexpr int32_t kHintManaComing = 38;
+constexpr int32_t kHintWorkersTooDear = 39;
+constexpr int32_t kHintWorkersComing = 40;
+constexpr int32_t kHintBrokenManaTooDear = 41;
+constexpr int32_t kHintBrokenManaComing = 42;
+constexpr int32_t kHintBrokenWorkersTooDear = 43;
+constexpr int32_t kHintBrokenWorkersComing = 44;
+// Luck short while no Ride is to be had.
+constexpr int32_t kHintLuckOutOfReach = 45;
 
 // What a broken stall's other buttons say: press Repair while it is to be
 // had, else what the repair lacks.
@@ -395,6 +408,72 @@ void HUD::RefreshServiceTab()
         for (size_t i : {size_t{kRepair}, size_t{kUpgrade}, size_t{kSell}}) disable(i, hint);
     }
     Apply(buttons_, decide);
+}
+
+void HUD::RedirectUnreachableHints()
+{
+    struct SRedirect
+    {
+        int32_t hint;
+        bool mana;
+        int32_t buying;
+        int32_t tooDear;
+    };
+    static constexpr SRedirect kRedirects[] = {
+        {hudneeds::kMana, true, kHintManaComing, kHintManaTooDear},
+        {hudneeds::kWorkers, false, kHintWorkersComing, kHintWorkersTooDear},
+        {kHintBrokenMana, true, kHintBrokenManaComing, kHintBrokenManaTooDear},
+        {kHintBrokenWorkers, false, kHintBrokenWorkersComing, kHintBrokenWorkersTooDear},
+    };
+    // Asked once a refresh, and only when a hint needs it.
+    int32_t rides = -1;
+    for (auto& b : buttons_)
+    {
+        if (b->GetState() != HudButton::kDisabled) continue;
+        if (b->GetHintId() == hudneeds::kLucky)
+        {
+            if (rides < 0) rides = RideWithinReach() ? 1 : 0;
+            if (rides == 0) b->SetEnabled(false, kHintLuckOutOfReach);
+            continue;
+        }
+        for (const SRedirect& r : kRedirects)
+        {
+            if (b->GetHintId() != r.hint) continue;
+            switch (ShopReach(r.mana))
+            {
+                case kShopOpen: break;
+                case kShopBuying: b->SetEnabled(false, r.buying); break;
+                case kShopTooDear: b->SetEnabled(false, r.tooDear); break;
+            }
+            break;
+        }
+    }
+}
+
+bool HUD::RideWithinReach()
+{
+    // As the Rides' build list and their service tabs decide their buttons.
+    const hudneeds::SHave have = hudneeds::Have(owner_);
+    for (const auto& desc : owner_.GetDescriptions(kStallAttraction))
+        if (desc && !desc->draft && hudneeds::Met(hudneeds::BuildNeeds(*desc, kStallAttraction), have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::BuildMoney(*desc, kStallAttraction))
+            return true;
+    for (int32_t i = 0; i < owner_.GetStallCount(); ++i)
+    {
+        const TLevelStall* s = owner_.GetStallAt(i);
+        if (s == nullptr || s->kind != kStallAttraction || !s->active || s->description == nullptr) continue;
+        const SStallDesc& desc = *s->description;
+        if (s->state == kStateBroken && hudneeds::Met(hudneeds::RepairNeeds(desc, s->level), have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::WorkMoney(owner_, *s, kStateRepairing))
+            return true;
+        if (s->state == kStateWorking && s->level < s->GetMaxLevel() &&
+            hudneeds::Met(hudneeds::UpgradeNeeds(desc, kStallAttraction, s->level,
+                                                 Discount(hudneeds::kUpgradeDiscountType, s->x, s->y)),
+                          have) &&
+            have.Of(hudneeds::kMoney) >= hudneeds::WorkMoney(owner_, *s, kStateUpgrading))
+            return true;
+    }
+    return false;
 }
 
 // --- The land tab ---

@@ -33,6 +33,48 @@ struct SStock
     int32_t goodsSold = 0;
 };
 
+// What a greyed service button's hint sends the player to.
+enum class THudTabsSays
+{
+    kRepairButton,  // press Repair
+    kGoodsButton,   // press Goods
+    kManaShop,      // buy mana: a button of the mana shop
+    kWorkerShop,    // hire workers: a button of the worker shop
+    kManaComing,    // the mana bought is on its way, which ends by itself
+    kWorkersComing, // the workers hired are on their way
+    kManaTooDear,   // earn money first: every mana offer is above it
+    kWorkersTooDear,
+    kRides,         // luck: build, upgrade or mend a Ride (a Rides build button here)
+    kNoRide,        // luck short, and no Ride to be built, upgraded or mended
+    kWait,          // a work or a walk under way, which ends by itself
+    kLack,          // what the level lacks, naming no button (money, mana, luck, goods sold)
+    kNothingToDo,   // the service is not needed (nothing broken, top level, store full)
+    kCharmWords,    // a broken charm: it comes back by itself
+    kUnknown,
+};
+
+THudTabsSays HudTabsSays(int32_t hint)
+{
+    switch (hint)
+    {
+        case 19: return THudTabsSays::kRepairButton;
+        case 22: return THudTabsSays::kGoodsButton;
+        case 34: return THudTabsSays::kManaShop;
+        case 2: case 35: return THudTabsSays::kWorkerShop;
+        case 38: case 42: return THudTabsSays::kManaComing;
+        case 40: case 44: return THudTabsSays::kWorkersComing;
+        case 3: return THudTabsSays::kRides;
+        case 45: return THudTabsSays::kNoRide;
+        case 37: case 41: return THudTabsSays::kManaTooDear;
+        case 39: case 43: return THudTabsSays::kWorkersTooDear;
+        case 11: case 17: case 18: case 20: case 23: case 27: return THudTabsSays::kWait;
+        case 0: case 1: case 4: case 33: case 36: return THudTabsSays::kLack;
+        case 24: case 25: case 26: return THudTabsSays::kNothingToDo;
+        case 21: case 32: return THudTabsSays::kCharmWords;
+        default: return THudTabsSays::kUnknown;
+    }
+}
+
 class HudTabsTest : public HudFixture
 {
 protected:
@@ -139,6 +181,81 @@ protected:
         const TPoint at = Button(i).GetPosition();
         ASSERT_TRUE(hud_->OnMouseDown(at.x, at.y));
         ASSERT_TRUE(hud_->OnMouseUp(at.x, at.y));
+    }
+
+    // The mana (true) or worker shop's row as the player finds it on
+    // opening its tab: whether a button is usable, and the hints of the
+    // greyed ones. The tab that was open is opened again.
+    struct SShopRow
+    {
+        bool usable = false;
+        std::vector<int32_t> hints;
+    };
+    SShopRow OpenShop(bool mana, int32_t back)
+    {
+        // Leaving the stall's tab lets go of the stall; the player clicks it again.
+        int32_t stall = -1;
+        for (int32_t i = 0; i < level_->GetStallCount(); ++i)
+            if (level_->GetStallAt(i)->id == level_->GetSelectedStallId()) stall = i;
+        const int32_t slot = level_->GetSelectedSlot();
+        hud_->SelectTab(mana ? kTabMana : kTabWorkers, true);
+        hud_->Update();
+        SShopRow row;
+        for (size_t i = 0; i < hud_->GetButtons().size(); ++i)
+        {
+            if (!Disabled(i)) row.usable = true;
+            else row.hints.push_back(Button(i).GetHintId());
+        }
+        if (stall >= 0) level_->SelectGameObject(stall);
+        if (back == kTabLand)
+            level_->SelectSlot(slot);
+        else
+            hud_->SelectTab(back, true);
+        hud_->Update();
+        EXPECT_EQ(hud_->GetCurrentTab(), back);
+        return row;
+    }
+    // A greyed button's hint (what) that sends the player to a shop, to its
+    // purchase under way or to earn money for it: checked against the shop's
+    // row in the same state.
+    void ExpectShopHintHolds(THudTabsSays says, int32_t back, const std::string& what)
+    {
+        const bool mana = says == THudTabsSays::kManaShop || says == THudTabsSays::kManaComing ||
+                          says == THudTabsSays::kManaTooDear;
+        const SShopRow row = OpenShop(mana, back);
+        switch (says)
+        {
+            case THudTabsSays::kManaShop:
+            case THudTabsSays::kWorkerShop: EXPECT_TRUE(row.usable) << what << ": the shop it names is greyed"; break;
+            case THudTabsSays::kManaComing:
+            case THudTabsSays::kWorkersComing:
+                EXPECT_FALSE(row.usable) << what;
+                for (int32_t h : row.hints) EXPECT_EQ(h, mana ? 9 : 10) << what << ": no purchase under way";
+                break;
+            default:
+                EXPECT_FALSE(row.usable) << what << ": the shop is to be had";
+                for (int32_t h : row.hints) EXPECT_EQ(h, 0) << what << ": the shop is greyed for another reason";
+                break;
+        }
+    }
+
+    // Whether the Rides' build list has a usable button; the tab that was
+    // open is opened again (the level here has no Ride stall to upgrade or
+    // mend besides the ones that give the coverage).
+    bool RideToBuild(int32_t back)
+    {
+        int32_t stall = -1;
+        for (int32_t i = 0; i < level_->GetStallCount(); ++i)
+            if (level_->GetStallAt(i)->id == level_->GetSelectedStallId()) stall = i;
+        hud_->SelectTab(kTabBuildAttraction, true);
+        hud_->Update();
+        bool usable = false;
+        for (size_t i = 0; i < hud_->GetButtons().size(); ++i) usable = usable || !Disabled(i);
+        if (stall >= 0) level_->SelectGameObject(stall);
+        hud_->SelectTab(back, true);
+        hud_->Update();
+        EXPECT_EQ(hud_->GetCurrentTab(), back);
+        return usable;
     }
 
     bool loaded_ = false;
@@ -279,15 +396,21 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
     };
     const std::vector<Case> cases = {
         {"attraction, enough", kStallAttraction, false, false, {0, 20, 1}, true, -1, {true, true}, ""},
-        {"mana short", kStallAttraction, false, false, {0, 19, 1}, false, 1, {false, true}, ""},
-        {"workers short only", kStallTrade, false, false, {0, 100, 0}, false, 2, {true, false}, ""},
-        {"both short: mana first", kStallAttraction, false, false, {0, 0, 0}, false, 1, {false, false}, ""},
+        {"mana short", kStallAttraction, false, false, {1000, 19, 1}, false, 1, {false, true}, ""},
+        {"workers short only", kStallTrade, false, false, {1000, 100, 0}, false, 2, {true, false}, ""},
+        {"both short: mana first", kStallAttraction, false, false, {1000, 0, 0}, false, 1, {false, false}, ""},
+        // With no money for the shops either: earn it first.
+        {"both short, no money", kStallAttraction, false, false, {0, 0, 0}, false, 37, {false, false}, ""},
+        {"workers short, no money", kStallTrade, false, false, {0, 100, 0}, false, 39, {true, false}, ""},
         {"draft too dear", kStallAttraction, true, true, {599}, false, 0, {false}, "build_draft"},
         {"draft paid for", kStallTrade, true, true, {600}, true, -1, {true}, "build_draft"},
         {"draft without access", kStallAttraction, true, false, {100000, 1000, 10}, false, 14, {}, "build_access"},
-        {"bonus, coverage short", kStallBonus, false, false, {0, 0, 5, 4, 10}, false, 3, {false, true, true}, ""},
+        {"bonus, coverage short", kStallBonus, false, false, {0, 100, 5, 4, 10}, false, 3, {false, true, true}, ""},
+        // No Ride on the level, and no mana to build one.
+        {"bonus, no luck, no Ride to be had", kStallBonus, false, false, {0, 0, 5, 0, 10}, false, 45,
+         {false, true, true}, ""},
         {"bonus, goods short", kStallBonus, false, false, {0, 0, 5, 5, 9}, false, 4, {true, false, true}, ""},
-        {"bonus, workers short", kStallBonus, false, false, {0, 0, 0, 5, 10}, false, 2, {true, true, false}, ""},
+        {"bonus, workers short", kStallBonus, false, false, {1000, 0, 0, 5, 10}, false, 2, {true, true, false}, ""},
         {"bonus, enough", kStallBonus, false, false, {0, 0, 1, 5, 10}, true, -1, {true, true, true}, ""},
     };
     for (const Case& c : cases)
@@ -301,6 +424,8 @@ TEST_F(HudTabsTest, BuildListRowsFollowTheDraftStateAndWhatTheLevelHas)
         {
             d.lucky = {5, 8};
             d.good = {10, 20};
+            // A Ride to build for luck.
+            AddDesc(kStallAttraction);
         }
         hud.SelectTab(BuildTab(c.kind), false);
         ASSERT_EQ(hud.GetButtons().size(), 1u) << c.what;
@@ -405,6 +530,8 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
             d.good = {10, 20, 30, 40};
         }
         if (c.kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+        // A Ride to build for luck.
+        if (c.kind == kStallBonus) AddDesc(kStallAttraction);
         FakeStall& s = AddSelectedStall(40, d, c.state);
         s.level = c.level;
         s.goodsLimit = 10;
@@ -416,46 +543,36 @@ TEST_F(HudTabsTest, TheServiceTabByStallStateAndKind)
     }
 }
 
-// What a greyed service button's hint sends the player to.
-enum class THudTabsSays
-{
-    kRepairButton,  // press Repair
-    kGoodsButton,   // press Goods
-    kWait,          // a work or a walk under way, which ends by itself
-    kLack,          // what the level lacks (money, mana, workers, luck, goods sold)
-    kNothingToDo,   // the service is not needed (nothing broken, top level, store full)
-    kCharmWords,    // a broken charm: it comes back by itself
-    kUnknown,
-};
-
-THudTabsSays HudTabsSays(int32_t hint)
-{
-    switch (hint)
-    {
-        case 19: return THudTabsSays::kRepairButton;
-        case 22: return THudTabsSays::kGoodsButton;
-        case 11: case 17: case 18: case 20: case 23: case 27: return THudTabsSays::kWait;
-        case 0: case 1: case 2: case 3: case 4: case 33: case 34: case 35: case 36: return THudTabsSays::kLack;
-        case 24: case 25: case 26: return THudTabsSays::kNothingToDo;
-        case 21: case 32: return THudTabsSays::kCharmWords;
-        default: return THudTabsSays::kUnknown;
-    }
-}
-
 TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen)
 {
     // Every stall kind and state, goods none, some and full, a courier on
     // its way or none, the level rich or short of each resource: a greyed
     // button's hint names a usable button, a wait that ends by itself, what
     // the level lacks, or that nothing is to be done; never a greyed button.
+    // Short of a resource the shops sell, the level can have the money for
+    // it, a purchase of it under way, or neither.
+    struct SLevelHas
+    {
+        const char* name;
+        SStock stock;
+        bool buyingMana = false;
+        bool buyingWorkers = false;
+    };
     const SStock rich{100000, 1000, 10, 100, 100};
-    const std::vector<std::pair<const char*, SStock>> stocks = {
+    const std::vector<SLevelHas> stocks = {
         {"rich", rich},
         {"no money", {0, 1000, 10, 100, 100}},
         {"no mana", {100000, 0, 10, 100, 100}},
+        {"no mana, no money for it", {999, 0, 10, 100, 100}},
+        {"no mana, mana bought", {100000, 0, 10, 100, 100}, true},
         {"no workers", {100000, 1000, 0, 100, 100}},
+        {"no workers, no money for them", {499, 1000, 0, 100, 100}},
+        {"no workers, workers hired", {100000, 1000, 0, 100, 100}, false, true},
         {"no luck", {100000, 1000, 10, 0, 100}},
+        {"no luck, no money", {0, 1000, 10, 0, 100}},
+        {"no luck, no mana for a Ride", {100000, 0, 10, 0, 100}},
         {"no goods sold", {100000, 1000, 10, 100, 0}},
+        {"nothing at all", {0, 0, 0, 0, 0}},
     };
     int checked = 0;
     for (int32_t kind = 0; kind < kStallKindCount; ++kind)
@@ -463,8 +580,10 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
             for (int32_t goods : {0, 5, 10})
                 for (bool courier : {false, true})
                     for (bool lucky : {false, true})
-                        for (const auto& [stockName, stock] : stocks)
+                        for (const SLevelHas& has : stocks)
                         {
+                            const char* const stockName = has.name;
+                            const SStock& stock = has.stock;
                             // Goods and couriers are a trade stall's; luck a charm's.
                             if (kind != kStallTrade && (goods != 0 || courier)) continue;
                             if (kind != kStallBonus && lucky) continue;
@@ -477,6 +596,8 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                             if (lucky) d.lucky = {5, 8, 12, 20};
                             if (kind == kStallBonus) d.good = {10, 20, 30, 40};
                             if (kind == kStallTrade) static_cast<STradeStallDesc&>(d).goodCost = {10, 10, 10, 10};
+                            // A Ride to build, for the luck a charm lacks.
+                            if (kind == kStallBonus) AddDesc(kStallAttraction);
                             FakeStall& s = AddSelectedStall(40, d, state);
                             s.goodsLimit = 10;
                             s.goods = goods;
@@ -486,10 +607,15 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                                 ASSERT_EQ(level_->GetCourierCount(), 1) << what;
                                 s.courierId = level_->GetCourierAt(0)->id;
                             }
+                            if (has.buyingMana) hud.Pay(HUD::kPurchaseMana, 0);
+                            if (has.buyingWorkers) hud.Pay(HUD::kPurchaseWorkers, 0);
                             hud.SelectTab(kTabServices, true);
                             hud.Update();
                             if (hud.GetCurrentTab() != kTabServices) continue;
                             ASSERT_FALSE(hud.GetButtons().empty()) << what;
+                            // Checked once the row has been read: opening a shop rebuilds it.
+                            std::vector<std::pair<THudTabsSays, std::string>> shops;
+                            std::vector<std::pair<THudTabsSays, std::string>> rides;
                             for (size_t i = 0; i < hud.GetButtons().size(); ++i)
                             {
                                 if (!Disabled(i)) continue;
@@ -515,8 +641,14 @@ TEST_F(HudTabsTest, EveryGreyedServiceButtonSendsThePlayerToSomethingToBeHadThen
                                         EXPECT_EQ(hint == 21, lucky) << at;
                                         break;
                                     case THudTabsSays::kUnknown: ADD_FAILURE() << at; break;
+                                    case THudTabsSays::kRides:
+                                    case THudTabsSays::kNoRide: rides.emplace_back(HudTabsSays(hint), at); break;
+                                    default: shops.emplace_back(HudTabsSays(hint), at); break;
                                 }
                             }
+                            for (const auto& [says, at] : rides)
+                                EXPECT_EQ(RideToBuild(kTabServices), says == THudTabsSays::kRides) << at;
+                            for (const auto& [says, at] : shops) ExpectShopHintHolds(says, kTabServices, at);
                         }
     EXPECT_GT(checked, 500);
 }
@@ -557,6 +689,105 @@ TEST_F(HudTabsTest, ABrokenStallOutOfGoodsIsRepairedThenGivenGoods)
     poor.Update();
     ExpectHint(0, 1, "no mana to repair");
     for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 34, "no mana to repair");
+}
+
+TEST_F(HudTabsTest, ARepairShortOfManaNamesTheManaShopOnlyWhileItsButtonsAreToBeHad)
+{
+    // A player's level: a broken stall whose repair needs more mana than
+    // there is, and too little money for any mana offer. The mana shop's
+    // buttons are greyed, so the stall's hints say to earn money; once the
+    // money is there they send the player to the shop, and while the mana
+    // bought is on its way they say to wait for it.
+    HUD& hud = StartWith({999, 5, 10});
+    FakeStall& s = AddSelectedTrade({10, 10, 10, 10});
+    s.state = kStateBroken;
+    hud.SelectTab(kTabServices, true);
+    hud.Update();
+    ExpectHint(0, 37, "no mana, no money for it");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 41, "no mana, no money for it");
+    ExpectShopHintHolds(THudTabsSays::kManaTooDear, kTabServices, "no mana, no money for it");
+
+    level_->GetEconomic().SetMoney(1000);
+    hud.Update();
+    ExpectHint(0, 1, "no mana, money for it");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 34, "no mana, money for it");
+    ExpectShopHintHolds(THudTabsSays::kManaShop, kTabServices, "no mana, money for it");
+
+    hud.Pay(HUD::kPurchaseMana, 0);
+    hud.Update();
+    ExpectHint(0, 38, "mana bought");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 42, "mana bought");
+    ExpectShopHintHolds(THudTabsSays::kManaComing, kTabServices, "mana bought");
+
+    // The same for the workers a repair lacks.
+    HUD& poor = StartWith({499, 1000, 0});
+    FakeStall& t = AddSelectedTrade({10, 10, 10, 10});
+    t.state = kStateBroken;
+    poor.SelectTab(kTabServices, true);
+    poor.Update();
+    ExpectHint(0, 39, "no workers, no money for them");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 43, "no workers, no money for them");
+    ExpectShopHintHolds(THudTabsSays::kWorkersTooDear, kTabServices, "no workers, no money for them");
+    poor.Pay(HUD::kPurchaseWorkers, 0);
+    poor.Update();
+    ExpectHint(0, 40, "workers hired");
+    for (size_t i : {size_t{1}, size_t{3}, size_t{4}}) ExpectHint(i, 44, "workers hired");
+}
+
+TEST_F(HudTabsTest, TheBuildListsAndTheLandNameAShopOnlyWhileItsButtonsAreToBeHad)
+{
+    // The build lists and the land tab send the player to the same shops
+    // for mana and workers: what they say is checked against the shop's
+    // row in the same state, for every way of being short.
+    struct Case
+    {
+        const char* what;
+        SStock stock;
+        bool buyingMana;
+        bool buyingWorkers;
+    };
+    const std::vector<Case> cases = {
+        {"no mana", {100000, 0, 10}, false, false},
+        {"no mana, no money for it", {999, 0, 10}, false, false},
+        {"no mana, mana bought", {100000, 0, 10}, true, false},
+        {"no workers", {100000, 1000, 0}, false, false},
+        {"no workers, no money for them", {499, 1000, 0}, false, false},
+        {"no workers, workers hired", {100000, 1000, 0}, false, true},
+        {"nothing at all", {0, 0, 0}, false, false},
+    };
+    for (const Case& c : cases)
+        for (int32_t tab : {int32_t{kTabBuildAttraction}, int32_t{kTabBuildTrade}, int32_t{kTabLand}})
+        {
+            const std::string what = std::string(c.what) + ", tab " + std::to_string(tab);
+            HUD& hud = StartWith(c.stock);
+            AddDesc(kStallAttraction);
+            AddDesc(kStallTrade);
+            SSlot* slot = level_->AddSlot(200, 200, 50, 2);
+            slot->forSale = true;
+            if (c.buyingMana) hud.Pay(HUD::kPurchaseMana, 0);
+            if (c.buyingWorkers) hud.Pay(HUD::kPurchaseWorkers, 0);
+            if (tab == kTabLand)
+                level_->SelectSlot(0);
+            else
+                hud.SelectTab(tab, true);
+            hud.Update();
+            ASSERT_EQ(hud.GetCurrentTab(), tab) << what;
+            ASSERT_FALSE(hud.GetButtons().empty()) << what;
+            ASSERT_TRUE(Disabled(0)) << what;
+            const int32_t hint = Button(0).GetHintId();
+            const THudTabsSays says = HudTabsSays(hint);
+            switch (says)
+            {
+                case THudTabsSays::kManaShop:
+                case THudTabsSays::kWorkerShop:
+                case THudTabsSays::kManaComing:
+                case THudTabsSays::kWorkersComing:
+                case THudTabsSays::kManaTooDear:
+                case THudTabsSays::kWorkersTooDear: ExpectShopHintHolds(says, tab, what + " hint " + std::to_string(hint)); break;
+                case THudTabsSays::kLack: break;
+                default: ADD_FAILURE() << what << " hint " << hint; break;
+            }
+        }
 }
 
 TEST_F(HudTabsTest, SelectingAnotherStallBuildsItsOwnServiceRow)
@@ -640,11 +871,12 @@ TEST_F(HudTabsTest, BuildingRepairingAndUpgradingTakeMoneyTheirRowsDoNotShow)
         {"build, 1 short", -1, kStateIdle, 99, 0},       {"build, just enough", -1, kStateIdle, 100, -1},
         {"repair, 1 short", 0, kStateBroken, 29, 0},     {"repair, just enough", 0, kStateBroken, 30, -1},
         {"upgrade, 1 short", 1, kStateWorking, 199, 0},  {"upgrade, just enough", 1, kStateWorking, 200, -1},
-        {"upgrade, mana short first", 1, kStateWorking, 0, 1},
+        // Mana short wins; with no money for mana either, the hint says to earn it.
+        {"upgrade, mana short first", 1, kStateWorking, 0, 37},
     };
     for (const Case& c : cases)
     {
-        HUD& hud = StartWith({c.money, c.hint == 1 ? 29 : 1000, 10});
+        HUD& hud = StartWith({c.money, c.hint == 37 ? 29 : 1000, 10});
         SStallDesc& d = AddDesc(kStallAttraction);
         d.money.build = {100, 200, 300, 400};
         d.money.repair = {30, 40, 50, 60};
@@ -998,8 +1230,10 @@ TEST_F(HudTabsTest, TheLandTabWhereTheWorkerHintWins)
         int32_t hint;
         std::vector<bool> affordable;
     };
-    for (const Case& c : {Case{{0, 50, 2}, -1, {true, true}}, Case{{0, 49, 2}, 1, {false, true}},
-                          Case{{0, 50, 1}, 2, {true, false}}, Case{{0, 0, 0}, 2, {false, false}}})
+    // With the money for the shops, so that the hints may send the player
+    // there.
+    for (const Case& c : {Case{{0, 50, 2}, -1, {true, true}}, Case{{1000, 49, 2}, 1, {false, true}},
+                          Case{{1000, 50, 1}, 2, {true, false}}, Case{{1000, 0, 0}, 2, {false, false}}})
     {
         HUD& hud = StartWith(c.stock);
         SSlot* slot = level_->AddSlot(200, 200, 50, 2);

@@ -10,6 +10,8 @@
 // names, for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "game/app/Player.h"
 #include "game/app/TextFormat.h"
 #include "game/hud/Helper.h"
+#include "game/hud/Hud.h"
 #include "game/hud/HudButton.h"
+#include "game/level/Economic.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameLogicScreen.h"
 #include "game/run/support/GameRun.h"
@@ -293,6 +297,118 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
         .Step("the stall stocked again", [&] { return trade()->GetGoods() > 0; },
               [&] {
                   EXPECT_EQ(trade()->GetGoods(), room);
+                  TGameRun::TerminateFromOutside();
+              });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
+}
+
+// A button's centre, as the player clicks it.
+TPoint HelperRunButtonCentre(HudButton& b)
+{
+    const TPoint at = b.GetPosition();
+    int64_t sumX = 0;
+    int64_t sumY = 0;
+    int64_t hits = 0;
+    for (int32_t y = at.y - 80; y <= at.y + 80; y += 2)
+        for (int32_t x = at.x - 80; x <= at.x + 80; x += 2)
+            if (b.HitTest(x, y))
+            {
+                sumX += x;
+                sumY += y;
+                ++hits;
+            }
+    if (hits == 0) return {-1, -1};
+    return {static_cast<int32_t>(sumX / hits), static_cast<int32_t>(sumY / hits)};
+}
+
+TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
+{
+    // A broken stall whose repair needs more mana than there is, and too
+    // little money for any mana offer: the greyed buttons' words say to earn
+    // money, not to buy mana in a shop whose buttons are greyed too.
+    TGameRun run;
+    const auto trade = [] {
+        for (int32_t i = 0; i < Level()->GetStallCount(); ++i)
+            if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
+        return static_cast<TLevelStall*>(nullptr);
+    };
+    const auto pressGreyed = [](size_t i) {
+        HudButton& b = *Hud()->GetButtons().at(i);
+        EXPECT_EQ(b.GetState(), HudButton::kDisabled) << "button " << i;
+        const TPoint p = HelperRunButtonCentre(b);
+        ASSERT_GE(p.x, 0);
+        TGameRun::ClickAt(p.x, p.y);
+    };
+    StartFromKeptOpening(run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
+        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
+              [] {
+                  TPlayer::GetIfMade()->SetLevelToPlay(2);
+                  TWindowManager* wm = GetWindowManager();
+                  ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
+                                                     "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
+              })
+        .Step("the intro", [] { return TGameRun::IsTop("intro"); },
+              [&] {
+                  ASSERT_NE(trade(), nullptr);
+                  ASSERT_TRUE(TGameRun::Click("close"));
+                  Level()->OnIntroClosed();
+                  Level()->Pause(false, false);
+              })
+        .Step("running", [] { return !Level()->GetMainClock().IsPaused(); },
+              [] { Level()->GetMainClock().SetTime(31000); })
+        .Step("the first time hint", [] { return Pip()->IsHintShown(); },
+              [&] {
+                  trade()->Break(true, true);
+                  // Below every mana offer, and no mana at all.
+                  int32_t cheapest = INT32_MAX;
+                  for (size_t i = 0; i < Hud()->GetManaOffers().size(); ++i)
+                      cheapest = std::min(cheapest, Hud()->ShopCost(true, static_cast<int32_t>(i)));
+                  ASSERT_GT(cheapest, 0);
+                  Level()->GetEconomic().SetMoney(cheapest - 1);
+                  Level()->GetEconomic().SetMana(0);
+                  const TPoint p = PointOn(trade()->x, trade()->y - 30,
+                                           [&](int32_t x, int32_t y) { return trade()->HitTest(x, y); });
+                  ASSERT_GE(p.x, 0);
+                  TGameRun::ClickAt(p.x, p.y);
+              })
+        .Step("its services",
+              [&] {
+                  return Level()->GetSelectedStallId() == trade()->id && Hud()->GetCurrentTab() == kTabServices &&
+                         Hud()->GetButtons().size() == 5;
+              })
+        .GameTimePasses(1000)
+        .Do("its greyed Upgrade pressed", [&] { pressGreyed(1); })
+        .Step("the helper's words",
+              [] { return Pip()->IsHintShown() && PanelText() == LookUpLabel("helper_msg_broken_mana_money").CStr(); })
+        .Step("its panel drawn", [] { return PanelDrawn(95, 400); })
+        // The stall's own window, shown from its click, gone from over the panel.
+        .GameTimePasses(500)
+        .Do("the words read",
+              [&] {
+                  EXPECT_NE(PanelText().find("earn more"), std::string::npos) << PanelText();
+                  EXPECT_EQ(PanelText().find("Buy mana"), std::string::npos) << PanelText();
+                  Shot("helper_broken_no_mana_money.png");
+                  pressGreyed(0);
+              })
+        .Step("the Repair button's words",
+              [] { return Pip()->IsHintShown() && PanelText() == LookUpLabel("helper_msg_mana_money").CStr(); })
+        .GameTimePasses(200)
+        .Do("the mana shop opened",
+              [&] {
+                  Shot("helper_broken_repair_no_mana_money.png");
+                  Hud()->SelectTab(kTabMana, true);
+              })
+        .GameTimePasses(500)
+        .Do("its row greyed for want of money",
+              [&] {
+                  ASSERT_FALSE(Hud()->GetButtons().empty());
+                  for (const auto& b : Hud()->GetButtons())
+                  {
+                      EXPECT_EQ(b->GetState(), HudButton::kDisabled);
+                      EXPECT_EQ(b->GetHintId(), 0);
+                  }
+                  Shot("helper_mana_shop_too_dear.png");
                   TGameRun::TerminateFromOutside();
               });
     EXPECT_EQ(run.Run(), 0);
