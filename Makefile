@@ -7,16 +7,23 @@ JOBS ?= $(shell nproc)
 # (ORVELLE_CORE_SLOTS, cmake/Orvelle.cmake).
 TEST_SLOTS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
-# A compiler cache, where the machine has one, makes a rebuild in a fresh
-# clone cheap (paths inside the checkout are hashed relative to it).
-ifneq ($(shell command -v ccache 2>/dev/null),)
+# A compiler cache makes a rebuild in a fresh clone cheap (paths inside the
+# checkout are hashed relative to it), once it holds the build: a cold one
+# only costs (a cold build through an empty cache took a fifth longer on 2
+# cores than without it). So it is used where the machine's cache already
+# holds files; `make test CCACHE=yes` starts one, CCACHE=no leaves it out.
+CCACHE ?= auto
+ifeq ($(CCACHE),auto)
+override CCACHE := $(shell command -v ccache >/dev/null 2>&1 && d=$$(ccache --get-config cache_dir 2>/dev/null) && [ -n "$$d" ] && [ -n "$$(find "$$d" -mindepth 2 -type f -print -quit 2>/dev/null)" ] && echo yes)
+endif
+ifeq ($(CCACHE),yes)
 export CMAKE_CXX_COMPILER_LAUNCHER ?= ccache
 export CMAKE_C_COMPILER_LAUNCHER ?= ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 # The cache reads the dependencies the compiler writes anyway instead of
-# running the preprocessor once more on a miss (a cold build's every file),
-# and takes the libraries' precompiled headers as the files they are.
+# running the preprocessor once more on a miss, and takes the libraries'
+# precompiled headers as the files they are.
 export CCACHE_DEPEND ?= 1
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 endif

@@ -343,7 +343,7 @@ function(_orvelle_test_compile target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0> ${ORVELLE_TEST_FILE_FLAGS})
 endfunction()
 
-# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS]
+# orvelle_tests(LIBS ... [SUPPORT FOLDER ...] [ENV ...] [LABELS ...] [COST SECONDS [CASES_A_PROCESS N]]
 #               [ALONE_SUITES SUITE ...] [WAITING_SUITES SUITE ...])
 #   Every *_test.cpp in the current folder goes into the folder's one test
 #   program, <prefix>_tests (tests/game/app gives game_app_tests), linked with
@@ -361,7 +361,9 @@ endfunction()
 #   additions (a fixture it depends on, a definition one file needs). COST,
 #   a case's usual run time in seconds, lets ctest start the long cases of a
 #   fresh build folder first (it has no timings of its own yet), so they do
-#   not run on alone at the end; its cases are long, so each is a process.
+#   not run on alone at the end; its cases are long, so each is a process,
+#   or CASES_A_PROCESS of them where a process's start and end (the
+#   libraries, the leak check) are a fair part of a case.
 #   WAITING_SUITES names the suites (regular expressions) whose cases spend
 #   most of their time waiting on a game they run, which keeps a core busy
 #   for half of it or less: ctest counts such a test as one slot and any
@@ -372,7 +374,7 @@ endfunction()
 #   tests (the file that registers them is left in ORVELLE_TEST_GROUPS_FILE:
 #   tests/probe runs them in a ctest of their own).
 function(orvelle_tests)
-  cmake_parse_arguments(ARG "UNLISTED" "COST" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES;WAITING_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "UNLISTED" "COST;CASES_A_PROCESS" "LIBS;SUPPORT;ENV;LABELS;ALONE_SUITES;WAITING_SUITES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -461,6 +463,7 @@ set(CASE_PROPERTIES [===[${case_props}]===])
 set(REPORTER [==[${PROJECT_SOURCE_DIR}/cmake/OrvelleCaseVerdict.sh]==])
 set(RUNNER [==[$<TARGET_FILE:orvelle_group_runner>]==])
 set(ALONE ${alone})
+set(ALONE_PER [==[${ARG_CASES_A_PROCESS}]==])
 set(ALONE_SUITES [==[${alone_suites}]==])
 set(WAITING_SUITES [==[${waiting_suites}]==])
 set(CORE_SLOTS ${ORVELLE_CORE_SLOTS})

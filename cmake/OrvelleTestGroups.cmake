@@ -27,7 +27,8 @@
 # cases mostly wait on a game they run: one ctest slot each, where any
 # other test takes CORE_SLOTS), REPORTER (cmake/OrvelleCaseVerdict.sh), RUNNER (the
 # group runner program), ALONE (ON for one
-# case a process), ALONE_SUITES (a regular expression of suite names) and
+# case a process), ALONE_PER (what ALONE becomes: that many cases a
+# process), ALONE_SUITES (a regular expression of suite names) and
 # GROUP_CASES.
 
 if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
@@ -84,7 +85,12 @@ if(NOT EXISTS "${LISTFILE}" OR NOT "${LISTFILE}" IS_NEWER_THAN "${PROGRAM}"
     if(NOT WAITING_SUITES STREQUAL "" AND suite MATCHES "^(${WAITING_SUITES})$")
       set(slots 1)
     endif()
-    if(alone)
+    if(alone AND ALONE_PER GREATER 1)
+      # Long cases, a few a process: grouped like any suite, and the group
+      # keeps the program's cost, so it starts early.
+      set(alone OFF)
+      set(per ${ALONE_PER})
+    elseif(alone)
       set(per 1)
     else()
       set(per ${GROUP_CASES})
