@@ -202,42 +202,50 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
-TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
+// The first trade stall at work in the level.
+TLevelStall* HelperRunTradeStall()
 {
-    TGameRun run;
-    int32_t money = 0;
-    int32_t room = 0;
-    int32_t cost = 0;
-    const auto trade = [] {
-        for (int32_t i = 0; i < Level()->GetStallCount(); ++i)
-            if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
-        return static_cast<TLevelStall*>(nullptr);
-    };
-    StartFromKeptOpening(run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
+    for (int32_t i = 0; i < Level()->GetStallCount(); ++i)
+        if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
+    return nullptr;
+}
+
+// Level 2 (a trade stall at work, no tutorial) from the menu, its intro
+// closed and its clock past the first time hint (0:30), which would take the
+// panel: the next step waits for that hint.
+TGameRun& HelperRunLevelTwoRunning(TGameRun& run)
+{
+    return StartFromKeptOpening(
+               run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
         .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
               [] {
-                  // Level 2 opens with a trade stall at work and no tutorial.
                   TPlayer::GetIfMade()->SetLevelToPlay(2);
                   TWindowManager* wm = GetWindowManager();
                   ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
                                                      "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
               })
         .Step("the intro", [] { return TGameRun::IsTop("intro"); },
-              [&] {
-                  ASSERT_NE(trade(), nullptr);
+              [] {
+                  ASSERT_NE(HelperRunTradeStall(), nullptr);
                   ASSERT_TRUE(TGameRun::Click("close"));
                   Level()->OnIntroClosed();
                   Level()->Pause(false, false);
               })
         .Step("running", [] { return !Level()->GetMainClock().IsPaused(); },
-              [] {
-                  // Past the level's first time hint (0:30), which would take the panel.
-                  Level()->GetMainClock().SetTime(31000);
-              })
+              [] { Level()->GetMainClock().SetTime(31000); });
+}
+
+TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
+{
+    TGameRun run;
+    int32_t money = 0;
+    int32_t room = 0;
+    int32_t cost = 0;
+    HelperRunLevelTwoRunning(run)
         .Step("the first time hint", [] { return Pip()->IsHintShown(); },
               [&] {
                   // Its customers buy the last of its goods.
-                  trade()->SellGoods(trade()->GetGoods());
+                  HelperRunTradeStall()->SellGoods(HelperRunTradeStall()->GetGoods());
               })
         .Step("the hint of the empty stall",
               [] { return Pip()->IsHintShown() && PanelText() == LookUpLabel("helper_hint_goods_out").CStr(); })
@@ -246,25 +254,25 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
               [&] {
                   EXPECT_NE(PanelText().find("Goods button"), std::string::npos) << PanelText();
                   Shot("helper_goods_out.png");
-                  EXPECT_EQ(trade()->GetGoods(), 0);
-                  EXPECT_EQ(trade()->courierId, -1) << "no courier comes by itself";
-                  const TPoint p = PointOn(trade()->x, trade()->y - 30,
-                                           [&](int32_t x, int32_t y) { return trade()->HitTest(x, y); });
+                  EXPECT_EQ(HelperRunTradeStall()->GetGoods(), 0);
+                  EXPECT_EQ(HelperRunTradeStall()->courierId, -1) << "no courier comes by itself";
+                  const TPoint p = PointOn(HelperRunTradeStall()->x, HelperRunTradeStall()->y - 30,
+                                           [&](int32_t x, int32_t y) { return HelperRunTradeStall()->HitTest(x, y); });
                   ASSERT_GE(p.x, 0);
                   TGameRun::ClickAt(p.x, p.y);
               })
         .Step("its services, the goods button last",
               [&] {
-                  return Level()->GetSelectedStallId() == trade()->id && Hud()->GetCurrentTab() == kTabServices &&
+                  return Level()->GetSelectedStallId() == HelperRunTradeStall()->id && Hud()->GetCurrentTab() == kTabServices &&
                          Hud()->GetButtons().size() == 5;
               },
-              [&] { EXPECT_EQ(trade()->courierId, -1) << "no courier comes by itself"; })
+              [&] { EXPECT_EQ(HelperRunTradeStall()->courierId, -1) << "no courier comes by itself"; })
         // The row drawn in its place.
         .GameTimePasses(1000)
         .Do("the goods button pressed",
               [&] {
                   money = Level()->GetEconomic().GetMoney();
-                  room = trade()->GetGoodsRoom();
+                  room = HelperRunTradeStall()->GetGoodsRoom();
                   HudButton& goods = *Hud()->GetButtons()[4];
                   Shot("helper_goods_button.png");
                   cost = goods.GetCostAmount(0);
@@ -294,9 +302,9 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
                   EXPECT_EQ(money - Level()->GetEconomic().GetMoney(), cost) << "the goods' price, as the button shows it";
                   Shot("helper_goods_sent.png");
               })
-        .Step("the stall stocked again", [&] { return trade()->GetGoods() > 0; },
+        .Step("the stall stocked again", [&] { return HelperRunTradeStall()->GetGoods() > 0; },
               [&] {
-                  EXPECT_EQ(trade()->GetGoods(), room);
+                  EXPECT_EQ(HelperRunTradeStall()->GetGoods(), room);
                   TGameRun::TerminateFromOutside();
               });
     EXPECT_EQ(run.Run(), 0);
@@ -328,11 +336,6 @@ TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
     // little money for any mana offer: the greyed buttons' words say to earn
     // money, not to buy mana in a shop whose buttons are greyed too.
     TGameRun run;
-    const auto trade = [] {
-        for (int32_t i = 0; i < Level()->GetStallCount(); ++i)
-            if (TLevelStall* s = Level()->GetStallAt(i); s != nullptr && s->kind == kStallTrade && s->active) return s;
-        return static_cast<TLevelStall*>(nullptr);
-    };
     const auto pressGreyed = [](size_t i) {
         HudButton& b = *Hud()->GetButtons().at(i);
         EXPECT_EQ(b.GetState(), HudButton::kDisabled) << "button " << i;
@@ -340,26 +343,10 @@ TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
         ASSERT_GE(p.x, 0);
         TGameRun::ClickAt(p.x, p.y);
     };
-    StartFromKeptOpening(run, [] { RegisterMemoryFileByName("scripts/core/screen/intro.lua", kIntro, sizeof(kIntro) - 1); })
-        .Step("the main menu", [] { return TGameRun::IsTop("main_menu"); },
-              [] {
-                  TPlayer::GetIfMade()->SetLevelToPlay(2);
-                  TWindowManager* wm = GetWindowManager();
-                  ASSERT_TRUE(wm->RunScriptForWindow(wm->GetTopModal(),
-                                                     "SwapToModal(\"scripts/core/screen/game_logic.lua\")"));
-              })
-        .Step("the intro", [] { return TGameRun::IsTop("intro"); },
-              [&] {
-                  ASSERT_NE(trade(), nullptr);
-                  ASSERT_TRUE(TGameRun::Click("close"));
-                  Level()->OnIntroClosed();
-                  Level()->Pause(false, false);
-              })
-        .Step("running", [] { return !Level()->GetMainClock().IsPaused(); },
-              [] { Level()->GetMainClock().SetTime(31000); })
+    HelperRunLevelTwoRunning(run)
         .Step("the first time hint", [] { return Pip()->IsHintShown(); },
               [&] {
-                  trade()->Break(true, true);
+                  HelperRunTradeStall()->Break(true, true);
                   // Below every mana offer, and no mana at all.
                   int32_t cheapest = INT32_MAX;
                   for (size_t i = 0; i < Hud()->GetManaOffers().size(); ++i)
@@ -367,14 +354,14 @@ TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
                   ASSERT_GT(cheapest, 0);
                   Level()->GetEconomic().SetMoney(cheapest - 1);
                   Level()->GetEconomic().SetMana(0);
-                  const TPoint p = PointOn(trade()->x, trade()->y - 30,
-                                           [&](int32_t x, int32_t y) { return trade()->HitTest(x, y); });
+                  const TPoint p = PointOn(HelperRunTradeStall()->x, HelperRunTradeStall()->y - 30,
+                                           [&](int32_t x, int32_t y) { return HelperRunTradeStall()->HitTest(x, y); });
                   ASSERT_GE(p.x, 0);
                   TGameRun::ClickAt(p.x, p.y);
               })
         .Step("its services",
               [&] {
-                  return Level()->GetSelectedStallId() == trade()->id && Hud()->GetCurrentTab() == kTabServices &&
+                  return Level()->GetSelectedStallId() == HelperRunTradeStall()->id && Hud()->GetCurrentTab() == kTabServices &&
                          Hud()->GetButtons().size() == 5;
               })
         .GameTimePasses(1000)
