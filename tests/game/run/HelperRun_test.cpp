@@ -202,6 +202,25 @@ TEST(HelperRun, LevelOnesTutorialWalkedToItsEndThenTheTimeHints)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
+// A button's centre, as the player clicks it.
+TPoint HelperRunButtonCentre(HudButton& b)
+{
+    const TPoint at = b.GetPosition();
+    int64_t sumX = 0;
+    int64_t sumY = 0;
+    int64_t hits = 0;
+    for (int32_t y = at.y - 80; y <= at.y + 80; y += 2)
+        for (int32_t x = at.x - 80; x <= at.x + 80; x += 2)
+            if (b.HitTest(x, y))
+            {
+                sumX += x;
+                sumY += y;
+                ++hits;
+            }
+    if (hits == 0) return {-1, -1};
+    return {static_cast<int32_t>(sumX / hits), static_cast<int32_t>(sumY / hits)};
+}
+
 // The first trade stall at work in the level.
 TLevelStall* HelperRunTradeStall()
 {
@@ -278,21 +297,8 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
                   cost = goods.GetCostAmount(0);
                   EXPECT_EQ(goods.GetHintId(), -1) << "usable, with " << money << " for " << cost;
                   EXPECT_EQ(Level()->GetCourierCount(), 0) << "no courier comes by itself";
-                  // The middle of the button's face.
-                  const TPoint at = goods.GetPosition();
-                  int64_t sumX = 0;
-                  int64_t sumY = 0;
-                  int64_t hits = 0;
-                  for (int32_t y = at.y - 80; y <= at.y + 80; y += 2)
-                      for (int32_t x = at.x - 80; x <= at.x + 80; x += 2)
-                          if (goods.HitTest(x, y))
-                          {
-                              sumX += x;
-                              sumY += y;
-                              ++hits;
-                          }
-                  ASSERT_GT(hits, 0);
-                  const TPoint p(static_cast<int32_t>(sumX / hits), static_cast<int32_t>(sumY / hits));
+                  const TPoint p = HelperRunButtonCentre(goods);
+                  ASSERT_GE(p.x, 0) << "the button is nowhere to be clicked";
                   TGameRun::ClickAt(p.x, p.y);
               })
         .Step("a courier on its way, the goods paid", [&] { return Level()->GetCourierCount() > 0; },
@@ -311,24 +317,6 @@ TEST(HelperRun, AnEmptyStallsHintNamesTheButtonThatRefillsIt)
     EXPECT_TRUE(run.Failures().empty()) << run.FailureText() << run.Log();
 }
 
-// A button's centre, as the player clicks it.
-TPoint HelperRunButtonCentre(HudButton& b)
-{
-    const TPoint at = b.GetPosition();
-    int64_t sumX = 0;
-    int64_t sumY = 0;
-    int64_t hits = 0;
-    for (int32_t y = at.y - 80; y <= at.y + 80; y += 2)
-        for (int32_t x = at.x - 80; x <= at.x + 80; x += 2)
-            if (b.HitTest(x, y))
-            {
-                sumX += x;
-                sumY += y;
-                ++hits;
-            }
-    if (hits == 0) return {-1, -1};
-    return {static_cast<int32_t>(sumX / hits), static_cast<int32_t>(sumY / hits)};
-}
 
 TEST(HelperRun, ABrokenStallShortOfManaWithNoMoneyForManaSaysToEarnIt)
 {
